@@ -545,7 +545,7 @@ std::uint64_t digest_hard_block_routing(const DDKN_DIE_INFO& die)
     for (const DEV_GLOBAL_ID gid : die.get_global_ids(DEV_ELEMENT_BLOCK_OWNED_WIRE))
         for (const DEV_GLOBAL_ID next : die.get_fanouts(gid))
             routing.add(next);
-    const std::vector<DDKN_ROUTE_ELEMENT>& graph = die.get_route_info()->get_route_graph();
+    const std::span<const DDKN_ROUTE_ELEMENT> graph = die.get_route_info()->get_route_graph();
     for (DEV_GLOBAL_ID gid = 0; gid < graph.size(); ++gid)
         if (graph[gid].get_x() >= 13 && graph[gid].get_x() <= 14)
             for (const DEV_GLOBAL_ID next : die.get_fanouts(gid))

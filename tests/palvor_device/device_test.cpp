@@ -123,6 +123,54 @@ TEST(Die, RepeatedBlocksAnswerAsTheSameBlocksAddedOneByOne)
     EXPECT_EQ(cells_of(repeated), cells_of(added));
 }
 
+// The copies' nodes, and their places in the lists of their kinds, come when a question first concerns them as well:
+// an internal index or a location before any list, a kind's count without its list, and a LAB added after the copies,
+// which follows them in its kind's list. Every answer is that of the same blocks added one by one.
+TEST(Die, RepeatedBlocksAreListedByKindAsBlocksAddedOneByOne)
+{
+    constexpr int k_blocks = 14; // a LAB with four logic elements, and a DSP block two cells high
+    TEST_DEVICE added(DEV_FAMILY_SORREL), repeated(DEV_FAMILY_SORREL);
+    const DEV_GLOBAL_ID first = added.add_lab(2, 3);
+    added.add_dsp(6, 1, 2);
+    for (const int dx : {2, 4}) {
+        added.add_lab(2 + dx, 3);
+        added.add_dsp(6 + dx, 1, 2);
+    }
+    ASSERT_EQ(repeated.add_lab(2, 3), first);
+    repeated.add_dsp(6, 1, 2);
+    repeated.die().begin_bulk();
+    for (const int dx : {2, 4})
+        repeated.die().repeat_blocks(first, k_blocks, dx, 0);
+    repeated.die().end_bulk();
+
+    const DEV_GLOBAL_ID copied_ff = first + 2 * k_blocks + 4;
+    EXPECT_EQ(repeated.die().get_internal_index(copied_ff), added.die().get_internal_index(copied_ff));
+    EXPECT_EQ(repeated.die().get_location_name(first + k_blocks + 2),
+              added.die().get_location_name(first + k_blocks + 2));
+    static constexpr DEV_ELEMENT_ENUM k_kinds[] = {DEV_ELEMENT_LAB, DEV_ELEMENT_LCELL_COMB, DEV_ELEMENT_FF,
+                                                   DEV_ELEMENT_MAC, DEV_ELEMENT_MAC_MULT,   DEV_ELEMENT_MAC_OUT};
+    for (const DEV_ELEMENT_ENUM kind : k_kinds)
+        EXPECT_EQ(repeated.die().get_num_elements(kind), added.die().get_num_elements(kind)) << kind;
+    for (const TEST_DEVICE* device : {&added, &repeated})
+        device->add_lab(3, 4);
+
+    const auto answers_of = [](const TEST_DEVICE& device) {
+        std::vector<std::vector<int>> answers;
+        for (DEV_GLOBAL_ID gid = 0; gid < static_cast<DEV_GLOBAL_ID>(device.die().get_num_global_ids()); ++gid)
+            answers.push_back({device.die().get_element_enum(gid), device.die().get_internal_index(gid),
+                               device.die().get_location(gid)[DEV_LOCATION_X],
+                               device.die().get_location(gid)[DEV_LOCATION_Y]});
+        for (const DEV_ELEMENT_ENUM kind : k_kinds) {
+            const std::vector<DEV_GLOBAL_ID>& gids = device.die().get_global_ids(kind);
+            answers.emplace_back(gids.begin(), gids.end());
+        }
+        for (const DDKN_ROUTE_ELEMENT& node : device.die().get_route_info()->get_route_graph())
+            answers.push_back({node.get_element_enum(), node.get_x(), node.get_y(), node.get_z(), node.get_index()});
+        return answers;
+    };
+    EXPECT_EQ(answers_of(repeated), answers_of(added));
+}
+
 // A run of elements added at once numbers them as elements added one by one would be: after those of their kind, with
 // indexes counting on, and the kind's count and the widest index up to date.
 TEST(RoutingGraph, ARunOfElementsIsNumberedAsElementsOneByOne)

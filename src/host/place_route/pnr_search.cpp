@@ -86,7 +86,7 @@ private:
     void keep_path(PNR_NET& net, DEV_GLOBAL_ID end);
 
     const DDKN_ROUTE_INFO& m_routing;
-    const std::vector<DDKN_ROUTE_ELEMENT>& m_graph;
+    std::span<const DDKN_ROUTE_ELEMENT> m_graph;
     std::vector<PNR_NET>& m_nets;
     const std::vector<int>& m_reserved_for;
     std::vector<NODE> m_nodes;

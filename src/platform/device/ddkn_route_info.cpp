@@ -28,18 +28,55 @@ void DDKN_ROUTE_INFO::add_nodes(const DDKN_ROUTE_SPEC& first, int count)
         m_nodes[start + i].m_index = static_cast<std::int16_t>(first.index + i);
 }
 
-// Room is made first, so that the originals stay where they are while they are copied.
+// The room comes zeroed and is left so until the copies are made.
 void DDKN_ROUTE_INFO::repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy)
 {
     INTERNAL_ASSERT(first + count <= m_nodes.size());
     if (m_nodes.capacity() < m_nodes.size() + count)
         m_nodes.reserve(std::max(m_nodes.size() + count, 2 * m_nodes.capacity()));
-    for (std::size_t offset = 0; offset < count; ++offset) {
-        DDKN_ROUTE_ELEMENT& copy = m_nodes.emplace_back(m_nodes[first + offset]);
-        copy.m_x = static_cast<std::int16_t>(copy.m_x + dx);
-        copy.m_y = static_cast<std::int16_t>(copy.m_y + dy);
-        copy.m_redundant_edges = 0;
-        copy.m_first_edge = copy.m_edge_count = 0;
+    const auto to = static_cast<DEV_GLOBAL_ID>(m_nodes.size());
+    m_nodes.resize(m_nodes.size() + count);
+    m_node_repeats.push_back({.to = to,
+                              .first = first,
+                              .count = static_cast<std::uint32_t>(count),
+                              .dx = static_cast<std::int16_t>(dx),
+                              .dy = static_cast<std::int16_t>(dy)});
+    ++m_node_repeats_to_make;
+}
+
+void DDKN_ROUTE_INFO::make_repeated_node(DEV_GLOBAL_ID gid) const
+{
+    const auto after = std::ranges::upper_bound(m_node_repeats, gid, {}, &NODE_REPEAT::to);
+    INTERNAL_ASSERT(after != m_node_repeats.begin());
+    NODE_REPEAT& repeat = *std::prev(after);
+    INTERNAL_ASSERT(gid - repeat.to < repeat.count);
+    make(repeat);
+}
+
+void DDKN_ROUTE_INFO::make_repeated_nodes_now() const
+{
+    for (NODE_REPEAT& repeat : m_node_repeats)
+        make(repeat);
+}
+
+// As the originals are, moved; only the element's own fields, as its edges may have been added already.
+void DDKN_ROUTE_INFO::make(NODE_REPEAT& repeat) const
+{
+    if (repeat.made)
+        return;
+    repeat.made = true;
+    --m_node_repeats_to_make;
+    for (std::uint32_t offset = 0; offset < repeat.count; ++offset) {
+        const DDKN_ROUTE_ELEMENT& original = m_nodes[repeat.first + offset];
+        INTERNAL_ASSERT(original.m_element != DEV_ELEMENT_INVALID);
+        DDKN_ROUTE_ELEMENT& copy = m_nodes[repeat.to + offset];
+        copy.m_element = original.m_element;
+        copy.m_x = static_cast<std::int16_t>(original.m_x + repeat.dx);
+        copy.m_y = static_cast<std::int16_t>(original.m_y + repeat.dy);
+        copy.m_z = original.m_z;
+        copy.m_index = original.m_index;
+        copy.m_direction = original.m_direction;
+        copy.m_length = original.m_length;
     }
 }
 

@@ -9,13 +9,17 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class DDKN_DIE_INFO;
@@ -56,6 +60,41 @@ private:
     std::int16_t m_redundant_edges;
     std::uint32_t m_first_edge; // in the graph's edge store
     std::uint32_t m_edge_count;
+};
+
+// Room for a vector of plain values that comes zeroed from the C library, in which a value made without one is the zero
+// that the room holds: room that is sized but not yet written costs no page until it is. It is for vectors that never
+// shrink, such as the die's elements by global id, where room is left for the copies of repeated blocks.
+template <class T>
+class DDKN_ZEROED_ROOM {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    using value_type = T;
+
+    DDKN_ZEROED_ROOM() = default;
+    template <class U>
+    explicit(false) DDKN_ZEROED_ROOM(const DDKN_ZEROED_ROOM<U>& /*other*/) noexcept
+    {}
+
+    T* allocate(std::size_t count)
+    {
+        if (void* room = std::calloc(count, sizeof(T)))
+            return static_cast<T*>(room);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* room, std::size_t /*count*/) noexcept { std::free(room); }
+
+    template <class U>
+    void construct(U*) noexcept
+    {}
+    template <class U, class... ARGS>
+    void construct(U* place, ARGS&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<ARGS>(args)...);
+    }
+
+    friend bool operator==(const DDKN_ZEROED_ROOM&, const DDKN_ZEROED_ROOM&) { return true; }
 };
 
 // The port of a block that a routing element stands for, such as "OUTCLK[3]".
@@ -157,17 +196,22 @@ public:
     void destroy_data();
 
     // Null for an illegal global id. An element that the die has planned but not added yet is added with its run,
-    // apart from the graph's nodes; the pointer lasts as long as the die.
+    // apart from the graph's nodes; the pointer lasts as long as the die. A copy of a repeated block is made with its
+    // run when first asked for.
     const DDKN_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const
     {
         if (gid >= m_nodes.size()) [[unlikely]]
             return gid == DEV_ILLEGAL_GLOBAL_ID ? nullptr : find_planned_element(gid);
-        return &m_nodes[gid];
+        const DDKN_ROUTE_ELEMENT& node = m_nodes[gid];
+        if (node.m_element == DEV_ELEMENT_INVALID) [[unlikely]]
+            make_repeated_node(gid);
+        return &node;
     }
-    // Indexed by global id.
-    const std::vector<DDKN_ROUTE_ELEMENT>& get_route_graph() const
+    // Indexed by global id. The view lasts until the next element is added.
+    std::span<const DDKN_ROUTE_ELEMENT> get_route_graph() const
     {
         add_deferred_elements();
+        make_repeated_nodes();
         return m_nodes;
     }
 
@@ -312,8 +356,28 @@ private:
 
     // So many nodes like `first`, whose indexes count on from its own.
     void add_nodes(const DDKN_ROUTE_SPEC& first, int count);
-    // Copies of the `count` nodes from `first` on, moved by (dx, dy) and without edges.
+    // Copies of the `count` nodes from `first` on, moved by (dx, dy) and without edges, which are given their room
+    // now and made when a question first concerns one of them: a die repeats most of its blocks, and a tool asks about
+    // few.
     void repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy);
+    // A node that its repeat has not made yet lies in zeroed room, as no element is DEV_ELEMENT_INVALID: its edges may
+    // have been added, but not its element.
+    struct NODE_REPEAT {
+        DEV_GLOBAL_ID to;    // the global id of the first copy
+        DEV_GLOBAL_ID first; // that of its original
+        std::uint32_t count;
+        std::int16_t dx;
+        std::int16_t dy;
+        bool made = false;
+    };
+    void make_repeated_node(DEV_GLOBAL_ID gid) const;
+    void make_repeated_nodes() const
+    {
+        if (m_node_repeats_to_make > 0) [[unlikely]]
+            make_repeated_nodes_now();
+    }
+    void make_repeated_nodes_now() const;
+    void make(NODE_REPEAT& repeat) const;
     // Moves the fan-outs of `source` to the end of the edge store, unless they already end there, so that `added` more
     // can follow them.
     void make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added);
@@ -411,7 +475,10 @@ private:
     void build_fanins() const;
 
     DDKN_DIE_INFO& m_die;
-    std::vector<DDKN_ROUTE_ELEMENT> m_nodes;
+    // By global id; the copies of repeated blocks lie in their room until they are made.
+    mutable std::vector<DDKN_ROUTE_ELEMENT, DDKN_ZEROED_ROOM<DDKN_ROUTE_ELEMENT>> m_nodes;
+    mutable std::vector<NODE_REPEAT> m_node_repeats; // by ascending global id
+    mutable std::size_t m_node_repeats_to_make = 0;
     // The fan-outs of each node lie side by side. A derived die adds them node by node; an edge added to a node whose
     // fan-outs are not the last moves them to the end.
     std::vector<DEV_GLOBAL_ID> m_edges;

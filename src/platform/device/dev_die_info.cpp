@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <ranges>
 
@@ -51,8 +52,8 @@ std::array<int, SIZE> make_filled_array(int value)
 
 // So many numbers from `first` on. A range of iota_view would be inserted number by number, as its iterators are only
 // input iterators to the containers.
-template <typename NUMBER>
-void append_counting(std::vector<NUMBER>& numbers, NUMBER first, int count)
+template <typename NUMBERS>
+void append_counting(NUMBERS& numbers, typename NUMBERS::value_type first, int count)
 {
     const std::size_t start = numbers.size();
     numbers.resize(start + count);
@@ -124,7 +125,21 @@ const std::vector<DEV_GLOBAL_ID>& DEV_DIE_INFO::get_global_ids(DEV_ELEMENT_ENUM 
 {
     if (m_route_info->is_deferred_kind(element))
         m_route_info->add_deferred_elements();
-    return element >= 0 && element < DEV_ELEMENT_MAX ? m_instances[element] : k_no_gids;
+    if (element < 0 || element >= DEV_ELEMENT_MAX)
+        return k_no_gids;
+    list_repeated(element);
+    return m_instances[element];
+}
+
+// As the list would hold them, without listing them.
+int DEV_DIE_INFO::get_num_elements(DEV_ELEMENT_ENUM element) const
+{
+    if (m_route_info->is_deferred_kind(element))
+        m_route_info->add_deferred_elements();
+    if (element < 0 || element >= DEV_ELEMENT_MAX)
+        return 0;
+    return static_cast<int>(m_instances[element].size()) +
+           (m_unlisted_of_kind.empty() ? 0 : m_unlisted_of_kind[element]);
 }
 
 int DEV_DIE_INFO::get_num_elements(const DEV_ELEMENT_DESC* element) const
@@ -163,7 +178,11 @@ int DEV_DIE_INFO::get_internal_index(DEV_GLOBAL_ID gid) const
 {
     if (!is_valid_global_id(gid))
         return -1;
-    return gid < m_internal_indexes.size() ? m_internal_indexes[gid] : m_route_info->planned_internal_index(gid);
+    if (gid >= m_internal_indexes.size())
+        return m_route_info->planned_internal_index(gid);
+    if (!m_unlisted_of_kind.empty())
+        list_repeated(get_element_enum(gid));
+    return m_internal_indexes[gid];
 }
 
 bool DEV_DIE_INFO::is_global_id_enabled(DEV_GLOBAL_ID gid) const
@@ -360,7 +379,30 @@ bool DEV_DIE_INFO::get_string_data(DEV_GLOBAL_ID gid, DEV_DIE_INFO_STRING_DATA_E
 int DEV_DIE_INFO::count_instances(DEV_ELEMENT_ENUM element) const
 {
     const std::vector<int>& planned = m_route_info->m_planned_of_kind;
-    return static_cast<int>(m_instances[element].size()) + (planned.empty() ? 0 : planned[element]);
+    return static_cast<int>(m_instances[element].size()) + (planned.empty() ? 0 : planned[element]) +
+           (m_unlisted_of_kind.empty() ? 0 : m_unlisted_of_kind[element]);
+}
+
+// The copies come in the order of their global ids, after every instance that the list holds.
+void DEV_DIE_INFO::list_repeated_now(DEV_ELEMENT_ENUM element) const
+{
+    std::vector<DEV_GLOBAL_ID>& instances = m_instances[element];
+    const std::size_t listed = instances.size() + m_unlisted_of_kind[element];
+    if (instances.capacity() < listed)
+        instances.reserve(std::max(listed, 2 * instances.capacity()));
+    for (std::uint32_t& repeat = m_listed_repeats[element]; repeat < m_block_repeats.size(); ++repeat) {
+        const auto& [to, kinds] = m_block_repeats[repeat];
+        const REPEATED_KINDS& repeated = m_repeated_kinds[kinds];
+        const auto kind = std::ranges::find(repeated.kinds, element) - repeated.kinds.begin();
+        if (kind == std::ssize(repeated.kinds))
+            continue;
+        for (const DEV_GLOBAL_ID offset : repeated.offsets[kind]) {
+            m_internal_indexes[to + offset] = static_cast<int>(instances.size());
+            instances.push_back(to + offset);
+        }
+    }
+    INTERNAL_ASSERT(instances.size() == listed);
+    m_unlisted_of_kind[element] = 0;
 }
 
 std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::gids_at(int x, int y) const
@@ -376,7 +418,8 @@ std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::gids_at(int x, int y) const
 // Counts the elements of each cell, then deals the global ids out in ascending order.
 void DEV_DIE_INFO::index_cells() const
 {
-    const std::vector<DDKN_ROUTE_ELEMENT>& nodes = m_route_info->m_nodes;
+    m_route_info->make_repeated_nodes();
+    const auto& nodes = m_route_info->m_nodes;
     const auto cell_of = [ny = m_place_info->get_ny()](const DDKN_ROUTE_ELEMENT& node) {
         return static_cast<std::size_t>(node.get_x()) * ny + node.get_y();
     };
@@ -434,13 +477,14 @@ DDKN_DIE_INFO::DDKN_DIE_INFO(std::shared_ptr<DEV_BASIC_INFO> basic_info, int nx,
     }
 }
 
-// The kinds whose first instance has been counted, those known to be composite, and the widest value of each
-// coordinate since `begin_bulk`.
+// The kinds whose first instance has been counted, those known to be composite, the widest value of each coordinate
+// since `begin_bulk`, and the runs of originals repeated since then.
 struct DDKN_DIE_INFO::BULK_COUNTS {
     // Bytes rather than bits, as each element asks.
     std::vector<std::uint8_t> is_described = std::vector<std::uint8_t>(DEV_ELEMENT_MAX);
     std::vector<std::uint8_t> is_composite = std::vector<std::uint8_t>(DEV_ELEMENT_MAX);
     std::array<int, DEV_LOCATION_SUB_LOC + 1> widest = make_filled_array<DEV_LOCATION_SUB_LOC + 1>(-1);
+    std::map<std::pair<DEV_GLOBAL_ID, int>, std::uint32_t> repeated; // by the first original and the count
 };
 
 // The description may outlive the die.
@@ -506,6 +550,7 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_elements(const DDKN_ROUTE_SPEC& first, in
     INTERNAL_ASSERT(first.element > DEV_ELEMENT_INVALID && first.element < DEV_ELEMENT_MAX);
     INTERNAL_ASSERT(m_place_info->is_on_grid(first.x, first.y));
     const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
+    list_repeated(first.element);
     std::vector<DEV_GLOBAL_ID>& instances = m_instances[first.element];
     const auto first_internal_index = static_cast<int>(instances.size());
     append_counting(instances, gid, count);
@@ -524,10 +569,11 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_elements(std::span<const DDKN_ROUTE_SPEC>
     for (const DDKN_ROUTE_SPEC& spec : round) {
         INTERNAL_ASSERT(spec.index >= 0 && spec.element > DEV_ELEMENT_INVALID && spec.element < DEV_ELEMENT_MAX);
         INTERNAL_ASSERT(m_place_info->is_on_grid(spec.x, spec.y));
+        list_repeated(spec.element);
     }
     const auto first_gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
     DEV_GLOBAL_ID gid = first_gid;
-    std::vector<DDKN_ROUTE_ELEMENT>& nodes = m_route_info->m_nodes;
+    auto& nodes = m_route_info->m_nodes;
     for (int number = 0; number < rounds; ++number) {
         for (DDKN_ROUTE_SPEC spec : round) {
             std::vector<DEV_GLOBAL_ID>& instances = m_instances[spec.element];
@@ -576,15 +622,39 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int d
     m_route_info->add_deferred_elements();
     INTERNAL_ASSERT(m_bulk && count > 0 && first + count <= m_internal_indexes.size());
     const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
-    const std::vector<DDKN_ROUTE_ELEMENT>& nodes = m_route_info->m_nodes;
-    for (DEV_GLOBAL_ID original = first; original < first + count; ++original) {
-        std::vector<DEV_GLOBAL_ID>& instances = m_instances[nodes[original].get_element_enum()];
-        m_internal_indexes.push_back(static_cast<int>(instances.size()));
-        instances.push_back(gid + (original - first));
+    const std::uint32_t kinds = describe_repeated_kinds(first, count);
+    if (m_unlisted_of_kind.empty()) {
+        m_unlisted_of_kind.resize(DEV_ELEMENT_MAX);
+        m_listed_repeats.resize(DEV_ELEMENT_MAX);
     }
+    const REPEATED_KINDS& repeated = m_repeated_kinds[kinds];
+    for (std::size_t kind = 0; kind < repeated.kinds.size(); ++kind)
+        m_unlisted_of_kind[repeated.kinds[kind]] += static_cast<int>(repeated.offsets[kind].size());
+    m_block_repeats.push_back({.to = gid, .kinds = kinds});
+    m_internal_indexes.resize(m_internal_indexes.size() + count); // left zeroed until listed
     m_route_info->repeat_nodes(first, count, dx, dy);
     m_place_info->repeat_blocks(first, gid, count, dx, dy);
     return gid;
+}
+
+// Once for each run of originals: a die repeats a few runs many times.
+std::uint32_t DDKN_DIE_INFO::describe_repeated_kinds(DEV_GLOBAL_ID first, int count)
+{
+    const auto [found, is_new] =
+        m_bulk->repeated.try_emplace({first, count}, static_cast<std::uint32_t>(m_repeated_kinds.size()));
+    if (!is_new)
+        return found->second;
+    REPEATED_KINDS& repeated = m_repeated_kinds.emplace_back();
+    for (int offset = 0; offset < count; ++offset) {
+        const DEV_ELEMENT_ENUM element = get_element_enum(first + offset);
+        const auto kind = static_cast<std::size_t>(std::ranges::find(repeated.kinds, element) - repeated.kinds.begin());
+        if (kind == repeated.kinds.size()) {
+            repeated.kinds.push_back(element);
+            repeated.offsets.emplace_back();
+        }
+        repeated.offsets[kind].push_back(static_cast<DEV_GLOBAL_ID>(offset));
+    }
+    return found->second;
 }
 
 void DDKN_DIE_INFO::reserve_elements(std::size_t count)
@@ -626,6 +696,7 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_node(const DDKN_ROUTE_SPEC& spec)
     INTERNAL_ASSERT(spec.element > DEV_ELEMENT_INVALID && spec.element < DEV_ELEMENT_MAX);
     INTERNAL_ASSERT(m_place_info->is_on_grid(spec.x, spec.y));
     const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
+    list_repeated(spec.element);
     std::vector<DEV_GLOBAL_ID>& instances = m_instances[spec.element];
     m_internal_indexes.push_back(static_cast<int>(instances.size()));
     instances.push_back(gid);

@@ -53,7 +53,7 @@ public:
 
     // The instances of a kind have a fixed order; an instance's position in it is its internal index.
     const std::vector<DEV_GLOBAL_ID>& get_global_ids(DEV_ELEMENT_ENUM element) const;
-    int get_num_elements(DEV_ELEMENT_ENUM element) const { return static_cast<int>(get_global_ids(element).size()); }
+    int get_num_elements(DEV_ELEMENT_ENUM element) const;
     int get_num_elements(const DEV_ELEMENT_DESC* element) const;
     DEV_GLOBAL_ID get_global_id(DEV_ELEMENT_ENUM element, int index) const;
     DEV_GLOBAL_ID get_global_id(const DEV_ELEMENT_DESC* element, int index) const;
@@ -136,6 +136,13 @@ private:
     }
     // How many instances of the kind the die has and has planned, asking for none.
     int count_instances(DEV_ELEMENT_ENUM element) const;
+    // Lists the copies of repeated blocks that are of the kind, which its list does not hold yet.
+    void list_repeated(DEV_ELEMENT_ENUM element) const
+    {
+        if (!m_unlisted_of_kind.empty() && m_unlisted_of_kind[element] > 0) [[unlikely]]
+            list_repeated_now(element);
+    }
+    void list_repeated_now(DEV_ELEMENT_ENUM element) const;
     std::span<const DEV_GLOBAL_ID> gids_at(int x, int y) const;
     void index_cells() const;
     const DEV_GID_DATA& data_of(DEV_GLOBAL_ID gid) const;
@@ -143,8 +150,24 @@ private:
     std::shared_ptr<DEV_BASIC_INFO> m_basic_info;
     std::unique_ptr<DDKN_PLACE_INFO> m_place_info;
     std::unique_ptr<DDKN_ROUTE_INFO> m_route_info;
-    std::vector<std::vector<DEV_GLOBAL_ID>> m_instances; // by element
-    std::vector<int> m_internal_indexes;                 // by global id
+    mutable std::vector<std::vector<DEV_GLOBAL_ID>> m_instances; // by element
+    // By global id; a copy of a repeated block has its room, which its kind's list fills.
+    mutable std::vector<int, DDKN_ZEROED_ROOM<int>> m_internal_indexes;
+    // The copies of repeated blocks are listed by kind when a question first concerns the kind's instances or one of
+    // their internal indexes, or another of the kind is added: a die repeats most of its blocks, and a tool asks about
+    // few. The runs of originals that are repeated, each with its kinds and the offsets of the elements of each.
+    struct REPEATED_KINDS {
+        std::vector<DEV_ELEMENT_ENUM> kinds;
+        std::vector<std::vector<DEV_GLOBAL_ID>> offsets; // by kind
+    };
+    struct BLOCK_REPEAT {
+        DEV_GLOBAL_ID to;    // the global id of the first copy
+        std::uint32_t kinds; // of its originals, in m_repeated_kinds
+    };
+    std::vector<REPEATED_KINDS> m_repeated_kinds;
+    std::vector<BLOCK_REPEAT> m_block_repeats;           // by ascending global id
+    mutable std::vector<int> m_unlisted_of_kind;         // by element; empty before the first repeat
+    mutable std::vector<std::uint32_t> m_listed_repeats; // by element: how many of the repeats its list holds
     // The elements by the cell of their origin, in ascending order: those of cell c are m_cell_gids[m_cell_first[c]]
     // up to those of cell c + 1. Built when first asked, since a derivation adds its elements in another order, and
     // again once more elements have been added; the first question after them must not race another.
@@ -247,6 +270,8 @@ private:
     struct BULK_COUNTS;
 
     DEV_GLOBAL_ID add_node(const DDKN_ROUTE_SPEC& spec);
+    // The number of the run of originals in m_repeated_kinds, described when it is first repeated.
+    std::uint32_t describe_repeated_kinds(DEV_GLOBAL_ID first, int count);
     void mark_composite(DEV_ELEMENT_ENUM element);
     void count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate, int last_value);
 
