@@ -165,28 +165,44 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
     const std::vector<int32_t> data_lines =
         invert(m_ram_model->get_data_out_physical_to_logical_map(block, content.packed_port.value_or(PORT_A)),
                content.data_width);
+    std::vector<uint32_t> lines_read; // the data lines of the bits that something reads, in the order of the bits
+    for (const int32_t line : data_lines)
+        if (line != -1)
+            lines_read.push_back(static_cast<uint32_t>(line));
     const std::unique_ptr<RAM_LAYOUT> layout = asm_ram_make_layout(content, m_block_type);
     ASMRAM_MEMORY_CONTENT_REGISTRAR* registrar = m_block_type == BLOCK_MEAB ? s_memory_content_registrar : nullptr;
     const bool records_bits = regtest_asks_for_bits();
+    const bool traces = dump || records_bits || registrar; // whether each bit is told of as well
+    // The bits are read from the words of the contents, each index checked by get_index as it is made.
+    const std::vector<uint32_t>& content_words = content.bits.get_words();
+    const auto content_bit = [&content_words](uint32_t index) {
+        constexpr std::size_t k_word_bits = ZTL_BOOL_VECTOR::BITS_PER_WORD;
+        return (content_words[index / k_word_bits] >> index % k_word_bits & 1) != 0;
+    };
 
     // The bits of all words are written at once, in the order of the words.
     std::vector<RAM_SETTING_BIT> bits;
     bits.reserve(std::size_t{content.word_count} * content.data_width);
     bool checkerboard = false;
     std::vector<uint32_t> lines_of_ones;
+    std::vector<RAM_LAYOUT::CELL> cells; // of the word's lines read
     for (uint32_t word = 0; word < content.word_count; ++word) {
         const uint32_t address = layout->get_physical_address(word);
+        layout->locate(address, lines_read, cells);
+        const RAM_LAYOUT::CELL* next_cell = cells.data();
         lines_of_ones.clear();
         for (uint32_t bit = 0; bit < content.data_width; ++bit) {
             const uint32_t content_index = content.get_index(word, bit);
-            const bool value = fills ? uninitialized_content_bit(checkerboard) : content.bits[content_index];
+            const bool value = fills ? uninitialized_content_bit(checkerboard) : content_bit(content_index);
             if (data_lines[bit] == -1)
                 continue;
-            const RAM_LAYOUT::CELL cell = layout->locate(address, data_lines[bit]);
+            const RAM_LAYOUT::CELL cell = *next_cell++;
             bits.push_back({cell.bit_index, value});
             checkerboard = !checkerboard;
             if (value)
                 lines_of_ones.push_back(data_lines[bit]);
+            if (!traces) [[likely]]
+                continue;
             if (dump)
                 *dump << fmt::format("0x{:x}\t0x{:x}\t{}\t{}\t{}\t{:d}\n", word, address, bit, cell.column,
                                      cell.bit_index, value);
@@ -197,7 +213,8 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
                                                         get_sof_address(block, {cell.bit_index, value}));
         }
         const std::vector<RAM_SETTING_BIT> check_bits = layout->get_check_bits(address, lines_of_ones);
-        bits.insert(bits.end(), check_bits.begin(), check_bits.end());
+        if (!check_bits.empty())
+            bits.insert(bits.end(), check_bits.begin(), check_bits.end());
     }
     mux_select_bits(block, bits, streams);
     if (registrar)

@@ -3,6 +3,9 @@
 
 #include "comp/asmram/writers/asm_ram.h"
 
+#include <span>
+#include <vector>
+
 // The memory of an atom, in the geometry of the port whose view of it is stored.
 struct RAM_CONTENT {
     const CDB_ATOM_NODE* atom;
@@ -36,7 +39,9 @@ public:
 
     // Through the pins of the atom's address inputs.
     uint32_t get_physical_address(uint32_t word) const;
-    virtual CELL locate(uint32_t address, uint32_t data_line) const = 0;
+    // The cells of a word's data lines, in their order. A block holds thousands of bits and a word a few, so what the
+    // word's address tells of its place is worked out once for all of its lines.
+    virtual void locate(uint32_t address, std::span<const uint32_t> data_lines, std::vector<CELL>& cells) const = 0;
     // The further bits of a word that has ones on these data lines.
     virtual std::vector<RAM_SETTING_BIT> get_check_bits(uint32_t /*address*/,
                                                         const std::vector<uint32_t>& /*lines_of_ones*/) const

@@ -4,6 +4,8 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/toolbox/cut_ram_util.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <span>
 
@@ -38,31 +40,56 @@ public:
                         uint32_t full_address_width)
         : RAM_LAYOUT(content, shape.block_type, {shape.first_column_pin, width_bits}, full_address_width,
                      shape.column_bits / 2),
-          m_shape(shape), m_width(content.mode_width)
+          m_shape(shape), m_width(content.mode_width), m_byte_shift(byte_shift(shape))
     {}
 
-    CELL locate(uint32_t address, uint32_t data_line) const override
+    void locate(uint32_t address, std::span<const uint32_t> data_lines, std::vector<CELL>& cells) const override
+    {
+        const WORD_PLACE word = place_word(address);
+        cells.clear();
+        for (const uint32_t data_line : data_lines)
+            cells.push_back(locate(word, data_line));
+    }
+
+private:
+    // Of a word: its row, and the group of rows that a wide mode's word is in.
+    struct WORD_PLACE {
+        uint32_t row;
+        uint32_t group;
+    };
+
+    WORD_PLACE place_word(uint32_t address) const { return {address % m_row_count, address / m_row_count}; }
+
+    // The columns of a byte's bits are a power of two, so a bit's byte within the row is a shift of its index.
+    static constexpr uint32_t byte_shift(const SHAPE& shape)
+    {
+        return static_cast<uint32_t>(std::countr_zero(k_byte_bits * shape.column_bits));
+    }
+
+    CELL locate(const WORD_PLACE& word, uint32_t data_line) const
     {
         constexpr uint32_t bytes_per_row = 4;
-        const uint32_t group = address / m_row_count;
-        const uint32_t index = address % m_row_count + m_row_count * (data_line + m_width * group);
+        const uint32_t index = word.row + m_row_count * (data_line + m_width * word.group);
         // The data lines of the wider modes skip the parity lines within a word already.
-        uint32_t parity_columns = m_width == 2 * k_byte_bits && group == 1 ? 2 : 0;
+        uint32_t parity_columns = m_width == 2 * k_byte_bits && word.group == 1 ? 2 : 0;
         if (m_width <= k_byte_bits) {
             INTERNAL_ASSERT_TEXT(index < m_shape.index_limit, m_shape.limit_text);
-            parity_columns = index / (k_byte_bits * m_shape.column_bits) % bytes_per_row;
+            parity_columns = index >> m_byte_shift & (bytes_per_row - 1);
         }
         return {data_line, index + parity_columns * m_shape.column_bits};
     }
 
-private:
     const SHAPE& m_shape;
     uint32_t m_width;
+    uint32_t m_byte_shift;
 };
 
 constexpr SIDE_BY_SIDE_LAYOUT::SHAPE k_seab{BLOCK_SEAB, 4, 16, 513, "eab_bit_index <= 512"};
 constexpr SIDE_BY_SIDE_LAYOUT::SHAPE k_meab{BLOCK_MEAB, 7, 128, 4096, "eab_bit_index < 4096"};
 constexpr SIDE_BY_SIDE_LAYOUT::SHAPE k_deep_meab{BLOCK_MEAB, 8, 256, 8192, "eab_bit_index < 8192"};
+static_assert(std::ranges::all_of(std::array{k_seab, k_meab, k_deep_meab},
+                                  [](const auto& shape) { return std::has_single_bit(shape.column_bits); }),
+              "a byte's columns are a power of two");
 
 std::unique_ptr<RAM_LAYOUT> make_seab_layout(const RAM_CONTENT& content)
 {
@@ -92,7 +119,7 @@ public:
           m_has_ecc(content.has_ecc)
     {}
 
-    CELL locate(uint32_t address, uint32_t data_line) const override;
+    void locate(uint32_t address, std::span<const uint32_t> data_lines, std::vector<CELL>& cells) const override;
     std::vector<RAM_SETTING_BIT> get_check_bits(uint32_t address,
                                                 const std::vector<uint32_t>& lines_of_ones) const override;
 
@@ -101,35 +128,53 @@ private:
     static constexpr uint32_t k_groups = 8;
     static constexpr uint32_t k_group_bytes = 8;
 
+    // Of a word: the first place of its lines within its group, its group in the row, and its row.
+    struct WORD_PLACE {
+        uint32_t first_place;
+        uint32_t group;
+        uint32_t row;
+    };
+
     static uint32_t get_full_address_width(const RAM_CONTENT& content)
     {
         constexpr uint32_t of_one_bit_mode = 17;
         const uint32_t width_bits = get_width_bits(content, k_mram_widths);
         return of_one_bit_mode - width_bits - (content.packed_port && content.mode_width != 72);
     }
+    WORD_PLACE place_word(uint32_t address) const
+    {
+        return {.first_place = k_byte_lines * reverse_lane(address / m_row_count / k_groups, k_group_bytes),
+                .group = address / m_row_count % k_groups,
+                .row = address % m_row_count};
+    }
     // The place of a data line within its group, before the bytes are interleaved.
-    uint32_t get_place(uint32_t address, uint32_t data_line) const
+    static uint32_t get_place(const WORD_PLACE& word, uint32_t data_line) { return data_line + word.first_place; }
+    uint32_t get_bit_index(const WORD_PLACE& word, uint32_t column) const
     {
-        return data_line + k_byte_lines * reverse_lane(address / m_row_count / k_groups, k_group_bytes);
+        return (column + k_group_bytes * k_byte_lines * word.group) * m_row_count + word.row;
     }
-    uint32_t get_bit_index(uint32_t address, uint32_t column) const
-    {
-        const uint32_t group = address / m_row_count % k_groups;
-        return (column + k_group_bytes * k_byte_lines * group) * m_row_count + address % m_row_count;
-    }
+    CELL locate(const WORD_PLACE& word, uint32_t data_line) const;
 
     bool m_has_ecc;
 };
 
-auto MRAM_LAYOUT::locate(uint32_t address, uint32_t data_line) const -> CELL
+void MRAM_LAYOUT::locate(uint32_t address, std::span<const uint32_t> data_lines, std::vector<CELL>& cells) const
 {
-    uint32_t column = get_place(address, data_line);
+    const WORD_PLACE word = place_word(address);
+    cells.clear();
+    for (const uint32_t data_line : data_lines)
+        cells.push_back(locate(word, data_line));
+}
+
+auto MRAM_LAYOUT::locate(const WORD_PLACE& word, uint32_t data_line) const -> CELL
+{
+    uint32_t column = get_place(word, data_line);
     if (!m_has_ecc) {
         const uint32_t byte = column / k_byte_lines;
         INTERNAL_ASSERT_TEXT(byte < k_group_bytes, "Unexpected width");
         column = k_group_bytes * (column % k_byte_lines) + reverse_lane(byte, k_group_bytes);
     }
-    return {column, get_bit_index(address, column)};
+    return {column, get_bit_index(word, column)};
 }
 
 // Each byte has a check bit in its parity column. All have the same taps, counted from their byte.
@@ -140,9 +185,10 @@ std::vector<RAM_SETTING_BIT> MRAM_LAYOUT::get_check_bits(uint32_t address,
                                  23, 24, 27, 35, 43, 46, 47, 51, 52, 53, 56, 57, 58};
     if (!m_has_ecc)
         return {};
+    const WORD_PLACE word = place_word(address);
     std::bitset<k_group_bytes * k_byte_bits> data;
     for (const uint32_t line : lines_of_ones) {
-        const uint32_t place = get_place(address, line);
+        const uint32_t place = get_place(word, line);
         if (const uint32_t bit = place - place / k_byte_lines; bit < data.size())
             data.set(bit);
     }
@@ -151,7 +197,7 @@ std::vector<RAM_SETTING_BIT> MRAM_LAYOUT::get_check_bits(uint32_t address,
     for (uint32_t byte = 0; byte < k_group_bytes; ++byte) {
         const auto is_one = [&](uint32_t tap) { return data.test((k_byte_bits * byte + tap) % data.size()); };
         if (std::ranges::count_if(taps, is_one) % 2 != 0)
-            ones.push_back({get_bit_index(address, k_byte_lines * byte + k_byte_bits), true});
+            ones.push_back({get_bit_index(word, k_byte_lines * byte + k_byte_bits), true});
     }
     return ones;
 }
