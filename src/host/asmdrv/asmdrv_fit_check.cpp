@@ -140,14 +140,14 @@ std::optional<std::string> find_memory_fault(const CDB_ATOM_NETLIST& netlist)
     return std::nullopt;
 }
 
-// The fitter gives a pin only a standard that its pad supports; the I/O plug-ins look the standard up there.
+// The fitter gives a pin only a standard that its pad supports; the I/O plug-ins look the standard up there. Most atoms
+// stand on no pad, so the pad is found before the atom's parameters, which lie apart from it, are read.
 std::optional<std::string> find_io_standard_fault(const DEV_PAD_INFO& pads, const CDB_ATOM_NETLIST& netlist)
 {
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const std::optional standard = atom->get(CGA_ENUM_IO_STANDARD);
-        const DEV_PAD* pad =
-            standard && atom->is_placed() ? pads.get_pad_by_global_id(atom->get_location_index()) : nullptr;
-        if (pad && !pad->get_io_standard_desc_by_enum(static_cast<DEV_IO_STANDARD_ENUM>(*standard)))
+        const DEV_PAD* pad = atom->is_placed() ? pads.get_pad_by_global_id(atom->get_location_index()) : nullptr;
+        const std::optional standard = pad ? atom->get(CGA_ENUM_IO_STANDARD) : std::nullopt;
+        if (standard && !pad->get_io_standard_desc_by_enum(static_cast<DEV_IO_STANDARD_ENUM>(*standard)))
             return fmt::format("atom \"{}\" has I/O standard {}, which its pad does not support",
                                atom->get_string_hpath(), *standard);
     }
