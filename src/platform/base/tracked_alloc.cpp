@@ -2,14 +2,23 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <new>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -80,6 +89,63 @@ std::set<std::string, std::less<>>& registered_tags()
     return tags;
 }
 
+// How far the heap runs ahead of what it holds, for its pages to be faulted in before they are used: what the tools
+// allocate in a few tenths of a second at most, and what the kernel clears in a few hundredths.
+constexpr int k_heap_lead = 32 << 20;
+// The C library adapts its thresholds for mapping a block and for giving the top of the heap back only while none of
+// them is set; setting the lead fixes them, so they are fixed where its own adaptation takes them at most: blocks above
+// 32 MiB are mapped, and the top of the heap is given back beyond twice that.
+constexpr int k_mapped_blocks_above = 32 << 20;
+constexpr int k_top_given_back_above = 2 * k_mapped_blocks_above;
+// How often the heap's end is looked at: the lead lasts far longer than this at the rate at which any tool allocates.
+constexpr auto k_heap_look_interval = std::chrono::milliseconds(1);
+constexpr std::uintptr_t k_page_bytes = 4096;
+constexpr std::uintptr_t k_faulted_in_at_once = std::uintptr_t{2} << 20;
+
+// The end of the C library's heap, as the kernel holds it. The library moves it from the thread that allocates, and
+// asking the kernel is what answers another thread without a race.
+std::uintptr_t heap_end()
+{
+    return static_cast<std::uintptr_t>(syscall(SYS_brk, 0));
+}
+
+// Faults in, from a thread of its own, each page that the heap gains as soon as it gains it, a huge page's worth at a
+// time: the kernel holds the process's map of memory while it faults pages in, and the allocating thread waits for
+// that map to grow or give back the heap. Faulting a page in writes nothing to it, so a page that the program is using
+// meanwhile is left as it is.
+void fault_in_heap_as_it_grows()
+{
+    std::uintptr_t faulted_in = heap_end();
+    for (;;) {
+        for (std::uintptr_t end = heap_end(); faulted_in < end; end = heap_end()) {
+            const std::uintptr_t first = faulted_in & ~(k_page_bytes - 1);
+            const std::uintptr_t last = std::min(end, first + k_faulted_in_at_once);
+            // A kernel too old to fault pages in without writing them leaves the heap to be faulted in as it is used.
+            if (madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) != 0 && errno == EINVAL)
+                return;
+            faulted_in = last;
+        }
+        // The top of the heap that is given back is faulted in again if the heap grows over it once more.
+        faulted_in = std::min(faulted_in, heap_end());
+        std::this_thread::sleep_for(k_heap_look_interval);
+    }
+}
+
+// The kernel clears every page of the heap as it is first touched, which at a million atoms was a third of the
+// import's time and most of the fitter's load, on the thread that touched it. The heap is kept a lead ahead of
+// what it holds, and a thread of its own faults in each page that it gains, so that the tool's thread mostly finds its
+// pages ready and the clearing runs beside it.
+void fault_in_heap_ahead()
+{
+    if (mallopt(M_MMAP_THRESHOLD, k_mapped_blocks_above) == 0 ||
+        mallopt(M_TRIM_THRESHOLD, k_top_given_back_above) == 0 || mallopt(M_TOP_PAD, k_heap_lead) == 0)
+        return;
+    try {
+        std::thread(fault_in_heap_as_it_grows).detach();
+    } catch (const std::system_error&) { // the tool runs as it would without the thread
+    }
+}
+
 } // namespace
 
 MEM_INITIALIZER::MEM_INITIALIZER(std::string_view tag)
@@ -107,15 +173,16 @@ void mem_restart_with_huge_pages(char** argv)
     const char* current = std::getenv(LIBC_TUNABLES_VARIABLE);
     std::string tunables = current ? current : "";
     if (tunables.find(HUGE_PAGES_TUNABLE) != std::string::npos)
-        return;
+        return fault_in_heap_ahead();
     if (!tunables.empty())
         tunables += ':';
     tunables += HUGE_PAGES_BY_ADVICE;
     // The setting stays in the environment even if the program cannot start again, so that it is never tried twice.
     if (setenv(LIBC_TUNABLES_VARIABLE, tunables.c_str(), 1) != 0)
-        return;
+        return fault_in_heap_ahead();
     std::fflush(nullptr);
     // A file replaced or removed since the start is no longer under its name: the link still reaches the image.
     execv(own_executable_file().c_str(), argv);
     execv(OWN_EXECUTABLE, argv);
+    fault_in_heap_ahead();
 }

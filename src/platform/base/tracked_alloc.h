@@ -26,5 +26,6 @@ public:
 // with that setting added to its environment. Nothing happens when the setting is there already (a user who chose
 // either way keeps the choice), when the program runs under a sanitizer's own allocator, with a preloaded library
 // (valgrind's, a heap profiler's or another allocator) or an allocator other than the C library's, under a debugger, or
-// when it cannot be started again.
+// when it cannot be started again. But for those same cases, the program then has the pages that its heap gains
+// faulted in ahead of their use by a thread of its own.
 void mem_restart_with_huge_pages(char** argv);
