@@ -6,8 +6,11 @@
 #include "comp/h/asmcc_subspace_czar_export.h"
 #include "platform/assembler/asmdb_die.h"
 #include "platform/base/internal_error.h"
+#include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -24,6 +27,37 @@ bool has_settings(const ASMDB_SETTING_STREAMS& streams)
     return !streams.bit_settings.empty() || !streams.block_settings.empty() || !streams.block_signal_settings.empty() ||
            !streams.block_parameter_settings.empty();
 }
+
+// The atoms lie in the order of the netlist, and their places all over the die's tables, which the preprocessor and the
+// writers read for every atom: the places of an atom a few ahead are asked of the memory, so that the waits overlap. A
+// die that still defers its elements finds those of a design of a few cells on demand, and is asked nothing ahead.
+class PLACE_PREFETCH {
+public:
+    explicit PLACE_PREFETCH(const DEV_DIE_INFO* die)
+        : m_graphs(die ? die->get_ddkn_die_info() : nullptr), m_places(m_graphs ? m_graphs->get_place_info() : nullptr),
+          m_elements(m_graphs ? m_graphs->get_route_info() : nullptr),
+          m_asks(m_places && m_elements && !m_elements->has_deferred_elements())
+    {}
+
+    void ask(const CDB_ATOM_NODE* atom) const
+    {
+        if (!m_asks || !atom->is_placed())
+            return;
+        const DEV_GLOBAL_ID gid = atom->get_location_index();
+        if (const DDKN_ROUTE_ELEMENT* element = m_elements->get_route_element(gid))
+            __builtin_prefetch(element);
+        if (const DDKN_PLACE_BLOCK* block = m_places->get_place_block(gid))
+            __builtin_prefetch(block);
+    }
+
+    static constexpr int k_ahead = 16;
+
+private:
+    const DDKN_DIE_INFO* m_graphs;
+    const DDKN_PLACE_INFO* m_places;
+    const DDKN_ROUTE_INFO* m_elements;
+    bool m_asks;
+};
 
 const DEV_DEVICE& get_device()
 {
@@ -226,7 +260,14 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
     ASMH_ATOM_PREPROCESSOR preprocessor(*m_chip_model);
     const std::vector<GATED_VISITOR> atom_visitors = select_atom_visitors(models, m_writer_block_types);
     const std::vector<VISITOR_RUN> runs = group_by_gate(atom_visitors);
-    for (CDB_ATOM_NODE* atom : ASM_MODEL::s_chip->get_atom_netlist()->nodes()) {
+    const CDB_ATOM_NETLIST& atoms = *ASM_MODEL::s_chip->get_atom_netlist();
+    const PLACE_PREFETCH prefetch(m_ddb_proxy.get_die_info());
+    auto ahead = atoms.begin();
+    for (int step = 0; step < PLACE_PREFETCH::k_ahead && ahead != atoms.end(); ++step)
+        ++ahead;
+    for (CDB_ATOM_NODE* atom : atoms.nodes()) {
+        if (ahead != atoms.end())
+            prefetch.ask(*ahead++);
         if (!atom->is_placed())
             continue;
         preprocessor.pre_process_atom(atom);
