@@ -142,7 +142,7 @@ private:
             const HDB_INSTANCE_NAME::RARE& rare = name->rare_or_none();
             out.save_fixed(name->m_id, id_of(name->m_parent));
             save_text(out, name->get_unit_name());
-            out(name_of(rare.source_component));
+            save_text(out, rare.source_component ? std::string_view(rare.source_component->get_name()) : "");
             out.save_fixed(name->m_flags.get_word(), rare.synthesis_source_id, rare.group_id, rare.alternate_id,
                            rare.last_suffix_number);
         }
