@@ -93,6 +93,38 @@ TEST(SignalTables, AnAtomThatASignalReachesTwiceIsOneLoadWhereverTheLoadsIdsLie)
     }
 }
 
+// The loads of a signal of more than a thousand are gathered once into a list for every table that walks them, and
+// gathered again when they change.
+TEST(SignalTables, ASignalOfManyLoadsCountsAlikeInEveryTableAndAfterItsLoadsChange)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    const TEST_NETLIST& d = f.design;
+    CDB_ATOM_OTERM* clock = d.out(d.lut("clock"));
+    constexpr int k_loads = 1100;
+    CDB_ATOM_ITERM* first_load = add_global_load(d, "ff0", clock);
+    for (int load = 1; load < k_loads; ++load)
+        add_global_load(d, ("ff" + std::to_string(load)).c_str(), clock);
+    d.connect(add_router_wire(d, "wire", clock), d.ff("behind wire"), DB_CLOCK_ENABLE);
+
+    const RPT_DEVICE_INFO info;
+    RPT_COLLECTOR collector(f.compile.facade(), &info);
+    const RPT_SURVEY survey(collector);
+    EXPECT_EQ(survey.max_fanout, k_loads + 1);
+    EXPECT_EQ(survey.global_signals, 1);
+    EXPECT_EQ(survey.clock_regions.global_outputs, 1);
+    const std::map<std::string, std::string> control =
+        record_of(collector.collect_control_signal_table().get(), "clock");
+    EXPECT_EQ(control.at("Fan-Out"), std::to_string(k_loads + 1));
+    EXPECT_EQ(control.at("Usage"), "Clock, Clock enable");
+    EXPECT_EQ(control.at("Global Resource Used"), "Global Clock");
+
+    first_load->insert_fanin(d.out(d.lut("other clock")));
+    add_global_load(d, "late0", clock);
+    add_global_load(d, "late1", clock);
+    EXPECT_EQ(record_of(collector.collect_global_signal_table().get(), "clock").at("Fan-Out"),
+              std::to_string(k_loads + 2));
+}
+
 TEST(SignalTables, AClockSelectNamesItsSourcesAndAConstantClockItsLevel)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);

@@ -1,4 +1,5 @@
 #include "comp/rpt/rpt_clock_regions.h"
+#include "comp/rpt/rpt_load_lists.h"
 
 #include "platform/base/internal_error.h"
 #include "platform/device/ddkn_place_info.h"
@@ -46,16 +47,17 @@ std::optional<int> find_region(REGIONS regions, const CDB_ATOM_NODE* atom)
     return regions.empty() ? std::nullopt : find_region(regions, get_die()->get_location(atom->get_location_index()));
 }
 
-void count_output(const CDB_ATOM_OTERM* output, RPT_CLOCK_REGION_USAGE& usage, bool no_placement)
+void count_output(const CDB_ATOM_OTERM* output, RPT_CLOCK_REGION_USAGE& usage, bool no_placement,
+                  const RPT_LOAD_LISTS& lists)
 {
     // Most outputs of a design have no global load, and count for nothing.
     if (std::ranges::none_of(output->fanouts(), &CDB_ATOM_ITERM::is_global))
         return;
     bool is_global = false, is_large_periphery = false;
     std::set<int> quadrants, octants, pclk_regions;
-    for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+    lists.for_each_load(output, [&](const CDB_ATOM_ITERM* input) {
         if (!input->is_global() || CUT_CLKBUF_UTIL::is_fpll_clock_feedback_path(output->get_my_node(), input))
-            continue;
+            return;
         const CDB_ATOM_NODE* destination = input->get_my_node();
         switch (input->get_global()) {
         case CDB_GLOBAL_TYPE_GLOBAL_CLOCK: is_global = true; break;
@@ -88,7 +90,7 @@ void count_output(const CDB_ATOM_OTERM* output, RPT_CLOCK_REGION_USAGE& usage, b
             break;
         default: break;
         }
-    }
+    });
     quadrants.erase(0);
     usage.global_outputs += is_global;
     usage.large_periphery_outputs += is_large_periphery;
@@ -153,8 +155,9 @@ int rpt_count_die_elements_with_location_value(DEV_PHYS_IMPL_ENUM subtype, DEV_E
                            [&](DEV_GLOBAL_ID buffer) { return die->get_int_data(buffer, DEV_DIE_INFO_INT_SUBTYPE); }));
 }
 
-void rpt_count_clock_region_usage(const CDB_ATOM_NODE* atom, RPT_CLOCK_REGION_USAGE& usage, bool no_placement)
+void rpt_count_clock_region_usage(const CDB_ATOM_NODE* atom, RPT_CLOCK_REGION_USAGE& usage, bool no_placement,
+                                  const RPT_LOAD_LISTS& lists)
 {
     for (const CDB_ATOM_OTERM* output : atom->oterms())
-        count_output(output, usage, no_placement);
+        count_output(output, usage, no_placement, lists);
 }

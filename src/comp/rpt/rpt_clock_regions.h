@@ -7,6 +7,8 @@
 #include "platform/ids/dev_phys_impl.h"
 #include "platform/netlist/cdb_types.h"
 
+class RPT_LOAD_LISTS;
+
 int rpt_count_dkn_clock_regions(DDKN_CLOCK_REGION_INFO::REGION_TYPES kind);
 // Counted from 1; 0 for an atom in no quadrant.
 int rpt_get_dkn_clock_quadrant_of_atom(const CDB_ATOM_NODE* atom);
@@ -30,4 +32,5 @@ struct RPT_CLOCK_REGION_USAGE {
 };
 
 // Adds the atom's outputs. With `no_placement`, every destination counts as lying in the first region.
-void rpt_count_clock_region_usage(const CDB_ATOM_NODE* atom, RPT_CLOCK_REGION_USAGE& usage, bool no_placement);
+void rpt_count_clock_region_usage(const CDB_ATOM_NODE* atom, RPT_CLOCK_REGION_USAGE& usage, bool no_placement,
+                                  const RPT_LOAD_LISTS& lists);

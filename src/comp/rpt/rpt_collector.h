@@ -2,6 +2,7 @@
 #pragma once
 
 #include "comp/rpt/rpt_device_info.h"
+#include "comp/rpt/rpt_load_lists.h"
 #include "comp/rpt/rpt_tables.h"
 #include "platform/base/internal_error.h"
 #include "platform/ids/dev_basic_info_data.h"
@@ -72,7 +73,7 @@ struct RPT_FANOUT_SURVEY {
     std::vector<SIGNAL> nonglobal_signals;
 
     // Counts the loads of the atom's outputs; the atoms come in the netlist's order.
-    void add_atom(const CDB_ATOM_NODE* atom, const RPT_LOAD_KINDS& loads);
+    void add_atom(const CDB_ATOM_NODE* atom, const RPT_LOAD_KINDS& loads, const RPT_LOAD_LISTS& lists);
 };
 
 // The outputs from which the tables of control and of global signals are listed, found from every input of the design
@@ -115,6 +116,7 @@ public:
     std::span<const CDB_ATOM_NODE* const> get_atoms_besides_logic() const;
     // Found with the atoms besides the logic.
     const RPT_LOAD_KINDS& get_load_kinds() const;
+    const RPT_LOAD_LISTS& get_load_lists() const { return m_load_lists; }
     // Walked on the first call, unless a pass over the atoms has counted it and kept it here. The outputs of the
     // router's wires are counted in the total fan-out alone.
     const RPT_FANOUT_SURVEY& get_fanout_survey() const;
@@ -331,6 +333,7 @@ private:
     mutable std::optional<std::vector<const CDB_ATOM_NODE*>> m_atoms_besides_logic;
     mutable std::optional<RPT_LOAD_KINDS> m_load_kinds;
     mutable std::optional<RPT_FANOUT_SURVEY> m_fanout_survey;
+    RPT_LOAD_LISTS m_load_lists;
     const DEV_DEVICE* m_dev_device;
     DEV_FAMILY_ENUM m_base_device_family = DEV_FAMILY_INVALID;
     DEV_FAMILY_ENUM m_internal_device_family = DEV_FAMILY_INVALID;

@@ -44,9 +44,11 @@ bool CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(const CDB_ATOM_NODE* atom)
     });
 }
 
+// The input's port is told first: the reports ask this of every load of a clock, whose atoms lie all over a large
+// design.
 bool CUT_CLKBUF_UTIL::is_fpll_clock_feedback_path(const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input)
 {
-    return atom->is_clkbuf() && input->get_my_node()->is_fractional_pll() && is_feedback_input(input);
+    return atom->is_clkbuf() && is_feedback_input(input) && input->get_my_node()->is_fractional_pll();
 }
 
 CDB_CLKBUF_CLOCK_TYPE_ENUM CUT_CLKBUF_UTIL::get_clock_type(const CDB_ATOM_NODE* atom)

@@ -75,7 +75,7 @@ int count_distinct_atoms(std::vector<const CDB_ATOM_NODE*>& atoms)
 struct OUTPUT_LOADS {
     static constexpr int k_few_loads = 8; // told apart in a list as they come; more once all have come
 
-    OUTPUT_LOADS(const CDB_ATOM_OTERM* output, const RPT_LOAD_KINDS& loads)
+    OUTPUT_LOADS(const CDB_ATOM_OTERM* output, const RPT_LOAD_KINDS& loads, const RPT_LOAD_LISTS& lists)
     {
         std::array<const CDB_ATOM_NODE*, k_few_loads> atoms{};
         auto atoms_end = atoms.begin();
@@ -87,7 +87,7 @@ struct OUTPUT_LOADS {
             many_atoms.reserve(static_cast<std::size_t>(output->get_number_of_fanout()));
         int reached_loads = 0, nonglobal_loads = 0, loads_through_wires = 0;
         bool any_global = false, nonglobal_is_global = false, through_wires_global = false;
-        for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+        lists.for_each_load(output, [&](const CDB_ATOM_ITERM* input) {
             const CDB_ATOM_NODE* destination = input->get_my_node();
             const bool is_global = input->is_global();
             const bool is_wire = loads.is_router_wire(destination);
@@ -112,14 +112,14 @@ struct OUTPUT_LOADS {
 
             // As rpt_count_wire_fanouts() counts the input of the output that it is first asked about.
             if (is_clock_buffer || joins_pad_and_buffer(input))
-                continue;
+                return;
             through_wires_global |= is_global;
             if (!is_wire)
                 ++loads_through_wires;
             else
                 for (const CDB_ATOM_OTERM* wire_output : destination->oterms())
                     loads_through_wires += rpt_count_wire_fanouts(wire_output, loads, true, through_wires_global);
-        }
+        });
         atom_count = lists_atoms ? static_cast<int>(atoms_end - atoms.begin()) : count_distinct_atoms(many_atoms);
         reached = reached_loads;
         nonglobal = nonglobal_is_global ? 0 : nonglobal_loads;
@@ -164,7 +164,7 @@ RPT_TABLE RPT_COLLECTOR::collect_non_global_high_fanout_signals_table()
     return table;
 }
 
-void RPT_FANOUT_SURVEY::add_atom(const CDB_ATOM_NODE* atom, const RPT_LOAD_KINDS& loads)
+void RPT_FANOUT_SURVEY::add_atom(const CDB_ATOM_NODE* atom, const RPT_LOAD_KINDS& loads, const RPT_LOAD_LISTS& lists)
 {
     if (loads.is_router_wire(atom)) {
         for (const CDB_ATOM_OTERM* output : atom->oterms())
@@ -173,7 +173,7 @@ void RPT_FANOUT_SURVEY::add_atom(const CDB_ATOM_NODE* atom, const RPT_LOAD_KINDS
     }
     int atom_fanout = 0;
     for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-        const OUTPUT_LOADS counts(output, loads);
+        const OUTPUT_LOADS counts(output, loads, lists);
         total_fanout += counts.atom_count;
         atom_fanout += counts.reached;
         highest_nonglobal_fanout = std::max(highest_nonglobal_fanout, counts.nonglobal);
@@ -190,7 +190,7 @@ const RPT_FANOUT_SURVEY& RPT_COLLECTOR::get_fanout_survey() const
         RPT_FANOUT_SURVEY survey;
         const RPT_LOAD_KINDS& loads = get_load_kinds();
         for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
-            survey.add_atom(atom, loads);
+            survey.add_atom(atom, loads, m_load_lists);
         m_fanout_survey = std::move(survey);
     }
     return *m_fanout_survey;

@@ -203,7 +203,7 @@ std::string get_global_lines(const RPT_COLLECTOR& collector, std::span<const CDB
 void add_control_signal_row(RPT_COLLECTOR& collector, SIGNAL_TABLE& table, const CDB_ATOM_OTERM* output)
 {
     bool through_wires = false;
-    std::vector<const CDB_ATOM_ITERM*> inputs = rpt_get_fanout_iterms(output, &through_wires);
+    std::vector<const CDB_ATOM_ITERM*> inputs = rpt_get_fanout_iterms(output, collector, &through_wires);
     std::vector<std::string> usages = get_control_usages(inputs, collector.get_signal_sources());
     if (usages.empty())
         return;
@@ -291,7 +291,7 @@ std::optional<GLOBAL_SIGNAL> describe_global_signal(const RPT_COLLECTOR& collect
     if (CUT_LCELL_UTIL::atom_is_router_created_wire(output->get_my_node()))
         return std::nullopt;
     bool through_wires = false;
-    std::vector<const CDB_ATOM_ITERM*> loads = rpt_get_fanout_iterms(output, &through_wires);
+    std::vector<const CDB_ATOM_ITERM*> loads = rpt_get_fanout_iterms(output, collector, &through_wires);
     GLOBAL_SIGNAL signal{get_origin(output), rpt_count_fanout_nodes(loads, RPT_NODE_COUNTING::ALL),
                          through_wires ? rpt_get_global_resource_text(output) : rpt_get_global_resource_text(loads)};
     if (counts_delayed_loads)

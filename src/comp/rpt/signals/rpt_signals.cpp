@@ -74,20 +74,34 @@ const CDB_ATOM_NODE* find_pad_of_signal(const CDB_ATOM_OTERM* output)
     return atom->is_io_ibuf() && output->is_used_as(DB_BUFFER_OUT) ? CUT_ATOM_IO::get_pad_from_buffer(atom) : nullptr;
 }
 
-void append_fanouts(const CDB_ATOM_OTERM* output, std::vector<const CDB_ATOM_ITERM*>& inputs,
-                    std::set<const CDB_ATOM_NODE*>& visited_wires, bool& through_wires)
+// With `kinds`, a load's atom is told to be a wire by its address, without reading it.
+void append_fanouts(const CDB_ATOM_OTERM* output, const RPT_LOAD_KINDS* kinds, const RPT_LOAD_LISTS& lists,
+                    std::vector<const CDB_ATOM_ITERM*>& inputs, std::set<const CDB_ATOM_NODE*>& visited_wires,
+                    bool& through_wires)
 {
-    for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+    lists.for_each_load(output, [&](const CDB_ATOM_ITERM* input) {
         const CDB_ATOM_NODE* atom = input->get_my_node();
-        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom)) {
+        if (kinds ? !kinds->is_router_wire(atom) : !CUT_LCELL_UTIL::atom_is_router_created_wire(atom)) {
             inputs.push_back(input);
-            continue;
+            return;
         }
         through_wires = true;
         if (visited_wires.insert(atom).second)
             for (const CDB_ATOM_OTERM* wire_output : atom->oterms())
-                append_fanouts(wire_output, inputs, visited_wires, through_wires);
-    }
+                append_fanouts(wire_output, kinds, lists, inputs, visited_wires, through_wires);
+    });
+}
+
+std::vector<const CDB_ATOM_ITERM*> gather_fanout_iterms(const CDB_ATOM_OTERM* output, const RPT_LOAD_KINDS* kinds,
+                                                        const RPT_LOAD_LISTS& lists, bool* through_wires)
+{
+    std::vector<const CDB_ATOM_ITERM*> inputs;
+    std::set<const CDB_ATOM_NODE*> visited_wires;
+    bool met_wire = false;
+    append_fanouts(output, kinds, lists, inputs, visited_wires, met_wire);
+    if (through_wires)
+        *through_wires = met_wire;
+    return inputs;
 }
 
 template <class FANOUTS>
@@ -236,13 +250,13 @@ std::string rpt_get_signal_location_name(const CDB_ATOM_OTERM* output)
 
 std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* output, bool* through_wires)
 {
-    std::vector<const CDB_ATOM_ITERM*> inputs;
-    std::set<const CDB_ATOM_NODE*> visited_wires;
-    bool met_wire = false;
-    append_fanouts(output, inputs, visited_wires, met_wire);
-    if (through_wires)
-        *through_wires = met_wire;
-    return inputs;
+    return gather_fanout_iterms(output, nullptr, RPT_LOAD_LISTS(), through_wires);
+}
+
+std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* output, const RPT_COLLECTOR& collector,
+                                                         bool* through_wires)
+{
+    return gather_fanout_iterms(output, &collector.get_load_kinds(), collector.get_load_lists(), through_wires);
 }
 
 int rpt_get_fanout_count(const CDB_ATOM_OTERM* output, RPT_NODE_COUNTING counting)

@@ -7,6 +7,8 @@
 #include <map>
 #include <span>
 
+class RPT_COLLECTOR;
+
 // A signal that a pin brings in has the name and the place of the pad, not of the input buffer.
 const CDB_ATOM_NODE* rpt_get_signal_atom(const CDB_ATOM_OTERM* output);
 const HDB_INSTANCE_NAME* rpt_get_signal_iname(const CDB_ATOM_OTERM* output);
@@ -15,6 +17,10 @@ std::string rpt_get_signal_location_name(const CDB_ATOM_OTERM* output);
 // Every input that the signal reaches. Unless `through_wires` is set, which it is when some are reached through
 // the router's wires, they are the output's own fan-outs in their order.
 std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* output, bool* through_wires = nullptr);
+// The same for an output of the collector's netlist, the loads of an output of many read from the collector's lists
+// and the wires told apart by its kinds of loads.
+std::vector<const CDB_ATOM_ITERM*> rpt_get_fanout_iterms(const CDB_ATOM_OTERM* output, const RPT_COLLECTOR& collector,
+                                                         bool* through_wires);
 
 enum class RPT_NODE_COUNTING { ALL = 0, ON_DELAYED_CLOCK = 1 };
 // The atoms that it reaches.

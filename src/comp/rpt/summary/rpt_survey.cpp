@@ -79,9 +79,9 @@ RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector)
     for (const CDB_ATOM_NODE* atom : collector.get_netlist()->nodes()) {
         ++atom_count;
         if (counting)
-            counting->add_atom(atom, loads);
+            counting->add_atom(atom, loads, collector.get_load_lists());
         if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom) && !CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
-            rpt_count_clock_region_usage(atom, clock_regions, no_placement);
+            rpt_count_clock_region_usage(atom, clock_regions, no_placement, collector.get_load_lists());
         if (atom->is_pin())
             count_pin(atom, collector.get_device(), collector.get_internal_family());
         if (atom->is_mcell() || atom->is_sexp())
