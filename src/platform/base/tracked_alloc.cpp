@@ -97,8 +97,11 @@ constexpr int k_heap_lead = 32 << 20;
 // 32 MiB are mapped, and the top of the heap is given back beyond twice that.
 constexpr int k_mapped_blocks_above = 32 << 20;
 constexpr int k_top_given_back_above = 2 * k_mapped_blocks_above;
-// How often the heap's end is looked at: the lead lasts far longer than this at the rate at which any tool allocates.
+// How often the heap's end is looked at while it grows: the lead lasts far longer than this at the rate at which any
+// tool allocates. While it stays where it is, as in a shell waiting for its user, the looks come half as often each
+// time, down to the longest wait, so that an idle tool does not wake a thousand times a second.
 constexpr auto k_heap_look_interval = std::chrono::milliseconds(1);
+constexpr auto k_longest_heap_look_interval = std::chrono::milliseconds(16);
 constexpr std::uintptr_t k_page_bytes = 4096;
 constexpr std::uintptr_t k_faulted_in_at_once = std::uintptr_t{2} << 20;
 
@@ -116,7 +119,9 @@ std::uintptr_t heap_end()
 void fault_in_heap_as_it_grows()
 {
     std::uintptr_t faulted_in = heap_end();
+    auto interval = k_heap_look_interval;
     for (;;) {
+        const std::uintptr_t faulted_in_before = faulted_in;
         for (std::uintptr_t end = heap_end(); faulted_in < end; end = heap_end()) {
             const std::uintptr_t first = faulted_in & ~(k_page_bytes - 1);
             const std::uintptr_t last = std::min(end, first + k_faulted_in_at_once);
@@ -125,9 +130,11 @@ void fault_in_heap_as_it_grows()
                 return;
             faulted_in = last;
         }
+        interval = faulted_in != faulted_in_before ? k_heap_look_interval
+                                                   : std::min(2 * interval, k_longest_heap_look_interval);
         // The top of the heap that is given back is faulted in again if the heap grows over it once more.
         faulted_in = std::min(faulted_in, heap_end());
-        std::this_thread::sleep_for(k_heap_look_interval);
+        std::this_thread::sleep_for(interval);
     }
 }
 
