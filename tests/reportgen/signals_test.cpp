@@ -94,22 +94,25 @@ TEST(SignalTables, AnAtomThatASignalReachesTwiceIsOneLoadWhereverTheLoadsIdsLie)
 }
 
 // The loads of a signal of more than a thousand are gathered once into a list for every table that walks them, and
-// gathered again when they change.
+// gathered again when they change; the atoms of more than four thousand are told apart by their addresses.
 TEST(SignalTables, ASignalOfManyLoadsCountsAlikeInEveryTableAndAfterItsLoadsChange)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);
     const TEST_NETLIST& d = f.design;
     CDB_ATOM_OTERM* clock = d.out(d.lut("clock"));
-    constexpr int k_loads = 1100;
+    constexpr int k_loads = 4200;
     CDB_ATOM_ITERM* first_load = add_global_load(d, "ff0", clock);
     for (int load = 1; load < k_loads; ++load)
         add_global_load(d, ("ff" + std::to_string(load)).c_str(), clock);
+    // One atom reached twice, and one behind a wire.
+    d.connect(clock, first_load->get_my_node(), DB_CLOCK_ENABLE);
     d.connect(add_router_wire(d, "wire", clock), d.ff("behind wire"), DB_CLOCK_ENABLE);
 
     const RPT_DEVICE_INFO info;
     RPT_COLLECTOR collector(f.compile.facade(), &info);
     const RPT_SURVEY survey(collector);
-    EXPECT_EQ(survey.max_fanout, k_loads + 1);
+    EXPECT_EQ(survey.max_fanout, k_loads + 2);
+    EXPECT_EQ(survey.total_fanout, k_loads + 2); // the wire's own load is counted with the wire's output
     EXPECT_EQ(survey.global_signals, 1);
     EXPECT_EQ(survey.clock_regions.global_outputs, 1);
     const std::map<std::string, std::string> control =
@@ -122,7 +125,7 @@ TEST(SignalTables, ASignalOfManyLoadsCountsAlikeInEveryTableAndAfterItsLoadsChan
     add_global_load(d, "late0", clock);
     add_global_load(d, "late1", clock);
     EXPECT_EQ(record_of(collector.collect_global_signal_table().get(), "clock").at("Fan-Out"),
-              std::to_string(k_loads + 2));
+              std::to_string(k_loads + 3));
 }
 
 TEST(SignalTables, AClockSelectNamesItsSourcesAndAConstantClockItsLevel)

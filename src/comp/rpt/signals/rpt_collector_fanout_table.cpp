@@ -1,5 +1,6 @@
 // The table of signals with many loads that are not on a global network.
 #include "comp/rpt/rpt_collector.h"
+#include "comp/rpt/rpt_pointer_set.h"
 #include "platform/base/ini_settings.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/report/rdb_texts.h"
@@ -62,11 +63,19 @@ int rpt_count_nonglobal_fanout(const CDB_ATOM_OTERM* output, const RPT_LOAD_KIND
     return is_global ? 0 : count;
 }
 
-// The distinct atoms among those listed, as CDB_ATOM_OTERM::get_number_of_fanout_nodes() counts them.
+// The distinct atoms among those listed, as CDB_ATOM_OTERM::get_number_of_fanout_nodes() counts them. The loads of a
+// clock of a large design are hundreds of thousands, which a table of addresses tells apart in time that grows with
+// their count, where a sort grew faster; a few are sorted.
 int count_distinct_atoms(std::vector<const CDB_ATOM_NODE*>& atoms)
 {
-    std::ranges::sort(atoms);
-    return static_cast<int>(std::unique(atoms.begin(), atoms.end()) - atoms.begin());
+    constexpr std::size_t k_fewest_to_mark = 4096;
+    if (atoms.size() < k_fewest_to_mark) {
+        std::ranges::sort(atoms);
+        return static_cast<int>(std::unique(atoms.begin(), atoms.end()) - atoms.begin());
+    }
+    RPT_POINTER_SET met;
+    met.reset(atoms.size());
+    return static_cast<int>(std::ranges::count_if(atoms, [&](const CDB_ATOM_NODE* atom) { return met.insert(atom); }));
 }
 
 // All that is counted of one output, in one walk over its loads: the two counts above and that of
