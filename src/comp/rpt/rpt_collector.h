@@ -206,6 +206,8 @@ public:
     // For each signal that comes into the LAB from outside, the first input through which it enters. Found for all
     // LABs on the first call.
     std::span<const CDB_ATOM_ITERM* const> get_lab_input_signals(std::size_t lab);
+    // Those of every LAB in turn, each LAB's as get_lab_input_signals() gives them.
+    std::span<const CDB_ATOM_ITERM* const> get_all_lab_input_signals();
     // The number of signals that each LAB makes, all or only those that reach an atom outside it, in the order of
     // get_lab_vector(). Counted for both on the first call, in one pass over the LABs' atoms.
     const std::vector<int>& get_lab_output_signal_counts(bool only_leaving);

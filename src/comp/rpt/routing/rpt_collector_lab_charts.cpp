@@ -167,13 +167,25 @@ RPT_CHART RPT_COLLECTOR::collect_lab_wide_signals_chart()
     std::vector<std::pair<std::string_view, int>> signals_by_usage; // of one LAB
     int most_signals = 0;
     int sum = 0;
+    // The LABs' inputs lie all over a large design, so each is asked of the memory some inputs ahead of the look-up of
+    // its usage, across the ends of the LABs.
+    constexpr std::size_t k_inputs_ahead = 16;
+    const std::span<const CDB_ATOM_ITERM* const> inputs = get_all_lab_input_signals();
+    std::size_t place = 0;
     for (std::size_t lab = 0; lab < m_lab_vector.size(); ++lab) {
         signals_by_usage.clear();
-        for (const CDB_ATOM_ITERM* input : get_lab_input_signals(lab))
-            if (const std::string_view usage = get_iterm_usage_text(input); usage != RDB_NONE) {
+        for (const std::size_t end = place + get_lab_input_signals(lab).size(); place < end; ++place) {
+            if (place + k_inputs_ahead < inputs.size()) {
+                // A terminal may straddle two lines of the cache.
+                const CDB_ATOM_ITERM* ahead = inputs[place + k_inputs_ahead];
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead + 1) - 1);
+            }
+            if (const std::string_view usage = get_iterm_usage_text(inputs[place]); usage != RDB_NONE) {
                 const auto found = std::ranges::find(signals_by_usage, usage, &std::pair<std::string_view, int>::first);
                 ++(found == signals_by_usage.end() ? signals_by_usage.emplace_back(usage, 0) : *found).second;
             }
+        }
 
         int signals = 0;
         for (const auto& [usage, count] : signals_by_usage) {

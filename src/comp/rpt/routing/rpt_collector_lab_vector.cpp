@@ -295,10 +295,16 @@ int RPT_COLLECTOR::get_lab_index(const CDB_ATOM_NODE* atom) const
 
 std::span<const CDB_ATOM_ITERM* const> RPT_COLLECTOR::get_lab_input_signals(std::size_t lab)
 {
+    const std::span<const CDB_ATOM_ITERM* const> inputs = get_all_lab_input_signals();
+    const std::size_t begin = lab == 0 ? 0 : m_lab_input_ends[lab - 1];
+    return inputs.subspan(begin, m_lab_input_ends[lab] - begin);
+}
+
+std::span<const CDB_ATOM_ITERM* const> RPT_COLLECTOR::get_all_lab_input_signals()
+{
     if (m_lab_input_ends.size() != m_lab_vector.size())
         find_lab_input_signals();
-    const std::size_t begin = lab == 0 ? 0 : m_lab_input_ends[lab - 1];
-    return std::span(m_lab_inputs).subspan(begin, m_lab_input_ends[lab] - begin);
+    return m_lab_inputs;
 }
 
 void RPT_COLLECTOR::find_lab_input_signals()
