@@ -104,6 +104,9 @@ public:
     virtual const DATA_MAP& get_data_out_physical_to_logical_map(uint32_t eab_index, PORT_NAME port) const;
     virtual CDB_RAM_MODE get_ram_mode(uint32_t eab_index, PORT_NAME port) const;
     virtual RAM_USAGE_TYPE get_ram_usage(uint32_t eab_index) const;
+    // Of the first `count` blocks, those that get_ram_usage tells are used, by ascending index. A block that no atom
+    // has reached answers as the block without atoms, which is asked once for all of them.
+    std::vector<uint32_t> get_used_blocks(uint32_t count) const;
     virtual const CDB_RE_NODE* look_up_left_pia_connection(uint32_t eab_index, uint32_t connection) const;
     virtual const CDB_RE_NODE* look_up_right_pia_connection(uint32_t eab_index, uint32_t connection) const;
     // By the number of the PIA line, not its bit.

@@ -109,6 +109,18 @@ void ASM_RAM_MODEL_BASE::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
             block->process_end_of_phase(streams);
 }
 
+std::vector<uint32_t> ASM_RAM_MODEL_BASE::get_used_blocks(uint32_t count) const
+{
+    const bool unreached_are_unused = m_unused_block && m_unused_block->get_ram_usage() == NOT_USED;
+    std::vector<uint32_t> used;
+    for (uint32_t block = 0; block < count; ++block) {
+        const bool may_be_used = !unreached_are_unused || block >= m_ram_model_list.size() || m_ram_model_list[block];
+        if (may_be_used && get_ram_usage(block) != NOT_USED)
+            used.push_back(block);
+    }
+    return used;
+}
+
 const ASM_SINGLE_RAM_MODEL_BASE& ASM_RAM_MODEL_BASE::get_block(uint32_t eab_index) const
 {
     INTERNAL_ASSERT(eab_index < m_ram_model_list.size());

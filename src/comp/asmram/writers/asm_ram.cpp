@@ -42,11 +42,7 @@ uint32_t ASM_RAM_ARCH_GROUP::get_num_blocks() const
 
 std::vector<uint32_t> ASM_RAM_ARCH_GROUP::get_used_blocks() const
 {
-    std::vector<uint32_t> used;
-    for (uint32_t block = 0, count = get_num_blocks(); block < count; ++block)
-        if (m_ram_model->get_ram_usage(block) != ASM_RAM_MODEL_SPACE::NOT_USED)
-            used.push_back(block);
-    return used;
+    return m_ram_model->get_used_blocks(get_num_blocks());
 }
 
 void ASM_RAM_ARCH_GROUP::write(RAM_ENCODING encoding, uint32_t block, uint32_t value,
@@ -96,14 +92,19 @@ void ASM_RAM_BLOCK_WRITER::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
     const ASMDB_ARCH_GROUP_BASE& group = *m_asmdb_arch_group;
     if (m_row.check_at_end_of_phase)
         m_row.check_at_end_of_phase(group);
-    for (uint32_t index = 0, count = get_num_blocks(); index < count; ++index) {
+    const auto write_block = [&](uint32_t index) {
         const RAM_BLOCK block{*m_ram_model, index, group.get_block_type(), group.get_index(),
                               m_ram_model->get_ram_mode(index, m_row.port)};
-        if (!m_row.includes_unused_blocks && !block.is_used())
-            continue;
         for (const uint32_t value : m_row.rule(block))
             write(m_row.encoding, index, value, streams);
+    };
+    if (!m_row.includes_unused_blocks) {
+        for (const uint32_t index : get_used_blocks())
+            write_block(index);
+        return;
     }
+    for (uint32_t index = 0, count = get_num_blocks(); index < count; ++index)
+        write_block(index);
 }
 
 ASM_ARCH_GROUP* asmram_search_for_arch_groups(const ASMDB_ARCH_GROUP_BASE* arch_group, const CDB_CHIP_DB_ENTRY*,
