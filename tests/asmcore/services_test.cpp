@@ -1,4 +1,5 @@
 #include "asmcore/asmcore_test.h"
+#include "comp/h/asmcc_chip_model_export.h"
 #include "comp/h/asmcc_const_cache_export.h"
 #include "comp/h/asmcc_icd_block_floorplan_export.h"
 #include "comp/h/asmcc_netlist_faq_export.h"
@@ -173,6 +174,30 @@ TEST(ChipModel, MapsGidsIndexesContainersAndPrewiredPorts)
     EXPECT_TRUE(model.is_prewired(DEV_ELEMENT_PLL, DB_CASCADE_OUT, "p", 1));
     EXPECT_FALSE(model.is_prewired(DEV_ELEMENT_IO, DB_CARRY_IN, "p", 0));
     EXPECT_FALSE(model.is_prewired(DEV_ELEMENT_IO, DB_CASCADE_OUT, "p", 1)); // the same number, as an output
+}
+
+// A list of gids by block index that ascends is read in place, any other sorted by gid, where of a gid listed twice
+// the later block holds: either way each gid finds its index, and the blocks come by ascending gid.
+TEST(GidMap, FindsEachBlockWhetherItsListAscendsOrNot)
+{
+    using ENTRY = ASMCC_GID_MAP::ENTRY;
+    const struct {
+        std::vector<uint32_t> gids;
+        std::vector<ENTRY> entries;
+    } cases[] = {
+        {{}, {}},
+        {{3, 8, 20}, {{3, 0}, {8, 1}, {20, 2}}},
+        {{40, 17, 99}, {{17, 1}, {40, 0}, {99, 2}}},
+        {{5, 9, 5}, {{5, 2}, {9, 1}}},
+    };
+    for (const auto& [gids, entries] : cases) {
+        const ASMCC_GID_MAP map(gids);
+        EXPECT_EQ(std::vector<ENTRY>(map.begin(), map.end()), entries) << testing::PrintToString(gids);
+        for (const auto& [gid, index] : entries)
+            EXPECT_EQ(map.find(gid), index) << gid;
+        EXPECT_EQ(map.find(4), std::nullopt);
+        EXPECT_EQ(map.find(100), std::nullopt);
+    }
 }
 
 TEST(NetlistQuestions, AConfigurationIsGoodOnlyWhenEverythingIsTransformedAndSafe)

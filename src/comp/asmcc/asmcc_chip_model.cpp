@@ -26,10 +26,28 @@ ASMCC_GID_MAP::ASMCC_GID_MAP(std::vector<ENTRY> entries) : m_entries(std::move(e
     std::ranges::reverse(m_entries);
 }
 
-const uint32_t* ASMCC_GID_MAP::find(uint32_t gid) const
+ASMCC_GID_MAP::ASMCC_GID_MAP(std::span<const uint32_t> gids_by_index)
 {
+    if (std::ranges::adjacent_find(gids_by_index, std::ranges::greater_equal()) == gids_by_index.end()) {
+        m_in_place = gids_by_index;
+        return;
+    }
+    std::vector<ENTRY> entries(gids_by_index.size());
+    for (size_t index = 0; index < entries.size(); ++index)
+        entries[index] = {gids_by_index[index], static_cast<uint32_t>(index)};
+    *this = ASMCC_GID_MAP(std::move(entries));
+}
+
+std::optional<uint32_t> ASMCC_GID_MAP::find(uint32_t gid) const
+{
+    if (!m_in_place.empty()) {
+        const auto at = std::ranges::lower_bound(m_in_place, gid);
+        if (at == m_in_place.end() || *at != gid)
+            return std::nullopt;
+        return static_cast<uint32_t>(at - m_in_place.begin());
+    }
     const auto entry = std::ranges::lower_bound(m_entries, gid, {}, &ENTRY::first);
-    return entry == m_entries.end() || entry->first != gid ? nullptr : &entry->second;
+    return entry == m_entries.end() || entry->first != gid ? std::nullopt : std::optional(entry->second);
 }
 
 ASMCC_CHIP_MODEL::ASMCC_CHIP_MODEL() = default;
@@ -102,8 +120,8 @@ int32_t ASMCC_CHIP_MODEL::get_index(uint32_t gid, ASMDB_ARCH_GROUP_BLOCK_TYPE bl
     INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
     const auto gid_map = m_gidmap_block_cache.find(block_type);
     INTERNAL_ASSERT_TEXT(gid_map != m_gidmap_block_cache.end(), "Failed to find the gid to asm index map");
-    const uint32_t* index = gid_map->second.find(gid);
-    INTERNAL_ASSERT_TEXT(index != nullptr, "Failed to find the asm index for the given GID");
+    const std::optional<uint32_t> index = gid_map->second.find(gid);
+    INTERNAL_ASSERT_TEXT(index.has_value(), "Failed to find the asm index for the given GID");
     return static_cast<int32_t>(*index);
 }
 
@@ -176,14 +194,9 @@ void ASMCC_CHIP_MODEL::load_gid_map(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
     const std::span<const int32_t> gids = ddata->get_integers();
     if (gids.size() != length)
         ddata->get_gid(static_cast<uint32_t>(gids.size()));
-    std::vector<GID_MAP::ENTRY> entries(length);
-    for (uint32_t index = 0; index < length; ++index) {
-        const auto gid = static_cast<uint32_t>(gids[index]);
-        INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-        entries[index] = {gid, index};
-    }
-    GID_MAP gid_map(std::move(entries));
-    INTERNAL_ASSERT(gid_map.size() == length);
+    // The list lasts as long as the die's assembler data, which the model serves.
+    GID_MAP gid_map(std::span(reinterpret_cast<const uint32_t*>(gids.data()), gids.size()));
+    INTERNAL_ASSERT(gid_map.size() == length && !gid_map.find(DEV_ILLEGAL_GLOBAL_ID));
     add_gid_map(block_type, std::move(gid_map));
 }
 

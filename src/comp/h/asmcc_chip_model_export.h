@@ -5,8 +5,11 @@
 #include "platform/ids/db_output_port_type.h"
 #include "platform/ids/dev_element.h"
 
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -23,7 +26,8 @@ enum ASMCC_HV_FF_PLL_TYPE : int32_t {
 };
 
 // The blocks of one type by gid, each with its index in the arch groups: a sorted array, since it is filled once and
-// then only read, and iterated by ascending gid.
+// then only read, and iterated by ascending gid. The list of a die's blocks, by index, mostly ascends already: it is
+// then read in place rather than copied.
 class ASMCC_GID_MAP {
 public:
     using ENTRY = std::pair<uint32_t, uint32_t>; // gid, index
@@ -31,15 +35,52 @@ public:
     ASMCC_GID_MAP() = default;
     // In any order; of a gid that comes more than once, the last entry holds.
     explicit ASMCC_GID_MAP(std::vector<ENTRY> entries);
+    // The gid of each block in turn, which must last as long as the map where they ascend.
+    explicit ASMCC_GID_MAP(std::span<const uint32_t> gids_by_index);
 
-    // Null for a gid that is not one of the blocks.
-    const uint32_t* find(uint32_t gid) const;
-    size_t size() const { return m_entries.size(); }
-    std::span<const ENTRY>::iterator begin() const { return std::span(m_entries).begin(); }
-    std::span<const ENTRY>::iterator end() const { return std::span(m_entries).end(); }
+    // Nothing for a gid that is not one of the blocks.
+    std::optional<uint32_t> find(uint32_t gid) const;
+    size_t size() const { return m_in_place.empty() ? m_entries.size() : m_in_place.size(); }
+    ENTRY operator[](size_t position) const
+    {
+        return m_in_place.empty() ? m_entries[position] : ENTRY{m_in_place[position], static_cast<uint32_t>(position)};
+    }
+    ENTRY back() const { return (*this)[size() - 1]; }
+
+    // By ascending gid.
+    class ITERATOR {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = ENTRY;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = ENTRY;
+
+        ITERATOR(const ASMCC_GID_MAP& map, size_t position) : m_map(&map), m_position(position) {}
+        ENTRY operator*() const { return (*m_map)[m_position]; }
+        ITERATOR& operator++()
+        {
+            ++m_position;
+            return *this;
+        }
+        ITERATOR operator++(int)
+        {
+            ITERATOR before = *this;
+            ++m_position;
+            return before;
+        }
+        bool operator==(const ITERATOR& other) const { return m_position == other.m_position; }
+
+    private:
+        const ASMCC_GID_MAP* m_map;
+        size_t m_position;
+    };
+    ITERATOR begin() const { return {*this, 0}; }
+    ITERATOR end() const { return {*this, size()}; }
 
 private:
-    std::vector<ENTRY> m_entries; // by ascending gid
+    std::vector<ENTRY> m_entries;         // by ascending gid, where the gids are not read in place
+    std::span<const uint32_t> m_in_place; // ascending gids, the index of each its position
 };
 
 // Tells which block instance an atom or a gid stands for. Arch groups number the blocks of each type from 0, the device

@@ -166,7 +166,7 @@ void ASMH_CHIP_MODEL::build_conversion_maps()
     };
     for (const ASMDB_ARCH_GROUP_BLOCK_TYPE type : m_lists)
         if (const GID_MAP& map = *get_gid_map(type); map.size() != 0)
-            take_gids(map.size(), std::prev(map.end())->first);
+            take_gids(map.size(), map.back().first);
     for (const auto& [element, type] : k_blocks_by_element)
         if (const std::vector<DEV_GLOBAL_ID>& gids = get_die().get_global_ids(element); !gids.empty())
             take_gids(gids.size(), std::ranges::max(gids));
@@ -202,7 +202,7 @@ std::span<const ASMH_BLOCK> ASMH_CHIP_MODEL::search_blocks_at(uint32_t gid) cons
     if (gid >= m_elements)
         return {};
     for (const ASMDB_ARCH_GROUP_BLOCK_TYPE type : m_lists)
-        if (const uint32_t* index = get_gid_map(type)->find(gid))
+        if (const std::optional<uint32_t> index = get_gid_map(type)->find(gid))
             m_searched.push_back({type, static_cast<int32_t>(*index)});
     for (const auto& [element, type] : k_blocks_by_element)
         if (get_die().get_element_enum(gid) == element)
