@@ -306,4 +306,23 @@ TEST(Brackwen, ProbingAllSignalsMarksEveryNamedOutputWithoutCounting)
     EXPECT_TRUE(fit.reg->get_instance_name()->check_flag(HDB_INSTANCE_NAME_FLAG::TAPPABLE));
 }
 
+TEST(Brackwen, AnOutputNameThatIsAlsoAnotherAtomsNameStaysTappable)
+{
+    BRACKWEN_DESIGN fit;
+    SCOPED_SWITCH all("brackwen_allow_probing_all_signal");
+    ASSERT_TRUE(fit.run());
+    // Each atom takes the other's output name, so that whichever comes later clears a name judged tappable before.
+    ASSERT_FALSE(fit.lut->oterms().empty());
+    ASSERT_FALSE(fit.reg->oterms().empty());
+    HDB_INSTANCE_NAME* lut_output = (*fit.lut->oterms().begin())->get_instance_name();
+    HDB_INSTANCE_NAME* reg_output = (*fit.reg->oterms().begin())->get_instance_name();
+    ASSERT_TRUE(lut_output && reg_output);
+    ASSERT_NE(lut_output, reg_output);
+    fit.lut->set_instance_name(reg_output);
+    fit.reg->set_instance_name(lut_output);
+    fit.live_env()->get_brackwen()->update_oterm_hdb_instance_tappable_flags();
+    EXPECT_TRUE(lut_output->check_flag(HDB_INSTANCE_NAME_FLAG::TAPPABLE));
+    EXPECT_TRUE(reg_output->check_flag(HDB_INSTANCE_NAME_FLAG::TAPPABLE));
+}
+
 } // namespace

@@ -16,6 +16,8 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <vector>
+
 namespace {
 
 // The memory cell's mode in which its port map misjudges its data outputs.
@@ -100,39 +102,54 @@ void FITCC_BRACKWEN_IMPL::clear_all_atom_oterm_tappable_flags() const
     }
 }
 
+// One walk clears every atom's and output's flag and judges each output. A name can be an atom's and an output's
+// at once, and may be another atom's group, so the names judged tappable are kept and flagged only once the walk
+// has cleared them all, as if every flag had been cleared first.
 void FITCC_BRACKWEN_IMPL::update_oterm_hdb_instance_tappable_flags() const
 {
     GEN_PROFILER profile("Fitter - Other", "Updating tappable flag settings");
-    clear_all_atom_oterm_tappable_flags();
-    if (m_chip_db_entry->is_re_netlist_empty())
-        return;
+    INTERNAL_ASSERT(m_atom_netlist);
+    bw_msg_vdebug("Clearing tappable flag all oterms...");
+    const bool judges_outputs = !m_chip_db_entry->is_re_netlist_empty();
 
     TAP_COUNTS counts;
+    std::vector<HDB_INSTANCE_NAME*> tappable;
+    if (judges_outputs)
+        tappable.reserve(m_atom_netlist->size());
     for (const CDB_ATOM_NODE* atom : m_atom_netlist->nodes()) {
+        clear_tappable_flag(atom->get_instance_name());
         for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
             INTERNAL_ASSERT(oterm != 0);
             HDB_INSTANCE_NAME* name = oterm->get_instance_name();
-            if (!name)
-                continue;
-            if (m_allow_probing_all_signals) {
-                name->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::TAPPABLE);
-                continue;
-            }
-            if (atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO))
-                continue;
-            const bool is_probeable = is_atom_oterm_probeable(atom, oterm);
-            BW_ASSIGN_STATUS status = find_tap_status(atom, oterm, is_probeable, &counts);
-            if (is_packed_register(atom))
-                status = BW_ASSIGN_NOT_TAPPABLE;
-            if (!atom->is_pseudo_diff_out() && is_tappable_status(status)) {
-                name->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::TAPPABLE);
-                ++counts.tappable;
-            }
+            clear_tappable_flag(name);
+            if (judges_outputs && name && is_tappable(atom, oterm, &counts))
+                tappable.push_back(name);
         }
     }
+    for (HDB_INSTANCE_NAME* name : tappable)
+        name->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::TAPPABLE);
+    if (!judges_outputs)
+        return;
     DEBUG_PRINTF("Number of tappable oterms: %d, Number of non-tappable oterms: %d, number of wys pos disc: %d, "
                  "number of wys neg disc: %d",
                  counts.tappable, 0, counts.positive_discrepancies, counts.negative_discrepancies);
+}
+
+// Whether a named output can be tapped; probing every signal makes each one tappable without counting it.
+bool FITCC_BRACKWEN_IMPL::is_tappable(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, TAP_COUNTS* counts) const
+{
+    if (m_allow_probing_all_signals)
+        return true;
+    if (atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO))
+        return false;
+    const bool is_probeable = is_atom_oterm_probeable(atom, oterm);
+    BW_ASSIGN_STATUS status = find_tap_status(atom, oterm, is_probeable, counts);
+    if (is_packed_register(atom))
+        status = BW_ASSIGN_NOT_TAPPABLE;
+    if (atom->is_pseudo_diff_out() || !is_tappable_status(status))
+        return false;
+    ++counts->tappable;
+    return true;
 }
 
 // A used output of a logic element has a way out, unless it is on a dedicated wire; every other output must show
