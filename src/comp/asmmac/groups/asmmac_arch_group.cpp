@@ -8,6 +8,7 @@
 #include "platform/netlist/cdb_pwr_tile_setting_info.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -51,15 +52,41 @@ uint32_t ASM_MAC_ARCH_GROUP::get_row_setting_index(uint32_t output_row)
     return family.architecture == MAC_ARCHITECTURE::DKN ? output_row : output_row / 2;
 }
 
+namespace {
+
+// The first of the blocks that holds no atom, whose model is the one without atoms; none where every block holds some.
+std::optional<uint32_t> find_block_without_atoms(const ASM_MAC_MODEL& model, uint32_t blocks)
+{
+    uint32_t next = 0;
+    for (auto at = model.get_single_mac_model_begin(); at != model.get_single_mac_model_end() && at->first == next;
+         ++at)
+        ++next;
+    return next < blocks ? std::optional(next) : std::nullopt;
+}
+
+} // namespace
+
 void ASM_MAC_SETTING_GROUP::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
 {
     using enum MAC_SETTING::WALK;
     switch (m_setting.walk) {
-    case BLOCKS:
-        for (uint32_t block = 0; block < s_ddb_proxy->get_num_elem(DEV_ELEMENT_MAC); ++block)
+    case BLOCKS: {
+        // Every block that no atom reached answers as one model without atoms, which is asked once: where it is not
+        // used, as it never is, only the blocks that hold atoms are walked.
+        const uint32_t blocks = s_ddb_proxy->get_num_elem(DEV_ELEMENT_MAC);
+        const std::optional<uint32_t> unreached = find_block_without_atoms(*m_mac_model, blocks);
+        if (!unreached || !m_mac_model->get_single_mac_model(*unreached).is_used()) {
+            for (auto at = m_mac_model->get_single_mac_model_begin();
+                 at != m_mac_model->get_single_mac_model_end() && at->first < blocks; ++at)
+                if (at->second->is_used())
+                    write(at->first, *at->second, 0, streams);
+            return;
+        }
+        for (uint32_t block = 0; block < blocks; ++block)
             if (const ASM_SINGLE_MAC_MODEL& model = m_mac_model->get_single_mac_model(block); model.is_used())
                 write(block, model, 0, streams);
         return;
+    }
     case MODELS:
     case IN_MODE:
         for (auto at = m_mac_model->get_single_mac_model_begin(); at != m_mac_model->get_single_mac_model_end(); ++at)
