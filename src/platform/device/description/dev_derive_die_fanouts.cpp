@@ -571,21 +571,28 @@ FANINS DIE_BUILDER::find_window_fanins(std::size_t window, std::optional<GIDS> o
 bool DIE_BUILDER::finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const
 {
     std::vector<bool> asked(m_cells.size());
+    // Of each element so far, k_clock_network for one whose window is found; a large routing gives up after a few.
+    std::vector<std::size_t> windows_to_find;
     std::size_t windows = m_fanins_of_cell.size();
     for (const DEV_GLOBAL_ID gid : gids) {
         const std::optional<std::size_t> window = window_of(gid);
         if (!window)
             return false;
-        if (*window == k_clock_network || asked[*window] || m_fanins_of_cell.contains(*window))
+        if (*window == k_clock_network || m_fanins_of_cell.contains(*window)) {
+            windows_to_find.push_back(k_clock_network);
+            continue;
+        }
+        windows_to_find.push_back(*window);
+        if (asked[*window])
             continue;
         asked[*window] = true;
         if (++windows > window_limit())
             return false;
     }
     // The caller will ask for these, so the windows that are still to find need no others.
-    for (const DEV_GLOBAL_ID gid : gids)
-        if (const std::size_t window = *window_of(gid); window != k_clock_network && !m_fanins_of_cell.contains(window))
-            m_wanted_in_window[window].push_back(gid);
+    for (std::size_t element = 0; element < gids.size(); ++element)
+        if (windows_to_find[element] != k_clock_network)
+            m_wanted_in_window[windows_to_find[element]].push_back(gids[element]);
     return true;
 }
 
