@@ -129,9 +129,12 @@ RPT_LOAD_KINDS::RPT_LOAD_KINDS(std::vector<const CDB_ATOM_NODE*> router_wires,
 std::span<const CDB_ATOM_NODE* const> RPT_COLLECTOR::get_atoms_besides_logic() const
 {
     if (!m_atoms_besides_logic) {
-        // A wire that the router made is a logic cell, and a clock buffer is none.
-        std::vector<const CDB_ATOM_NODE*> atoms, router_wires, pure_clock_buffers;
+        // A wire that the router made is a logic cell, and a clock buffer is none. The strobes, which any atom may be
+        // by its parameters, are found in the same pass over the atoms.
+        std::vector<const CDB_ATOM_NODE*> atoms, router_wires, pure_clock_buffers, strobes;
         for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
+            if (CUT_UTIL::is_dqs(atom))
+                strobes.push_back(atom);
             if (CUT_UTIL::is_logic_or_register(atom)) {
                 if (CUT_LCELL_UTIL::atom_is_router_created_wire(atom))
                     router_wires.push_back(atom);
@@ -142,6 +145,7 @@ std::span<const CDB_ATOM_NODE* const> RPT_COLLECTOR::get_atoms_besides_logic() c
                 pure_clock_buffers.push_back(atom);
         }
         m_atoms_besides_logic = std::move(atoms);
+        m_strobes = std::move(strobes);
         m_load_kinds.emplace(std::move(router_wires), std::move(pure_clock_buffers));
     }
     return *m_atoms_besides_logic;

@@ -143,7 +143,8 @@ public:
     bool is_element_int23_in_4_to_6(DEV_ELEMENT_ENUM element) const;
     // Found on the first call.
     const RPT_SIGNAL_SOURCES& get_signal_sources();
-    // The atoms that CUT_UTIL::is_dqs() takes for strobes, in the netlist's order; found on the first call.
+    // The atoms that CUT_UTIL::is_dqs() takes for strobes, in the netlist's order; listed with the atoms besides the
+    // logic.
     std::span<const CDB_ATOM_NODE* const> get_strobes();
     // What the design's routing uses; counted on the first call.
     const RPT_ROUTING_USE& get_routing_use();
@@ -350,8 +351,8 @@ private:
 
     std::optional<RPT_ROUTING_USE> m_routing_use;
     std::optional<RPT_SIGNAL_SOURCES> m_signal_sources;
-    std::optional<std::vector<const CDB_ATOM_NODE*>> m_strobes;
-    std::optional<int> m_max_le_per_lab;                                               // once the LABs are grouped
+    mutable std::optional<std::vector<const CDB_ATOM_NODE*>> m_strobes; // listed with the atoms besides the logic
+    std::optional<int> m_max_le_per_lab;                                // once the LABs are grouped
     std::optional<std::pair<std::vector<int>, std::vector<int>>> m_lab_output_signals; // all, and leaving
     std::vector<RPT_LAB> m_lab_vector;
     std::vector<std::vector<int>> m_lab_positions;

@@ -333,13 +333,7 @@ std::vector<const CDB_ATOM_NODE*> in_netlist_order(const CDB_ATOM_NETLIST& netli
 
 std::span<const CDB_ATOM_NODE* const> RPT_COLLECTOR::get_strobes()
 {
-    if (!m_strobes) {
-        std::vector<const CDB_ATOM_NODE*> strobes;
-        for (const CDB_ATOM_NODE* atom : get_netlist()->nodes())
-            if (CUT_UTIL::is_dqs(atom))
-                strobes.push_back(atom);
-        m_strobes = std::move(strobes);
-    }
+    get_atoms_besides_logic();
     return *m_strobes;
 }
 
