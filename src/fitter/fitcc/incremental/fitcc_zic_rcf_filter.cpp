@@ -14,17 +14,13 @@
 #include <algorithm>
 #include <cstring>
 #include <fmt/format.h>
+#include <optional>
+#include <string_view>
 
 namespace {
 
 // The flag by which the filter's atoms are known while the connections are built.
 constexpr std::uint32_t k_filter_node_flag = CDB_NODE_FLAG_MARKED;
-
-std::string short_path_of(const CDB_ATOM_TERM* term)
-{
-    INTERNAL_ASSERT_TEXT(term->get_instance_name() != nullptr, "iname");
-    return term->get_string_hpath();
-}
 
 } // namespace
 
@@ -44,12 +40,31 @@ void FITCC_ZIC_RCF_FILTER::add_name(std::string_view name, std::uint32_t id)
     m_rcf_names.try_emplace(std::string_view(text, name.size()), id);
 }
 
-void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std::optional<std::string> atom_name)
+// A kept atom's names are made once each, into one text that the filter keeps from name to name, and copied into the
+// table's store as they are added.
+std::string_view FITCC_ZIC_RCF_FILTER::name_of(const CDB_ATOM_NODE* atom)
+{
+    m_term_name.clear();
+    if (const HDB_INSTANCE_NAME* name = atom->get_instance_name())
+        name->append_short_hpath(m_term_name);
+    return m_term_name;
+}
+
+std::string_view FITCC_ZIC_RCF_FILTER::name_of(const CDB_ATOM_OTERM* output)
+{
+    const HDB_INSTANCE_NAME* name = output->get_instance_name();
+    INTERNAL_ASSERT_TEXT(name != nullptr, "iname");
+    m_term_name.clear();
+    name->append_short_hpath(m_term_name);
+    return m_term_name;
+}
+
+void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std::optional<std::string_view> atom_name)
 {
     INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
     m_nodes.push_back(atom);
     // A name that the table has keeps its first id.
-    const auto add_or_remove = [&](const std::string& name, std::uint32_t id) {
+    const auto add_or_remove = [&](std::string_view name, std::uint32_t id) {
         if (remove)
             m_rcf_names.erase(name);
         else
@@ -60,10 +75,10 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std:
         // An output that goes by its atom's name adds what the atom's own name adds after it, with the same id.
         if (own_id != HDB_NO_NAME_ID && output->get_instance_name_id() == own_id)
             continue;
-        add_or_remove(short_path_of(output), output->get_instance_name_id());
+        add_or_remove(name_of(output), output->get_instance_name_id());
     }
     INTERNAL_ASSERT_TEXT(atom->get_instance_name() != nullptr, "iname");
-    add_or_remove(atom_name ? std::move(*atom_name) : atom->get_string_hpath(), atom->get_instance_name_id());
+    add_or_remove(atom_name ? *atom_name : name_of(atom), atom->get_instance_name_id());
 }
 
 bool FITCC_ZIC_RCF_FILTER::mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t flag)

@@ -29,7 +29,7 @@ public:
     explicit FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>* names = nullptr);
 
     // Adds the names of the atom and its outputs, or takes them out. The atom's name is made unless it is given.
-    void add_node_names(CDB_ATOM_NODE* atom, bool remove, std::optional<std::string> atom_name = std::nullopt);
+    void add_node_names(CDB_ATOM_NODE* atom, bool remove, std::optional<std::string_view> atom_name = std::nullopt);
     // Sets the flag on the atoms whose names were added or removed, and clears it on all others.
     bool mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t flag);
     // The connections between the marked atoms.
@@ -66,6 +66,9 @@ private:
     bool translate(std::string& name) const;
     // The name under its id, unless it is there already.
     void add_name(std::string_view name, std::uint32_t id);
+    // The term's name, written over the room of the name before.
+    std::string_view name_of(const CDB_ATOM_NODE* atom);
+    std::string_view name_of(const CDB_ATOM_OTERM* output);
     static std::uint64_t connection_key(std::uint32_t source_id, std::uint32_t destination_id);
     // The ids by which a connection into the atom is known: its own, and those of the outputs that name it; in room
     // kept from the atom before.
@@ -82,5 +85,6 @@ private:
     std::vector<std::uint32_t> m_destination_ids;
     std::uint32_t m_curr_src_name_id = k_any_destination;
     std::optional<std::string> m_net_translation; // the name that keep_net last translated a net's name to
+    std::string m_term_name;                      // the room of each name that add_node_names makes in turn
     bool m_keep_one_hops = true;
 };

@@ -384,7 +384,7 @@ bool FITCC_ZIC_UTILITY::node_can_preserve_routing(const std::string& net_name, u
 
 bool FITCC_ZIC_UTILITY::should_preserve_routing(const CDB_ATOM_OTERM* oterm) const
 {
-    return m_oterms_that_should_preserve_routing.contains(oterm);
+    return m_oterms_that_should_preserve_routing.find(oterm) != nullptr;
 }
 
 // The outputs that feed the atoms of the earlier fit, through any chain of clock buffers, try to keep their routing.
@@ -404,7 +404,6 @@ void FITCC_ZIC_UTILITY::cache_oterms_that_should_preserve_routing()
     if (!any_preserved)
         return;
 
-    // Nearly every output of a design whose partitions all keep their routing.
     m_oterms_that_should_preserve_routing.reserve(static_cast<std::size_t>(m_netlist->size()));
     std::vector<const CDB_ATOM_NODE*> stack; // of each walk in turn, in the room of the walks before
     for (const CDB_ATOM_NODE* start : m_netlist->nodes()) {
@@ -420,7 +419,7 @@ void FITCC_ZIC_UTILITY::cache_oterms_that_should_preserve_routing()
             INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
             for (const CDB_ATOM_ITERM* input : atom->iterms()) {
                 const CDB_ATOM_OTERM* source = input->get_source();
-                if (!source || !m_oterms_that_should_preserve_routing.insert(source).second)
+                if (!source || !m_oterms_that_should_preserve_routing.try_emplace(source, true))
                     continue;
                 const CDB_ATOM_NODE* source_atom = source->get_my_node();
                 INTERNAL_ASSERT_TEXT(source_atom != nullptr, "src_node");

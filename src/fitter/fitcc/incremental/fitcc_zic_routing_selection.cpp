@@ -18,11 +18,15 @@
 #include "platform/netlist/cdb_types.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_location_constraint.h"
+#include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_tv2_zic_info.h"
 
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -172,6 +176,9 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
 
     // Most atoms keep their place, and their outputs go by their names.
     filter->reserve_names(static_cast<std::size_t>(m_netlist->size()));
+    // The name of an atom whose routing is checked against its location, for that check and for the filter's table
+    // of names, written over the room of the name before.
+    std::string name;
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         int partition = BPM_OPEN;
         bool is_automatic = false;
@@ -187,8 +194,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
 
         bool keep = false;
         unsigned gid = k_no_gid;
-        // Made once for the check of the routing against the location and for the filter's table of names.
-        std::optional<std::string> name;
+        bool is_named = false;
         const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom->get_id());
         const FMAIN_LOCKED_CONSTRAINT locked = constraint.get_locked_constraint();
         if (!constraint.get_source().is_none() && locked.has_constraint()) {
@@ -213,8 +219,11 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
             }
         }
         if (gid != k_no_gid) {
-            name = atom->get_string_hpath();
-            if (rcf->node_routing_matches_gid(atom, *name, gid)) {
+            name.clear();
+            if (const HDB_INSTANCE_NAME* instance = atom->get_instance_name())
+                instance->append_short_hpath(name);
+            is_named = true;
+            if (rcf->node_routing_matches_gid(atom, name, gid)) {
                 keep = true;
             } else {
                 moved.count(atom);
@@ -244,7 +253,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
 
         total.count(atom);
         if (keep)
-            add_names_for_routing(atom, filter, false, std::move(name));
+            add_names_for_routing(atom, filter, false, is_named ? std::optional<std::string_view>(name) : std::nullopt);
         else
             unrouted.count(atom);
         if (statistics && partition != BPM_OPEN)
@@ -260,10 +269,10 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
 
 // A kept pad keeps its buffers; a kept PLL, when asked, the clock buffers that it drives.
 void FITCC_ZIC_UTILITY::add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove,
-                                              std::optional<std::string> atom_name)
+                                              std::optional<std::string_view> atom_name)
 {
     static const CFG_READ_ONCE<bool> keep_pll_clkbufs("zic_force_keep_routing_for_pll_clkbufs", false);
-    filter->add_node_names(atom, remove, std::move(atom_name));
+    filter->add_node_names(atom, remove, atom_name);
     // The atoms that the outputs drive, as far as the test takes them.
     const auto add_fanouts_that = [&](bool (CDB_ATOM_NODE::*test)() const) {
         for (const CDB_ATOM_OTERM* output : atom->oterms())

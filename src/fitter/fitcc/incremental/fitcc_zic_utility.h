@@ -3,6 +3,7 @@
 // earlier routing into the routing constraints that the router is handed.
 #pragma once
 
+#include "platform/base/flat_map.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/db_output_port_type.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -248,7 +250,7 @@ private:
     void add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF_FILTER* filter, bool statistics);
     // The atom's name, when the caller has made it, goes into the filter as it stands.
     void add_names_for_routing(CDB_ATOM_NODE* atom, FITCC_ZIC_RCF_FILTER* filter, bool remove,
-                               std::optional<std::string> atom_name = std::nullopt);
+                               std::optional<std::string_view> atom_name = std::nullopt);
     void remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* filter);
     bool uses_imported_rcf(int partition, const FITCC_ZIC_PARTITION_INFO* records) const;
     void clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* filter);
@@ -283,7 +285,8 @@ private:
     std::unordered_set<std::string> m_kept_rcf_names;
     // The row-clock capacity that preserved routing takes, by tile name "X%dY%d".
     std::unordered_map<std::string, std::uint32_t> m_rcf_cr_info;
-    std::unordered_set<const CDB_ATOM_OTERM*> m_oterms_that_should_preserve_routing;
+    // Nearly every output of a design whose partitions keep their routing: in one array, not a node each.
+    GEN_FLAT_MAP<const CDB_ATOM_OTERM*, bool> m_oterms_that_should_preserve_routing;
     RCF_INTERFACE_WRAPPER* m_map_rcf = nullptr; // owned until create_postfit_rcf hands it on
     RCF_INTERFACE_WRAPPER* m_re_rcf = nullptr;  // the same
     ZTK_RCF_UTIL* m_rcf_util = nullptr;         // owned
