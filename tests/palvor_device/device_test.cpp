@@ -12,6 +12,29 @@ using testing::ElementsAre;
 
 namespace {
 
+// A record's flags and numbers are kept by id whatever the order in which they are set: an absent one differs from
+// false or 0, setting one again changes it alone, clearing one leaves the rest, and a copy is a record of its own.
+TEST(NumberedData, KeepsEachIdApartInAnyOrder)
+{
+    DEV_GID_DATA data;
+    for (const auto id : {DEV_DIE_INFO_INT_SUBTYPE, DEV_DIE_INFO_INT_PHYS_IMPL_ENUM})
+        data.set_int_data(id, 0);
+    data.set_bool_data(DEV_DIE_INFO_BOOL_IS_DISABLED, false);
+    data.set_int_data(DEV_DIE_INFO_INT_SUBTYPE, 7);
+    DEV_GID_DATA copy = data;
+    data.clear_int_data(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM);
+    copy.set_bool_data(DEV_DIE_INFO_BOOL_IS_DISABLED);
+
+    EXPECT_EQ(data.get_int_data(DEV_DIE_INFO_INT_SUBTYPE), 7);
+    EXPECT_FALSE(data.is_valid_int_enum(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM));
+    EXPECT_EQ(data.get_int_data_or(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, -1), -1);
+    EXPECT_TRUE(data.is_valid_bool_enum(DEV_DIE_INFO_BOOL_IS_DISABLED));
+    EXPECT_FALSE(data.get_bool_data(DEV_DIE_INFO_BOOL_IS_DISABLED));
+    EXPECT_EQ(copy.get_int_data_or(DEV_DIE_INFO_INT_PHYS_IMPL_ENUM, -1), 0);
+    EXPECT_EQ(copy.get_int_data(DEV_DIE_INFO_INT_SUBTYPE), 7);
+    EXPECT_TRUE(copy.get_bool_data(DEV_DIE_INFO_BOOL_IS_DISABLED));
+}
+
 TEST(Die, FindsBlocksByLevelKindAndCell)
 {
     TEST_DEVICE device(DEV_FAMILY_SORREL);

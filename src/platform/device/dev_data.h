@@ -2,8 +2,10 @@
 // or not, which differs from false or 0. Reading an absent datum gives false, 0 or an empty text or table.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using DEV_INT_TABLE = std::vector<std::vector<int>>;
@@ -26,6 +28,45 @@ private:
     std::map<ID, VALUE> m_values;
 };
 
+// The same for numbers, which are read by value: they lie side by side by ascending id, as a record holds a handful,
+// and a device copies thousands of records, each copy one allocation where a tree took one for each datum.
+template <class ID, class VALUE>
+class DEV_NUMBER_MAP {
+public:
+    bool contains(ID id) const
+    {
+        const auto found = find(id);
+        return found != m_values.end() && found->first == id;
+    }
+    void set(ID id, VALUE value)
+    {
+        const auto found = find(id);
+        if (found != m_values.end() && found->first == id)
+            m_values[found - m_values.begin()].second = value;
+        else
+            m_values.insert(found, {id, value});
+    }
+    void erase(ID id)
+    {
+        if (const auto found = find(id); found != m_values.end() && found->first == id)
+            m_values.erase(found);
+    }
+    VALUE get(ID id) const
+    {
+        const auto found = find(id);
+        return found != m_values.end() && found->first == id ? found->second : VALUE{};
+    }
+
+private:
+    using ENTRIES = std::vector<std::pair<ID, VALUE>>;
+    typename ENTRIES::const_iterator find(ID id) const
+    {
+        return std::ranges::lower_bound(m_values, id, {}, &ENTRIES::value_type::first);
+    }
+
+    ENTRIES m_values;
+};
+
 template <class ID>
 class DEV_BOOL_DATA {
 public:
@@ -36,7 +77,7 @@ public:
     void clear_bool_data(ID id) { m_bools.erase(id); }
 
 private:
-    DEV_DATA_MAP<ID, bool> m_bools;
+    DEV_NUMBER_MAP<ID, bool> m_bools;
 };
 
 template <class ID>
@@ -49,7 +90,7 @@ public:
     void clear_int_data(ID id) { m_ints.erase(id); }
 
 private:
-    DEV_DATA_MAP<ID, int> m_ints;
+    DEV_NUMBER_MAP<ID, int> m_ints;
 };
 
 template <class ID>
