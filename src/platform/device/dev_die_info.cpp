@@ -485,6 +485,9 @@ struct DDKN_DIE_INFO::BULK_COUNTS {
     std::vector<std::uint8_t> is_composite = std::vector<std::uint8_t>(DEV_ELEMENT_MAX);
     std::array<int, DEV_LOCATION_SUB_LOC + 1> widest = make_filled_array<DEV_LOCATION_SUB_LOC + 1>(-1);
     std::map<std::pair<DEV_GLOBAL_ID, int>, std::uint32_t> repeated; // by the first original and the count
+    // The run repeated last, which a column of the core repeats row after row.
+    std::pair<DEV_GLOBAL_ID, int> last_repeated{DEV_ILLEGAL_GLOBAL_ID, 0};
+    std::uint32_t last_kinds = 0;
 };
 
 // The description may outlive the die.
@@ -640,8 +643,12 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int d
 // Once for each run of originals: a die repeats a few runs many times.
 std::uint32_t DDKN_DIE_INFO::describe_repeated_kinds(DEV_GLOBAL_ID first, int count)
 {
+    if (m_bulk->last_repeated == std::pair(first, count))
+        return m_bulk->last_kinds;
+    m_bulk->last_repeated = {first, count};
     const auto [found, is_new] =
         m_bulk->repeated.try_emplace({first, count}, static_cast<std::uint32_t>(m_repeated_kinds.size()));
+    m_bulk->last_kinds = found->second;
     if (!is_new)
         return found->second;
     REPEATED_KINDS& repeated = m_repeated_kinds.emplace_back();

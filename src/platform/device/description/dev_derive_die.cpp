@@ -58,13 +58,17 @@ std::size_t count_elements(const DEV_BLOCK_DESCRIPTION& block)
 std::size_t DIE_BUILDER::plan_cells()
 {
     std::size_t elements = 0;
-    std::map<const DEV_BLOCK_DESCRIPTION*, std::size_t> elements_of; // a die has few kinds of block
+    std::map<const DEV_BLOCK_DESCRIPTION*, std::size_t> elements_of;       // a die has few kinds of block
+    std::pair<const DEV_BLOCK_DESCRIPTION*, std::size_t> last{nullptr, 0}; // a column has blocks of one kind
     const auto plan = [&](const DEV_BLOCK_DESCRIPTION& block, int x, int y) {
         plan_block(block, x, y);
-        const auto [counted, is_new] = elements_of.try_emplace(&block);
-        if (is_new)
-            counted->second = count_elements(block);
-        elements += counted->second;
+        if (last.first != &block) {
+            const auto [counted, is_new] = elements_of.try_emplace(&block);
+            if (is_new)
+                counted->second = count_elements(block);
+            last = {&block, counted->second};
+        }
+        elements += last.second;
     };
     for (int x = 1; x < m_nx - 1; ++x)
         if (const auto core = m_family.core_blocks.find(m_description.columns[x - 1]);
