@@ -51,12 +51,16 @@ void DDKN_ROUTE_INFO::make_repeated_node(DEV_GLOBAL_ID gid) const
     NODE_REPEAT& repeat = *std::prev(after);
     INTERNAL_ASSERT(gid - repeat.to < repeat.count);
     make(repeat);
+    if ((m_node_repeats.size() - m_node_repeats_to_make) * k_repeats_made_at_once >= m_node_repeats.size())
+        make_repeated_nodes_now();
 }
 
 void DDKN_ROUTE_INFO::make_repeated_nodes_now() const
 {
     for (NODE_REPEAT& repeat : m_node_repeats)
         make(repeat);
+    m_node_repeats.clear();
+    m_node_repeats.shrink_to_fit();
 }
 
 // As the originals are, moved; only the element's own fields, as its edges may have been added already.

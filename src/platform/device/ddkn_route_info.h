@@ -202,8 +202,9 @@ public:
     {
         if (gid >= m_nodes.size()) [[unlikely]]
             return gid == DEV_ILLEGAL_GLOBAL_ID ? nullptr : find_planned_element(gid);
+        // The node is not read once every copy is made, so that a caller may ask for it only to fetch it ahead.
         const DDKN_ROUTE_ELEMENT& node = m_nodes[gid];
-        if (node.m_element == DEV_ELEMENT_INVALID) [[unlikely]]
+        if (m_node_repeats_to_make > 0 && node.m_element == DEV_ELEMENT_INVALID) [[unlikely]]
             make_repeated_node(gid);
         return &node;
     }
@@ -361,7 +362,8 @@ private:
     // few.
     void repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy);
     // A node that its repeat has not made yet lies in zeroed room, as no element is DEV_ELEMENT_INVALID: its edges may
-    // have been added, but not its element.
+    // have been added, but not its element. Once a question has come for one repeat in k_repeats_made_at_once, as a
+    // large design asks about most blocks, every copy is made at once.
     struct NODE_REPEAT {
         DEV_GLOBAL_ID to;    // the global id of the first copy
         DEV_GLOBAL_ID first; // that of its original
@@ -370,6 +372,7 @@ private:
         std::int16_t dy;
         bool made = false;
     };
+    static constexpr std::size_t k_repeats_made_at_once = 64;
     void make_repeated_node(DEV_GLOBAL_ID gid) const;
     void make_repeated_nodes() const
     {

@@ -180,7 +180,8 @@ int DEV_DIE_INFO::get_internal_index(DEV_GLOBAL_ID gid) const
         return -1;
     if (gid >= m_internal_indexes.size())
         return m_route_info->planned_internal_index(gid);
-    if (!m_unlisted_of_kind.empty())
+    // Only a copy may be still to list, and the routing elements lie after the copies.
+    if (!m_unlisted_of_kind.empty() && gid >= m_block_repeats.front().to && gid < m_repeated_end)
         list_repeated(get_element_enum(gid));
     return m_internal_indexes[gid];
 }
@@ -634,6 +635,7 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int d
     for (std::size_t kind = 0; kind < repeated.kinds.size(); ++kind)
         m_unlisted_of_kind[repeated.kinds[kind]] += static_cast<int>(repeated.offsets[kind].size());
     m_block_repeats.push_back({.to = gid, .kinds = kinds});
+    m_repeated_end = gid + static_cast<DEV_GLOBAL_ID>(count);
     m_internal_indexes.resize(m_internal_indexes.size() + count); // left zeroed until listed
     m_route_info->repeat_nodes(first, count, dx, dy);
     m_place_info->repeat_blocks(first, gid, count, dx, dy);

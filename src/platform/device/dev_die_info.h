@@ -166,6 +166,7 @@ private:
     };
     std::vector<REPEATED_KINDS> m_repeated_kinds;
     std::vector<BLOCK_REPEAT> m_block_repeats;           // by ascending global id
+    DEV_GLOBAL_ID m_repeated_end = 0;                    // the global id after the last copy
     mutable std::vector<int> m_unlisted_of_kind;         // by element; empty before the first repeat
     mutable std::vector<std::uint32_t> m_listed_repeats; // by element: how many of the repeats its list holds
     // The elements by the cell of their origin, in ascending order: those of cell c are m_cell_gids[m_cell_first[c]]
