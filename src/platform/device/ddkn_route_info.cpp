@@ -20,12 +20,17 @@ DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
       m_length(static_cast<std::int16_t>(spec.length)), m_redundant_edges(0), m_first_edge(0), m_edge_count(0)
 {}
 
+// Made in the room at once: the vector's own fill with an allocator of its own makes them one call at a time.
 void DDKN_ROUTE_INFO::add_nodes(const DDKN_ROUTE_SPEC& first, int count)
 {
     const std::size_t start = m_nodes.size();
-    m_nodes.insert(m_nodes.end(), count, DDKN_ROUTE_ELEMENT(first));
-    for (int i = 1; i < count; ++i)
-        m_nodes[start + i].m_index = static_cast<std::int16_t>(first.index + i);
+    m_nodes.resize(start + count);
+    const DDKN_ROUTE_ELEMENT model(first);
+    DDKN_ROUTE_ELEMENT* const nodes = m_nodes.data() + start;
+    for (int i = 0; i < count; ++i) {
+        nodes[i] = model;
+        nodes[i].m_index = static_cast<std::int16_t>(first.index + i);
+    }
 }
 
 // The room comes zeroed and is left so until the copies are made.
