@@ -35,20 +35,36 @@ std::string describe_kind(const DEV_BASIC_INFO& basic_info, DEV_ELEMENT_ENUM ele
     const DEV_ELEMENT_DESC* kind = basic_info.get_element_by_enum(element);
     if (!kind)
         return "none";
-    std::string text = fmt::format("{} of", kind->get_int_data_or(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, -1));
+    std::string text = fmt::format("{} {} {} of", kind->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX),
+                                   kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_ROUTABLE),
+                                   kind->get_int_data_or(DEV_ELEMENT_DESC_INT_TOTAL_COUNT, -1));
     for (const DEV_LOCATION_DESC* coordinate : kind->get_location_descs())
         text += fmt::format(" {}:{}", +coordinate->get_location_enum(),
                             coordinate->get_int_data_or(DEV_LOCATION_DESC_INT_SIZE, -1));
     return text;
 }
 
-// What the die answers for one element without its graph.
-std::string describe_element(const DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid)
+std::string describe_kinds(const DDKN_DIE_INFO& die)
+{
+    std::string text;
+    for (const DEV_ELEMENT_ENUM element : description_of(die).get_element_enums())
+        text += fmt::format("{}: {}\n", +element, describe_kind(description_of(die), element));
+    return text;
+}
+
+// What the die answers for one element without its graph and without a plan of its routing: its kind, place and size.
+std::string describe_place(const DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid)
 {
     const DEV_LOCATION place = die.get_location(gid);
-    return fmt::format("{} {} at {} {} {} {} {}x{}, {} {}", +die.get_element_enum(gid), die.get_internal_index(gid),
-                       place[DEV_LOCATION_X], place[DEV_LOCATION_Y], place[DEV_LOCATION_Z], place[DEV_LOCATION_INDEX],
-                       die.get_width(gid), die.get_height(gid), die.get_element_name(gid), die.is_router_id(gid));
+    return fmt::format("{} at {} {} {} {} {}x{}, {}", +die.get_element_enum(gid), place[DEV_LOCATION_X],
+                       place[DEV_LOCATION_Y], place[DEV_LOCATION_Z], place[DEV_LOCATION_INDEX], die.get_width(gid),
+                       die.get_height(gid), die.is_router_id(gid));
+}
+
+// And its index and name as well.
+std::string describe_element(const DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid)
+{
+    return fmt::format("{}, {} {}", describe_place(die, gid), die.get_internal_index(gid), die.get_element_name(gid));
 }
 
 // A derived die plans its routing elements when a question first needs them, and adds them all only for a question
@@ -62,43 +78,45 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
     constexpr DEV_GLOBAL_ID k_port = 35168;
     const char* const k_port_name = "X_MUXSEL_3_RE[5]_X13_Y5";
     using QUESTION = std::function<std::string(const DDKN_DIE_INFO&)>;
-    constexpr bool k_planned = true, k_added = false;
+    // What the question leaves of the routing elements.
+    enum LEAVES { k_added, k_planned, k_unplanned };
     const struct {
         const char* question;
         QUESTION ask;
-        bool leaves_them_planned = k_added;
+        LEAVES leaves = k_added;
     } questions[] = {
-        {"the kinds",
-         [](const DDKN_DIE_INFO& die) { return fmt::format("{}", description_of(die).get_element_enums()); },
-         k_planned},
+        {"the kinds", describe_kinds, k_unplanned},
         {"a kind of wire",
          [](const DDKN_DIE_INFO& die) { return describe_kind(description_of(die), DEV_ELEMENT_BLOCK_INPUT_LINE); },
-         k_planned},
+         k_unplanned},
         {"the index coordinate",
          [](const DDKN_DIE_INFO& die) {
              return fmt::format("{}", description_of(die)
                                           .get_location_by_enum(DEV_LOCATION_INDEX)
                                           ->get_int_data_or(DEV_LOCATION_DESC_INT_SIZE, -1));
          },
-         k_planned},
+         k_unplanned},
         {"a copy of the description",
          [](const DDKN_DIE_INFO& die) {
              const DEV_BASIC_INFO copy = description_of(die);
              return describe_kind(copy, DEV_ELEMENT_BLOCK_INPUT_LINE);
          },
-         k_planned},
+         k_unplanned},
         {"the global ids", [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.get_num_global_ids()); },
-         k_planned},
+         k_unplanned},
         {"a kind's instances",
          [](const DDKN_DIE_INFO& die) {
              return fmt::format("{}", die.get_num_elements(DEV_ELEMENT_BLOCK_INPUT_LINE));
          }},
-        {"a wire's kind", [](const DDKN_DIE_INFO& die) { return fmt::format("{}", +die.get_element_enum(k_wire)); },
-         k_planned},
+        {"a wire's kind and place", [](const DDKN_DIE_INFO& die) { return describe_place(die, k_wire); }, k_unplanned},
         {"a wire's name", [](const DDKN_DIE_INFO& die) { return die.get_element_name(k_wire); }, k_planned},
         {"a wire's validity",
-         [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.is_valid_global_id(k_wire)); }, k_planned},
-        {"a wire's place", [](const DDKN_DIE_INFO& die) { return describe_element(die, k_wire); }, k_planned},
+         [](const DDKN_DIE_INFO& die) {
+             return fmt::format("{} {} {}", die.is_valid_global_id(k_wire), die.is_router_id(k_wire),
+                                die.is_valid_global_id(static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids())));
+         },
+         k_unplanned},
+        {"a wire's index and name", [](const DDKN_DIE_INFO& die) { return describe_element(die, k_wire); }, k_planned},
         {"a wire by its location name",
          [](const DDKN_DIE_INFO& die) { return fmt::format("{}", die.find_element(die.get_location_name(k_wire))); }},
         {"a block by its location name",
@@ -144,10 +162,10 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
              return fmt::format("{}", die.get_int_data(die.get_global_ids(DEV_ELEMENT_CLKBUF).back(),
                                                        DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER));
          },
-         k_planned},
+         k_unplanned},
     };
 
-    for (const auto& [question, ask, leaves_them_planned] : questions) {
+    for (const auto& [question, ask, leaves] : questions) {
         const DDKN_DIE_INFO& whole = derive("HV4KTB256C2");
         whole.get_route_info()->add_deferred_elements();
         ASSERT_FALSE(whole.get_route_info()->has_deferred_elements());
@@ -156,46 +174,63 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
         const DDKN_DIE_INFO& fresh = derive("HV4KTB256C2");
         EXPECT_TRUE(fresh.get_route_info()->has_deferred_elements());
         EXPECT_EQ(ask(fresh), expected) << question;
-        EXPECT_EQ(fresh.get_route_info()->has_deferred_elements(), leaves_them_planned) << question;
+        EXPECT_EQ(fresh.get_route_info()->has_deferred_elements(), leaves != k_added) << question;
+        EXPECT_EQ(fresh.get_route_info()->has_unplanned_elements(), leaves == k_unplanned) << question;
     }
 }
 
-// Each element that is asked about is added with its run, in whatever order they are asked, and the die adds them all
-// only when a question concerns their kinds; the elements that it handed out before stay as they were.
+// Each element that is asked about is described from its cell alone, or from the clock network, before the die plans
+// its routing; asked for its index or name, the die plans every run and adds each element with its run, in whatever
+// order they are asked, and it adds them all only when a question concerns their kinds. The elements that it handed
+// out before stay as they were. SR6KQ144I7 has wires of two lengths, whose numbers count on over the cells that share
+// an origin; HV4KTB256C2 has hard blocks with chains of wires.
 TEST(DerivedDie, AddsItsPlannedElementsRunByRunAsTheyAreAskedAbout)
 {
-    std::vector<std::string> expected;
-    {
-        const DDKN_DIE_INFO& whole = derive("HV4KTB256C2");
-        whole.get_route_info()->add_deferred_elements();
-        for (DEV_GLOBAL_ID gid = 0; gid < static_cast<DEV_GLOBAL_ID>(whole.get_num_global_ids()); ++gid)
-            expected.push_back(describe_element(whole, gid));
-    }
-    const DDKN_DIE_INFO& fresh = derive("HV4KTB256C2");
-    ASSERT_EQ(fresh.get_num_global_ids(), std::ssize(expected));
-    std::vector<DEV_GLOBAL_ID> order(expected.size());
-    std::iota(order.begin(), order.end(), DEV_GLOBAL_ID{0});
-    std::ranges::shuffle(order, std::mt19937(49));
-    std::vector<std::pair<DEV_GLOBAL_ID, const DDKN_ROUTE_ELEMENT*>> handed_out;
-    for (const DEV_GLOBAL_ID gid : order) {
-        ASSERT_EQ(describe_element(fresh, gid), expected[gid]) << gid;
-        if (gid % 97 == 0)
-            handed_out.emplace_back(gid, fresh.get_route_info()->get_route_element(gid));
-    }
-    EXPECT_TRUE(fresh.get_route_info()->has_deferred_elements());
-    EXPECT_FALSE(fresh.is_valid_global_id(static_cast<DEV_GLOBAL_ID>(expected.size())));
-    EXPECT_EQ(fresh.get_route_info()->get_route_element(static_cast<DEV_GLOBAL_ID>(expected.size())), nullptr);
+    for (const char* part : {"HV4KTB256C2", "SR6KQ144I7"}) {
+        std::vector<std::string> expected, places;
+        std::string kinds;
+        {
+            const DDKN_DIE_INFO& whole = derive(part);
+            whole.get_route_info()->add_deferred_elements();
+            kinds = describe_kinds(whole);
+            for (DEV_GLOBAL_ID gid = 0; gid < static_cast<DEV_GLOBAL_ID>(whole.get_num_global_ids()); ++gid) {
+                expected.push_back(describe_element(whole, gid));
+                places.push_back(describe_place(whole, gid));
+            }
+        }
+        const DDKN_DIE_INFO& fresh = derive(part);
+        ASSERT_EQ(fresh.get_num_global_ids(), std::ssize(expected));
+        std::vector<DEV_GLOBAL_ID> order(expected.size());
+        std::iota(order.begin(), order.end(), DEV_GLOBAL_ID{0});
+        std::ranges::shuffle(order, std::mt19937(49));
+        std::vector<std::pair<DEV_GLOBAL_ID, const DDKN_ROUTE_ELEMENT*>> handed_out;
+        for (const DEV_GLOBAL_ID gid : order) {
+            ASSERT_EQ(describe_place(fresh, gid), places[gid]) << part << " " << gid;
+            if (gid % 97 == 0)
+                handed_out.emplace_back(gid, fresh.get_route_info()->get_route_element(gid));
+        }
+        EXPECT_EQ(describe_kinds(fresh), kinds) << part;
+        EXPECT_TRUE(fresh.get_route_info()->has_unplanned_elements()) << part;
+        EXPECT_FALSE(fresh.is_valid_global_id(static_cast<DEV_GLOBAL_ID>(expected.size())));
+        EXPECT_EQ(fresh.get_route_info()->get_route_element(static_cast<DEV_GLOBAL_ID>(expected.size())), nullptr);
 
-    const DEV_GLOBAL_ID wire = fresh.get_global_ids(DEV_ELEMENT_BLOCK_INPUT_LINE).back();
-    EXPECT_FALSE(fresh.get_route_info()->has_deferred_elements());
-    EXPECT_EQ(fresh.get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, fresh.get_internal_index(wire)), wire);
-    for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
-        ASSERT_EQ(describe_element(fresh, gid), expected[gid]) << gid;
-    for (const auto& [gid, element] : handed_out) {
-        const DDKN_ROUTE_ELEMENT& added = *fresh.get_route_info()->get_route_element(gid);
-        EXPECT_EQ(std::tuple(element->get_element_enum(), element->get_x(), element->get_y(), element->get_index()),
-                  std::tuple(added.get_element_enum(), added.get_x(), added.get_y(), added.get_index()))
-            << gid;
+        std::ranges::shuffle(order, std::mt19937(72));
+        for (const DEV_GLOBAL_ID gid : order)
+            ASSERT_EQ(describe_element(fresh, gid), expected[gid]) << part << " " << gid;
+        EXPECT_TRUE(fresh.get_route_info()->has_deferred_elements()) << part;
+        EXPECT_FALSE(fresh.get_route_info()->has_unplanned_elements()) << part;
+
+        const DEV_GLOBAL_ID wire = fresh.get_global_ids(DEV_ELEMENT_BLOCK_INPUT_LINE).back();
+        EXPECT_FALSE(fresh.get_route_info()->has_deferred_elements());
+        EXPECT_EQ(fresh.get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, fresh.get_internal_index(wire)), wire);
+        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
+            ASSERT_EQ(describe_element(fresh, gid), expected[gid]) << part << " " << gid;
+        for (const auto& [gid, element] : handed_out) {
+            const DDKN_ROUTE_ELEMENT& added = *fresh.get_route_info()->get_route_element(gid);
+            EXPECT_EQ(std::tuple(element->get_element_enum(), element->get_x(), element->get_y(), element->get_index()),
+                      std::tuple(added.get_element_enum(), added.get_x(), added.get_y(), added.get_index()))
+                << part << " " << gid;
+        }
     }
 }
 
@@ -421,10 +456,12 @@ TEST(DerivedDie, SaysBeforehandWhetherItFindsFaninsWithoutItsGraph)
     EXPECT_FALSE(graph.finds_fanins(std::span(lines).first(1)));
 }
 
-// The fan-ins of a routing element are found from the cells that can reach it before the edges are added, and are
-// those of the whole graph: on a die of the core alone and on one with hard blocks, named wires and edges between
-// placed blocks. A die that is asked about more than a few of its cells adds the whole graph instead, so the elements
-// are asked in turn on fresh dies, each until it has added its graph.
+// The fan-ins of a routing element are found from the cells that can reach it before the edges are added, and before
+// the routing elements are planned, and are those of the whole graph: on a die of the core alone and on one with hard
+// blocks, named wires and edges between placed blocks. A die that is asked about more than a few of its cells adds the
+// whole graph instead, so the elements are asked in turn on fresh dies, each until it has added its graph. The last
+// die, whose cells were asked about alone, then plans its routing and adds its graph from the plan, with the same
+// edges.
 TEST(DerivedDie, FindsTheFaninsOfARoutingElementWithoutItsGraph)
 {
     for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
@@ -447,12 +484,21 @@ TEST(DerivedDie, FindsTheFaninsOfARoutingElementWithoutItsGraph)
             ++routing_elements;
             ASSERT_TRUE(std::ranges::equal(fresh->get_fanins(gid), expected[gid]))
                 << part << " " << fresh->get_element_name(gid);
-            if (fresh->get_route_info()->has_deferred_edges())
+            if (fresh->get_route_info()->has_deferred_edges()) {
                 ++found_without_graph;
-            else
+                ASSERT_TRUE(fresh->get_route_info()->has_unplanned_elements()) << part << " " << gid;
+            } else {
                 fresh = &derive(part);
+            }
         }
         EXPECT_GT(found_without_graph, routing_elements * 9 / 10) << part;
+
+        ASSERT_TRUE(fresh->get_route_info()->has_unplanned_elements()) << part;
+        fresh->get_element_name(static_cast<DEV_GLOBAL_ID>(expected.size() - 1));
+        ASSERT_FALSE(fresh->get_route_info()->has_unplanned_elements()) << part;
+        add_whole_graph(*fresh);
+        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid)
+            ASSERT_TRUE(std::ranges::equal(fresh->get_fanins(gid), expected[gid])) << part << " " << gid;
     }
 }
 

@@ -236,7 +236,8 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
     else if (json.contains("gids"))
         block.gids = numbers_at<uint32_t>(json, "gids");
     else
-        block.count = number_at(json, "count", static_cast<uint32_t>(die.get_num_global_ids()));
+        block.count =
+            json.contains("count") ? number_at(json, "count", 0) : static_cast<uint32_t>(die.get_num_global_ids());
 }
 
 ASMDB_BLOCK_DESC read_block(const JSON& json, const DEV_DEVICE& device)

@@ -211,9 +211,9 @@ DEV_GLOBAL_ID DDKN_ROUTE_INFO::get_global_id_of_node(DDKN_GRAPH_TYPE graph, int 
     return node_id >= 0 && static_cast<std::size_t>(node_id) < nodes.size() ? nodes[node_id] : DEV_ILLEGAL_GLOBAL_ID;
 }
 
+// The derivation finds the fan-ins of a routing element before it plans the others.
 std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_fanins(DEV_GLOBAL_ID gid) const
 {
-    plan_deferred_elements();
     if (m_deferred_routing && gid < count_elements())
         if (const std::optional<std::span<const DEV_GLOBAL_ID>> found = m_deferred_routing->find_fanins(gid))
             return *found;
@@ -227,7 +227,6 @@ std::span<const DEV_GLOBAL_ID> DDKN_ROUTE_INFO::get_fanins(DEV_GLOBAL_ID gid) co
 
 bool DDKN_ROUTE_INFO::finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const
 {
-    plan_deferred_elements();
     return m_deferred_routing && m_deferred_routing->finds_fanins(gids);
 }
 
@@ -384,6 +383,13 @@ void DDKN_ROUTE_INFO::plan_deferred_elements_now() const
     m_run_added.assign(m_planned_run_count, false);
 }
 
+// The kinds are described once: the description asks the die no more.
+void DDKN_ROUTE_INFO::describe_kinds_to_come() const
+{
+    m_die.undefer_kinds();
+    m_die.describe_kinds_to_come(m_deferred_routing->count_kinds_to_come());
+}
+
 // Where no question has concerned one element before, the derivation adds them as it goes, which costs less than a
 // plan that is added afterwards. Otherwise the runs are added in their order, as such a derivation would add them.
 void DDKN_ROUTE_INFO::add_deferred_elements_now() const
@@ -440,6 +446,8 @@ std::size_t DDKN_ROUTE_INFO::planned_run_of(DEV_GLOBAL_ID gid) const
 
 const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_planned_element(DEV_GLOBAL_ID gid) const
 {
+    if (has_unplanned_elements())
+        return find_unplanned_element(gid);
     plan_deferred_elements();
     if (gid >= count_elements())
         return nullptr;
@@ -460,16 +468,46 @@ const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_planned_element(DEV_GLOBAL_ID gi
     return &planned_slot(gid - first_planned);
 }
 
+// The run's elements lie in the pages that the plan will fill, which write them again as they are when it adds the run:
+// the elements handed out stay as they were.
+const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_unplanned_element(DEV_GLOBAL_ID gid) const
+{
+    if (gid >= count_elements())
+        return nullptr;
+    const DEV_GLOBAL_ID first_planned = static_cast<DEV_GLOBAL_ID>(m_nodes.size());
+    if (m_planned_pages.empty())
+        m_planned_pages.resize((m_deferred_routing->count_elements_to_come() + k_planned_page_elements - 1) /
+                               k_planned_page_elements);
+    DDKN_ROUTE_ELEMENT& slot = planned_slot(gid - first_planned);
+    if (slot.get_element_enum() != DEV_ELEMENT_INVALID)
+        return &slot;
+    const DDKN_ROUTE_RUN run = m_deferred_routing->describe_run(gid);
+    INTERNAL_ASSERT(run.kinds > 0 && run.kinds <= run.round.size() && run.first >= first_planned && gid >= run.first &&
+                    gid - run.first < run.kinds * run.rounds);
+    std::size_t offset = run.first - first_planned;
+    for (int round = 0; round < run.rounds; ++round) {
+        for (std::size_t kind = 0; kind < run.kinds; ++kind) {
+            DDKN_ROUTE_SPEC spec = run.round[kind];
+            INTERNAL_ASSERT(spec.element != DEV_ELEMENT_INVALID);
+            spec.index += round;
+            planned_slot(offset++) = DDKN_ROUTE_ELEMENT(unpack(pack(spec)));
+        }
+    }
+    return &slot;
+}
+
 DDKN_ROUTE_ELEMENT& DDKN_ROUTE_INFO::planned_slot(std::size_t offset) const
 {
     std::unique_ptr<DDKN_ROUTE_ELEMENT[]>& page = m_planned_pages[offset / k_planned_page_elements];
     if (!page) [[unlikely]]
-        page = std::make_unique_for_overwrite<DDKN_ROUTE_ELEMENT[]>(k_planned_page_elements);
+        page = m_elements_planned ? std::make_unique_for_overwrite<DDKN_ROUTE_ELEMENT[]>(k_planned_page_elements)
+                                  : std::make_unique<DDKN_ROUTE_ELEMENT[]>(k_planned_page_elements);
     return page[offset % k_planned_page_elements];
 }
 
 int DDKN_ROUTE_INFO::planned_internal_index(DEV_GLOBAL_ID gid) const
 {
+    plan_deferred_elements();
     const PLANNED_RUN& run = planned_run(planned_run_of(gid));
     const std::size_t offset = gid - run.first;
     return run.first_indexes[offset % run.kinds] + static_cast<int>(offset / run.kinds);

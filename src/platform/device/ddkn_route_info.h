@@ -97,6 +97,23 @@ public:
     friend bool operator==(const DDKN_ZEROED_ROOM&, const DDKN_ZEROED_ROOM&) { return true; }
 };
 
+// So many rounds of one element like each of `round`, whose indexes count on from their own round by round, numbered
+// from `first` on (DDKN_DIE_INFO::add_route_elements).
+struct DDKN_ROUTE_RUN {
+    DEV_GLOBAL_ID first = DEV_ILLEGAL_GLOBAL_ID;
+    int rounds = 0;
+    std::array<DDKN_ROUTE_SPEC, 2> round;
+    std::size_t kinds = 0; // in a round
+};
+
+// How many elements of a kind are to come, and the highest index of one, listed in the order in which the plan comes
+// to the first of each kind.
+struct DDKN_KIND_TO_COME {
+    DEV_ELEMENT_ENUM element = DEV_ELEMENT_INVALID;
+    std::size_t count = 0;
+    int widest_index = -1;
+};
+
 // The port of a block that a routing element stands for, such as "OUTCLK[3]".
 struct DDKN_BLC_IDENTIFIER {
     DEV_ELEMENT_ENUM block_element = DEV_ELEMENT_INVALID;
@@ -149,6 +166,15 @@ public:
     virtual ~DDKN_DEFERRED_ROUTING() = default;
     // Whether some of the elements to come may be of that kind; a question about such a kind adds them first.
     virtual bool may_add(DEV_ELEMENT_ENUM element) const = 0;
+    // How many elements are to come, known from the description before any is planned: a caller that asks only for
+    // the number of global ids, or whether one is legal, needs no plan.
+    virtual std::size_t count_elements_to_come() const = 0;
+    // The run of elements to come that holds the element, found from the description of its cell alone, or of the
+    // clock network, before any is planned: the plan numbers every cell before it.
+    virtual DDKN_ROUTE_RUN describe_run(DEV_GLOBAL_ID gid) const = 0;
+    // The kinds of the elements to come, counted from the description before any is planned, so that the die can
+    // describe them as the plan would.
+    virtual std::vector<DDKN_KIND_TO_COME> count_kinds_to_come() const = 0;
     // Plans every element to come, in their order (DDKN_DIE_INFO::plan_route_elements), with all that the die keeps of
     // them but their nodes, indexes and lists by kind, which the graph adds from the plan. A die whose first question
     // asks for all its elements at once, before any has been planned, calls it with nothing deferred any more: the die
@@ -314,6 +340,8 @@ public:
     void defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routing);
     // Whether some routing elements are still to add, planned or not.
     bool has_deferred_elements() const { return m_elements_deferred; }
+    // Whether some are still to plan as well.
+    bool has_unplanned_elements() const { return m_elements_deferred && !m_elements_planned; }
     // Whether some edges are still to add; those that leave an element are added when its fan-outs are asked for.
     bool has_deferred_edges() const { return m_deferred_routing != nullptr; }
     // Adds every edge that is still to add, for a caller that will ask for the fan-outs of most elements: at once, that
@@ -341,6 +369,14 @@ public:
     {
         if (m_elements_deferred) [[unlikely]]
             add_deferred_elements_now();
+    }
+    // Describes the kinds of the deferred elements as their plan would, before they are planned.
+    void describe_deferred_kinds() const
+    {
+        if (has_unplanned_elements())
+            describe_kinds_to_come();
+        else
+            plan_deferred_elements();
     }
     // Gives the deferred elements their global ids, indexes, names and ports, and describes their kinds, without adding
     // them to the graph's nodes or to the die's lists by kind.
@@ -426,9 +462,11 @@ private:
     // Adding what was deferred changes no answer, so a question may do it; the die adds to this graph.
     void add_deferred_elements_now() const;
     void plan_deferred_elements_now() const;
+    void describe_kinds_to_come() const;
     // The element of a planned run, which is added apart from the nodes when it is first asked for; null for a global
-    // id beyond those planned.
+    // id beyond those planned. Before the plan, the derivation describes the element's run alone.
     const DDKN_ROUTE_ELEMENT* find_planned_element(DEV_GLOBAL_ID gid) const;
+    const DDKN_ROUTE_ELEMENT* find_unplanned_element(DEV_GLOBAL_ID gid) const;
     // The number of the run that holds a planned element.
     std::size_t planned_run_of(DEV_GLOBAL_ID gid) const;
     const PLANNED_RUN& planned_run(std::size_t number) const
@@ -443,8 +481,13 @@ private:
         ++m_planned_run_count;
     }
     int planned_internal_index(DEV_GLOBAL_ID gid) const;
-    // The elements that the die has, and those that it has planned.
-    std::size_t count_elements() const { return m_nodes.size() + m_planned_elements; }
+    // The elements that the die has, and those that it has planned or is still to plan.
+    std::size_t count_elements() const
+    {
+        if (m_elements_deferred && !m_elements_planned) [[unlikely]]
+            return m_nodes.size() + m_deferred_routing->count_elements_to_come();
+        return m_nodes.size() + m_planned_elements;
+    }
     void add_deferred_edges_now() const;
     void add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const;
     void add_deferred_graph_edges() const;
@@ -504,6 +547,7 @@ private:
     // elements takes 24 kB.
     static constexpr std::size_t k_planned_page_elements = 1024;
     mutable std::vector<std::unique_ptr<DDKN_ROUTE_ELEMENT[]>> m_planned_pages; // by global id from the first planned
+    // A page made before the plan starts zeroed, so that an element not described yet reads as of no kind.
     DDKN_ROUTE_ELEMENT& planned_slot(std::size_t offset) const;
     mutable std::vector<bool> m_run_added; // by run
     // By global id, while edges are deferred: whether the element's fan-outs are whole.

@@ -620,6 +620,19 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::plan_route_elements(std::span<const DDKN_ROUTE_SPEC
     return run.first;
 }
 
+// As the plan's counting of each element describes its kind (count_instance), from the counts alone: the first of each
+// kind describes it, in the order of the plan, and the kind's count and the widest index come at the end.
+void DDKN_DIE_INFO::describe_kinds_to_come(std::span<const DDKN_KIND_TO_COME> kinds)
+{
+    for (const DDKN_KIND_TO_COME& kind : kinds)
+        describe_first_instance(*m_basic_info, kind.element, count_instances(kind.element), false, DEV_LOCATION_INDEX,
+                                kind.widest_index);
+    for (const DDKN_KIND_TO_COME& kind : kinds)
+        m_basic_info->describe_element(kind.element)
+            .set_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT,
+                          count_instances(kind.element) + static_cast<int>(kind.count));
+}
+
 // The counts and coordinates of the copies are those of their originals, which the bulk has counted already.
 DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int dx, int dy)
 {

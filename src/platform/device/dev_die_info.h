@@ -64,16 +64,9 @@ public:
     // -1 for an illegal global id.
     int get_internal_index(DEV_GLOBAL_ID gid) const;
 
-    int get_num_global_ids() const
-    {
-        m_route_info->plan_deferred_elements();
-        return static_cast<int>(m_route_info->count_elements());
-    }
-    bool is_valid_global_id(DEV_GLOBAL_ID gid) const
-    {
-        plan_deferred_elements_beyond(gid);
-        return gid < m_route_info->count_elements();
-    }
+    // Neither plans the routing elements still to come, whose number the die knows.
+    int get_num_global_ids() const { return static_cast<int>(m_route_info->count_elements()); }
+    bool is_valid_global_id(DEV_GLOBAL_ID gid) const { return gid < m_route_info->count_elements(); }
     bool is_global_id_enabled(DEV_GLOBAL_ID gid) const;
     // True for a routing element, false for a block.
     bool is_router_id(DEV_GLOBAL_ID gid) const;
@@ -265,8 +258,9 @@ private:
     void defer_kinds() { m_basic_info->defer_kinds(this); }
     void undefer_kinds() { m_basic_info->defer_kinds(nullptr); }
     bool is_deferred_kind(DEV_ELEMENT_ENUM element) const override { return m_route_info->is_deferred_kind(element); }
-    // The plan describes every kind.
-    void describe_deferred_kinds() const override { m_route_info->plan_deferred_elements(); }
+    // The plan describes every kind, and so do the counts of the kinds to come before it.
+    void describe_deferred_kinds() const override { m_route_info->describe_deferred_kinds(); }
+    void describe_kinds_to_come(std::span<const DDKN_KIND_TO_COME> kinds);
 
     struct BULK_COUNTS;
 

@@ -167,10 +167,21 @@ void DIE_BUILDER::add_core()
 void DIE_BUILDER::make_copied_cells()
 {
     for (const COPIED_CELL& copied : m_copied_cells)
-        copy_cell(m_cells[copied.model], copied.shift, m_cells[copied.copy]);
+        if (!copied.is_made)
+            copy_cell(m_cells[copied.model], copied.shift, m_cells[copied.copy]);
     m_copied_cells.clear();
     m_copied_cells.shrink_to_fit();
     m_is_copy_or_model.clear();
+}
+
+// The copies lie in the order of their cells, as add_core makes them.
+void DIE_BUILDER::make_copied_cell(std::size_t index)
+{
+    const auto copied = std::ranges::lower_bound(m_copied_cells, index, {}, &COPIED_CELL::copy);
+    if (copied == m_copied_cells.end() || copied->copy != index || copied->is_made)
+        return;
+    copy_cell(m_cells[copied->model], copied->shift, m_cells[index]);
+    copied->is_made = true;
 }
 
 DEV_GLOBAL_ID DIE_BUILDER::new_block(const DDKN_BLOCK_SPEC& spec)

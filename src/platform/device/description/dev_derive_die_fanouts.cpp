@@ -498,8 +498,11 @@ std::optional<std::span<const DEV_GLOBAL_ID>> DIE_BUILDER::find_fanins(DEV_GLOBA
     const std::optional<std::size_t> window = window_of(gid);
     if (!window)
         return std::nullopt;
-    if (*window == k_clock_network)
+    if (*window == k_clock_network) {
+        if (m_graph.has_unplanned_elements())
+            plan_clock_network_alone();
         return clock_fanins(gid);
+    }
     if (!m_fanins_of_cell.contains(*window) && m_fanins_of_cell.size() >= window_limit())
         return std::nullopt;
     return window_fanins(*window, gid).of(gid);
@@ -548,6 +551,8 @@ const FANINS& DIE_BUILDER::window_fanins(std::size_t window, DEV_GLOBAL_ID gid)
 
 FANINS DIE_BUILDER::find_window_fanins(std::size_t window, std::optional<GIDS> only)
 {
+    if (m_graph.has_unplanned_elements())
+        plan_window_alone(static_cast<int>(window / m_ny), static_cast<int>(window % m_ny));
     if (!only)
         return collect_edges([&] { connect_window(window); });
     std::ranges::sort(*only);
@@ -555,7 +560,7 @@ FANINS DIE_BUILDER::find_window_fanins(std::size_t window, std::optional<GIDS> o
     only->erase(repeats, end);
     // Every edge leads into an element that the die had when it deferred its edges. The table is cleared bit by bit,
     // as it is as large as the die.
-    m_only_into.resize(m_end_of_routing);
+    m_only_into.resize(routing_ranges().end);
     const auto mark = [&](bool wanted) {
         for (const DEV_GLOBAL_ID gid : *only)
             m_only_into[gid] = wanted;
@@ -600,13 +605,40 @@ bool DIE_BUILDER::finds_fanins(std::span<const DEV_GLOBAL_ID> gids) const
 // together, and nothing for a block or an element added later, whose fan-ins only the whole graph tells.
 std::optional<std::size_t> DIE_BUILDER::window_of(DEV_GLOBAL_ID gid) const
 {
-    if (gid < m_first_block_routing || gid >= m_end_of_routing)
+    const ROUTING_RANGES ranges = routing_ranges();
+    if (gid < ranges.first_block_routing || gid >= ranges.end)
         return std::nullopt;
-    if (gid >= m_first_clock_line && gid < m_first_wire)
+    if (gid >= ranges.first_clock_line && gid < ranges.first_wire)
         return k_clock_network;
     const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
-    const auto [x, y] = gid < m_first_clock_line ? std::pair(element.get_x(), element.get_y()) : cell_of_wire(element);
+    const auto [x, y] =
+        gid < ranges.first_clock_line ? std::pair(element.get_x(), element.get_y()) : cell_of_wire(element);
     return cell_index(x, y);
+}
+
+DIE_BUILDER::ROUTING_RANGES DIE_BUILDER::routing_ranges() const
+{
+    if (!m_graph.has_unplanned_elements())
+        return {m_first_block_routing, m_first_clock_line, m_first_wire, m_end_of_routing};
+    const ROUTING_LAYOUT& layout = routing_layout();
+    return {layout.first_block_routing.front(), layout.first_clock_line, layout.first_wire.front(),
+            layout.first_wire.back()};
+}
+
+// The cells whose lists and dealers connect_window reads: the window's, those whose wires may reach it along its row
+// and its column, those beside it whose output buffers reach its input lines, the one below it, whose chain may
+// continue in it, and the cells of the placed blocks.
+void DIE_BUILDER::plan_window_alone(int x, int y)
+{
+    for (int column = std::max(x - m_reach, 0); column <= std::min(x + m_reach, m_nx - 1); ++column)
+        plan_cell_alone(cell_index(column, y));
+    for (int row = std::max(y - m_reach, 0); row <= std::min(y + m_reach, m_ny - 1); ++row)
+        plan_cell_alone(cell_index(x, row));
+    if (m_placed_blocks_planned_alone)
+        return;
+    m_placed_blocks_planned_alone = true;
+    for (const DEV_PLACED_BLOCK& placed : m_description.placed_blocks)
+        plan_cell_alone(cell_index(placed.x, placed.y));
 }
 
 template <typename STEPS>

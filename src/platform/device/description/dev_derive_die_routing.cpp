@@ -57,15 +57,73 @@ std::size_t DIE_BUILDER::count_route_elements()
     return lines + clock_lines + cells_with_room * wires_of_cell;
 }
 
-void DIE_BUILDER::add_block_routing(int x, int y)
+// The output buffers of the sites of a block are numbered in turn, each followed by its local line where the block has
+// them, and the wires of one kind are numbered on over the chains of the cell.
+template <typename VISIT>
+bool DIE_BUILDER::for_each_block_run(int x, int y, VISIT visit) const
+{
+    const CELL& here = m_cells[cell_index(x, y)];
+    if (!here.block)
+        return false;
+    const DEV_BLOCK_DESCRIPTION& block = *here.block;
+    const auto lines = [&](BLOCK_RUN::ROLE role, DEV_ELEMENT_ENUM element, int index, int count) {
+        BLOCK_RUN lines{.role = role, .run = {.rounds = count, .kinds = 1}};
+        lines.run.round[0] = {element, x, y, -1, index};
+        return lines;
+    };
+    if (block.input_lines > 0 &&
+        visit(lines(BLOCK_RUN::INPUT_LINES, DEV_ELEMENT_BLOCK_INPUT_LINE, 0, block.input_lines)))
+        return true;
+    if (block.control_lines > 0 &&
+        visit(lines(BLOCK_RUN::CONTROL_LINES, DEV_ELEMENT_BLOCK_CONTROL_LINE, 0, block.control_lines)))
+        return true;
+    // A cell whose copy is still to make holds one block of every site, as its model does.
+    const std::size_t blocks = here.sites.empty() ? here.planned_blocks : here.sites.size();
+    for (std::size_t number = 0; number < blocks; ++number) {
+        const std::size_t sites = here.sites.empty() ? block.sites.size() : here.sites[number].size();
+        int outputs = 0;
+        for (std::size_t site = 0; site < sites; ++site)
+            outputs += block.sites[site].outputs;
+        if (outputs == 0)
+            continue;
+        const int z = blocks > 1 ? static_cast<int>(number) : -1;
+        const BLOCK_RUN buffers{
+            .role = BLOCK_RUN::OUTPUTS,
+            .run = {.rounds = outputs,
+                    .round = {{{block.output_element, x, y, z, 0}, {DEV_ELEMENT_LOCAL_LINE, x, y, z, 0}}},
+                    .kinds = block.has_local_lines ? 2u : 1u}};
+        if (visit(buffers))
+            return true;
+    }
+    std::vector<std::pair<DEV_ELEMENT_ENUM, int>> numbers; // of each kind of wire, which a block has few of
+    for (std::size_t chain = 0; chain < block.named_wires.size(); ++chain) {
+        const DEV_NAMED_WIRES& wires = block.named_wires[chain];
+        auto number = std::ranges::find(numbers, wires.element, &std::pair<DEV_ELEMENT_ENUM, int>::first);
+        if (number == numbers.end())
+            number = numbers.emplace(numbers.end(), wires.element, 0);
+        for (int port = 0; port < wires.count; ++port) {
+            BLOCK_RUN wire = lines(BLOCK_RUN::CHAIN_WIRE, wires.element, number->second++, 1);
+            wire.chain = chain;
+            wire.port = port;
+            if (visit(wire))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The cell's lists are made anew, as a cell may have been planned alone before the whole routing was. `plan` numbers
+// each run; the die's plan also names the wires of the chains and makes them ports of their block.
+template <typename PLAN>
+void DIE_BUILDER::fill_block_routing(int x, int y, PLAN plan, bool is_die_plan)
 {
     CELL& here = cell(x, y);
     if (!here.block)
         return;
-    if (const int lines = here.block->input_lines; lines > 0)
-        here.input_lines.add(m_die.plan_route_elements({DEV_ELEMENT_BLOCK_INPUT_LINE, x, y, -1, 0}, lines), lines);
-    if (const int lines = here.block->control_lines; lines > 0)
-        m_die.plan_route_elements({DEV_ELEMENT_BLOCK_CONTROL_LINE, x, y, -1, 0}, lines);
+    here.input_lines = {};
+    here.outputs.clear();
+    here.local_lines.clear();
+    here.named_wires.assign(here.block->named_wires.size(), {});
     // Most cells have so many outputs that their lists would grow several times.
     std::size_t outputs = 0;
     for (const GIDS& sites : here.sites)
@@ -74,54 +132,54 @@ void DIE_BUILDER::add_block_routing(int x, int y)
     here.outputs.reserve(outputs);
     if (here.block->has_local_lines)
         here.local_lines.reserve(outputs);
-    for (int block = 0; block < std::ssize(here.sites); ++block)
-        add_outputs(x, y, here.sites[block], here.sites.size() > 1 ? block : -1);
-    add_named_wires(x, y);
-}
-
-// The wires of one kind are numbered on over the chains of the cell.
-void DIE_BUILDER::add_named_wires(int x, int y)
-{
-    CELL& here = cell(x, y);
-    std::map<DEV_ELEMENT_ENUM, int> numbers;
-    for (const DEV_NAMED_WIRES& wires : here.block->named_wires) {
-        GIDS& chain = here.named_wires.emplace_back();
-        int& number = numbers[wires.element];
-        for (int index = 0; index < wires.count; ++index) {
-            const DEV_GLOBAL_ID gid = m_die.plan_route_elements({wires.element, x, y, -1, number++}, 1);
-            const std::string port = fmt::format("{}[{}]", wires.name, index);
-            m_die.set_element_name(gid, fmt::format("{}_X{}_Y{}", port, x, y));
-            // The wires are ports of the block, which can then be asked for them by name.
-            m_graph.add_blc_identifier(gid, {.block_element = here.block->element,
-                                             .block_name = wires.name,
-                                             .port = port,
-                                             .block = here.blocks.back()});
-            here.named.try_emplace(port, gid);
-            chain.push_back(gid);
-            if (wires.is_select)
-                m_graph.add_clock_input_select(sites_of_kind(here.sites.front(), wires.drives).front(), gid);
+    for_each_block_run(x, y, [&](const BLOCK_RUN& block_run) {
+        const DDKN_ROUTE_RUN& run = block_run.run;
+        const DEV_GLOBAL_ID first = plan(run);
+        switch (block_run.role) {
+        case BLOCK_RUN::INPUT_LINES: here.input_lines.add(first, run.rounds); break;
+        case BLOCK_RUN::CONTROL_LINES: break;
+        case BLOCK_RUN::OUTPUTS:
+            for (int output = 0; output < run.rounds; ++output) {
+                const DEV_GLOBAL_ID buffer = first + static_cast<DEV_GLOBAL_ID>(output * run.kinds);
+                here.outputs.push_back(buffer);
+                if (run.kinds == 2)
+                    here.local_lines.push_back(buffer + 1);
+            }
+            break;
+        case BLOCK_RUN::CHAIN_WIRE: add_chain_wire(x, y, block_run, first, is_die_plan); break;
         }
-    }
+        return false;
+    });
 }
 
-// The output buffers of the sites are numbered in turn, each followed by its local line where the block has them.
-void DIE_BUILDER::add_outputs(int x, int y, const GIDS& sites, int z)
+void DIE_BUILDER::add_block_routing(int x, int y)
+{
+    fill_block_routing(
+        x, y, [this](const DDKN_ROUTE_RUN& run) { return plan_in_die(run); }, true);
+}
+
+DEV_GLOBAL_ID DIE_BUILDER::plan_in_die(const DDKN_ROUTE_RUN& run)
+{
+    return m_die.plan_route_elements(std::span(run.round).first(run.kinds), run.rounds);
+}
+
+// The wires are ports of the block, which can then be asked for them by name.
+void DIE_BUILDER::add_chain_wire(int x, int y, const BLOCK_RUN& block_run, DEV_GLOBAL_ID gid, bool is_die_plan)
 {
     CELL& here = cell(x, y);
-    int outputs = 0;
-    for (std::size_t site = 0; site < sites.size(); ++site)
-        outputs += here.block->sites[site].outputs;
-    if (outputs == 0)
-        return;
-    const DDKN_ROUTE_SPEC round[] = {{here.block->output_element, x, y, z, 0}, {DEV_ELEMENT_LOCAL_LINE, x, y, z, 0}};
-    const std::size_t kinds = here.block->has_local_lines ? 2 : 1;
-    const DEV_GLOBAL_ID first = m_die.plan_route_elements(std::span(round, kinds), outputs);
-    for (int output = 0; output < outputs; ++output) {
-        const DEV_GLOBAL_ID buffer = first + static_cast<DEV_GLOBAL_ID>(output * kinds);
-        here.outputs.push_back(buffer);
-        if (kinds == 2)
-            here.local_lines.push_back(buffer + 1);
+    const DEV_NAMED_WIRES& wires = here.block->named_wires[block_run.chain];
+    const std::string port = fmt::format("{}[{}]", wires.name, block_run.port);
+    if (is_die_plan) {
+        m_die.set_element_name(gid, fmt::format("{}_X{}_Y{}", port, x, y));
+        m_graph.add_blc_identifier(gid, {.block_element = here.block->element,
+                                         .block_name = wires.name,
+                                         .port = port,
+                                         .block = here.blocks.back()});
     }
+    here.named.try_emplace(port, gid);
+    here.named_wires[block_run.chain].push_back(gid);
+    if (is_die_plan && wires.is_select)
+        m_graph.add_clock_input_select(sites_of_kind(here.sites.front(), wires.drives).front(), gid);
 }
 
 // The global lines are numbered over the die, and each lies where the block of its buffer does.
@@ -163,54 +221,396 @@ void DIE_BUILDER::add_power_tiles()
         tiles->add_tile(bounds);
 }
 
+// The lists of a network planned alone stay as they are, as the fan-ins of its lines are views of them; the plan
+// numbers the lines as they were numbered then.
 void DIE_BUILDER::add_clock_network()
+{
+    const auto plan = [this](const DDKN_ROUTE_SPEC& line) { return m_die.plan_route_elements(line, 1); };
+    if (!m_clock_network_planned_alone) {
+        fill_clock_network(plan, m_global_lines, m_region_lines);
+        return;
+    }
+    GIDS global_lines;
+    std::vector<REGION_LINE> region_lines;
+    fill_clock_network(plan, global_lines, region_lines);
+    const auto same_lines = [](const REGION_LINE& planned, const REGION_LINE& alone) {
+        return planned.line == alone.line && planned.cell_lines == alone.cell_lines;
+    };
+    INTERNAL_ASSERT(global_lines == m_global_lines && std::ranges::equal(region_lines, m_region_lines, same_lines));
+}
+
+// `plan` numbers each line.
+template <typename PLAN>
+void DIE_BUILDER::fill_clock_network(PLAN plan, GIDS& global_lines, std::vector<REGION_LINE>& region_lines)
 {
     for (const auto& [element, x, y, sites] : m_global_line_drivers)
         for ([[maybe_unused]] const DEV_GLOBAL_ID buffer : sites)
-            m_global_lines.push_back(
-                m_die.plan_route_elements({element, x, y, -1, static_cast<int>(m_global_lines.size())}, 1));
-    for (std::size_t region = 0; region < m_clock_regions.size(); ++region)
-        add_clock_region(static_cast<int>(region));
-}
-
-void DIE_BUILDER::add_clock_region(int region)
-{
-    const GEN_RECT bounds = m_clock_regions[region];
-    for (int number = 0; number < m_family.clock_capacity; ++number) {
-        REGION_LINE& region_line = m_region_lines.emplace_back(m_die.plan_route_elements(
-            {DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, number, DEV_DIRECTION_RIGHT, bounds.width}, 1));
-        for (int x = bounds.x; x <= bounds.xmax(); ++x) {
-            for (int y = bounds.y; y <= bounds.ymax(); ++y) {
-                const DEV_BLOCK_DESCRIPTION* block = cell(x, y).block;
-                if (block && block->clock_element != DEV_ELEMENT_INVALID)
-                    region_line.cell_lines.push_back(
-                        m_die.plan_route_elements({block->clock_element, x, y, -1, number}, 1));
+            global_lines.push_back(plan({element, x, y, -1, static_cast<int>(global_lines.size())}));
+    for (const GEN_RECT& bounds : m_clock_regions) {
+        for (int number = 0; number < m_family.clock_capacity; ++number) {
+            REGION_LINE& region_line = region_lines.emplace_back(
+                plan({DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, number, DEV_DIRECTION_RIGHT, bounds.width}));
+            for (int x = bounds.x; x <= bounds.xmax(); ++x) {
+                for (int y = bounds.y; y <= bounds.ymax(); ++y) {
+                    const DEV_BLOCK_DESCRIPTION* block = cell(x, y).block;
+                    if (block && block->clock_element != DEV_ELEMENT_INVALID)
+                        region_line.cell_lines.push_back(plan({block->clock_element, x, y, -1, number}));
+                }
             }
         }
     }
 }
 
 // A wire covers the cells after the one that drives it, and its origin is the lowest of them.
+DDKN_ROUTE_SPEC DIE_BUILDER::wire_spec(int x, int y, int heading, const DEV_WIRE_DESCRIPTION& kind) const
+{
+    const auto [direction, dx, dy] = k_headings[heading];
+    const int length = std::min(kind.length, room_ahead(x, y, heading));
+    return {.element = dx != 0 ? kind.row_element : kind.column_element,
+            .x = std::min(x + dx, x + dx * length),
+            .y = std::min(y + dy, y + dy * length),
+            .index = 0,
+            .direction = direction,
+            .length = length};
+}
+
+// The cell's dealers are made anew, as a cell may have been described before the whole routing was planned.
 void DIE_BUILDER::add_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
-        const auto [direction, dx, dy] = k_headings[heading];
-        const int room = room_ahead(x, y, heading);
-        if (room == 0)
+        cell(x, y).wires[heading] = {};
+        if (room_ahead(x, y, heading) == 0)
             continue;
         for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
-            const int length = std::min(kind.length, room);
-            const DEV_ELEMENT_ENUM element = dx != 0 ? kind.row_element : kind.column_element;
-            const int origin_x = std::min(x + dx, x + dx * length), origin_y = std::min(y + dy, y + dy * length);
-            int& index = m_wires_with_origin.at(element, origin_x * m_ny + origin_y);
+            DDKN_ROUTE_SPEC wires = wire_spec(x, y, heading, kind);
+            int& index = m_wires_with_origin.at(wires.element, cell_index(wires.x, wires.y));
             if (kind.count == 0)
                 continue;
-            cell(x, y).wires[heading].add(
-                m_die.plan_route_elements({element, origin_x, origin_y, -1, index, direction, length}, kind.count),
-                kind.count);
+            wires.index = index;
+            cell(x, y).wires[heading].add(m_die.plan_route_elements(wires, kind.count), kind.count);
             index += kind.count;
         }
     }
+}
+
+// A wire's origin lies one cell beyond the cell that drives it, or as far back as the wire is long: the cells that may
+// drive wires of one origin lie in its row and its column, from the cell before it to the longest wire's length beyond.
+int DIE_BUILDER::count_wires_before(const DDKN_ROUTE_SPEC& wire, int x, int y, int heading, std::size_t kind) const
+{
+    const std::vector<DEV_WIRE_DESCRIPTION>& kinds = m_description.wires;
+    int count = 0;
+    const auto count_from = [&](int from_x, int from_y) {
+        if (from_x > x || (from_x == x && from_y > y))
+            return;
+        for (int other_heading = 0; other_heading < k_num_headings; ++other_heading) {
+            if (room_ahead(from_x, from_y, other_heading) == 0)
+                continue;
+            for (std::size_t other_kind = 0; other_kind < kinds.size(); ++other_kind) {
+                if (from_x == x && from_y == y && std::pair(other_heading, other_kind) >= std::pair(heading, kind))
+                    return;
+                const DDKN_ROUTE_SPEC other = wire_spec(from_x, from_y, other_heading, kinds[other_kind]);
+                if (other.element == wire.element && other.x == wire.x && other.y == wire.y)
+                    count += kinds[other_kind].count;
+            }
+        }
+    };
+    for (int from_x = std::max(wire.x - 1, 0); from_x <= std::min(wire.x + m_reach, m_nx - 1); ++from_x)
+        count_from(from_x, wire.y);
+    for (int from_y = std::max(wire.y - 1, 0); from_y <= std::min(wire.y + m_reach, m_ny - 1); ++from_y)
+        if (from_y != wire.y)
+            count_from(wire.x, from_y);
+    return count;
+}
+
+// Each cell's block routing, then the clock network, then each cell's wires, as plan_elements numbers them.
+const DIE_BUILDER::ROUTING_LAYOUT& DIE_BUILDER::routing_layout() const
+{
+    if (m_routing_layout)
+        return *m_routing_layout;
+    auto layout = std::make_unique<ROUTING_LAYOUT>();
+    auto next = static_cast<DEV_GLOBAL_ID>(m_elements_to_come - m_routing_to_come);
+    layout->first_block_routing.reserve(m_cells.size() + 1);
+    for (int x = 0; x < m_nx; ++x) {
+        for (int y = 0; y < m_ny; ++y) {
+            layout->first_block_routing.push_back(next);
+            for_each_block_run(x, y, [&](const BLOCK_RUN& block_run) {
+                next += static_cast<DEV_GLOBAL_ID>(block_run.run.kinds * block_run.run.rounds);
+                return false;
+            });
+        }
+    }
+    layout->first_block_routing.push_back(next);
+
+    layout->first_clock_line = next;
+    next += static_cast<DEV_GLOBAL_ID>(m_planned_line_drivers);
+    for (const GEN_RECT& bounds : m_clock_regions) {
+        int clocked = 0;
+        for (int x = bounds.x; x <= bounds.xmax(); ++x)
+            for (int y = bounds.y; y <= bounds.ymax(); ++y)
+                clocked += m_cells[cell_index(x, y)].block &&
+                           m_cells[cell_index(x, y)].block->clock_element != DEV_ELEMENT_INVALID;
+        layout->clocked_cells.push_back(clocked);
+        next += static_cast<DEV_GLOBAL_ID>(m_family.clock_capacity * (1 + clocked));
+    }
+
+    int wires_of_cell = 0; // in each heading that has room ahead
+    for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires)
+        wires_of_cell += kind.count;
+    layout->first_wire.reserve(m_cells.size() + 1);
+    for (int x = 0; x < m_nx; ++x) {
+        for (int y = 0; y < m_ny; ++y) {
+            layout->first_wire.push_back(next);
+            for (int heading = 0; heading < k_num_headings; ++heading)
+                next += room_ahead(x, y, heading) > 0 ? wires_of_cell : 0;
+        }
+    }
+    layout->first_wire.push_back(next);
+    INTERNAL_ASSERT(next == m_elements_to_come);
+    m_routing_layout = std::move(layout);
+    return *m_routing_layout;
+}
+
+// The cell whose routing holds the element is the last whose first element is not beyond it.
+DDKN_ROUTE_RUN DIE_BUILDER::describe_run(DEV_GLOBAL_ID gid) const
+{
+    const ROUTING_LAYOUT& layout = routing_layout();
+    INTERNAL_ASSERT(gid >= layout.first_block_routing.front() && gid < layout.first_wire.back());
+    if (gid >= layout.first_wire.front())
+        return describe_wire_run(gid);
+    if (gid >= layout.first_clock_line)
+        return describe_clock_run(gid);
+    const std::size_t index = static_cast<std::size_t>(std::ranges::upper_bound(layout.first_block_routing, gid) -
+                                                       layout.first_block_routing.begin()) -
+                              1;
+    DDKN_ROUTE_RUN found;
+    DEV_GLOBAL_ID next = layout.first_block_routing[index];
+    [[maybe_unused]] const bool is_found = for_each_block_run(
+        static_cast<int>(index / m_ny), static_cast<int>(index % m_ny), [&](const BLOCK_RUN& block_run) {
+            const auto size = static_cast<DEV_GLOBAL_ID>(block_run.run.kinds * block_run.run.rounds);
+            if (gid - next >= size) {
+                next += size;
+                return false;
+            }
+            found = block_run.run;
+            found.first = next;
+            return true;
+        });
+    INTERNAL_ASSERT(is_found);
+    return found;
+}
+
+// The global lines in the order of their drivers, then each clock region's lines, each followed by the clock lines of
+// the region's cells that have them, as add_clock_network plans them.
+DDKN_ROUTE_RUN DIE_BUILDER::describe_clock_run(DEV_GLOBAL_ID gid) const
+{
+    const ROUTING_LAYOUT& layout = routing_layout();
+    const auto single = [](DEV_GLOBAL_ID first, const DDKN_ROUTE_SPEC& spec) {
+        DDKN_ROUTE_RUN run{.first = first, .rounds = 1, .kinds = 1};
+        run.round[0] = spec;
+        return run;
+    };
+    DEV_GLOBAL_ID next = layout.first_clock_line;
+    int number = 0;
+    for (const auto& [element, x, y, sites] : m_global_line_drivers) {
+        if (gid - next < sites.size())
+            return single(gid, {element, x, y, -1, number + static_cast<int>(gid - next)});
+        next += static_cast<DEV_GLOBAL_ID>(sites.size());
+        number += static_cast<int>(sites.size());
+    }
+    for (std::size_t region = 0; region < m_clock_regions.size(); ++region) {
+        const auto lines = static_cast<DEV_GLOBAL_ID>(1 + layout.clocked_cells[region]); // of one number
+        if (gid - next >= m_family.clock_capacity * lines) {
+            next += m_family.clock_capacity * lines;
+            continue;
+        }
+        const GEN_RECT bounds = m_clock_regions[region];
+        const auto line_number = static_cast<int>((gid - next) / lines);
+        int cell_line = static_cast<int>((gid - next) % lines) - 1;
+        if (cell_line < 0)
+            return single(
+                gid, {DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, line_number, DEV_DIRECTION_RIGHT, bounds.width});
+        for (int x = bounds.x; x <= bounds.xmax(); ++x) {
+            for (int y = bounds.y; y <= bounds.ymax(); ++y) {
+                const DEV_BLOCK_DESCRIPTION* block = m_cells[cell_index(x, y)].block;
+                if (block && block->clock_element != DEV_ELEMENT_INVALID && cell_line-- == 0)
+                    return single(gid, {block->clock_element, x, y, -1, line_number});
+            }
+        }
+    }
+    INTERNAL_ERROR("a clock line lies in a region");
+}
+
+DDKN_ROUTE_RUN DIE_BUILDER::describe_wire_run(DEV_GLOBAL_ID gid) const
+{
+    const ROUTING_LAYOUT& layout = routing_layout();
+    const std::size_t index =
+        static_cast<std::size_t>(std::ranges::upper_bound(layout.first_wire, gid) - layout.first_wire.begin()) - 1;
+    const int x = static_cast<int>(index / m_ny), y = static_cast<int>(index % m_ny);
+    DEV_GLOBAL_ID next = layout.first_wire[index];
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        if (room_ahead(x, y, heading) == 0)
+            continue;
+        for (std::size_t kind = 0; kind < m_description.wires.size(); ++kind) {
+            const int count = m_description.wires[kind].count;
+            if (gid - next >= static_cast<DEV_GLOBAL_ID>(count)) {
+                next += static_cast<DEV_GLOBAL_ID>(count);
+                continue;
+            }
+            DDKN_ROUTE_RUN run{.first = next, .rounds = count, .kinds = 1};
+            run.round[0] = wire_spec(x, y, heading, m_description.wires[kind]);
+            run.round[0].index = count_wires_before(run.round[0], x, y, heading, kind);
+            return run;
+        }
+    }
+    INTERNAL_ERROR("a wire lies in the cell that drives it");
+}
+
+// In the order of plan_elements: each cell's block routing, the clock network, each cell's wires. A cell's block
+// routing is that of the cell before it where both hold the same blocks, as most cells of a column do. The wires along
+// a row have the same origins in every row, and those along a column in every column: the index of a wire counts on
+// over those of its kind and origin, so the widest is found from one row and one column.
+std::vector<DDKN_KIND_TO_COME> DIE_BUILDER::count_kinds_to_come() const
+{
+    std::vector<DDKN_KIND_TO_COME> kinds;
+    std::vector<int> place_of_kind(DEV_ELEMENT_MAX, -1);
+    const auto kind_of = [&](DEV_ELEMENT_ENUM element) -> DDKN_KIND_TO_COME& {
+        int& place = place_of_kind[element];
+        if (place < 0) {
+            place = static_cast<int>(kinds.size());
+            kinds.push_back({.element = element});
+        }
+        return kinds[place];
+    };
+    const auto count = [&](DEV_ELEMENT_ENUM element, std::size_t elements, int widest_index) {
+        DDKN_KIND_TO_COME& kind = kind_of(element);
+        kind.count += elements;
+        kind.widest_index = std::max(kind.widest_index, widest_index);
+    };
+
+    std::vector<DDKN_KIND_TO_COME> of_cell; // the block routing of the cell before
+    const CELL* counted = nullptr;
+    const auto holds_same_blocks = [](const CELL& one, const CELL& other) {
+        return one.block == other.block && one.planned_blocks == other.planned_blocks &&
+               std::ranges::equal(one.sites, other.sites, {}, &GIDS::size, &GIDS::size);
+    };
+    for (int x = 0; x < m_nx; ++x) {
+        for (int y = 0; y < m_ny; ++y) {
+            const CELL& here = m_cells[cell_index(x, y)];
+            if (!here.block)
+                continue;
+            if (!counted || !holds_same_blocks(here, *counted)) {
+                counted = &here;
+                of_cell.clear();
+                for_each_block_run(x, y, [&](const BLOCK_RUN& block_run) {
+                    const DDKN_ROUTE_RUN& run = block_run.run;
+                    for (std::size_t kind = 0; kind < run.kinds; ++kind)
+                        of_cell.push_back({.element = run.round[kind].element,
+                                           .count = static_cast<std::size_t>(run.rounds),
+                                           .widest_index = run.round[kind].index + run.rounds - 1});
+                    return false;
+                });
+            }
+            for (const DDKN_KIND_TO_COME& kind : of_cell)
+                count(kind.element, kind.count, kind.widest_index);
+        }
+    }
+
+    int number = 0;
+    for (const GLOBAL_LINE_DRIVERS& drivers : m_global_line_drivers)
+        for ([[maybe_unused]] const DEV_GLOBAL_ID buffer : drivers.sites)
+            count(drivers.element, 1, number++);
+    const auto capacity = static_cast<std::size_t>(m_family.clock_capacity);
+    for (const GEN_RECT& bounds : m_clock_regions) {
+        if (capacity == 0)
+            break;
+        count(DEV_ELEMENT_ROW_CLOCK, capacity, m_family.clock_capacity - 1);
+        for (int x = bounds.x; x <= bounds.xmax(); ++x)
+            for (int y = bounds.y; y <= bounds.ymax(); ++y)
+                if (const DEV_BLOCK_DESCRIPTION* block = m_cells[cell_index(x, y)].block;
+                    block && block->clock_element != DEV_ELEMENT_INVALID)
+                    count(block->clock_element, capacity, m_family.clock_capacity - 1);
+    }
+
+    // The first wires of each kind leave the first cells.
+    std::vector<std::size_t> with_origin_in_row(DEV_ELEMENT_MAX * static_cast<std::size_t>(m_nx));
+    std::vector<std::size_t> with_origin_in_column(DEV_ELEMENT_MAX * static_cast<std::size_t>(m_ny));
+    std::vector<DEV_ELEMENT_ENUM> elements;
+    for (int x = 0; x < m_nx; ++x) {
+        for (int y = 0; y < m_ny; ++y) {
+            for (int heading = 0; heading < k_num_headings; ++heading) {
+                const bool along_row = k_headings[heading].dx != 0;
+                if (room_ahead(x, y, heading) == 0 || (along_row ? y > 0 : x > 0))
+                    continue;
+                for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+                    if (kind.count == 0)
+                        continue;
+                    const DDKN_ROUTE_SPEC wires = wire_spec(x, y, heading, kind);
+                    if (std::ranges::find(elements, wires.element) == elements.end())
+                        elements.push_back(wires.element);
+                    if (along_row)
+                        with_origin_in_row[wires.element * static_cast<std::size_t>(m_nx) + wires.x] += kind.count;
+                    else
+                        with_origin_in_column[wires.element * static_cast<std::size_t>(m_ny) + wires.y] += kind.count;
+                }
+            }
+        }
+    }
+    for (const DEV_ELEMENT_ENUM element : elements) {
+        const auto row = std::span(with_origin_in_row).subspan(element * static_cast<std::size_t>(m_nx), m_nx);
+        const auto column = std::span(with_origin_in_column).subspan(element * static_cast<std::size_t>(m_ny), m_ny);
+        const std::size_t widest = std::ranges::max(row) + std::ranges::max(column);
+        count(element, std::reduce(row.begin(), row.end()) * m_ny + std::reduce(column.begin(), column.end()) * m_nx,
+              static_cast<int>(widest) - 1);
+    }
+    return kinds;
+}
+
+// As plan_elements gives the cell its dealers, output buffers and chains, numbered as in the layout, without planning
+// its elements in the die, which describes them when asked.
+void DIE_BUILDER::plan_cell_alone(std::size_t index)
+{
+    if (m_cell_planned_alone.empty())
+        m_cell_planned_alone.resize(m_cells.size());
+    if (m_cell_planned_alone[index])
+        return;
+    m_cell_planned_alone[index] = true;
+    make_copied_cell(index);
+    const ROUTING_LAYOUT& layout = routing_layout();
+    const int x = static_cast<int>(index / m_ny), y = static_cast<int>(index % m_ny);
+    DEV_GLOBAL_ID next = layout.first_block_routing[index];
+    fill_block_routing(
+        x, y,
+        [&next](const DDKN_ROUTE_RUN& run) {
+            const DEV_GLOBAL_ID first = next;
+            next += static_cast<DEV_GLOBAL_ID>(run.kinds * run.rounds);
+            return first;
+        },
+        false);
+    INTERNAL_ASSERT(next == layout.first_block_routing[index + 1]);
+    next = layout.first_wire[index];
+    for (int heading = 0; heading < k_num_headings; ++heading) {
+        DEALER& wires = cell(x, y).wires[heading];
+        wires = {};
+        if (room_ahead(x, y, heading) == 0)
+            continue;
+        for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
+            if (kind.count == 0)
+                continue;
+            wires.add(next, kind.count);
+            next += static_cast<DEV_GLOBAL_ID>(kind.count);
+        }
+    }
+    INTERNAL_ASSERT(next == layout.first_wire[index + 1]);
+}
+
+void DIE_BUILDER::plan_clock_network_alone()
+{
+    if (m_clock_network_planned_alone)
+        return;
+    m_clock_network_planned_alone = true;
+    DEV_GLOBAL_ID next = routing_layout().first_clock_line;
+    fill_clock_network([&next](const DDKN_ROUTE_SPEC&) { return next++; }, m_global_lines, m_region_lines);
+    INTERNAL_ASSERT(next == routing_layout().first_wire.front());
 }
 
 } // namespace dev_die_builder

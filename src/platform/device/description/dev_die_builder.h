@@ -362,7 +362,9 @@ public:
     DEV_IO_RING add_blocks()
     {
         m_die.begin_bulk();
-        const std::size_t blocks = plan_cells(), routing = count_route_elements();
+        const std::size_t blocks = plan_cells();
+        m_routing_to_come = count_route_elements();
+        const std::size_t routing = m_routing_to_come;
         m_elements_to_come = m_die.get_num_global_ids() + blocks + routing;
         m_die.reserve_elements(m_elements_to_come - m_die.get_num_global_ids());
         m_die.get_place_info()->reserve_blocks(blocks);
@@ -384,6 +386,10 @@ public:
         return element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX && m_routing_kinds[element];
     }
 
+    std::size_t count_elements_to_come() const override { return m_routing_to_come; }
+    DDKN_ROUTE_RUN describe_run(DEV_GLOBAL_ID gid) const override;
+    std::vector<DDKN_KIND_TO_COME> count_kinds_to_come() const override;
+
     // The die adds the elements from the plan, which gives the cells their dealers, output buffers and wires.
     void plan_elements(DDKN_DIE_INFO&) override
     {
@@ -397,8 +403,8 @@ public:
         for_each_cell(&DIE_BUILDER::add_wires);
         m_end_of_routing = next_gid();
         m_die.end_bulk();
-        // Callers may hold the elements that were there before.
-        INTERNAL_ASSERT(static_cast<std::size_t>(m_die.get_num_global_ids()) <= m_elements_to_come);
+        // Callers may hold the elements that were there before, and the die has answered with the count.
+        INTERNAL_ASSERT(m_end_of_routing - m_first_block_routing == m_routing_to_come);
     }
 
     // In the order in which the elements were added, so that each keeps its fan-outs in the same order. The wires and
@@ -490,16 +496,63 @@ private:
     DEV_GLOBAL_ID new_block(const DDKN_BLOCK_SPEC& spec);
     void add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data);
     void add_global_line_drivers(const DEV_BLOCK_DESCRIPTION& block, int x, int y);
-    void add_named_wires(int x, int y);
     std::size_t count_route_elements();
+    // A run of the routing of a cell's blocks, as add_block_routing plans them: its input lines, its control lines,
+    // the output buffers of each block with their local lines, and each wire of its chains.
+    struct BLOCK_RUN {
+        enum ROLE { INPUT_LINES, CONTROL_LINES, OUTPUTS, CHAIN_WIRE } role;
+        DDKN_ROUTE_RUN run;    // but its first global id
+        std::size_t chain = 0; // of a chain's wire: the chain's number among the block's, and the wire's in the chain
+        int port = 0;
+    };
+    // Calls visit(run) for each run of the cell's block routing in their order, until one answers true; whether one
+    // did. The cell's sites may still be copies to make, whose blocks and sites the description tells.
+    template <typename VISIT>
+    bool for_each_block_run(int x, int y, VISIT visit) const;
+    template <typename PLAN>
+    void fill_block_routing(int x, int y, PLAN plan, bool is_die_plan);
     void add_block_routing(int x, int y);
-    void add_outputs(int x, int y, const GIDS& sites, int z);
+    DEV_GLOBAL_ID plan_in_die(const DDKN_ROUTE_RUN& run);
+    void add_chain_wire(int x, int y, const BLOCK_RUN& block_run, DEV_GLOBAL_ID gid, bool is_die_plan);
+    // The wires of a kind that leave (x, y) in that heading, with the first index 0.
+    DDKN_ROUTE_SPEC wire_spec(int x, int y, int heading, const DEV_WIRE_DESCRIPTION& kind) const;
+    // How many wires of the element and origin of `wire` the cells before (x, y), and the kinds and headings before
+    // (heading, kind) there, add: the index of the first of those of (x, y), found without adding the others.
+    int count_wires_before(const DDKN_ROUTE_SPEC& wire, int x, int y, int heading, std::size_t kind) const;
+    // Where the routing of each cell and of the clock network begins, counted from the description before any
+    // routing element is planned, and how many cells of each clock region have clock lines.
+    struct ROUTING_LAYOUT {
+        GIDS first_block_routing; // by cell, and one past the last
+        DEV_GLOBAL_ID first_clock_line = 0;
+        GIDS first_wire;                // by cell, and one past the last
+        std::vector<int> clocked_cells; // by clock region
+    };
+    const ROUTING_LAYOUT& routing_layout() const;
+    DDKN_ROUTE_RUN describe_clock_run(DEV_GLOBAL_ID gid) const;
+    DDKN_ROUTE_RUN describe_wire_run(DEV_GLOBAL_ID gid) const;
+    // The starts of the ranges of plan_elements: the plan's, or before it the layout's.
+    struct ROUTING_RANGES {
+        DEV_GLOBAL_ID first_block_routing;
+        DEV_GLOBAL_ID first_clock_line;
+        DEV_GLOBAL_ID first_wire;
+        DEV_GLOBAL_ID end;
+    };
+    ROUTING_RANGES routing_ranges() const;
+    // Before the die plans its routing, the fan-ins of a window are found from the cells that it reads, each given its
+    // lists and dealers alone (plan_cell_alone), and those of the clock network from its lines alone.
+    void plan_cell_alone(std::size_t index);
+    void plan_window_alone(int x, int y);
+    void plan_clock_network_alone();
+    std::vector<bool> m_cell_planned_alone;
+    bool m_clock_network_planned_alone = false;
+    bool m_placed_blocks_planned_alone = false;
     void number_global_lines();
     std::vector<GEN_RECT> split_grid(int columns, int rows) const;
     void add_clock_regions();
     void add_power_tiles();
     void add_clock_network();
-    void add_clock_region(int region);
+    template <typename PLAN>
+    void fill_clock_network(PLAN plan, GIDS& global_lines, std::vector<REGION_LINE>& region_lines);
     void add_wires(int x, int y);
 
     void add_fixed_edges();
@@ -606,8 +659,10 @@ private:
         std::size_t model;
         std::size_t copy;
         DEV_GLOBAL_ID shift;
+        bool is_made = false; // alone, for the fan-ins of a window
     };
-    std::vector<COPIED_CELL> m_copied_cells;
+    std::vector<COPIED_CELL> m_copied_cells; // by ascending copy
+    void make_copied_cell(std::size_t index);
     std::vector<bool> m_is_copy_or_model; // by cell, while some copies are still to make
     WIRE_COUNTS m_wires_with_origin;
     std::vector<bool> m_routing_kinds;                      // by element: the kinds that the routing elements may be of
@@ -616,7 +671,9 @@ private:
     GIDS m_global_lines;
     std::vector<GEN_RECT> m_clock_regions;
     std::vector<REGION_LINE> m_region_lines;
-    std::size_t m_elements_to_come = 0;     // that the die has made room for
+    std::size_t m_elements_to_come = 0;                       // that the die has made room for
+    std::size_t m_routing_to_come = 0;                        // the routing elements among them
+    mutable std::unique_ptr<ROUTING_LAYOUT> m_routing_layout; // made when an element is first described
     std::size_t m_planned_line_drivers = 0; // the sites of the blocks that drive global lines, one line each
 
     // The elements of plan_elements come in three ranges: those of the blocks, cell by cell; the clock network; the
