@@ -317,6 +317,7 @@ protected:
 
 private:
     friend class CDB_ARCHIVER;
+    friend struct CDB_ARCHIVE_NUMBERING;
     friend class CDB_ATOM_FACTORY_SINGLETON_POOL;
     friend class CDB_ATOM_NETLIST;
     friend class CDB_RE_NODE;

@@ -49,6 +49,7 @@ public:
 
 protected:
     friend class CDB_ARCHIVER;
+    friend struct CDB_ARCHIVE_NUMBERING;
     friend class CDB_ATOM_NODE;
     friend class CDB_RE_NODE;
     friend class CDB_RE_ATOM_TERM;
@@ -145,6 +146,7 @@ public:
 
 private:
     friend class CDB_ARCHIVER;
+    friend struct CDB_ARCHIVE_NUMBERING;
     friend class CDB_ATOM_NODE;
     CDB_ATOM_ITERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name)
         : CDB_ATOM_TERM(node, true, port, index, generic_name)
@@ -239,6 +241,7 @@ public:
 
 private:
     friend class CDB_ARCHIVER;
+    friend struct CDB_ARCHIVE_NUMBERING;
     friend class CDB_ATOM_ITERM;
     friend class CDB_ATOM_NODE;
     CDB_ATOM_OTERM(CDB_ATOM_NODE* node, int port, std::uint16_t index, std::string_view generic_name)

@@ -1,0 +1,225 @@
+// How the netlist's databases number their atoms and inputs as they are written, and link outputs to their inputs as
+// they are read. Only the archiver includes this, with the fields of its files.
+#pragma once
+
+#include "platform/netlist/cdb_archive_fields.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_id_table.h"
+#include "platform/persist/pdb_segment.h"
+
+#include "platform/base/internal_error.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The archiver's numbering and linking, apart from its records: the netlist's objects let it see their fields, as they
+// let the archiver, which derives from it.
+struct CDB_ARCHIVE_NUMBERING {
+    using TERM_ORDER = std::tuple<int, std::string_view, int>;
+
+    // An atom keeps its terminals ordered by port, generic name and index.
+    static TERM_ORDER order_of(const CDB_ATOM_TERM& term)
+    {
+        const std::string_view name = term.m_generic_name != 0 ? term.get_generic_name() : std::string_view();
+        return {term.m_port, name, term.m_index};
+    }
+
+    // Whether the terminal comes before the one of that key. Only a generic atom's terminals have names, so most
+    // are ordered by their port and index alone.
+    [[gnu::always_inline]] static bool comes_before(const CDB_ATOM_TERM& term, int port, std::string_view generic_name,
+                                                    int index)
+    {
+        if (term.m_generic_name == 0 && generic_name.empty())
+            return std::pair<int, int>(term.m_port, term.m_index) < std::pair(port, index);
+        return order_of(term) < TERM_ORDER(port, generic_name, index);
+    }
+
+    // Numbers the atoms and their inputs as they are written. An atom is found by its id and an input through its
+    // atom's place, which keeps the numbering of every atom and input linear in the size of the netlist. An object
+    // that was not written, as of a part or of another netlist, has no position.
+    class POSITIONS {
+    public:
+        void reserve(std::size_t atoms) { m_atoms.reserve(atoms); }
+
+        // An id far from those of the atoms before it, as an atom from elsewhere may have, is hashed as the netlist
+        // hashes it: the table of ids grows only with the atoms written, however large an id is.
+        void add(const CDB_ATOM_NODE& atom)
+        {
+            INTERNAL_ASSERT(atom.m_id >= 0);
+            const auto position = static_cast<POSITION>(m_atoms.size());
+            if (POSITION* slot = m_by_id.make_room(atom.m_id, m_atoms.size())) {
+                INTERNAL_ASSERT(*slot == k_nowhere);
+                *slot = position;
+            } else {
+                [[maybe_unused]] const bool is_new = m_far_ids.emplace(atom.m_id, position).second;
+                INTERNAL_ASSERT(is_new);
+            }
+            m_atoms.push_back({&atom, m_input_count});
+            m_input_count += static_cast<POSITION>(atom.m_inputs.size());
+        }
+
+        POSITION find(const CDB_ATOM_NODE* atom) const
+        {
+            if (!atom || atom->m_id < 0)
+                return k_nowhere;
+            POSITION position = m_by_id.at(atom->m_id);
+            if (position == k_nowhere && !m_far_ids.empty())
+                if (const auto far = m_far_ids.find(atom->m_id); far != m_far_ids.end())
+                    position = far->second;
+            return position != k_nowhere && m_atoms[position].atom == atom ? position : k_nowhere;
+        }
+
+        // Those that were not written are left out. The positions replace those of the last call, so that one list
+        // serves every output.
+        template <class RANGE>
+        void find_inputs(const RANGE& inputs, std::vector<POSITION>& positions) const
+        {
+            positions.clear();
+            for (const CDB_ATOM_ITERM* input : inputs)
+                if (const POSITION atom = find(input->m_node); atom != k_nowhere)
+                    positions.push_back(m_atoms[atom].first_input + place_in_atom(*input));
+        }
+
+    private:
+        struct ENTRY {
+            const CDB_ATOM_NODE* atom;
+            POSITION first_input;
+        };
+
+        // Most atoms have a few inputs, whose addresses are scanned without reaching any input, inline, as this comes
+        // for every connection; the order of a larger atom's inputs is searched, which reads a few of them.
+        [[gnu::always_inline]] static POSITION place_in_atom(const CDB_ATOM_ITERM& input)
+        {
+            constexpr std::size_t k_most_inputs_scanned = 16;
+            const CDB_ATOM_TERM_LIST<CDB_ATOM_ITERM>& inputs = input.m_node->m_inputs;
+            if (inputs.size() > k_most_inputs_scanned)
+                return search_place_in_atom(input);
+            const auto place = std::ranges::find(inputs, &input, &std::unique_ptr<CDB_ATOM_ITERM>::get);
+            INTERNAL_ASSERT(place != inputs.end());
+            return static_cast<POSITION>(place - inputs.begin());
+        }
+
+        [[gnu::noinline]] static POSITION search_place_in_atom(const CDB_ATOM_ITERM& input)
+        {
+            const CDB_ATOM_TERM_LIST<CDB_ATOM_ITERM>& inputs = input.m_node->m_inputs;
+            const auto place = std::ranges::lower_bound(inputs, order_of(input), {},
+                                                        [&](const auto& term) { return order_of(*term); });
+            INTERNAL_ASSERT(place != inputs.end() && place->get() == &input);
+            return static_cast<POSITION>(place - inputs.begin());
+        }
+
+        CDB_ID_TABLE<POSITION> m_by_id{k_nowhere};
+        std::unordered_map<int, POSITION> m_far_ids;
+        std::vector<ENTRY> m_atoms;
+        POSITION m_input_count = 0;
+    };
+
+    // The fan-outs of the outputs, whose positions are written output by output. An output's inputs lie in atoms all
+    // over the netlist, far beyond the processor's caches at a million atoms, and finding an input's position reads its
+    // atom: looked up one by one, each input would wait for its atom to come from memory. So the inputs of a few
+    // hundred outputs are gathered first, their atoms asked for as each is met, and only then looked up, by which time
+    // most of the atoms have come; the positions and their order are those of a look-up one output at a time.
+    class FANOUT_BATCH {
+    public:
+        FANOUT_BATCH()
+        {
+            m_inputs.reserve(k_inputs + k_fanouts_past_the_bound);
+            m_ends.reserve(k_inputs);
+        }
+
+        /// Whether the batch is full, and is to be written.
+        bool add(const CDB_ATOM_OTERM& output)
+        {
+            for (const CDB_ATOM_ITERM* input : output.fanouts()) {
+                m_inputs.push_back(input);
+                const CDB_ATOM_NODE* atom = input->m_node;
+                __builtin_prefetch(&atom->m_id);
+                __builtin_prefetch(&atom->m_inputs);
+            }
+            m_ends.push_back(m_inputs.size());
+            return m_inputs.size() >= k_inputs || m_ends.size() >= k_inputs;
+        }
+
+        void write(PDB_SEGMENT_WRITER& out, const POSITIONS& positions)
+        {
+            std::size_t first = 0;
+            for (const std::size_t end : m_ends) {
+                positions.find_inputs(std::span(m_inputs).subspan(first, end - first), m_positions);
+                write_positions(out, m_positions);
+                first = end;
+            }
+            m_inputs.clear();
+            m_ends.clear();
+        }
+
+    private:
+        // Enough for the memory to fetch many atoms at once, and few enough that the first of them are still in the
+        // cache when they are looked up; the outputs of a batch are as many at most.
+        static constexpr std::size_t k_inputs = 256;
+        // Room for the one output whose fan-outs take the batch past its bound; a larger fan-out grows the lists.
+        static constexpr std::size_t k_fanouts_past_the_bound = 64;
+
+        std::vector<const CDB_ATOM_ITERM*> m_inputs; // of the outputs in turn
+        std::vector<std::size_t> m_ends;             // of each output's inputs among them, as many as the outputs
+        std::vector<POSITION> m_positions;           // of one output's inputs, as written
+    };
+
+    // The links from outputs to the inputs that they drive, as they are read, in a netlist of atoms or in a routing:
+    // `MAKE` makes one. An output's inputs lie all over a large netlist, and linking one writes into it, so the links
+    // of a few hundred inputs are gathered first, each input asked of the memory as it is read, and only then made, in
+    // the order of the file; the checks of each, and their faults, are those of a link made as soon as it is read.
+    template <class OUTPUT, class INPUT, void (*MAKE)(OUTPUT&, INPUT&)>
+    class FANOUT_LINKS {
+    public:
+        explicit FANOUT_LINKS(const std::vector<INPUT*>& inputs) : m_inputs(inputs) { m_links.reserve(k_links); }
+
+        /// Whether the links are to be made now.
+        bool add(OUTPUT* output, POSITION input)
+        {
+            if (input >= 0 && input < std::ssize(m_inputs))
+                __builtin_prefetch(m_inputs[input]);
+            m_links.push_back({output, input});
+            return m_links.size() >= k_links;
+        }
+
+        void link()
+        {
+            for (const auto& [output, input] : m_links)
+                MAKE(*output, *unconnected(object_at(m_inputs, input)));
+            m_links.clear();
+        }
+
+    private:
+        // As many as the memory fetches at once, and few enough that the first are still in the cache when linked.
+        static constexpr std::size_t k_links = 256;
+
+        struct LINK {
+            OUTPUT* output;
+            POSITION input;
+        };
+
+        const std::vector<INPUT*>& m_inputs; // by position
+        std::vector<LINK> m_links;
+    };
+
+    // Reads the links of every output that `each_output` hands to its visitor, of which `add` reads the positions and
+    // says whether to make the links gathered so far.
+    template <class LINKS, class EACH_OUTPUT>
+    static void read_links(LINKS& links, const EACH_OUTPUT& each_output)
+    {
+        try {
+            each_output();
+        } catch (...) {
+            // The links read before the damage are made first, so that a fault among them is the one told.
+            links.link();
+            throw;
+        }
+        links.link();
+    }
+};
