@@ -1,6 +1,7 @@
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
+#include "platform/device/dev_catalog.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <random>
 #include <tuple>
@@ -543,3 +545,148 @@ TEST(DerivedDie, FindsTheFaninsOfTheElementsNamedBeforehand)
         EXPECT_TRUE(fresh.get_route_info()->has_deferred_edges()) << part;
     }
 }
+
+namespace {
+
+// What a die tells of a routing element without its graph.
+using ROUTING_ELEMENT = std::tuple<DEV_ELEMENT_ENUM, int, int, int, int, int, int>;
+
+ROUTING_ELEMENT routing_element(const DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid)
+{
+    const DDKN_ROUTE_ELEMENT* element = die.get_route_info()->get_route_element(gid);
+    if (!element)
+        return {};
+    return {element->get_element_enum(), element->get_x(),         element->get_y(),     element->get_z(),
+            element->get_index(),        element->get_direction(), element->get_length()};
+}
+
+// A die of more elements than this has so many checked, spread over its global ids at varying places in their runs.
+constexpr std::size_t k_most_checked = 250'000;
+
+// The die of the part, derived afresh, answers for its routing elements before it plans any what the die that added
+// them all answers, asked in a scattered order, and describes their kinds as that die does; it has counted as many
+// global ids, and the die that planned them has planned that many (it checks). Planned afterwards, it answers the same.
+void expect_routing_described_as_planned(const char* part)
+{
+    std::vector<DEV_GLOBAL_ID> checked;
+    std::vector<ROUTING_ELEMENT> expected;
+    std::string kinds;
+    std::size_t count = 0;
+    {
+        const DDKN_DIE_INFO& whole = derive(part);
+        whole.get_route_info()->add_deferred_elements();
+        count = static_cast<std::size_t>(whole.get_num_global_ids());
+        kinds = describe_kinds(whole);
+        const std::size_t stride = std::max<std::size_t>(1, count / k_most_checked);
+        for (std::size_t n = 0; n * stride < count; ++n) {
+            const auto gid = static_cast<DEV_GLOBAL_ID>(n * stride + n * n % stride);
+            if (gid < count && whole.is_router_id(gid)) {
+                checked.push_back(gid);
+                expected.push_back(routing_element(whole, gid));
+            }
+        }
+    }
+    ASSERT_GT(checked.size(), std::min(count, k_most_checked) / 2) << part;
+
+    const DDKN_DIE_INFO& fresh = derive(part);
+    EXPECT_EQ(static_cast<std::size_t>(fresh.get_num_global_ids()), count) << part;
+    EXPECT_EQ(describe_kinds(fresh), kinds) << part;
+    std::vector<std::size_t> order(checked.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::shuffle(order, std::mt19937(46));
+    for (const std::size_t n : order)
+        ASSERT_EQ(routing_element(fresh, checked[n]), expected[n]) << part << " " << checked[n];
+    EXPECT_TRUE(fresh.get_route_info()->has_unplanned_elements()) << part;
+
+    fresh.get_element_name(checked.back());
+    ASSERT_FALSE(fresh.get_route_info()->has_unplanned_elements()) << part;
+    EXPECT_EQ(static_cast<std::size_t>(fresh.get_num_global_ids()), count) << part;
+    for (const std::size_t n : order)
+        ASSERT_EQ(routing_element(fresh, checked[n]), expected[n]) << part << " planned " << checked[n];
+}
+
+// Every die that the descriptions hold, of every family: dies with hard blocks of several kinds in one column, with
+// columns of hard blocks where none is placed, with one kind of wire or two, and with clock regions of 2 by 2 to 4
+// by 4.
+TEST(DerivedDie, DescribesTheRoutingOfEveryDieBeforeItsPlanAsThePlanDoes)
+{
+    std::map<DEV_DEVICE_ENUM, std::string> dies; // the first part of each
+    for (const auto& [_, part] : DEV_CATALOG::get().get_parts())
+        dies.try_emplace(part.device, part.name);
+    for (const auto& [_, part] : dies) {
+        SCOPED_TRACE(part);
+        expect_routing_described_as_planned(part.c_str());
+    }
+    EXPECT_GE(dies.size(), 11U);
+}
+
+// The first die of the first family, changed: down to one cell; with a column of hard blocks of two kinds, one with
+// chains of wires and one that drives global lines, and a column of hard blocks where none is placed; with a kind of
+// wire longer than the die and clock regions of one row.
+TEST(DerivedDie, DescribesTheRoutingOfDiesOfOtherShapesBeforeItsPlanAsThePlanDoes)
+{
+    using EDITS = std::vector<std::pair<std::string_view, std::string_view>>;
+    const EDITS hard_blocks = {
+        {R"("clock_block": {)", R"("hard_blocks": {
+      "fpll": {
+        "element": "pll_block", "height": 2, "input_lines": 4,
+        "sites": [
+          {"element": "fractional_pll", "name": "pll_l", "outputs": 1,
+           "sites": [{"element": "pll_output_counter", "repeat": 2}]},
+          {"element": "fractional_pll", "name": "pll_r", "row": 1, "sites": [{"element": "pll_output_counter"}]},
+          {"element": "clkbuf", "outputs": 1}
+        ],
+        "named_wires": [{"element": "block_owned_wire", "name": "X_MUXSEL_3_RE", "count": 3, "drives": "clkbuf"},
+                        {"element": "block_owned_wire", "name": "X_MUXSEL_4_RE", "count": 2, "drives": "clkbuf"}]
+      },
+      "cluster": {
+        "element": "clkbuf_cluster", "input_lines": 4, "global_line": "global_clock_wire",
+        "sites": [{"element": "clkbuf", "mode": "global_clkbuf", "repeat": 2, "outputs": 1}]
+      }
+    },
+    "clock_block": {)"},
+        {R"("elements": {)", R"("elements": {
+    "block_owned_wire": {"user_name": "Select", "loc_prefix": "SEL", "routing_type": "clkbuf_cluster_re"},
+    "global_clock_wire": {"user_name": "Global clock wire", "routing_type": "global_clock_wire"},)"},
+        {R"("columns": "LLLRLLLLDLLL")", R"("columns": "LLL.LL.LDLLL")"},
+        {R"("clock_regions": {"columns": 2, "rows": 2},)", R"("clock_regions": {"columns": 3, "rows": 1},
+      "placed_blocks": [{"block": "fpll", "x": 4, "y": 1}, {"block": "cluster", "x": 4, "y": 3},
+                        {"block": "fpll", "x": 4, "y": 6}],)"},
+        {R"("length": 4, "count": 18}])", R"("length": 4, "count": 18},
+                {"row_element": "row_wire_long", "column_element": "column_wire_long", "length": 20, "count": 3}])"},
+    };
+    const EDITS one_cell = {
+        {R"("columns": "LLLRLLLLDLLL")", R"("columns": "L")"},
+        {R"("rows": 8)", R"("rows": 1)"},
+        {R"("clock_regions": {"columns": 2, "rows": 2},)", R"("clock_regions": {"columns": 1, "rows": 1},)"},
+        {R"("pins": 64)", R"("pins": 8)"},
+        {R"("pins": 100, "speed": 8)", R"("pins": 8, "speed": 8)"},
+    };
+    const std::string sample = read_text_file(source_path("data/devices/sorrel.json"));
+    TEMP_FOLDER folder;
+    const struct {
+        const char* die;
+        const EDITS& edits;
+        std::vector<std::pair<DEV_ELEMENT_ENUM, int>> blocks; // of the kinds that show the change
+    } dies[] = {
+        {"hard blocks", hard_blocks, {{DEV_ELEMENT_PLL_BLOCK, 2}, {DEV_ELEMENT_CLKBUF_CLUSTER, 1}}},
+        {"one cell", one_cell, {{DEV_ELEMENT_LAB, 1}}},
+    };
+    for (const auto& [die, edits, blocks] : dies) {
+        std::string text = sample;
+        for (const auto& [from, to] : edits) {
+            ASSERT_NE(text.find(from), std::string::npos) << from;
+            text.replace(text.find(from), from.size(), to);
+        }
+        write_text_file("changed.json", text);
+        CAPTURED_MESSAGES messages;
+        ASSERT_TRUE(DEV_CATALOG::reset().load_file("changed.json")) << die << messages.text();
+        expect_routing_described_as_planned("SR1K5Q64C6");
+        const DDKN_DIE_INFO& derived = derive("SR1K5Q64C6");
+        for (const auto& [element, count] : blocks)
+            EXPECT_EQ(derived.get_num_elements(element), count) << die << " " << +element;
+    }
+    DEV_CATALOG::forget();
+}
+
+} // namespace
