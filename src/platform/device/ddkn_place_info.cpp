@@ -328,6 +328,10 @@ const DDKN_PLACE_INFO::REPEATED_BLOCKS& DDKN_PLACE_INFO::describe_repeated(DEV_G
 
 DDKN_PLACE_BLOCK* DDKN_PLACE_INFO::make_repeated(DEV_GLOBAL_ID gid) const
 {
+    // The copies come in ascending runs of global ids, so that one past the last copy, as every routing element is,
+    // is no block to make: the routing's questions of whether an element is a block need no search.
+    if (m_repeats.empty() || gid >= m_repeats.back().to + m_repeats.back().count)
+        return nullptr;
     const auto after = std::ranges::upper_bound(m_repeats, gid, {}, &REPEAT::to);
     if (after == m_repeats.begin())
         return nullptr;
