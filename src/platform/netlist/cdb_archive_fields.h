@@ -1,7 +1,6 @@
 // How the netlist databases encode their fields: the checks that a field read holds a value of its kind, a record's
 // fixed fields moved straight into the buffer or out of it, the fields of the structures that records hold, and the
-// counts and positions that stand for pointers. Only the archiver of the netlist and the chip entry includes this, and
-// its helpers keep the internal linkage that they would have in that file, so that the optimiser treats them alike.
+// counts and positions that stand for pointers. Only the archiver's files include this.
 #pragma once
 
 #include "platform/netlist/cdb_atom_node.h"
@@ -21,7 +20,6 @@
 // terminal that is read, and the atoms of a netlist are of a few types with the same few ports, so the entry that a
 // type's map has for a port is kept in a small table by the type and the port: the look along the map, which passes
 // every input of a type before it comes to an output, is made about once for each.
-namespace {
 class TERMINAL_CHECK {
 public:
     template <class PORT>
@@ -52,9 +50,8 @@ private:
 
     std::array<KEPT, k_kept_count> m_kept{};
 };
-} // namespace
 
-[[noreturn, gnu::cold, gnu::noinline]] static void fail_out_of_range(const char* what, int value)
+[[noreturn, gnu::cold, gnu::noinline]] inline void fail_out_of_range(const char* what, int value)
 {
     pdb_fail(fmt::format("{} has no value {}", what, value).c_str());
 }
@@ -62,7 +59,7 @@ private:
 // An enumerated field holds one of its values: any other would index a table of texts or of settings beyond its end.
 // The test is inline, as it comes for fields of every input, and only the failure is a call.
 template <class ENUM>
-[[gnu::always_inline]] inline static void require_in_range(ENUM value, ENUM first, ENUM last, const char* what)
+[[gnu::always_inline]] inline void require_in_range(ENUM value, ENUM first, ENUM last, const char* what)
 {
     if (value < first || value > last) [[unlikely]]
         fail_out_of_range(what, static_cast<int>(value));
@@ -80,36 +77,36 @@ INPUT* unconnected(INPUT* input)
 
 // The options of a chip that are enumerations; the others take any value of their type.
 template <class VALUE>
-static void check_option(const VALUE&, const char*)
+void check_option(const VALUE&, const char*)
 {}
 
-static void check_option(CDB_CHIP_DB_ENTRY::RESERVED_MODE mode, const char* name)
+inline void check_option(CDB_CHIP_DB_ENTRY::RESERVED_MODE mode, const char* name)
 {
     require_in_range(mode, CDB_CHIP_DB_ENTRY::RESERVED_AS_INPUT_TRI_STATED, CDB_CHIP_DB_ENTRY::RESERVED_BY_COMPILER,
                      name);
 }
 
-static void check_option(CDB_CHIP_DB_ENTRY::UPDATE_MODE mode, const char* name)
+inline void check_option(CDB_CHIP_DB_ENTRY::UPDATE_MODE mode, const char* name)
 {
     require_in_range(mode, CDB_CHIP_DB_ENTRY::UPDATE_STANDARD, CDB_CHIP_DB_ENTRY::UPDATE_LOCAL, name);
 }
 
-static void check_option(CDB_CHIP_DB_ENTRY::CVP_MODE mode, const char* name)
+inline void check_option(CDB_CHIP_DB_ENTRY::CVP_MODE mode, const char* name)
 {
     require_in_range(mode, CDB_CHIP_DB_ENTRY::CVP_OFF, CDB_CHIP_DB_ENTRY::CVP_CORE_UPDATE, name);
 }
 
-static void check_option(CDB_CHIP_DB_ENTRY::INITIALIZATION_CLOCK clock, const char* name)
+inline void check_option(CDB_CHIP_DB_ENTRY::INITIALIZATION_CLOCK clock, const char* name)
 {
     require_in_range(clock, CDB_CHIP_DB_ENTRY::INIT_INTERNAL_OSCILLATOR, CDB_CHIP_DB_ENTRY::INIT_DCLK, name);
 }
 
-static void check_option(CDB_CHIP_DB_ENTRY::ACTIVE_SERIAL_CLOCK clock, const char* name)
+inline void check_option(CDB_CHIP_DB_ENTRY::ACTIVE_SERIAL_CLOCK clock, const char* name)
 {
     require_in_range(clock, CDB_CHIP_DB_ENTRY::AS_CLOCK_USER, CDB_CHIP_DB_ENTRY::AS_CLOCK_100_MHZ, name);
 }
 
-static void check_option(CDB_MGR_PROGRAMMING_MODE_ENUM mode, const char* name)
+inline void check_option(CDB_MGR_PROGRAMMING_MODE_ENUM mode, const char* name)
 {
     require_in_range(mode, CDB_PROGRAMMING_PASSIVE_SERIAL, CDB_PROGRAMMING_ACTIVE_SERIAL_X1, name);
 }
@@ -118,10 +115,10 @@ static void check_option(CDB_MGR_PROGRAMMING_MODE_ENUM mode, const char* name)
 // through cereal, a field of a netlist's millions is several calls that the optimiser does not inline. The bytes are
 // the same, as cereal writes a number, a truth value and an enumeration as the bytes of its type.
 template <class FIELD>
-constexpr bool k_is_fixed = std::is_arithmetic_v<FIELD> || std::is_enum_v<FIELD>;
+inline constexpr bool k_is_fixed = std::is_arithmetic_v<FIELD> || std::is_enum_v<FIELD>;
 
 template <class ARCHIVE, class... FIELDS>
-static void transfer(ARCHIVE& archive, FIELDS&&... fields)
+void transfer(ARCHIVE& archive, FIELDS&&... fields)
 {
     if constexpr (!(k_is_fixed<std::remove_cvref_t<FIELDS>> && ...))
         archive(std::forward<FIELDS>(fields)...);
@@ -131,12 +128,12 @@ static void transfer(ARCHIVE& archive, FIELDS&&... fields)
         archive.save_fixed(fields...);
 }
 
-static void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)
+inline void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)
 {
     out(mask.get_input_count(), mask.get_value());
 }
 
-static void load(PDB_SEGMENT_READER& in, CDB_LUTMASK& mask)
+inline void load(PDB_SEGMENT_READER& in, CDB_LUTMASK& mask)
 {
     int input_count = 0;
     std::uint64_t value = 0;
@@ -146,7 +143,7 @@ static void load(PDB_SEGMENT_READER& in, CDB_LUTMASK& mask)
 }
 
 template <class ARCHIVE>
-static void serialize(ARCHIVE& archive, CDB_RAM_MODE& mode)
+void serialize(ARCHIVE& archive, CDB_RAM_MODE& mode)
 {
     for (int number = 0; number < CDB_RAM_FLAG_END; ++number) {
         const auto flag = static_cast<CDB_RAM_FLAG_ENUM>(number);
@@ -159,7 +156,7 @@ static void serialize(ARCHIVE& archive, CDB_RAM_MODE& mode)
 
 // A slice holds a range of words and a bit of its logical memory, which the report fills by those numbers.
 template <class ARCHIVE>
-static void serialize(ARCHIVE& archive, CDB_RAM_SLICE_INFO& slice)
+void serialize(ARCHIVE& archive, CDB_RAM_SLICE_INFO& slice)
 {
     archive(slice.logical_name_id, slice.logical_depth, slice.logical_width, slice.first_address, slice.last_address,
             slice.bit_number, slice.mif_filename, slice.mif_view);
@@ -172,54 +169,52 @@ static void serialize(ARCHIVE& archive, CDB_RAM_SLICE_INFO& slice)
 }
 
 template <class ARCHIVE>
-static void serialize(ARCHIVE& archive, CGA_OTERM_REF& reference)
+void serialize(ARCHIVE& archive, CGA_OTERM_REF& reference)
 {
     archive(reference.port, reference.index);
 }
 
 template <class ARCHIVE>
-static void serialize(ARCHIVE& archive, CGA_PARAMETERS::ENTRY& entry)
+void serialize(ARCHIVE& archive, CGA_PARAMETERS::ENTRY& entry)
 {
     archive(entry.key.kind, entry.key.id, entry.value);
 }
 
 template <class ARCHIVE>
-static void serialize(ARCHIVE& archive, CDB_RE_PHYSICAL_PATH_SEGMENT& segment)
+void serialize(ARCHIVE& archive, CDB_RE_PHYSICAL_PATH_SEGMENT& segment)
 {
     transfer(archive, segment.length, segment.layer);
 }
 
 template <class ARCHIVE>
-static void serialize(ARCHIVE& archive, CDB_RE_LOCATION_DATA& place)
+void serialize(ARCHIVE& archive, CDB_RE_LOCATION_DATA& place)
 {
     transfer(archive, place.x, place.y, place.index, place.port_type, place.port_offset);
 }
 
 template <class ARCHIVE>
-static void serialize(ARCHIVE& archive, CDB_DFP_RESULT_XR_BOX& box)
+void serialize(ARCHIVE& archive, CDB_DFP_RESULT_XR_BOX& box)
 {
     archive(box.xmin, box.ymin, box.xmax, box.ymax);
 }
 
 template <class ARCHIVE>
-static void serialize(ARCHIVE& archive, CDB_DFP_RESULT_XR& region)
+void serialize(ARCHIVE& archive, CDB_DFP_RESULT_XR& region)
 {
     archive(region.id, region.name, region.parent, region.origin, region.origin_x, region.origin_y, region.width,
             region.height, region.is_floating, region.is_fixed_size, region.boxes);
 }
 
 template <class ARCHIVE>
-static void serialize(ARCHIVE& archive, CDB_BRACKWEN_INFO& info)
+void serialize(ARCHIVE& archive, CDB_BRACKWEN_INFO& info)
 {
     archive(info.unused_pins, info.output_to_bidir_names, info.flow_status, info.part);
 }
 
-namespace {
-
 using POSITION = std::int32_t;
-constexpr POSITION k_nowhere = -1;
+inline constexpr POSITION k_nowhere = -1;
 // The most terminals that a look along an atom's list passes to find one, rather than a search.
-constexpr std::size_t k_short_list_of_terms = 8;
+inline constexpr std::size_t k_short_list_of_terms = 8;
 
 template <class OBJECT>
 OBJECT* object_at(const std::vector<OBJECT*>& objects, POSITION position)
@@ -242,14 +237,14 @@ void write_count(PDB_SEGMENT_WRITER& out, const RANGE& range)
     transfer(out, static_cast<std::int32_t>(range.size()));
 }
 
-std::int32_t read_count(PDB_SEGMENT_READER& in)
+inline std::int32_t read_count(PDB_SEGMENT_READER& in)
 {
     return read_value<std::int32_t>(in);
 }
 
 // A list of positions as cereal writes a vector of numbers, its count and then its elements' bytes. Most outputs drive
 // one input, whose position goes with the count as one record rather than through a copy of a length only known here.
-void write_positions(PDB_SEGMENT_WRITER& out, std::span<const POSITION> positions)
+inline void write_positions(PDB_SEGMENT_WRITER& out, std::span<const POSITION> positions)
 {
     const auto count = static_cast<cereal::size_type>(positions.size());
     if (count == 1) {
@@ -264,7 +259,7 @@ void write_positions(PDB_SEGMENT_WRITER& out, std::span<const POSITION> position
 // that serves every call. The room only grows, so that a list longer than the one before costs no clearing of what
 // the list then fills. Most lists hold one position, which is read as a number of its own size rather than through a
 // copy of a length only known here.
-std::span<const POSITION> read_positions(PDB_SEGMENT_READER& in, std::vector<POSITION>& room)
+inline std::span<const POSITION> read_positions(PDB_SEGMENT_READER& in, std::vector<POSITION>& room)
 {
     const auto count = static_cast<std::size_t>(in.load_count());
     if (count > room.size())
@@ -282,5 +277,3 @@ std::size_t bounded_by_file(const PDB_SEGMENT_READER& in, std::int32_t count)
 {
     return in.reservable<ELEMENT>(static_cast<std::uint64_t>(std::max(count, 0)));
 }
-
-} // namespace
