@@ -269,6 +269,41 @@ TEST(RoutingConstraintSets, NetsThatKeepEveryDestinationComeOutAsAddingTheirStep
         }
 }
 
+// A route that goes on past a destination to another keeps both as they stand; a branch point that lacks its mark,
+// or bears one where no branch leaves it, is made again as adding the steps marks it.
+TEST(RoutingConstraintSets, APruningTellsTheMarksOfBranchPointsAndRoutesPastADestination)
+{
+    const CHOICE trunk = CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 1, CHOICE::ANY, 0);
+    const CHOICE on = CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 2, CHOICE::ANY, 0);
+    SIGNAL through("a");
+    const int first = through.add_destination(CHOICE::destination("x", "DATAA", 0), through.add_step({trunk}, -1));
+    through.add_destination(CHOICE::destination("y", "DATAA", 0), through.add_step({on}, first));
+
+    const SIGNAL branched = fanout("a", 1, {"x", "y"});
+    SIGNAL unmarked = branched;
+    unmarked.steps()[0].set_bool_data(STEP::IS_BRANCH_POINT, false);
+    SIGNAL overmarked = branched;
+    overmarked.steps()[1].set_bool_data(STEP::IS_BRANCH_POINT, true);
+
+    const struct {
+        const SIGNAL* net;
+        const SIGNAL* pruned;
+    } cases[] = {{&through, &through}, {&unmarked, &branched}, {&overmarked, &branched}};
+    for (const auto& [net, pruned] : cases) {
+        RCF_INTERFACE_WRAPPER set;
+        set.add_signal_constraint(*net);
+        set.remove_unused_branches();
+        ASSERT_EQ(set.get_num_constraints(), 1U);
+        EXPECT_EQ(set.get_signal_constraint("a")->steps(), pruned->steps()) << net->steps().size() << " steps";
+    }
+    // A set that let go of its index has it again after a pruning that changes no net.
+    RCF_INTERFACE_WRAPPER set;
+    set.add_signal_constraint(through);
+    set.keep_nets_only();
+    set.remove_unused_branches();
+    EXPECT_NE(set.get_signal_constraint("a"), nullptr);
+}
+
 TEST(RoutingConstraintSets, DemotionMakesHardStepsSoft)
 {
     RCF_INTERFACE_WRAPPER set = three_nets();

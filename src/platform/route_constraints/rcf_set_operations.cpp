@@ -109,25 +109,33 @@ bool is_rebuilt_branch(const STEP& step, int position, int from)
            !step.get_bool_data(STEP::IS_BRANCH_POINT);
 }
 
+// The step that the step at `id` continues from, as RCF_INTERFACE_SIGNAL_CONSTRAINT::get_driver_step_id() finds it,
+// in place: the check below asks it of every step of every kept net.
+int driver_step_of(const std::vector<STEP>& steps, int id)
+{
+    int driver = id - 1;
+    while (driver >= 0 && steps[driver].get_bool_data(STEP::IS_BRANCH))
+        driver = steps[driver].get_int_data(STEP::SOURCE_STEP_ID);
+    return driver;
+}
+
 // Whether rebuilding the net with every destination gives it back as it is, as it does for the routing that a fit
 // stores: every step leads to a destination, and the branches stand where adding the steps in order puts them. Such a
-// net passes a filter that keeps all of it, and a pruning, without being copied.
+// net passes a filter that keeps all of it, and a pruning, without being copied. One pass over the steps tells it: the
+// steps that no other continues from must all be destinations, since a step leads to a destination exactly when one
+// lies at the end of some way on from it.
 bool is_as_rebuilt(const SIGNAL& signal)
 {
     const auto& steps = signal.steps();
     const int count = static_cast<int>(steps.size());
-    STEP_MARKS needed(steps.size());
-    mark_needed_steps(
-        signal, [](const STEP&) { return true; }, needed);
+    STEP_MARKS is_continued(steps.size());
     STEP_MARKS is_branch_point(steps.size());
     int position = 0; // where rebuilding puts the next step
     for (int id = 0; id < count; ++id) {
         const STEP& step = steps[id];
         if (step.get_bool_data(STEP::IS_BRANCH))
             continue; // checked where the step after it takes up the route
-        if (!needed[id])
-            return false;
-        const int driver = signal.get_driver_step_id(id);
+        const int driver = driver_step_of(steps, id);
         if (driver != position - 1) {
             if (position >= count || !is_rebuilt_branch(steps[position], position, driver))
                 return false;
@@ -137,24 +145,33 @@ bool is_as_rebuilt(const SIGNAL& signal)
         }
         if (position != id || step.get_id() != id || step.get_int_data(STEP::SOURCE_STEP_ID) != STEP::NO_SOURCE_STEP)
             return false;
+        if (driver >= 0)
+            is_continued[driver] = true;
         ++position;
     }
     if (position != count)
         return false;
-    for (int id = 0; id < count; ++id)
-        if (!steps[id].get_bool_data(STEP::IS_BRANCH) &&
-            steps[id].get_bool_data(STEP::IS_BRANCH_POINT) != is_branch_point[id])
+    for (int id = 0; id < count; ++id) {
+        const STEP& step = steps[id];
+        if (step.get_bool_data(STEP::IS_BRANCH))
+            continue;
+        if ((!is_continued[id] && !step.is_destination()) ||
+            step.get_bool_data(STEP::IS_BRANCH_POINT) != is_branch_point[id])
             return false;
+    }
     return true;
 }
 
 // The net with the steps that lead to a destination that `keep` accepts, in place: a net that keeps all of its
-// destinations and is already as rebuilding makes it stays as it is.
+// destinations and is already as rebuilding makes it stays as it is. Answers whether the net was made anew, which
+// gives it another text of its name.
 template <class KEEP>
-void rebuild_in_place(SIGNAL& signal, bool keeps_every_destination, KEEP keep)
+bool rebuild_in_place(SIGNAL& signal, bool keeps_every_destination, KEEP keep)
 {
-    if (!keeps_every_destination || !is_as_rebuilt(signal))
-        signal = rebuild(signal, keep);
+    if (keeps_every_destination && is_as_rebuilt(signal))
+        return false;
+    signal = rebuild(signal, keep);
+    return true;
 }
 
 bool has_destination(const SIGNAL& signal)
@@ -419,13 +436,19 @@ bool RCF_INTERFACE_WRAPPER::demote(RCF_FILTER* filter)
 void RCF_INTERFACE_WRAPPER::remove_unused_branches()
 {
     std::vector<std::unique_ptr<SIGNAL>> kept;
+    bool is_changed = false; // a net made anew or dropped
     for (std::unique_ptr<SIGNAL>& signal : m_signals) {
-        rebuild_in_place(*signal, true, [](const STEP&) { return true; });
+        is_changed = rebuild_in_place(*signal, true, [](const STEP&) { return true; }) || is_changed;
         if (has_destination(*signal))
             kept.push_back(std::move(signal));
+        else
+            is_changed = true;
     }
     m_signals = std::move(kept);
-    reindex_signals();
+    // The routing that a filter pass has kept comes out of the pruning as it went in: its index, where it has one for
+    // every net, still holds.
+    if (is_changed || m_signal_by_name.size() != m_signals.size())
+        reindex_signals();
 }
 
 void RCF_INTERFACE_WRAPPER::remove_all_destination_constraints()
