@@ -19,8 +19,9 @@ std::uint32_t zlib_crc(std::uint32_t crc, const char* bytes, std::size_t size)
 
 #if defined(__x86_64__)
 
-// The instructions that the folds need, which the processor is asked for before they are used.
-#define FOLDING __attribute__((target("pclmul,sse4.1")))
+// The instructions that the folds need, which the processor is asked for before they are used. With the three-operand
+// forms of the vector extensions a fold keeps its remainder where it is and takes the next bytes straight from memory.
+#define FOLDING __attribute__((target("pclmul,sse4.1,avx")))
 
 constexpr std::size_t k_lane_bytes = 16;
 constexpr std::size_t k_lanes = 4;
@@ -68,19 +69,23 @@ FOLDING __m128i down_a_word(__m128i value)
 FOLDING std::uint32_t folded_crc(std::uint32_t crc, const char* bytes, std::size_t size)
 {
     __m128i lanes[k_lanes];
+#pragma GCC unroll 4
     for (std::size_t lane = 0; lane < k_lanes; ++lane)
         lanes[lane] = load(bytes + lane * k_lane_bytes);
     lanes[0] = _mm_xor_si128(lanes[0], _mm_cvtsi32_si128(static_cast<int>(crc)));
     bytes += k_block_bytes;
     size -= k_block_bytes;
 
+    // Unrolled, the lanes stay in registers from block to block; as a loop they went through the stack at every fold.
     const __m128i over_block = constants(k_fold_block);
     for (; size >= k_block_bytes; bytes += k_block_bytes, size -= k_block_bytes)
+#pragma GCC unroll 4
         for (std::size_t lane = 0; lane < k_lanes; ++lane)
             lanes[lane] = fold(lanes[lane], over_block, load(bytes + lane * k_lane_bytes));
 
     const __m128i over_lane = constants(k_fold_lane);
     __m128i remainder = lanes[0];
+#pragma GCC unroll 4
     for (std::size_t lane = 1; lane < k_lanes; ++lane)
         remainder = fold(remainder, over_lane, lanes[lane]);
     for (; size >= k_lane_bytes; bytes += k_lane_bytes, size -= k_lane_bytes)
@@ -100,7 +105,8 @@ FOLDING std::uint32_t folded_crc(std::uint32_t crc, const char* bytes, std::size
 
 bool can_fold()
 {
-    static const bool s_can_fold = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    static const bool s_can_fold =
+        __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("avx");
     return s_can_fold;
 }
 
