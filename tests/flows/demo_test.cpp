@@ -101,6 +101,14 @@ TEST_F(Demo, TheReportAndThePinOutFileEqualTheReviewedCopies)
         EXPECT_EQ(read_report(file), read_text_file(source_path("tests/flows/expected/" + file)));
 }
 
+// The columns of the pin-out file are as wide as their texts are in characters, not in bytes.
+TEST_F(Demo, APinOutRowPadsANameOfOtherThanPlainCharactersByItsCharacters)
+{
+    edit("demo.atoms.json", R"({"name": "run", "type": "io_pad")", R"({"name": "r\u00fcn", "type": "io_pad")");
+    ASSERT_SUCCEEDS(compile());
+    EXPECT_THAT(read_text_file("demo.pin"), HasSubstr("\nr\xc3\xbcn" + std::string(25, ' ') + " : 13        : input "));
+}
+
 // A fit stored before its post-fit operations may be finished as often as wanted: each finishing reports the rules of
 // the pins once, from a log that ends as a whole fit leaves it, however many finishings came before.
 TEST_F(Demo, AStoredFitFinishedAgainReportsItsIoRulesOnceAsAWholeFitDoes)

@@ -13,6 +13,8 @@
 #include "platform/persist/dbm_transaction.h"
 #include "platform/project/hdb_action_point.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -20,6 +22,31 @@ namespace {
 constexpr int k_rule_length = 109;
 constexpr int k_migration_rule_length = 32;
 constexpr int k_package_delay_rule_length = 16;
+
+// The least width of each column of the file, which a longer text overruns.
+constexpr std::size_t k_usage_width = 28;
+constexpr std::size_t k_location_width = 9;
+constexpr std::size_t k_migration_width = 8;
+constexpr std::size_t k_direction_width = 6;
+constexpr std::size_t k_io_standard_width = 17;
+constexpr std::size_t k_voltage_width = 7;
+constexpr std::size_t k_bank_width = 9;
+constexpr std::size_t k_user_assignment_width = 15;
+constexpr std::size_t k_package_delay_width = 13;
+constexpr std::string_view k_separator = " : ";
+
+// The text, then spaces up to the width. A character of plain ASCII takes one column; any other text is measured as the
+// format library measures it, whose parsing of a format for each cell cost a row some 7,000 instructions.
+void append_cell(std::string& line, std::string_view text, std::size_t width)
+{
+    if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        fmt::format_to(std::back_inserter(line), "{:{}}", text, width);
+        return;
+    }
+    line += text;
+    if (text.size() < width)
+        line.append(width - text.size(), ' ');
+}
 
 const char* get_unused_pin_text(CDB_CHIP_DB_ENTRY::RESERVED_MODE mode)
 {
@@ -178,13 +205,27 @@ void RPT_PIN_FILE_WRITER::write_pin_row(const RPT_PIN_ROW& row, bool to_file)
 {
     check_unconnected_pin(row);
     if (to_file) {
-        m_text += fmt::format("{:28} : {:9}", row.usage, row.location);
-        if (m_show_migration)
-            m_text += fmt::format(" (\t\t{:8}\t  )", row.migration_location);
-        m_text += fmt::format(" : {:6} : {:17} : {:7} : {:9} : {:15}", row.direction, row.io_standard, row.voltage,
-                              row.bank == RDB_NONE ? "" : row.bank, row.user_assignment);
-        if (m_show_package_delay)
-            m_text += fmt::format(" : {:13}", row.package_delay);
+        append_cell(m_text, row.usage, k_usage_width);
+        m_text += k_separator;
+        append_cell(m_text, row.location, k_location_width);
+        if (m_show_migration) {
+            m_text += " (\t\t";
+            append_cell(m_text, row.migration_location, k_migration_width);
+            m_text += "\t  )";
+        }
+        const std::string_view bank = row.bank == RDB_NONE ? std::string_view() : row.bank;
+        for (const auto& [text, width] : {std::pair{std::string_view(row.direction), k_direction_width},
+                                          {row.io_standard, k_io_standard_width},
+                                          {row.voltage, k_voltage_width},
+                                          {bank, k_bank_width},
+                                          {row.user_assignment, k_user_assignment_width}}) {
+            m_text += k_separator;
+            append_cell(m_text, text, width);
+        }
+        if (m_show_package_delay) {
+            m_text += k_separator;
+            append_cell(m_text, row.package_delay, k_package_delay_width);
+        }
         m_text += '\n';
     }
 
