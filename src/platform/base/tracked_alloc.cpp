@@ -90,8 +90,12 @@ std::set<std::string, std::less<>>& registered_tags()
 }
 
 // How far the heap runs ahead of what it holds, for its pages to be faulted in before they are used: what the tools
-// allocate in a few tenths of a second at most, and what the kernel clears in a few hundredths.
-constexpr int k_heap_lead = 32 << 20;
+// allocate in a few tenths of a second at most, and what the kernel clears in a few hundredths. A small tool never
+// uses most of that, yet would hold it and have the kernel clear it, so the lead starts at a huge page and grows with
+// the heap, a quarter of what the heap has grown since the tool started, up to the largest.
+constexpr int k_smallest_heap_lead = 2 << 20;
+constexpr int k_largest_heap_lead = 32 << 20;
+constexpr std::uintptr_t k_heap_per_lead = 4;
 // The C library adapts its thresholds for mapping a block and for giving the top of the heap back only while none of
 // them is set; setting the lead fixes them, so they are fixed where its own adaptation takes them at most: blocks above
 // 32 MiB are mapped, and the top of the heap is given back beyond twice that.
@@ -112,17 +116,27 @@ std::uintptr_t heap_end()
     return static_cast<std::uintptr_t>(syscall(SYS_brk, 0));
 }
 
+int lead_for(std::uintptr_t heap_grown)
+{
+    return static_cast<int>(
+        std::clamp<std::uintptr_t>(heap_grown / k_heap_per_lead, k_smallest_heap_lead, k_largest_heap_lead));
+}
+
 // Faults in, from a thread of its own, each page that the heap gains as soon as it gains it, a huge page's worth at a
 // time: the kernel holds the process's map of memory while it faults pages in, and the allocating thread waits for
 // that map to grow or give back the heap. Faulting a page in writes nothing to it, so a page that the program is using
-// meanwhile is left as it is.
+// meanwhile is left as it is. The lead is raised as the heap grows.
 void fault_in_heap_as_it_grows()
 {
-    std::uintptr_t faulted_in = heap_end();
+    const std::uintptr_t start = heap_end();
+    std::uintptr_t faulted_in = start;
+    int lead = k_smallest_heap_lead;
     auto interval = k_heap_look_interval;
     for (;;) {
         const std::uintptr_t faulted_in_before = faulted_in;
         for (std::uintptr_t end = heap_end(); faulted_in < end; end = heap_end()) {
+            if (const int wanted = lead_for(end > start ? end - start : 0); wanted > lead && mallopt(M_TOP_PAD, wanted))
+                lead = wanted;
             const std::uintptr_t first = faulted_in & ~(k_page_bytes - 1);
             const std::uintptr_t last = std::min(end, first + k_faulted_in_at_once);
             // A kernel too old to fault pages in without writing them leaves the heap to be faulted in as it is used.
@@ -145,7 +159,7 @@ void fault_in_heap_as_it_grows()
 void fault_in_heap_ahead()
 {
     if (mallopt(M_MMAP_THRESHOLD, k_mapped_blocks_above) == 0 ||
-        mallopt(M_TRIM_THRESHOLD, k_top_given_back_above) == 0 || mallopt(M_TOP_PAD, k_heap_lead) == 0)
+        mallopt(M_TRIM_THRESHOLD, k_top_given_back_above) == 0 || mallopt(M_TOP_PAD, k_smallest_heap_lead) == 0)
         return;
     try {
         std::thread(fault_in_heap_as_it_grows).detach();
