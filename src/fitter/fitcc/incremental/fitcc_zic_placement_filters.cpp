@@ -161,7 +161,7 @@ void FITCC_ZIC_UTILITY::check_recommendations_for_atom(const CDB_ATOM_NODE* atom
     INTERNAL_ASSERT(atom);
     INTERNAL_ASSERT_TEXT(get_partition_info(), "m_partition_info");
     INTERNAL_ASSERT(m_bp_manager);
-    const int partition = m_bp_manager->get_node_partition(atom->get_id());
+    const int partition = m_bp_manager->get_node_partition(atom);
     // The top partition is never marked.
     if (partition <= BPM_TOP_PARTITION || !is_core_logic(atom))
         return;

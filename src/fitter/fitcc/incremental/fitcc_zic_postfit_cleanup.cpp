@@ -133,7 +133,7 @@ void FITCC_ZIC_UTILITY::apply_netlist_only_fixups(CDB_ATOM_NODE* atom, bool demo
                                                   std::vector<CDB_ATOM_NODE*>* clock_buffers,
                                                   FITCC_ZIC_CLEARED_PROPERTIES* cleared)
 {
-    const int partition = m_bp_manager->get_node_partition(atom->get_id());
+    const int partition = m_bp_manager->get_node_partition(atom);
     const FITCC_ZIC_PARTITION_INFO* records = get_partition_info();
     const bool keeps_only_netlist =
         partition != BPM_OPEN &&

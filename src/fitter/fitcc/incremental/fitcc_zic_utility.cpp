@@ -207,9 +207,11 @@ FITCC_ZIC_UTILITY::~FITCC_ZIC_UTILITY()
     rcf_drl_rcf_wrapper_delete(m_re_rcf);
 }
 
+// The manager is asked of the atom itself, which asking by its id would find again in the same netlist: every atom of
+// the design is asked several times in a preparation.
 int FITCC_ZIC_UTILITY::partition_of_atom(const CDB_ATOM_NODE* atom) const
 {
-    const int partition = m_bp_manager->get_node_partition(atom->get_id());
+    const int partition = m_bp_manager->get_node_partition(atom);
     INTERNAL_ASSERT_TEXT(partition != BPM_OPEN, "pid != BPM_OPEN");
     return partition;
 }
