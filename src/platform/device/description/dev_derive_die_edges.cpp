@@ -32,9 +32,9 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
     connect_named_wires(x, y);
     if (here.block == &m_family.io_block) {
         const DEV_GLOBAL_ID negative_pad = here.sites[1].front();
-        for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_INPUT_BUFFER))
+        for (const DEV_GLOBAL_ID buffer : sites_of_kind(*here.block, here.sites[0], DEV_ELEMENT_IO_INPUT_BUFFER))
             connect(negative_pad, buffer);
-        for (const DEV_GLOBAL_ID buffer : sites_of_kind(here.sites[0], DEV_ELEMENT_IO_OUTPUT_BUFFER))
+        for (const DEV_GLOBAL_ID buffer : sites_of_kind(*here.block, here.sites[0], DEV_ELEMENT_IO_OUTPUT_BUFFER))
             connect(buffer, negative_pad);
     }
 }
@@ -46,8 +46,8 @@ void DIE_BUILDER::list_links(int x, int y, const GIDS& sites)
 {
     const DEV_BLOCK_DESCRIPTION& block = *cell(x, y).block;
     for (const auto& [from, to] : block.links) {
-        find_sites_of_kind(sites, from, m_link_sources);
-        find_sites_of_kind(sites, to, m_link_destinations);
+        find_sites_of_kind(block, sites, from, m_link_sources);
+        find_sites_of_kind(block, sites, to, m_link_destinations);
         for (std::size_t i = 0; i < std::min(m_link_sources.size(), m_link_destinations.size()); ++i)
             m_site_fanouts[m_link_sources[i]].push_back(sites[m_link_destinations[i]]);
     }
@@ -55,12 +55,12 @@ void DIE_BUILDER::list_links(int x, int y, const GIDS& sites)
     const auto chained = std::ranges::find(block.sites, true, &DEV_SITE_DESCRIPTION::is_chained);
     if (chained == block.sites.end())
         return;
-    find_sites_of_kind(sites, chained->element, m_link_sources);
+    find_sites_of_kind(block, sites, chained->element, m_link_sources);
     for (std::size_t i = 1; i < m_link_sources.size(); ++i)
         m_site_fanouts[m_link_sources[i - 1]].push_back(sites[m_link_sources[i]]);
     if (!m_link_sources.empty() && y > 0 && cell(x, y - 1).block == &block)
         m_site_fanouts[m_link_sources.back()].push_back(
-            sites_of_kind(cell(x, y - 1).sites.front(), chained->element).front());
+            sites_of_kind(block, cell(x, y - 1).sites.front(), chained->element).front());
 }
 
 // The input lines of the cell enter each chain, whose last element drives its site. The lines are dealt among the
@@ -72,10 +72,10 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
         const DEV_NAMED_WIRES& wires = here.block->named_wires[kind];
         const GIDS& chain = here.named_wires[kind];
         if (wires.drives == DEV_ELEMENT_INVALID) {
-            connect_fixed_lines(wires, chain, here.sites.front());
+            connect_fixed_lines(wires, chain, *here.block, here.sites.front());
             continue;
         }
-        const DEV_GLOBAL_ID site = sites_of_kind(here.sites.front(), wires.drives).front();
+        const DEV_GLOBAL_ID site = sites_of_kind(*here.block, here.sites.front(), wires.drives).front();
         const DEALER& lines = cell(x, y).input_lines;
         if (wires.is_select) {
             for (std::size_t line = 0; line < lines.size(); ++line)
@@ -95,11 +95,12 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
 }
 
 // The n-th site of the kind drives the n-th wire.
-void DIE_BUILDER::connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const GIDS& sites)
+void DIE_BUILDER::connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain,
+                                      const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites)
 {
     if (wires.driven_by == DEV_ELEMENT_INVALID)
         return;
-    const GIDS drivers = sites_of_kind(sites, wires.driven_by);
+    const GIDS drivers = sites_of_kind(block, sites, wires.driven_by);
     for (std::size_t n = 0; n < chain.size(); ++n)
         connect(drivers[n], chain[n], DDKN_GRAPH_TYPE::FCD);
 }
@@ -144,20 +145,25 @@ void DIE_BUILDER::connect_placed_blocks()
     }
 }
 
-void DIE_BUILDER::find_sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element, std::vector<std::size_t>& found) const
+// A block's sites are those of its description in their order, so their kinds are read there: a copy of a repeated
+// block that the die has not made yet stays unmade, as the fan-ins of a window ask for the sites of its cell alone.
+void DIE_BUILDER::find_sites_of_kind(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites, DEV_ELEMENT_ENUM element,
+                                     std::vector<std::size_t>& found) const
 {
+    INTERNAL_ASSERT(sites.size() == block.sites.size());
     found.clear();
     for (std::size_t site = 0; site < sites.size(); ++site)
-        if (m_die.get_element_enum(sites[site]) == element)
+        if (block.sites[site].element == element)
             found.push_back(site);
 }
 
-GIDS DIE_BUILDER::sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const
+GIDS DIE_BUILDER::sites_of_kind(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites, DEV_ELEMENT_ENUM element) const
 {
+    INTERNAL_ASSERT(sites.size() == block.sites.size());
     GIDS found;
-    for (const DEV_GLOBAL_ID site : sites)
-        if (m_die.get_element_enum(site) == element)
-            found.push_back(site);
+    for (std::size_t site = 0; site < sites.size(); ++site)
+        if (block.sites[site].element == element)
+            found.push_back(sites[site]);
     return found;
 }
 

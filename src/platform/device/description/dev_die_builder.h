@@ -560,15 +560,18 @@ private:
     void connect_block_routing(int x, int y);
     void list_links(int x, int y, const GIDS& sites);
     void connect_named_wires(int x, int y);
-    void connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const GIDS& sites);
+    void connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const DEV_BLOCK_DESCRIPTION& block,
+                             const GIDS& sites);
     GIDS edge_end(const CELL& block, const std::string& name) const;
     // From the element or elements `from` of one block, which the edge may name with its block before a slash.
     void connect_ends(const CELL& from_block, const CELL& to_block, const DEV_EXPLICIT_EDGE& edge,
                       const std::string& from);
     void connect_placed_blocks();
-    GIDS sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element) const;
+    // Of `sites`, those of one block of that description.
+    GIDS sites_of_kind(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites, DEV_ELEMENT_ENUM element) const;
     // The places of those sites in `sites`.
-    void find_sites_of_kind(const GIDS& sites, DEV_ELEMENT_ENUM element, std::vector<std::size_t>& found) const;
+    void find_sites_of_kind(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites, DEV_ELEMENT_ENUM element,
+                            std::vector<std::size_t>& found) const;
     void connect_clock_network();
     void connect_wires(int x, int y);
     void list_taps(int x, int y, int heading, int first_step, int last_step);
