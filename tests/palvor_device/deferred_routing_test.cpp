@@ -459,14 +459,15 @@ TEST(DerivedDie, SaysBeforehandWhetherItFindsFaninsWithoutItsGraph)
 }
 
 // The fan-ins of a routing element are found from the cells that can reach it before the edges are added, and before
-// the routing elements are planned, and are those of the whole graph: on a die of the core alone and on one with hard
-// blocks, named wires and edges between placed blocks. A die that is asked about more than a few of its cells adds the
+// the routing elements are planned, and are those of the whole graph: on a die of the core alone, on one of two kinds
+// of wire, some of which only go straight on where they end, and on one with hard blocks, named wires and edges
+// between placed blocks. A die that is asked about more than a few of its cells adds the
 // whole graph instead, so the elements are asked in turn on fresh dies, each until it has added its graph. The last
 // die, whose cells were asked about alone, then plans its routing and adds its graph from the plan, with the same
 // edges.
 TEST(DerivedDie, FindsTheFaninsOfARoutingElementWithoutItsGraph)
 {
-    for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
+    for (const char* part : {"SR1K5Q64C6", "GT3KQ144C6", "HV4KTB256C2"}) {
         const DDKN_DIE_INFO& whole = derive(part);
         add_whole_graph(whole);
         std::vector<std::vector<DEV_GLOBAL_ID>> expected(whole.get_num_global_ids());

@@ -625,15 +625,22 @@ DIE_BUILDER::ROUTING_RANGES DIE_BUILDER::routing_ranges() const
             layout.first_wire.back()};
 }
 
-// The cells whose lists and dealers connect_window reads: the window's, those whose wires may reach it along its row
-// and its column, those beside it whose output buffers reach its input lines, the one below it, whose chain may
-// continue in it, and the cells of the placed blocks.
+// The cells whose lists and dealers connect_window reads: the window's whole, the wires of those that may reach it
+// along its row and its column, the output buffers of those beside it, which reach its input lines, the sites of the
+// one below it, whose chain may continue in it, and the cells of the placed blocks whole. The other cells of its row
+// and its column are most of these, and their block routing and sites would cost many times their wires.
 void DIE_BUILDER::plan_window_alone(int x, int y)
 {
+    plan_cell_alone(cell_index(x, y));
     for (int column = std::max(x - m_reach, 0); column <= std::min(x + m_reach, m_nx - 1); ++column)
-        plan_cell_alone(cell_index(column, y));
+        plan_wires_alone(cell_index(column, y));
     for (int row = std::max(y - m_reach, 0); row <= std::min(y + m_reach, m_ny - 1); ++row)
-        plan_cell_alone(cell_index(x, row));
+        plan_wires_alone(cell_index(x, row));
+    for (const int beside : {x - 1, x + 1})
+        if (is_on_grid(beside, y))
+            plan_cell_alone(cell_index(beside, y));
+    if (y > 0)
+        make_copied_cell(cell_index(x, y - 1));
     if (m_placed_blocks_planned_alone)
         return;
     m_placed_blocks_planned_alone = true;

@@ -569,17 +569,15 @@ std::vector<DDKN_KIND_TO_COME> DIE_BUILDER::count_kinds_to_come() const
 // its elements in the die, which describes them when asked.
 void DIE_BUILDER::plan_cell_alone(std::size_t index)
 {
-    if (m_cell_planned_alone.empty())
-        m_cell_planned_alone.resize(m_cells.size());
-    if (m_cell_planned_alone[index])
+    plan_wires_alone(index);
+    if (m_cell_planned_alone[index] == PLANNED_ALONE::WHOLE)
         return;
-    m_cell_planned_alone[index] = true;
+    m_cell_planned_alone[index] = PLANNED_ALONE::WHOLE;
     make_copied_cell(index);
     const ROUTING_LAYOUT& layout = routing_layout();
-    const int x = static_cast<int>(index / m_ny), y = static_cast<int>(index % m_ny);
     DEV_GLOBAL_ID next = layout.first_block_routing[index];
     fill_block_routing(
-        x, y,
+        static_cast<int>(index / m_ny), static_cast<int>(index % m_ny),
         [&next](const DDKN_ROUTE_RUN& run) {
             const DEV_GLOBAL_ID first = next;
             next += static_cast<DEV_GLOBAL_ID>(run.kinds * run.rounds);
@@ -587,7 +585,19 @@ void DIE_BUILDER::plan_cell_alone(std::size_t index)
         },
         false);
     INTERNAL_ASSERT(next == layout.first_block_routing[index + 1]);
-    next = layout.first_wire[index];
+}
+
+// The wires of each heading, as add_wires gives them to the cell, numbered as in the layout.
+void DIE_BUILDER::plan_wires_alone(std::size_t index)
+{
+    if (m_cell_planned_alone.empty())
+        m_cell_planned_alone.resize(m_cells.size(), PLANNED_ALONE::NOTHING);
+    if (m_cell_planned_alone[index] != PLANNED_ALONE::NOTHING)
+        return;
+    m_cell_planned_alone[index] = PLANNED_ALONE::WIRES;
+    const ROUTING_LAYOUT& layout = routing_layout();
+    const int x = static_cast<int>(index / m_ny), y = static_cast<int>(index % m_ny);
+    DEV_GLOBAL_ID next = layout.first_wire[index];
     for (int heading = 0; heading < k_num_headings; ++heading) {
         DEALER& wires = cell(x, y).wires[heading];
         wires = {};

@@ -538,12 +538,15 @@ private:
         DEV_GLOBAL_ID end;
     };
     ROUTING_RANGES routing_ranges() const;
-    // Before the die plans its routing, the fan-ins of a window are found from the cells that it reads, each given its
-    // lists and dealers alone (plan_cell_alone), and those of the clock network from its lines alone.
+    // Before the die plans its routing, the fan-ins of a window are found from the cells that it reads, each given
+    // alone what it reads of them: its lists and dealers (plan_cell_alone), or only its wires (plan_wires_alone). Those
+    // of the clock network come from its lines alone.
     void plan_cell_alone(std::size_t index);
+    void plan_wires_alone(std::size_t index);
     void plan_window_alone(int x, int y);
     void plan_clock_network_alone();
-    std::vector<bool> m_cell_planned_alone;
+    enum class PLANNED_ALONE : std::uint8_t { NOTHING, WIRES, WHOLE };
+    std::vector<PLANNED_ALONE> m_cell_planned_alone; // by cell
     bool m_clock_network_planned_alone = false;
     bool m_placed_blocks_planned_alone = false;
     void number_global_lines();
