@@ -5,35 +5,56 @@
 
 namespace dev_die_builder {
 
+namespace {
+
+// The routing of a cell whose blocks are all of one kind, as for_each_block_run plans it.
+struct BLOCK_ROUTING {
+    std::size_t lines = 0;   // of the cell, with the wires of the block's chains
+    std::size_t outputs = 0; // of each block, with their local lines
+
+    explicit BLOCK_ROUTING(const DEV_BLOCK_DESCRIPTION& block)
+        : lines(static_cast<std::size_t>(block.input_lines + block.control_lines))
+    {
+        for (const DEV_SITE_DESCRIPTION& site : block.sites)
+            outputs += site.outputs * (block.has_local_lines ? 2 : 1);
+        for (const DEV_NAMED_WIRES& wires : block.named_wires)
+            lines += wires.count;
+    }
+    std::size_t of_cell(std::size_t blocks) const { return lines + blocks * outputs; }
+};
+
+// The routing of the cells of one kind of block, kept for the next cell: the cells of a column mostly hold blocks of
+// one kind.
+class BLOCK_ROUTING_OF_KIND {
+public:
+    const BLOCK_ROUTING& of(const DEV_BLOCK_DESCRIPTION& block)
+    {
+        if (&block != m_counted) {
+            m_counted = &block;
+            m_routing = BLOCK_ROUTING(block);
+        }
+        return *m_routing;
+    }
+
+private:
+    const DEV_BLOCK_DESCRIPTION* m_counted = nullptr;
+    std::optional<BLOCK_ROUTING> m_routing;
+};
+
+} // namespace
+
 // What the steps below will add, so that the die can make room for them at once; of the cells as plan_cells found them.
 // A die has few kinds of block, whose lines and outputs are counted once for each, and the wires that leave a cell
 // depend only on the room ahead of it, which along a row depends on its column alone and along a column on its row:
 // the largest die has 50,000 cells, whose sites and headings were each walked.
 std::size_t DIE_BUILDER::count_route_elements()
 {
-    struct BLOCK_ROUTING {
-        std::size_t lines = 0;   // of the cell whose blocks are of its kind
-        std::size_t outputs = 0; // of each block, with their local lines
-    };
-    const auto count_block_routing = [](const DEV_BLOCK_DESCRIPTION& block) {
-        BLOCK_ROUTING counts{.lines = static_cast<std::size_t>(block.input_lines + block.control_lines)};
-        for (const DEV_SITE_DESCRIPTION& site : block.sites)
-            counts.outputs += site.outputs * (block.has_local_lines ? 2 : 1);
-        for (const DEV_NAMED_WIRES& wires : block.named_wires)
-            counts.lines += wires.count;
-        return counts;
-    };
     std::size_t lines = 0, clocked_cells = 0;
-    const DEV_BLOCK_DESCRIPTION* counted = nullptr; // the cells of a column mostly hold blocks of one kind
-    BLOCK_ROUTING routing;
+    BLOCK_ROUTING_OF_KIND routing;
     for (const CELL& here : m_cells) {
         if (!here.block)
             continue;
-        if (here.block != counted) {
-            counted = here.block;
-            routing = count_block_routing(*counted);
-        }
-        lines += routing.lines + here.planned_blocks * routing.outputs;
+        lines += routing.of(*here.block).of_cell(here.planned_blocks);
         clocked_cells += here.block->clock_element != DEV_ELEMENT_INVALID;
     }
 
@@ -329,14 +350,14 @@ const DIE_BUILDER::ROUTING_LAYOUT& DIE_BUILDER::routing_layout() const
         return *m_routing_layout;
     auto layout = std::make_unique<ROUTING_LAYOUT>();
     auto next = static_cast<DEV_GLOBAL_ID>(m_elements_to_come - m_routing_to_come);
+    // A cell's count is that of for_each_block_run, which walks its runs: the largest die has 50,000 cells.
     layout->first_block_routing.reserve(m_cells.size() + 1);
-    for (int x = 0; x < m_nx; ++x) {
-        for (int y = 0; y < m_ny; ++y) {
-            layout->first_block_routing.push_back(next);
-            for_each_block_run(x, y, [&](const BLOCK_RUN& block_run) {
-                next += static_cast<DEV_GLOBAL_ID>(block_run.run.kinds * block_run.run.rounds);
-                return false;
-            });
+    BLOCK_ROUTING_OF_KIND routing;
+    for (const CELL& here : m_cells) {
+        layout->first_block_routing.push_back(next);
+        if (here.block) {
+            const std::size_t blocks = here.sites.empty() ? here.planned_blocks : here.sites.size();
+            next += static_cast<DEV_GLOBAL_ID>(routing.of(*here.block).of_cell(blocks));
         }
     }
     layout->first_block_routing.push_back(next);
@@ -358,10 +379,12 @@ const DIE_BUILDER::ROUTING_LAYOUT& DIE_BUILDER::routing_layout() const
         wires_of_cell += kind.count;
     layout->first_wire.reserve(m_cells.size() + 1);
     for (int x = 0; x < m_nx; ++x) {
+        // The headings with room ahead: along the row, those that the column leaves, and along the column, the two
+        // but at its ends.
+        const int along_row = (x > 0) + (x < m_nx - 1);
         for (int y = 0; y < m_ny; ++y) {
             layout->first_wire.push_back(next);
-            for (int heading = 0; heading < k_num_headings; ++heading)
-                next += room_ahead(x, y, heading) > 0 ? wires_of_cell : 0;
+            next += static_cast<DEV_GLOBAL_ID>(wires_of_cell * (along_row + (y > 0) + (y < m_ny - 1)));
         }
     }
     layout->first_wire.push_back(next);
