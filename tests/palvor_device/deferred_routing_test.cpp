@@ -690,4 +690,47 @@ TEST(DerivedDie, DescribesTheRoutingOfDiesOfOtherShapesBeforeItsPlanAsThePlanDoe
     DEV_CATALOG::forget();
 }
 
+// A core block whose named wires an edge of its own names: the copies of its first block, which lie many to a column,
+// have edges from their own wires, however their cells' fan-ins were asked about before the whole graph was added.
+TEST(DerivedDie, ACopiedBlockHasTheEdgesOfItsOwnNamedWires)
+{
+    std::string text = read_text_file(source_path("data/devices/sorrel.json"));
+    for (const auto& [from, to] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {R"({"element": "mac_out", "outputs": 18})", R"({"element": "mac_out", "outputs": 18, "name": "acc"})"},
+             {R"("links": [{"from": "mac_mult", "to": "mac_out"}],)",
+              R"("links": [{"from": "mac_mult", "to": "mac_out"}],
+      "named_wires": [{"element": "block_owned_wire", "name": "X_ACC_SEL", "count": 2}],
+      "edges": [{"from": "X_ACC_SEL[1]", "to": "acc"}],)"},
+             {R"("elements": {)", R"("elements": {
+    "block_owned_wire": {"user_name": "Select", "loc_prefix": "SEL", "routing_type": "clkbuf_cluster_re"},)"}}) {
+        ASSERT_NE(text.find(from), std::string::npos) << from;
+        text.replace(text.find(from), from.size(), to);
+    }
+    TEMP_FOLDER folder;
+    write_text_file("changed.json", text);
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(DEV_CATALOG::reset().load_file("changed.json")) << messages.text();
+    const std::vector<std::vector<DEV_GLOBAL_ID>> expected = whole_graph_fanouts("SR1K5Q64C6");
+
+    // The input lines of the first block of the kind, whose window holds the cells of the others.
+    const DDKN_DIE_INFO& fresh = derive("SR1K5Q64C6");
+    const DEV_GLOBAL_ID first_mac = fresh.get_global_ids(DEV_ELEMENT_MAC).front();
+    const DEV_LOCATION first = fresh.get_location(first_mac);
+    DEV_GLOBAL_ID line = 0;
+    while (!(fresh.get_element_enum(line) == DEV_ELEMENT_BLOCK_INPUT_LINE &&
+             fresh.get_location(line)[DEV_LOCATION_X] == first[DEV_LOCATION_X] &&
+             fresh.get_location(line)[DEV_LOCATION_Y] == first[DEV_LOCATION_Y]))
+        ++line;
+    fresh.get_fanins(line);
+    ASSERT_TRUE(fresh.get_route_info()->has_unplanned_elements());
+    add_whole_graph(fresh);
+    std::size_t wires = 0;
+    for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid) {
+        ASSERT_TRUE(std::ranges::equal(fresh.get_fanouts(gid), expected[gid])) << fresh.get_element_name(gid);
+        wires += fresh.get_element_enum(gid) == DEV_ELEMENT_BLOCK_OWNED_WIRE;
+    }
+    EXPECT_EQ(wires, 2U * fresh.get_num_elements(DEV_ELEMENT_MAC));
+    DEV_CATALOG::forget();
+}
+
 } // namespace

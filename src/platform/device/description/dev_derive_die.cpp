@@ -105,8 +105,10 @@ bool is_copied_whole(const std::vector<DEV_SITE_DESCRIPTION>& sites)
     });
 }
 
-// The cell of a copy of the lone block of `model`, whose elements lie so many global ids further on.
-void copy_cell(const CELL& model, DEV_GLOBAL_ID shift, CELL& copy)
+// The cell of a copy of the lone block of `model`, whose elements lie so many global ids further on. Of its names, only
+// those of the sites move: the ports of its chains, from `first_routing` on, are routing elements that the model may
+// have planned alone before the copy is made, and the copy names its own.
+void copy_cell(const CELL& model, DEV_GLOBAL_ID shift, DEV_GLOBAL_ID first_routing, CELL& copy)
 {
     INTERNAL_ASSERT(model.sites.size() == 1 && model.blocks.size() == 1);
     // Without a branch, so that the many sites of a copy move in few steps.
@@ -118,7 +120,8 @@ void copy_cell(const CELL& model, DEV_GLOBAL_ID shift, CELL& copy)
     copy.blocks.reserve(1);
     copy.blocks.push_back(moved(model.blocks.front()));
     for (const auto& [name, gid] : model.named)
-        copy.named.try_emplace(name, moved(gid));
+        if (gid < first_routing)
+            copy.named.try_emplace(name, moved(gid));
 }
 
 // Each core block but the first of its kind is a copy of the first, which is quicker than adding it anew: the core is
@@ -168,7 +171,7 @@ void DIE_BUILDER::make_copied_cells()
 {
     for (const COPIED_CELL& copied : m_copied_cells)
         if (!copied.is_made)
-            copy_cell(m_cells[copied.model], copied.shift, m_cells[copied.copy]);
+            copy_cell(m_cells[copied.model], copied.shift, first_routing(), m_cells[copied.copy]);
     m_copied_cells.clear();
     m_copied_cells.shrink_to_fit();
     m_is_copy_or_model.clear();
@@ -180,7 +183,7 @@ void DIE_BUILDER::make_copied_cell(std::size_t index)
     const auto copied = std::ranges::lower_bound(m_copied_cells, index, {}, &COPIED_CELL::copy);
     if (copied == m_copied_cells.end() || copied->copy != index || copied->is_made)
         return;
-    copy_cell(m_cells[copied->model], copied->shift, m_cells[index]);
+    copy_cell(m_cells[copied->model], copied->shift, first_routing(), m_cells[index]);
     copied->is_made = true;
 }
 

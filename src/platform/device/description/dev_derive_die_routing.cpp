@@ -349,7 +349,7 @@ const DIE_BUILDER::ROUTING_LAYOUT& DIE_BUILDER::routing_layout() const
     if (m_routing_layout)
         return *m_routing_layout;
     auto layout = std::make_unique<ROUTING_LAYOUT>();
-    auto next = static_cast<DEV_GLOBAL_ID>(m_elements_to_come - m_routing_to_come);
+    DEV_GLOBAL_ID next = first_routing();
     // A cell's count is that of for_each_block_run, which walks its runs: the largest die has 50,000 cells.
     layout->first_block_routing.reserve(m_cells.size() + 1);
     BLOCK_ROUTING_OF_KIND routing;

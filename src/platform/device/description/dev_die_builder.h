@@ -528,6 +528,8 @@ private:
         std::vector<int> clocked_cells; // by clock region
     };
     const ROUTING_LAYOUT& routing_layout() const;
+    // The global id of the first routing element, which follows every block that the derivation adds.
+    DEV_GLOBAL_ID first_routing() const { return static_cast<DEV_GLOBAL_ID>(m_elements_to_come - m_routing_to_come); }
     DDKN_ROUTE_RUN describe_clock_run(DEV_GLOBAL_ID gid) const;
     DDKN_ROUTE_RUN describe_wire_run(DEV_GLOBAL_ID gid) const;
     // The starts of the ranges of plan_elements: the plan's, or before it the layout's.
