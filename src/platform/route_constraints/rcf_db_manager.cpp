@@ -6,6 +6,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/persist/pdb_file.h"
 #include "platform/persist/pdb_segment.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/route_constraints/rcf_net_walk.h"
@@ -461,7 +462,9 @@ void RCF_DB_MANAGER::forget_kept()
     kept_set() = {};
 }
 
-// The set that the file was written from is what a load of it would give, indexes and all.
+// The set that the file was written from is what a load of it would give, indexes and all. The set is read from the
+// contents as they lie in the file, mapped where the system maps it: the kept routing of a whole design is tens of
+// megabytes, which a copy would first take fresh memory for.
 RCF_INTERFACE_WRAPPER* RCF_DB_MANAGER::load_pdb(const std::string& base_name)
 {
     if (std::unique_ptr<RCF_INTERFACE_WRAPPER> kept = kept_set().take(get_file_name(base_name)))
@@ -469,8 +472,8 @@ RCF_INTERFACE_WRAPPER* RCF_DB_MANAGER::load_pdb(const std::string& base_name)
     auto wrapper = std::make_unique<RCF_INTERFACE_WRAPPER>();
     const bool loaded = pdb_try([&] {
         const std::string path = get_file_name(base_name);
-        const std::string bytes = pdb_read_file(path, k_segment);
-        PDB_SEGMENT_READER reader(bytes);
+        const PDB_CONTENTS contents = pdb_read_contents(path, k_segment);
+        PDB_SEGMENT_READER reader(contents.view());
         try {
             reader(*wrapper);
         } catch (const cereal::Exception& fault) {
