@@ -358,7 +358,7 @@ TEST(ConnectionRecords, AreVisitedInTheOrderOfTheirAtomsNames)
 
     std::vector<std::string> visited;
     records.for_each(
-        [&](const std::string& atom_name, int, int, const AMM_ITERM_INFO&) { visited.push_back(atom_name); });
+        [&](std::string_view atom_name, int, int, const AMM_ITERM_INFO&) { visited.emplace_back(atom_name); });
     std::ranges::sort(names);
     EXPECT_EQ(visited, names);
 }

@@ -161,10 +161,9 @@ void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
         by_name.push_back(&atom);
     sort_from_depth(std::span(by_name), 0, [this](const ATOM* atom) { return name_of(*atom); });
 
-    std::string name;
     std::vector<const RECORD*> of_atom;
     for (const ATOM* atom : by_name) {
-        name = name_of(*atom);
+        const std::string_view name = name_of(*atom);
         of_atom.clear();
         for (std::uint32_t place = atom->last; place != k_end_of_chain; place = m_records[place].next)
             of_atom.push_back(&m_records[place]);

@@ -36,7 +36,7 @@ public:
     ADDED find_or_add(const KEY& key);
 
     /// In the order of the atoms' names, and of the ports and bits of each atom.
-    using VISIT = std::function<void(const std::string& atom_name, int port, int index, const AMM_ITERM_INFO&)>;
+    using VISIT = std::function<void(std::string_view atom_name, int port, int index, const AMM_ITERM_INFO&)>;
     void for_each(const VISIT& visit) const;
 
 private:

@@ -508,9 +508,13 @@ bool AMM_MANAGER_IMPL::write_iterm_info(const PDB_ARCHIVE& archive)
         }
         pdb_write_segment(archive.filename(k_connection_segment), k_connection_segment, [&](PDB_SEGMENT_WRITER& out) {
             out(static_cast<std::uint64_t>(m_iterm_info.size()));
-            m_iterm_info.for_each([&](const std::string& atom_name, int port, int index, const AMM_ITERM_INFO& info) {
-                out(atom_name, port, index, info.slack, info.hold_slack, info.slack_ratio, info.min_delay_budget,
-                    info.max_delay_budget);
+            // Each record's bytes as cereal would write its fields one by one: the name's count and bytes, then the
+            // fields of a fixed size at once.
+            m_iterm_info.for_each([&](std::string_view atom_name, int port, int index, const AMM_ITERM_INFO& info) {
+                out.save_fixed(static_cast<std::uint64_t>(atom_name.size()));
+                out.saveBinary(atom_name.data(), atom_name.size());
+                out.save_fixed(port, index, info.slack, info.hold_slack, info.slack_ratio, info.min_delay_budget,
+                               info.max_delay_budget);
             });
         });
     });
