@@ -149,6 +149,8 @@ bool FITCC_ZIC_UTILITY::make_constraints(FITCC_ZIC_CONSTRAINTS* constraints, FMA
     const DEV_DIE_INFO* die_info = current_die_info();
     const DEV_LOCATION_ENUM third_coordinate = m_env->get_device()->get_third_coordinate_enum();
 
+    // A recompile keeps the place of nearly every atom: each placed atom gets one constraint.
+    constraints->reserve(static_cast<std::size_t>(m_netlist->size()));
     std::unique_ptr<FITCC_ZIC_PLACEMENT_MONITOR> monitor;
     if (m_bp_manager)
         monitor = std::make_unique<FITCC_ZIC_PLACEMENT_MONITOR>(m_bp_manager, constraints,

@@ -101,6 +101,8 @@ public:
         const ENTRY* m_end;
     };
 
+    // Room for so many atoms' constraints, set one after another without the entries moving as they grow.
+    void reserve(std::size_t count) { m_entries.reserve(count); }
     // A second constraint for the same atom replaces the first.
     void set(CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& constraint);
     // Nothing happens when the atom has no entry.
