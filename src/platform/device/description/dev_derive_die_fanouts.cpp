@@ -120,31 +120,43 @@ bool DIE_BUILDER::output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_
     return dealt_from.deals(before, count, to);
 }
 
+// Each key's counts are found when it is first asked about, and kept: a kept route asks of most cells that it crosses
+// about one or two of their keys, and the keys' counts do not depend on one another.
 const DEALT& DIE_BUILDER::dealt_before(std::size_t from_cell, int key) const
 {
     if (m_dealt_before.empty())
         m_dealt_before.resize(m_cells.size());
     // By ascending key, so that a search finds them.
     std::vector<std::pair<int, DEALT>>& found = m_dealt_before[from_cell];
-    if (found.empty()) {
-        const int x = static_cast<int>(from_cell / m_ny), y = static_cast<int>(from_cell % m_ny);
-        for (const int side : {1, 0})
-            if (const int beside = side == 0 ? x - 1 : x + 1; is_on_grid(beside, y))
-                found.emplace_back(beside_key(side), count_dealt_to_outputs(beside, y, from_cell));
-        // All wires deal before the first output buffer, which deals from the wires of its own cell.
-        found.emplace_back(k_own_cell, count_dealt_by_wires(x, y, m_cells.size()));
-        for (int heading = 0; heading < k_num_headings; ++heading) {
-            const int room = room_ahead(x, y, heading);
-            const HEADING& ahead = k_headings[heading];
-            for (int step = 1; step <= std::min(room, m_reach); ++step)
-                if (tapping(room, step).tracks > 0)
-                    found.emplace_back(tap_key(heading, step),
-                                       count_dealt_by_wires(x + step * ahead.dx, y + step * ahead.dy, from_cell));
-        }
-    }
-    static constexpr DEALT k_none{};
     const auto entry = std::ranges::lower_bound(found, key, {}, &std::pair<int, DEALT>::first);
-    return entry == found.end() || entry->first != key ? k_none : entry->second;
+    if (entry != found.end() && entry->first == key)
+        return entry->second;
+
+    const int x = static_cast<int>(from_cell / m_ny), y = static_cast<int>(from_cell % m_ny);
+    // Nothing for a key that the cell has no counts of: a cell beside it off the grid, or a step that no track taps.
+    const auto count = [&]() -> std::optional<DEALT> {
+        // All wires deal before the first output buffer, which deals from the wires of its own cell.
+        if (key == k_own_cell)
+            return count_dealt_by_wires(x, y, m_cells.size());
+        for (const int side : {1, 0})
+            if (key == beside_key(side)) {
+                const int beside = side == 0 ? x - 1 : x + 1;
+                if (!is_on_grid(beside, y))
+                    return std::nullopt;
+                return count_dealt_to_outputs(beside, y, from_cell);
+            }
+        const int heading = key / (m_reach + 1), step = key % (m_reach + 1);
+        if (key < 0 || heading >= k_num_headings || step < 1)
+            return std::nullopt;
+        const int room = room_ahead(x, y, heading);
+        if (step > std::min(room, m_reach) || tapping(room, step).tracks == 0)
+            return std::nullopt;
+        const HEADING& ahead = k_headings[heading];
+        return count_dealt_by_wires(x + step * ahead.dx, y + step * ahead.dy, from_cell);
+    };
+    static constexpr DEALT k_none{};
+    const std::optional<DEALT> dealt = count();
+    return dealt ? found.insert(entry, {key, *dealt})->second : k_none;
 }
 
 // By the room that a heading leaves, where any room beyond the longest wire is as much as that, and by the step ahead.
