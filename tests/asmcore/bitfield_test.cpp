@@ -118,6 +118,35 @@ TEST(Bitfield, SilentFieldsLandAsTheListOfAllTheirBits)
     EXPECT_ASMCC_ERROR(image.silent_set_fields(beyond), "Specified CRAM address is out of bounds; address = 65");
 }
 
+// Runs of fields land as the list of their fields: a run that ends in a word of the CRAM, one whose fields go beyond
+// the last word or into another area, and runs that overlap, of which the first holds.
+TEST(Bitfield, SilentRunsOfFieldsLandAsTheListOfTheirFields)
+{
+    using RUN = ASMDB_ARCH_GROUP_BASE::FIELD_RUN;
+    const RUN runs[] = {
+        {.first = {3, 5, 0b10110}, .instances_per_block = 3, .blocks = 4, .block_stride = 40},
+        {.first = {10, 7, 0b1011001}, .instances_per_block = 2, .blocks = 3, .block_stride = 50},
+        {.first = {230, 6, 0b111111}, .instances_per_block = 2, .blocks = 2, .block_stride = 12},
+        {.first = {0x84000001, 3, 0b101}, .instances_per_block = 2, .blocks = 2, .block_stride = 8},
+        {.first = {100, 4, 0b1001}, .instances_per_block = 1, .blocks = 0, .block_stride = 4},
+    };
+    std::vector<ASMDB_ARCH_GROUP_BASE::FIELD> fields;
+    for (const auto& [first, instances_per_block, blocks, block_stride] : runs)
+        for (uint32_t block = 0; block < blocks; ++block)
+            for (uint32_t in_block = 0; in_block < instances_per_block; ++in_block)
+                fields.push_back(
+                    {first.first_address + block * block_stride + in_block * first.width, first.width, first.pattern});
+    ASM_BITFIELD listed(256, 16, 0, 0, false, "listed");
+    ASM_BITFIELD run(256, 16, 0, 0, false, "run");
+    listed.silent_set_fields(fields);
+    run.silent_set_fields(runs);
+    EXPECT_TRUE(std::ranges::equal(listed.get_pgmio_bitfield()->get_bytes(PGMIO_AREA::CRAM),
+                                   run.get_pgmio_bitfield()->get_bytes(PGMIO_AREA::CRAM)));
+    EXPECT_TRUE(std::ranges::equal(listed.get_pgmio_bitfield()->get_bytes(PGMIO_AREA::CFF),
+                                   run.get_pgmio_bitfield()->get_bytes(PGMIO_AREA::CFF)));
+    EXPECT_NE(run.get_pgmio_bitfield()->get_bytes(PGMIO_AREA::CFF)[0], 0);
+}
+
 TEST(Bitfield, MarksCanBeBypassedClearedAndSetAside)
 {
     ASM_BITFIELD image(8, 0, 0, 0, false, "image");

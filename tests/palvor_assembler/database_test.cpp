@@ -95,8 +95,14 @@ TEST_F(AssemblerDatabase, EachWriterGivesItsBits)
     };
     // Group by group, each instance in turn, the instances of a block side by side in its frame; the last is noted
     // as written.
-    EXPECT_THAT(die->get_default_fields(), ElementsAre(field_is(6, 3, 0b110), field_is(17, 3, 0b110), field_is(9, 4, 5),
-                                                       field_is(13, 4, 5), field_is(20, 4, 5), field_is(24, 4, 5)));
+    std::vector<ASMDB_ARCH_GROUP_BASE::FIELD> fields;
+    for (const auto& [first, instances_per_block, blocks, block_stride] : die->get_default_fields())
+        for (uint32_t block = 0; block < blocks; ++block)
+            for (uint32_t in_block = 0; in_block < instances_per_block; ++in_block)
+                fields.push_back(
+                    {first.first_address + block * block_stride + in_block * first.width, first.width, first.pattern});
+    EXPECT_THAT(fields, ElementsAre(field_is(6, 3, 0b110), field_is(17, 3, 0b110), field_is(9, 4, 5),
+                                    field_is(13, 4, 5), field_is(20, 4, 5), field_is(24, 4, 5)));
     int32_t index = -1;
     ASMDB_ARCH_GROUP_TYPE type = ASMDB_AT_NO_TYPE;
     ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE;

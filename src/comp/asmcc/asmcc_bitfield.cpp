@@ -58,20 +58,58 @@ struct CRAM_WORD {
     }
 };
 
+constexpr uint32_t k_byte_bits = 8;
+constexpr bool k_words_hold_bytes_in_order = std::endian::native == std::endian::little;
+
+// Whether a field of this width that starts at this address, or at any below it, lies in a word of the CRAM.
+bool has_cram_word(std::span<const uint8_t> cram, uint64_t first_address, uint32_t width)
+{
+    return k_words_hold_bytes_in_order && width <= k_pattern_bits &&
+           first_address + width <= DB_NON_CRAM_ADDRESS_BASE &&
+           first_address / k_byte_bits + sizeof(uint64_t) <= cram.size();
+}
+
 // None for a field that lies elsewhere or too near the end of the image for a word, or in an image whose words do not
 // hold its bytes in order.
 std::optional<CRAM_WORD> find_cram_word(std::span<const uint8_t> cram, uint32_t first_address, uint32_t width,
                                         uint32_t pattern)
 {
-    constexpr uint32_t k_byte_bits = 8;
-    constexpr bool k_words_hold_bytes_in_order = std::endian::native == std::endian::little;
-    const uint32_t byte = first_address / k_byte_bits;
-    if (!k_words_hold_bytes_in_order || width > k_pattern_bits ||
-        uint64_t{first_address} + width > DB_NON_CRAM_ADDRESS_BASE || uint64_t{byte} + sizeof(uint64_t) > cram.size())
+    if (!has_cram_word(cram, first_address, width))
         return std::nullopt;
     const uint32_t shift = first_address % k_byte_bits;
     const uint64_t mask = ((uint64_t{1} << width) - 1) << shift;
-    return CRAM_WORD{.byte = byte, .mask = mask, .set = uint64_t{pattern} << shift & mask};
+    return CRAM_WORD{.byte = first_address / k_byte_bits, .mask = mask, .set = uint64_t{pattern} << shift & mask};
+}
+
+// Where the last block of a run of fields begins, where its last field lies in it, and that field's address, which may
+// lie beyond the 32 bits of an address.
+struct FIELD_RUN_ENDS {
+    uint32_t last_frame;
+    uint32_t last_in_block;
+    uint64_t last_address;
+};
+
+FIELD_RUN_ENDS ends_of(const ASMDB_ARCH_GROUP_BASE::FIELD_RUN& run)
+{
+    const uint32_t last_in_block = (run.instances_per_block - 1) * run.first.width;
+    return {.last_frame = run.first.first_address + (run.blocks - 1) * run.block_stride,
+            .last_in_block = last_in_block,
+            .last_address =
+                uint64_t{run.first.first_address} + uint64_t{run.blocks - 1} * run.block_stride + last_in_block};
+}
+
+// The fields of a run whose every field has a word of the CRAM, from the last to the first.
+void land_in_cram_words(uint8_t* cram, ASMDB_ARCH_GROUP_BASE::FIELD_RUN run, FIELD_RUN_ENDS ends)
+{
+    const uint32_t width = run.first.width;
+    const uint64_t field_mask = (uint64_t{1} << width) - 1;
+    const uint64_t pattern = run.first.pattern & field_mask;
+    for (uint32_t block = run.blocks, frame = ends.last_frame; block-- > 0; frame -= run.block_stride)
+        for (uint32_t in_block = run.instances_per_block, address = frame + ends.last_in_block; in_block-- > 0;
+             address -= width) {
+            const uint32_t shift = address % k_byte_bits;
+            CRAM_WORD{.byte = address / k_byte_bits, .mask = field_mask << shift, .set = pattern << shift}.land(cram);
+        }
 }
 
 std::string describe_last_arch_group()
@@ -200,13 +238,37 @@ void ASM_BITFIELD::set_field(uint32_t first_address, uint32_t width, uint32_t pa
 // Nothing is marked by a silent landing, so a field that lies in a word of the CRAM lands without a look at the marks.
 void ASM_BITFIELD::silent_set_fields(std::span<const ASMDB_ARCH_GROUP_BASE::FIELD> fields)
 {
+    for (const ASMDB_ARCH_GROUP_BASE::FIELD& field : std::views::reverse(fields))
+        silent_set_field(field);
+}
+
+void ASM_BITFIELD::silent_set_field(const ASMDB_ARCH_GROUP_BASE::FIELD& field)
+{
     const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
-    for (const ASMDB_ARCH_GROUP_BASE::FIELD& field : std::views::reverse(fields)) {
-        if (const std::optional<CRAM_WORD> word = find_cram_word(cram, field.first_address, field.width, field.pattern))
-            [[likely]]
-            word->land(cram.data());
-        else
-            land_field(field.first_address, field.width, field.pattern, true);
+    if (const std::optional<CRAM_WORD> word = find_cram_word(cram, field.first_address, field.width, field.pattern))
+        [[likely]]
+        word->land(cram.data());
+    else
+        land_field(field.first_address, field.width, field.pattern, true);
+}
+
+// A run's fields land from its last to its first, without a list of them. Its last field lies highest, so a run whose
+// last field has a word of the CRAM has one for every field, which then lands without a look at where it lies.
+void ASM_BITFIELD::silent_set_fields(std::span<const ASMDB_ARCH_GROUP_BASE::FIELD_RUN> runs)
+{
+    const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
+    for (const ASMDB_ARCH_GROUP_BASE::FIELD_RUN& run : std::views::reverse(runs)) {
+        if (run.blocks == 0 || run.instances_per_block == 0)
+            continue;
+        const FIELD_RUN_ENDS ends = ends_of(run);
+        if (has_cram_word(cram, ends.last_address, run.first.width)) [[likely]] {
+            land_in_cram_words(cram.data(), run, ends);
+            continue;
+        }
+        for (uint32_t block = run.blocks, frame = ends.last_frame; block-- > 0; frame -= run.block_stride)
+            for (uint32_t in_block = run.instances_per_block, address = frame + ends.last_in_block; in_block-- > 0;
+                 address -= run.first.width)
+                silent_set_field({.first_address = address, .width = run.first.width, .pattern = run.first.pattern});
     }
 }
 

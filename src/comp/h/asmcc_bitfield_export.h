@@ -36,6 +36,8 @@ public:
     // Lands the fields without reading or setting marks, as silent_set_bits lands the list of all their bits: from the
     // last to the first, so that where two overlap the first holds.
     void silent_set_fields(std::span<const ASMDB_ARCH_GROUP_BASE::FIELD> fields);
+    // The same for the fields of the runs, each run's fields in their order.
+    void silent_set_fields(std::span<const ASMDB_ARCH_GROUP_BASE::FIELD_RUN> runs);
     // A CRAM bit.
     bool get_bit(int32_t address) const;
 
@@ -74,6 +76,7 @@ private:
     void land(const DB_BIT_SETTING& bit, bool silent);
     // set_field, or its silent form, which neither reads nor sets marks.
     void land_field(uint32_t first_address, uint32_t width, uint32_t pattern, bool silent);
+    void silent_set_field(const ASMDB_ARCH_GROUP_BASE::FIELD& field);
     // Marks the bit as set unless `marks` is null, which is how silent writes leave them.
     static void land_in_area(std::span<uint8_t> image, SET_ARRAY* marks, uint32_t offset, bool value,
                              std::string_view area_name);

@@ -98,20 +98,17 @@ void ASMDB_ARCH_GROUP_BASE::mux_select(uint32_t instance, uint32_t setting, ASMD
 
 // One setting has one pattern, and the instances of a block lie side by side in its frame, so that each instance's
 // address follows from the one before. The first is found as select_field finds it, with its checks.
-void ASMDB_ARCH_GROUP_BASE::append_every_field(uint32_t setting, std::vector<FIELD>& fields) const
+std::optional<ASMDB_ARCH_GROUP_BASE::FIELD_RUN> ASMDB_ARCH_GROUP_BASE::every_field(uint32_t setting) const
 {
     const uint32_t instances = get_num_instances();
     if (setting == ASMDB_NO_SETTING || instances == 0)
-        return;
+        return std::nullopt;
     const FIELD first = *select_field(0, setting);
-    fields.reserve(fields.size() + instances);
-    uint32_t frame = first.first_address;
-    for (uint32_t block = 0; block < m_layout.num_blocks; ++block, frame += m_layout.stride) {
-        uint32_t address = frame;
-        for (uint32_t in_block = 0; in_block < m_desc.instances_per_block; ++in_block, address += m_desc.width)
-            fields.push_back({.first_address = address, .width = first.width, .pattern = first.pattern});
-    }
     note_write(instances - 1);
+    return FIELD_RUN{.first = first,
+                     .instances_per_block = m_desc.instances_per_block,
+                     .blocks = m_layout.num_blocks,
+                     .block_stride = m_layout.stride};
 }
 
 void ASMDB_ARCH_GROUP_BASE::mux_select(uint32_t instance, uint32_t bit, bool value,

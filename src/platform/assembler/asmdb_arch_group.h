@@ -80,8 +80,17 @@ public:
         const uint32_t pattern = get_pattern(setting);
         return FIELD{.first_address = get_address(instance, 0), .width = m_desc.width, .pattern = pattern};
     }
-    // The fields that select_field gives each instance in turn, appended; the write of the last is noted.
-    void append_every_field(uint32_t setting, std::vector<FIELD>& fields) const;
+    // The fields that select_field gives each instance in turn: a block's instances lie side by side in its frame, a
+    // field's width apart, and the frames of the blocks a stride apart. Instance `in_block` of block `block` has
+    // `first.first_address + block * block_stride + in_block * first.width`.
+    struct FIELD_RUN {
+        FIELD first;
+        uint32_t instances_per_block;
+        uint32_t blocks;
+        uint32_t block_stride;
+    };
+    // None for ASMDB_NO_SETTING or a group without instances; the write of the last instance is noted.
+    std::optional<FIELD_RUN> every_field(uint32_t setting) const;
     // Appends exactly one bit, also for a 0.
     void mux_select(uint32_t instance, uint32_t bit, bool value, ASMDB_SETTING_STREAMS& streams) const;
     // Appends one bit for each, in their order, as that mux_select would for each alone, with one look-up of where the

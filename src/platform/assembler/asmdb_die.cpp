@@ -32,16 +32,15 @@ void ASMDB_DIE::get_local_block_default_bits(ASMDB_SETTING_STREAMS& streams,
     }
 }
 
-std::vector<ASMDB_ARCH_GROUP_BASE::FIELD> ASMDB_DIE::get_default_fields() const
+std::vector<ASMDB_ARCH_GROUP_BASE::FIELD_RUN> ASMDB_DIE::get_default_fields() const
 {
-    std::size_t instances = 0;
-    for (const size_t position : m_defaulted_groups)
-        instances += m_arch_groups[position].get_num_instances();
-    std::vector<ASMDB_ARCH_GROUP_BASE::FIELD> fields;
-    fields.reserve(instances);
+    std::vector<ASMDB_ARCH_GROUP_BASE::FIELD_RUN> runs;
+    runs.reserve(m_defaulted_groups.size());
     for (const size_t position : m_defaulted_groups) {
         const ASMDB_ARCH_GROUP_BASE& group = m_arch_groups[position];
-        group.append_every_field(group.get_desc().default_setting, fields);
+        if (const std::optional<ASMDB_ARCH_GROUP_BASE::FIELD_RUN> run =
+                group.every_field(group.get_desc().default_setting))
+            runs.push_back(*run);
     }
-    return fields;
+    return runs;
 }

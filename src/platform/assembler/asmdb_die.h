@@ -45,8 +45,8 @@ public:
 
     // Appends the default settings of the first block of a type, which is what a subspace starts with.
     void get_local_block_default_bits(ASMDB_SETTING_STREAMS& streams, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
-    // The default settings of everything in the full-chip image, group by group and instance by instance.
-    std::vector<ASMDB_ARCH_GROUP_BASE::FIELD> get_default_fields() const;
+    // The default settings of everything in the full-chip image, group by group, each group's instances as one run.
+    std::vector<ASMDB_ARCH_GROUP_BASE::FIELD_RUN> get_default_fields() const;
 
 private:
     friend class ASMDB_BUILDER;
