@@ -1,4 +1,5 @@
 #include "platform/assembler/asmdb_die.h"
+#include "platform/assembler/asmdb_gid_order.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/block_map_netlist.h"
 #include "platform/assembler/pgmio_file.h"
@@ -218,6 +219,25 @@ TEST_F(AssemblerDatabase, SaysWhatIsWrongWithADescription)
             },
             ThrowsMessage<ASMDB_DESCRIPTION_ERROR>(HasSubstr(fault.second)))
             << fault.first;
+}
+
+// Four pairs are compared at once and the rest one by one: a gid that does not rise is found in either, also among
+// gids of the top bit, which a signed comparison would order the other way.
+TEST(GidOrder, AListAscendsOnlyIfEveryGidIsGreaterThanTheOneBefore)
+{
+    const std::pair<std::vector<uint32_t>, bool> cases[] = {
+        {{}, true},
+        {{7}, true},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, true},
+        {{1, 2, 3, 3, 5, 6, 7, 8, 9, 10, 11}, false},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10}, false},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10}, false},
+        {{2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11}, false},
+        {{0, 1, 0x7FFFFFFF, 0x80000000, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF}, true},
+        {{0, 1, 0x80000000, 0x7FFFFFFF, 0x80000001, 0xFFFFFFFE, 0xFFFFFFFF}, false},
+    };
+    for (const auto& [gids, ascends] : cases)
+        EXPECT_EQ(asmdb_gids_ascend(gids), ascends) << testing::PrintToString(gids);
 }
 
 TEST(ProgrammingFile, ComesBackAsWrittenUnlessDamaged)

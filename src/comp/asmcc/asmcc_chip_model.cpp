@@ -3,6 +3,7 @@
 #include "comp/asmcc/asmcc_block_info.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "platform/assembler/asmdb_die.h"
+#include "platform/assembler/asmdb_gid_order.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_basic_info.h"
@@ -28,7 +29,7 @@ ASMCC_GID_MAP::ASMCC_GID_MAP(std::vector<ENTRY> entries) : m_entries(std::move(e
 
 ASMCC_GID_MAP::ASMCC_GID_MAP(std::span<const uint32_t> gids_by_index)
 {
-    if (std::ranges::adjacent_find(gids_by_index, std::ranges::greater_equal()) == gids_by_index.end()) {
+    if (asmdb_gids_ascend(gids_by_index)) {
         m_in_place = gids_by_index;
         return;
     }

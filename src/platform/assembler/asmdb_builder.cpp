@@ -1,5 +1,7 @@
 #include "platform/assembler/asmdb_builder.h"
 
+#include "platform/assembler/asmdb_gid_order.h"
+
 #include <algorithm>
 #include <bit>
 #include <functional>
@@ -69,7 +71,7 @@ ASMDB_DIRT make_arch_group_entry(const ASMDB_ARCH_GROUP_DESC& group, ASMDB_DIRT 
 // The die lists the elements of a kind in ascending order, which lists none twice; another list is sorted first.
 bool lists_a_gid_twice(const std::vector<uint32_t>& gids)
 {
-    if (std::ranges::adjacent_find(gids, std::greater_equal<>()) == gids.end())
+    if (asmdb_gids_ascend(gids))
         return false;
     std::vector<uint32_t> sorted = gids;
     std::ranges::sort(sorted);
