@@ -5,7 +5,7 @@
 #       that it loads by name, which are built along with its tests. If tests/<name>/ has sources, they become the
 #       executable <name>_tests, linked with the library, TEST_LINKS and the test support.
 #   palvor_executable(palvor_fit TAG FIT LINKS ... [TEST_LINKS ...] [BINDS ...])
-#       A program, with tests as above.
+#       A program, with tests as above: the library palvor_fit_tool, and the program that loads it.
 #   palvor_tests(flows [LINKS ...] [NEEDS ...])
 #       The tests of tests/<name>/ alone. NEEDS names targets that must be built before they run.
 #   palvor_benchmark(bsglib_bench LINKS ...)
@@ -75,14 +75,23 @@ function(palvor_library name)
     palvor_tests(${name} LINKS ${name} ${arg_TEST_LINKS} NEEDS ${arg_BINDS})
 endfunction()
 
+# A program's code is the library <name>_tool, whose `palvor_tool_main` (host/tool_main.h) the program, the launcher
+# alone, loads and calls: the launcher starts again with its heap on huge pages before it has loaded anything but the C
+# library.
 function(palvor_executable name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "TAG" "LINKS;TEST_LINKS;BINDS")
-    add_executable(${name})
-    _palvor_target(${name} ${arg_TAG} ${CMAKE_CURRENT_SOURCE_DIR} palvor_pch)
-    target_link_libraries(${name} PRIVATE ${arg_LINKS})
-    if(arg_BINDS)
-        add_dependencies(${name} ${arg_BINDS})
-    endif()
+    add_library(${name}_tool SHARED)
+    _palvor_target(${name}_tool ${arg_TAG} ${CMAKE_CURRENT_SOURCE_DIR} palvor_pch)
+    target_link_libraries(${name}_tool PRIVATE ${arg_LINKS})
+    target_link_options(${name}_tool PRIVATE LINKER:--no-undefined LINKER:-Bsymbolic-functions)
+
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/src/host/launcher/palvor_launcher.cpp)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_compile_definitions(${name} PRIVATE PALVOR_TOOL_LIBRARY="lib${name}_tool.so")
+    # The launcher needs the C library alone, which links the standard C++ library only if something uses it.
+    target_link_options(${name} PRIVATE LINKER:--as-needed)
+    set_target_properties(${name} PROPERTIES BUILD_RPATH "\$ORIGIN/../lib")
+    add_dependencies(${name} ${name}_tool ${arg_BINDS})
     palvor_tests(${name} LINKS ${arg_TEST_LINKS} NEEDS ${name})
 endfunction()
 

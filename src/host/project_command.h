@@ -2,6 +2,7 @@
 // Header-only, for the programs' `main`s, which are what link the command-line library.
 #pragma once
 
+#include "host/tool_main.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/frame/zexe_framework.h"
 

@@ -9,6 +9,7 @@
 #include "comp/asm2/asm2_interfaces.h"
 #include "host/palvor_asm2/asm2_project_proxy.h"
 #include "host/tcl_exit_status.h"
+#include "host/tool_main.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/tcl/tcl_glue.h"
 
@@ -24,7 +25,7 @@ int initialize_interpreter(Tcl_Interp* interp)
 
 } // namespace
 
-int main(int argc, char** argv)
+int palvor_tool_main(int argc, char** argv)
 {
     mem_restart_with_huge_pages(argv);
     set_and_get_asm2_zasm_accessor(new ASM2_PROJECT_PROXY, true);

@@ -3,12 +3,13 @@
 // posted, such as a file that could not be written or a database that holds no fit.
 
 #include "comp/asmdbg/asmdbg.h"
+#include "host/tool_main.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/frame/zexe_framework.h"
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+int palvor_tool_main(int argc, char** argv)
 {
     mem_restart_with_huge_pages(argv);
     constexpr int k_least_arguments = 3;

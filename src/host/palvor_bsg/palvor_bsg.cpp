@@ -5,6 +5,7 @@
 #include "comp/bsg/bsg_json.h"
 #include "comp/bsg/bsg_netlist_export.h"
 #include "comp/h/bsgi_flow_tracker_export.h"
+#include "host/tool_main.h"
 #include "platform/asmm/asmm_types.h"
 #include "platform/base/file_system.h"
 #include "platform/base/message.h"
@@ -131,7 +132,7 @@ bool write_outputs(BSG_NETLIST& netlist, const ARGUMENTS& arguments)
 
 } // namespace
 
-int main(int argc, char** argv)
+int palvor_tool_main(int argc, char** argv)
 {
     mem_restart_with_huge_pages(argv);
     const std::optional<ARGUMENTS> arguments = parse_arguments(argc, argv);

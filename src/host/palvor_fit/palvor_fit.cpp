@@ -2,6 +2,7 @@
 
 #include "comp/zfit/zfit_options.h"
 #include "comp/zfit/zfit_tcl.h"
+#include "host/tool_main.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/frame/zcu_framework.h"
 #include "platform/tcl/tcl_glue.h"
@@ -55,7 +56,7 @@ bool run_commands(const std::vector<COMMAND>& commands)
 
 } // namespace
 
-int main(int argc, char** argv)
+int palvor_tool_main(int argc, char** argv)
 {
     mem_restart_with_huge_pages(argv);
     std::string project;

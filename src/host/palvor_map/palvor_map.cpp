@@ -177,7 +177,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
+int palvor_tool_main(int argc, char** argv)
 {
     return run_project_command<MAP_FRAMEWORK>(
         argc, argv, "palvor_map",

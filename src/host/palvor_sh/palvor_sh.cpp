@@ -4,6 +4,7 @@
 // other tools count the errors posted during their run.
 
 #include "host/tcl_exit_status.h"
+#include "host/tool_main.h"
 #include "platform/base/tracked_alloc.h"
 #include "platform/frame/zexe_framework.h"
 #include "platform/tcl/tcl_glue.h"
@@ -32,7 +33,7 @@ int count_own_words(int argc, char** argv)
 
 } // namespace
 
-int main(int argc, char** argv)
+int palvor_tool_main(int argc, char** argv)
 {
     mem_restart_with_huge_pages(argv);
     std::string script;

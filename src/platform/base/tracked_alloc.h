@@ -23,9 +23,10 @@ public:
 // A large design's run touches hundreds of megabytes in small pieces. With the heap on the kernel's huge pages it takes
 // a fiftieth of the page faults, and each tool a sixth to a third less time. The C library asks for huge pages only
 // when told so as the process starts, so an executable calls this first thing in `main`: it starts the program again
-// with that setting added to its environment. Nothing happens when the setting is there already (a user who chose
-// either way keeps the choice), when the program runs under a sanitizer's own allocator, with a preloaded library
-// (valgrind's, a heap profiler's or another allocator) or an allocator other than the C library's, under a debugger, or
-// when it cannot be started again. But for those same cases, the program then has the pages that its heap gains
-// faulted in ahead of their use by a thread of its own.
+// with that setting added to its environment. A tool's launcher has made that start already, before loading the tool's
+// libraries (huge_page_start.h), so that the tool finds the setting there. Nothing happens when the setting is there
+// already (a user who chose either way keeps the choice), when the program runs under a sanitizer's own allocator, with
+// a preloaded library (valgrind's, a heap profiler's or another allocator) or an allocator other than the C library's,
+// under a debugger, or when it cannot be started again. But for those same cases, the program then has the pages that
+// its heap gains faulted in ahead of their use by a thread of its own.
 void mem_restart_with_huge_pages(char** argv);
