@@ -3,7 +3,10 @@
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_die_info.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <type_traits>
@@ -129,8 +132,44 @@ const DDKN_PLACE_BLOCK* DDKN_PLACE_INFO::get_place_block(DEV_GLOBAL_ID gid) cons
     return block_of(gid);
 }
 
+namespace {
+
+constexpr std::uintptr_t k_huge_page_bytes = std::uintptr_t{2} << 20;
+
+// The room of a list whose blocks are all to be made now, such as the copies of a large part's repeated blocks, 97 MB
+// on SR720KB1152C6, may take huge pages where none of its pages is written yet. Its chunks are mapped on small pages,
+// so that a few copies made here and there cost a page each, and writing all of them then took a fault, and freeing
+// them at the end of the process a page, for every 4 kB. A chunk is smaller than a huge page, but the kernel maps one
+// after another side by side: the huge pages that lie wholly in such a stretch of chunks are advised, as a hint alone.
+void advise_huge_pages(const DDKN_PLACE_BLOCK_LIST& blocks)
+{
+    std::vector<std::pair<std::uintptr_t, std::uintptr_t>> stretches; // the first byte and the end of each chunk
+    for (std::size_t position = 0; position < blocks.size();) {
+        const std::span<const DDKN_PLACE_BLOCK> chunk = blocks.side_by_side(position, blocks.size());
+        const auto first = reinterpret_cast<std::uintptr_t>(chunk.data());
+        stretches.emplace_back(first, first + chunk.size_bytes());
+        position += chunk.size();
+    }
+    std::ranges::sort(stretches);
+    for (std::size_t from = 0; from < stretches.size();) {
+        std::size_t to = from + 1;
+        while (to < stretches.size() && stretches[to].first == stretches[to - 1].second)
+            ++to;
+        const std::uintptr_t start = (stretches[from].first + k_huge_page_bytes - 1) & ~(k_huge_page_bytes - 1);
+        const std::uintptr_t end = stretches[to - 1].second & ~(k_huge_page_bytes - 1);
+        if (start < end)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+        from = to;
+    }
+}
+
+} // namespace
+
 const DDKN_PLACE_BLOCK_LIST& DDKN_PLACE_INFO::get_block_list() const
 {
+    if (m_repeats_to_make == 0)
+        return m_blocks;
+    advise_huge_pages(m_blocks);
     for (std::uint32_t repeat = 0; m_repeats_to_make > 0 && repeat < m_repeats.size(); ++repeat)
         make(repeat);
     return m_blocks;
