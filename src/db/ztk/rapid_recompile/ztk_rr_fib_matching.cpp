@@ -10,10 +10,30 @@
 #include "platform/toolbox/cut_lcell_util.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 constexpr int k_max_iteration_count = 1000;
+
+// The terminals of one atom that a comparison of its inputs has met, looked for one by one: an atom has few inputs,
+// and a table of its own for each of the atoms compared cost more than the look-ups.
+template <class T>
+class MET_TERMINALS {
+public:
+    bool contains(T terminal) const { return std::ranges::find(m_terminals, terminal) != m_terminals.end(); }
+    /// False when the terminal was met already.
+    bool insert(T terminal)
+    {
+        if (contains(terminal))
+            return false;
+        m_terminals.push_back(terminal);
+        return true;
+    }
+
+private:
+    std::vector<T> m_terminals;
+};
 
 bool is_secondary_signal(DB_INPUT_PORT_TYPE port)
 {
@@ -92,7 +112,7 @@ bool ZTK_RR_FIB_MANAGER::compare_fib_iterms(const CDB_ATOM_NODE* alpha, const CD
 {
     INTERNAL_ASSERT_TEXT(alpha != nullptr, "alpha");
     INTERNAL_ASSERT_TEXT(beta != nullptr, "beta");
-    ZTK_RR_ORDERED_SET<const CDB_ATOM_ITERM*> matched;
+    MET_TERMINALS<const CDB_ATOM_ITERM*> matched;
     std::vector<CDB_ATOM_ITERM*> left_over;
     bool ok = true;
     int num_beta = count_connected(beta->iterms());
@@ -124,7 +144,7 @@ bool ZTK_RR_FIB_MANAGER::compare_fib_iterms(const CDB_ATOM_NODE* alpha, const CD
     }
 
     // Second pass: any one input of beta that carries the same signal.
-    ZTK_RR_ORDERED_SET<const CDB_ATOM_OTERM*> seen_sources;
+    MET_TERMINALS<const CDB_ATOM_OTERM*> seen_sources;
     for (CDB_ATOM_ITERM* a : left_over) {
         if (!ok)
             break;
