@@ -489,53 +489,59 @@ DDKN_ROUTE_RUN DIE_BUILDER::describe_wire_run(DEV_GLOBAL_ID gid) const
 }
 
 // In the order of plan_elements: each cell's block routing, the clock network, each cell's wires. A cell's block
-// routing is that of the cell before it where both hold the same blocks, as most cells of a column do. The wires along
-// a row have the same origins in every row, and those along a column in every column: the index of a wire counts on
-// over those of its kind and origin, so the widest is found from one row and one column.
+// routing depends only on its kind of block and how many blocks it holds, so the cells are counted by those, in the
+// order of the first cell of each, which is the order in which the plan comes to each kind: the largest die has 50,000
+// cells and few such classes. The wires along a row have the same origins in every row, and those along a column in
+// every column: the index of a wire counts on over those of its kind and origin, so the widest is found from one row
+// and one column.
 std::vector<DDKN_KIND_TO_COME> DIE_BUILDER::count_kinds_to_come() const
 {
     std::vector<DDKN_KIND_TO_COME> kinds;
     std::vector<int> place_of_kind(DEV_ELEMENT_MAX, -1);
-    const auto kind_of = [&](DEV_ELEMENT_ENUM element) -> DDKN_KIND_TO_COME& {
+    const auto place_of = [&](DEV_ELEMENT_ENUM element) {
         int& place = place_of_kind[element];
         if (place < 0) {
             place = static_cast<int>(kinds.size());
             kinds.push_back({.element = element});
         }
-        return kinds[place];
+        return static_cast<std::size_t>(place);
     };
     const auto count = [&](DEV_ELEMENT_ENUM element, std::size_t elements, int widest_index) {
-        DDKN_KIND_TO_COME& kind = kind_of(element);
+        DDKN_KIND_TO_COME& kind = kinds[place_of(element)];
         kind.count += elements;
         kind.widest_index = std::max(kind.widest_index, widest_index);
     };
 
-    std::vector<DDKN_KIND_TO_COME> of_cell; // the block routing of the cell before
-    const CELL* counted = nullptr;
-    const auto holds_same_blocks = [](const CELL& one, const CELL& other) {
-        return one.block == other.block && one.planned_blocks == other.planned_blocks &&
-               std::ranges::equal(one.sites, other.sites, {}, &GIDS::size, &GIDS::size);
+    struct CELL_CLASS {
+        const DEV_BLOCK_DESCRIPTION* block;
+        std::size_t blocks;
+        std::size_t first_cell;
+        std::size_t cells = 0;
     };
-    for (int x = 0; x < m_nx; ++x) {
-        for (int y = 0; y < m_ny; ++y) {
-            const CELL& here = m_cells[cell_index(x, y)];
-            if (!here.block)
-                continue;
-            if (!counted || !holds_same_blocks(here, *counted)) {
-                counted = &here;
-                of_cell.clear();
-                for_each_block_run(x, y, [&](const BLOCK_RUN& block_run) {
-                    const DDKN_ROUTE_RUN& run = block_run.run;
-                    for (std::size_t kind = 0; kind < run.kinds; ++kind)
-                        of_cell.push_back({.element = run.round[kind].element,
-                                           .count = static_cast<std::size_t>(run.rounds),
-                                           .widest_index = run.round[kind].index + run.rounds - 1});
-                    return false;
-                });
-            }
-            for (const DDKN_KIND_TO_COME& kind : of_cell)
-                count(kind.element, kind.count, kind.widest_index);
+    std::vector<CELL_CLASS> classes; // in the order of their first cells
+    std::size_t last = 0;            // the class of the cell before, as those of a column mostly share one
+    for (std::size_t index = 0; index < m_cells.size(); ++index) {
+        const CELL& here = m_cells[index];
+        if (!here.block)
+            continue;
+        const std::size_t blocks = here.sites.empty() ? here.planned_blocks : here.sites.size();
+        const auto is_of = [&](const CELL_CLASS& one) { return one.block == here.block && one.blocks == blocks; };
+        if (last == classes.size() || !is_of(classes[last])) {
+            last = static_cast<std::size_t>(std::ranges::find_if(classes, is_of) - classes.begin());
+            if (last == classes.size())
+                classes.push_back({.block = here.block, .blocks = blocks, .first_cell = index});
         }
+        ++classes[last].cells;
+    }
+    for (const CELL_CLASS& cells : classes) {
+        for_each_block_run(static_cast<int>(cells.first_cell / m_ny), static_cast<int>(cells.first_cell % m_ny),
+                           [&](const BLOCK_RUN& block_run) {
+                               const DDKN_ROUTE_RUN& run = block_run.run;
+                               for (std::size_t kind = 0; kind < run.kinds; ++kind)
+                                   count(run.round[kind].element, static_cast<std::size_t>(run.rounds) * cells.cells,
+                                         run.round[kind].index + run.rounds - 1);
+                               return false;
+                           });
     }
 
     int number = 0;
@@ -547,19 +553,32 @@ std::vector<DDKN_KIND_TO_COME> DIE_BUILDER::count_kinds_to_come() const
         if (capacity == 0)
             break;
         count(DEV_ELEMENT_ROW_CLOCK, capacity, m_family.clock_capacity - 1);
-        for (int x = bounds.x; x <= bounds.xmax(); ++x)
-            for (int y = bounds.y; y <= bounds.ymax(); ++y)
-                if (const DEV_BLOCK_DESCRIPTION* block = m_cells[cell_index(x, y)].block;
-                    block && block->clock_element != DEV_ELEMENT_INVALID)
-                    count(block->clock_element, capacity, m_family.clock_capacity - 1);
+        // The kind of the last block read, as a column's cells mostly hold one.
+        const DEV_BLOCK_DESCRIPTION* last = nullptr;
+        std::optional<std::size_t> place;
+        for (int x = bounds.x; x <= bounds.xmax(); ++x) {
+            for (int y = bounds.y; y <= bounds.ymax(); ++y) {
+                const DEV_BLOCK_DESCRIPTION* block = m_cells[cell_index(x, y)].block;
+                if (block != last) {
+                    last = block;
+                    place = block && block->clock_element != DEV_ELEMENT_INVALID
+                                ? std::optional(place_of(block->clock_element))
+                                : std::nullopt;
+                    if (place)
+                        kinds[*place].widest_index = std::max(kinds[*place].widest_index, m_family.clock_capacity - 1);
+                }
+                if (place)
+                    kinds[*place].count += capacity;
+            }
+        }
     }
 
-    // The first wires of each kind leave the first cells.
-    std::vector<std::size_t> with_origin_in_row(DEV_ELEMENT_MAX * static_cast<std::size_t>(m_nx));
-    std::vector<std::size_t> with_origin_in_column(DEV_ELEMENT_MAX * static_cast<std::size_t>(m_ny));
+    // The first wires of each kind leave the cells of the first row and the first column, which the plan comes to in
+    // this order.
     std::vector<DEV_ELEMENT_ENUM> elements;
+    std::vector<std::vector<std::size_t>> with_origin_in_row, with_origin_in_column; // by element, then column or row
     for (int x = 0; x < m_nx; ++x) {
-        for (int y = 0; y < m_ny; ++y) {
+        for (int y = 0; y < (x == 0 ? m_ny : std::min(m_ny, 1)); ++y) {
             for (int heading = 0; heading < k_num_headings; ++heading) {
                 const bool along_row = k_headings[heading].dx != 0;
                 if (room_ahead(x, y, heading) == 0 || (along_row ? y > 0 : x > 0))
@@ -568,21 +587,27 @@ std::vector<DDKN_KIND_TO_COME> DIE_BUILDER::count_kinds_to_come() const
                     if (kind.count == 0)
                         continue;
                     const DDKN_ROUTE_SPEC wires = wire_spec(x, y, heading, kind);
-                    if (std::ranges::find(elements, wires.element) == elements.end())
-                        elements.push_back(wires.element);
+                    auto found = std::ranges::find(elements, wires.element);
+                    if (found == elements.end()) {
+                        found = elements.insert(elements.end(), wires.element);
+                        with_origin_in_row.emplace_back(m_nx);
+                        with_origin_in_column.emplace_back(m_ny);
+                    }
+                    const auto element = static_cast<std::size_t>(found - elements.begin());
                     if (along_row)
-                        with_origin_in_row[wires.element * static_cast<std::size_t>(m_nx) + wires.x] += kind.count;
+                        with_origin_in_row[element][wires.x] += kind.count;
                     else
-                        with_origin_in_column[wires.element * static_cast<std::size_t>(m_ny) + wires.y] += kind.count;
+                        with_origin_in_column[element][wires.y] += kind.count;
                 }
             }
         }
     }
-    for (const DEV_ELEMENT_ENUM element : elements) {
-        const auto row = std::span(with_origin_in_row).subspan(element * static_cast<std::size_t>(m_nx), m_nx);
-        const auto column = std::span(with_origin_in_column).subspan(element * static_cast<std::size_t>(m_ny), m_ny);
+    for (std::size_t element = 0; element < elements.size(); ++element) {
+        const std::vector<std::size_t>& row = with_origin_in_row[element];
+        const std::vector<std::size_t>& column = with_origin_in_column[element];
         const std::size_t widest = std::ranges::max(row) + std::ranges::max(column);
-        count(element, std::reduce(row.begin(), row.end()) * m_ny + std::reduce(column.begin(), column.end()) * m_nx,
+        count(elements[element],
+              std::reduce(row.begin(), row.end()) * m_ny + std::reduce(column.begin(), column.end()) * m_nx,
               static_cast<int>(widest) - 1);
     }
     return kinds;
