@@ -535,7 +535,9 @@ std::span<const DEV_GLOBAL_ID> DIE_BUILDER::clock_fanins(DEV_GLOBAL_ID gid) cons
     const REGION_LINE& region_line = *std::prev(after);
     if (region_line.line == gid)
         return m_global_lines;
-    if (std::ranges::binary_search(region_line.cell_lines, gid))
+    // The lines after a region's line, up to the next, are the clock lines of its cells, which the plan lists and a
+    // network planned alone does not.
+    if (region_line.cell_lines.empty() || std::ranges::binary_search(region_line.cell_lines, gid))
         return std::span(&region_line.line, 1);
     return {};
 }

@@ -242,8 +242,8 @@ void DIE_BUILDER::add_power_tiles()
         tiles->add_tile(bounds);
 }
 
-// The lists of a network planned alone stay as they are, as the fan-ins of its lines are views of them; the plan
-// numbers the lines as they were numbered then.
+// The lists of a network planned alone stay where they are, as the fan-ins of its lines are views of them; the plan
+// numbers the lines as they were numbered then, and gives the region lines the clock lines of their cells.
 void DIE_BUILDER::add_clock_network()
 {
     const auto plan = [this](const DDKN_ROUTE_SPEC& line) { return m_die.plan_route_elements(line, 1); };
@@ -254,10 +254,11 @@ void DIE_BUILDER::add_clock_network()
     GIDS global_lines;
     std::vector<REGION_LINE> region_lines;
     fill_clock_network(plan, global_lines, region_lines);
-    const auto same_lines = [](const REGION_LINE& planned, const REGION_LINE& alone) {
-        return planned.line == alone.line && planned.cell_lines == alone.cell_lines;
-    };
-    INTERNAL_ASSERT(global_lines == m_global_lines && std::ranges::equal(region_lines, m_region_lines, same_lines));
+    INTERNAL_ASSERT(global_lines == m_global_lines && region_lines.size() == m_region_lines.size());
+    for (std::size_t number = 0; number < region_lines.size(); ++number) {
+        INTERNAL_ASSERT(region_lines[number].line == m_region_lines[number].line);
+        m_region_lines[number].cell_lines = std::move(region_lines[number].cell_lines);
+    }
 }
 
 // `plan` numbers each line.
@@ -661,14 +662,27 @@ void DIE_BUILDER::plan_wires_alone(std::size_t index)
     INTERNAL_ASSERT(next == layout.first_wire[index + 1]);
 }
 
+// The global lines and the region lines, numbered as fill_clock_network numbers them, without the clock lines of the
+// cells, which the fan-ins of a cell's line need not list: every line after a region's line, up to the next, is the
+// clock line of one of the region's cells, and the layout counts them.
 void DIE_BUILDER::plan_clock_network_alone()
 {
     if (m_clock_network_planned_alone)
         return;
     m_clock_network_planned_alone = true;
-    DEV_GLOBAL_ID next = routing_layout().first_clock_line;
-    fill_clock_network([&next](const DDKN_ROUTE_SPEC&) { return next++; }, m_global_lines, m_region_lines);
-    INTERNAL_ASSERT(next == routing_layout().first_wire.front());
+    const ROUTING_LAYOUT& layout = routing_layout();
+    DEV_GLOBAL_ID next = layout.first_clock_line;
+    for (const GLOBAL_LINE_DRIVERS& drivers : m_global_line_drivers)
+        for ([[maybe_unused]] const DEV_GLOBAL_ID buffer : drivers.sites)
+            m_global_lines.push_back(next++);
+    m_region_lines.reserve(m_clock_regions.size() * m_family.clock_capacity);
+    for (std::size_t region = 0; region < m_clock_regions.size(); ++region) {
+        for (int number = 0; number < m_family.clock_capacity; ++number) {
+            m_region_lines.push_back({.line = next});
+            next += static_cast<DEV_GLOBAL_ID>(1 + layout.clocked_cells[region]);
+        }
+    }
+    INTERNAL_ASSERT(next == layout.first_wire.front());
 }
 
 } // namespace dev_die_builder
