@@ -325,14 +325,21 @@ int DIE_BUILDER::count_wires_before(const DDKN_ROUTE_SPEC& wire, int x, int y, i
         if (from_x > x || (from_x == x && from_y > y))
             return;
         for (int other_heading = 0; other_heading < k_num_headings; ++other_heading) {
-            if (room_ahead(from_x, from_y, other_heading) == 0)
+            // A wire along a row has its origin in the row of the cell that drives it, one along a column in its
+            // column: most headings of the cells within reach lead elsewhere. The wire's own heading always leads to
+            // its origin.
+            const bool along_row = k_headings[other_heading].dx != 0;
+            if ((along_row ? from_y != wire.y : from_x != wire.x) || room_ahead(from_x, from_y, other_heading) == 0)
                 continue;
             for (std::size_t other_kind = 0; other_kind < kinds.size(); ++other_kind) {
                 if (from_x == x && from_y == y && std::pair(other_heading, other_kind) >= std::pair(heading, kind))
                     return;
-                const DDKN_ROUTE_SPEC other = wire_spec(from_x, from_y, other_heading, kinds[other_kind]);
-                if (other.element == wire.element && other.x == wire.x && other.y == wire.y)
-                    count += kinds[other_kind].count;
+                const DEV_WIRE_DESCRIPTION& other_wires = kinds[other_kind];
+                if ((along_row ? other_wires.row_element : other_wires.column_element) != wire.element)
+                    continue;
+                const DDKN_ROUTE_SPEC other = wire_spec(from_x, from_y, other_heading, other_wires);
+                if (other.x == wire.x && other.y == wire.y)
+                    count += other_wires.count;
             }
         }
     };
