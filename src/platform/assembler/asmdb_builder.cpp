@@ -204,10 +204,16 @@ void ASMDB_BUILDER::lay_out_block(ASMDB_BLOCK_DESC& block, PGMIO_AREA area)
     }
 }
 
+// The cache holds each gid as the integer of the same bits, which the signed type may read in place of the unsigned,
+// so that the list is copied as bytes: the lists of the largest die hold hundreds of thousands of gids, which a
+// conversion one by one took five instructions each to copy.
 void ASMDB_BUILDER::add_index_cache()
 {
     ASMDB_DIRT& index_cache = get_dirt().get_or_add_element(ASMDB_DIRT_INDEX_CACHE);
-    for (const auto& [type, block] : m_blocks)
-        if (!block.count)
-            index_cache.add_child({ASMDB_DIRT_ENTRY, std::vector<int32_t>(block.gids.begin(), block.gids.end())}, type);
+    for (const auto& [type, block] : m_blocks) {
+        if (block.count)
+            continue;
+        const auto* const first = reinterpret_cast<const int32_t*>(block.gids.data());
+        index_cache.add_child({ASMDB_DIRT_ENTRY, std::vector<int32_t>(first, first + block.gids.size())}, type);
+    }
 }
