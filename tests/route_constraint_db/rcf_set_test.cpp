@@ -121,6 +121,21 @@ TEST(RoutingConstraintSets, FilterMergeAndDemoteGiveTheExpectedSets)
              set.apply_filter(nullptr, &filter);
          },
          {{"a2", {"x2", "y"}}}},
+        {"a net renamed as one kept before it goes",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             filter.nets = {{"a", {}}, {"b", {}}};
+             filter.renames = {{"c", "a"}};
+             set.apply_filter(nullptr, &filter);
+         },
+         {{"a", {"x", "y"}}, {"b", {"x", "z"}}}},
+        {"a net renamed as one after it stays, and the later one goes",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             filter.nets = {{"b", {}}, {"c", {}}};
+             filter.renames = {{"a", "c"}};
+             set.apply_filter(nullptr, &filter);
+             EXPECT_EQ(set.get_num_constraints(), 2U);
+         },
+         {{"b", {"x", "z"}}, {"c", {"x", "y"}}}},
         {"a wildcard connection is kept with a free last hop",
          [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
              filter.nets = {{"b", {}}};

@@ -347,25 +347,40 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
     INTERNAL_ASSERT(filter);
     std::vector<std::unique_ptr<SIGNAL>> kept;
     GEN_FLAT_MAP<std::string_view, bool> names; // of the kept nets, which own them
-    names.reserve(from && from != this ? from->m_signals.size() : m_signals.size());
+    bool tells_names_apart = false;             // whether `names` holds those of every net kept so far
+    const auto tell_names_apart = [&] {
+        names.reserve(from && from != this ? from->m_signals.size() : m_signals.size());
+        for (const auto& signal : kept)
+            names.try_emplace(signal->get_name(), true);
+        tells_names_apart = true;
+    };
     // Two nets that the filter renames alike: the first one stays.
     const auto keep = [&](std::unique_ptr<SIGNAL> signal) {
-        if (names.try_emplace(signal->get_name(), true))
+        if (!tells_names_apart || names.try_emplace(signal->get_name(), true))
             kept.push_back(std::move(signal));
     };
     if (from && from != this) {
+        tell_names_apart();
         for (const auto& signal : from->m_signals)
             if (std::optional<SIGNAL> passed = pass_through(*signal, *filter))
                 keep(std::make_unique<SIGNAL>(std::move(*passed)));
         m_placements = from->m_placements;
         m_file_name = from->m_file_name;
     } else {
+        // A set whose index holds a name for each of its nets has no two nets of one name, and keeps none while the
+        // filter renames none: the kept names are told apart from the first net renamed on, as a whole design's
+        // kept routing is filtered in place at every recompile, its names as they were.
+        if (m_signal_by_name.size() != m_signals.size())
+            tell_names_apart();
         std::string name;
         for (std::unique_ptr<SIGNAL>& signal : m_signals) {
             if (!accepts_net(*signal, *filter, name))
                 continue;
-            if (name != signal->get_name())
+            if (name != signal->get_name()) {
                 signal->set_name(name);
+                if (!tells_names_apart)
+                    tell_names_apart();
+            }
             if (pass_destinations(*signal, *filter))
                 keep(std::move(signal));
         }
