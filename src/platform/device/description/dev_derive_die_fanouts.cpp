@@ -581,7 +581,7 @@ FANINS DIE_BUILDER::find_window_fanins(std::size_t window, std::optional<GIDS> o
     };
     mark(true);
     m_collecting_only = true;
-    FANINS fanins = collect_edges([&] { connect_window(window); }, only);
+    FANINS fanins = collect_edges([&] { connect_window(window, &*only); }, only);
     m_collecting_only = false;
     mark(false);
     return fanins;
@@ -675,8 +675,9 @@ FANINS DIE_BUILDER::collect_edges(STEPS steps, std::optional<GIDS> only)
 
 // The edges that lead to the routing of the blocks and to the wires of one cell: the steps of add_edges that lead
 // from its sites and from the placed blocks, and what the wires and output buffers that reach the cell deal from its
-// dealers, found from the runs of sources that deal from each (list_dealing_runs) rather than by dealing.
-void DIE_BUILDER::connect_window(std::size_t window)
+// dealers, found from the runs of sources that deal from each (list_dealing_runs) rather than by dealing. A dealer is
+// needed when it holds one of `only`, the few elements whose edges alone are collected, or when all are.
+void DIE_BUILDER::connect_window(std::size_t window, const GIDS* only)
 {
     const int x = static_cast<int>(window / m_ny), y = static_cast<int>(window % m_ny);
     connect_block_routing(x, y);
@@ -686,8 +687,8 @@ void DIE_BUILDER::connect_window(std::size_t window)
     std::array<bool, k_num_dealers> needed{};
     for (int number = 0; number < k_num_dealers; ++number) {
         const DEALER& dealer = here.dealer(number);
-        for (std::size_t position = 0; position < dealer.size() && !needed[number]; ++position)
-            needed[number] = needs(dealer[position]);
+        needed[number] = only ? std::ranges::any_of(*only, [&](DEV_GLOBAL_ID gid) { return dealer.contains(gid); })
+                              : dealer.size() > 0;
     }
     if (std::ranges::none_of(needed, std::identity()))
         return;

@@ -382,9 +382,9 @@ const DIE_BUILDER::ROUTING_LAYOUT& DIE_BUILDER::routing_layout() const
         next += static_cast<DEV_GLOBAL_ID>(m_family.clock_capacity * (1 + clocked));
     }
 
-    int wires_of_cell = 0; // in each heading that has room ahead
     for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires)
-        wires_of_cell += kind.count;
+        layout->wires_of_cell += kind.count;
+    const int wires_of_cell = layout->wires_of_cell;
     layout->first_wire.reserve(m_cells.size() + 1);
     for (int x = 0; x < m_nx; ++x) {
         // The headings with room ahead: along the row, those that the column leaves, and along the column, the two
@@ -653,18 +653,15 @@ void DIE_BUILDER::plan_wires_alone(std::size_t index)
     m_cell_planned_alone[index] = PLANNED_ALONE::WIRES;
     const ROUTING_LAYOUT& layout = routing_layout();
     const int x = static_cast<int>(index / m_ny), y = static_cast<int>(index % m_ny);
+    // The kinds of a heading follow one another, so its dealer takes them as one run.
     DEV_GLOBAL_ID next = layout.first_wire[index];
     for (int heading = 0; heading < k_num_headings; ++heading) {
         DEALER& wires = cell(x, y).wires[heading];
         wires = {};
-        if (room_ahead(x, y, heading) == 0)
+        if (room_ahead(x, y, heading) == 0 || layout.wires_of_cell == 0)
             continue;
-        for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
-            if (kind.count == 0)
-                continue;
-            wires.add(next, kind.count);
-            next += static_cast<DEV_GLOBAL_ID>(kind.count);
-        }
+        wires.add(next, layout.wires_of_cell);
+        next += static_cast<DEV_GLOBAL_ID>(layout.wires_of_cell);
     }
     INTERNAL_ASSERT(next == layout.first_wire[index + 1]);
 }

@@ -526,6 +526,7 @@ private:
         DEV_GLOBAL_ID first_clock_line = 0;
         GIDS first_wire;                // by cell, and one past the last
         std::vector<int> clocked_cells; // by clock region
+        int wires_of_cell = 0;          // in each heading that has room ahead
     };
     const ROUTING_LAYOUT& routing_layout() const;
     // The global id of the first routing element, which follows every block that the derivation adds.
@@ -647,7 +648,7 @@ private:
         if (!m_collecting_only || m_only_into[to])
             m_collected.push_back(FANINS::edge(from, to));
     }
-    void connect_window(std::size_t window);
+    void connect_window(std::size_t window, const GIDS* only = nullptr);
     std::pair<int, int> cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const;
 
     std::shared_ptr<const DEV_FAMILY_DESCRIPTION> m_family_owner; // the cells point into its blocks
