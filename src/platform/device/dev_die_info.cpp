@@ -385,24 +385,38 @@ int DEV_DIE_INFO::count_instances(DEV_ELEMENT_ENUM element) const
 }
 
 // The copies come in the order of their global ids, after every instance that the list holds.
+// The repeats of one run of originals mostly follow one another, the copies of a column's blocks, so the offsets of
+// the kind among the run's are found once for each such stretch; the list has room for all, which are written in
+// place, as a large die repeats a kind of block 50,000 times.
 void DEV_DIE_INFO::list_repeated_now(DEV_ELEMENT_ENUM element) const
 {
     std::vector<DEV_GLOBAL_ID>& instances = m_instances[element];
-    const std::size_t listed = instances.size() + m_unlisted_of_kind[element];
+    std::size_t next = instances.size();
+    const std::size_t listed = next + m_unlisted_of_kind[element];
     if (instances.capacity() < listed)
         instances.reserve(std::max(listed, 2 * instances.capacity()));
+    instances.resize(listed);
+    DEV_GLOBAL_ID* const list = instances.data();
+    int* const internal_indexes = m_internal_indexes.data();
+    std::uint32_t last_kinds = std::numeric_limits<std::uint32_t>::max();
+    const std::vector<DEV_GLOBAL_ID>* offsets = nullptr; // of the kind among the last run's, if it has the kind
     for (std::uint32_t& repeat = m_listed_repeats[element]; repeat < m_block_repeats.size(); ++repeat) {
         const auto& [to, kinds] = m_block_repeats[repeat];
-        const REPEATED_KINDS& repeated = m_repeated_kinds[kinds];
-        const auto kind = std::ranges::find(repeated.kinds, element) - repeated.kinds.begin();
-        if (kind == std::ssize(repeated.kinds))
+        if (kinds != last_kinds) {
+            last_kinds = kinds;
+            const REPEATED_KINDS& repeated = m_repeated_kinds[kinds];
+            const auto kind = std::ranges::find(repeated.kinds, element) - repeated.kinds.begin();
+            offsets = kind == std::ssize(repeated.kinds) ? nullptr : &repeated.offsets[kind];
+        }
+        if (!offsets)
             continue;
-        for (const DEV_GLOBAL_ID offset : repeated.offsets[kind]) {
-            m_internal_indexes[to + offset] = static_cast<int>(instances.size());
-            instances.push_back(to + offset);
+        INTERNAL_ASSERT(offsets->size() <= listed - next);
+        for (const DEV_GLOBAL_ID offset : *offsets) {
+            internal_indexes[to + offset] = static_cast<int>(next);
+            list[next++] = to + offset;
         }
     }
-    INTERNAL_ASSERT(instances.size() == listed);
+    INTERNAL_ASSERT(next == listed);
     m_unlisted_of_kind[element] = 0;
 }
 
