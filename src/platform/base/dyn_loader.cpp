@@ -31,7 +31,9 @@ THR_DRL_LIBRARY* thr_drl_load(std::string_view name)
         return nullptr;
     }
     const std::string path = fmt::format("{}lib{}.so", gen_get_library_directory(), name);
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // Its functions are bound as they are first called, as the loader binds those of the libraries that a program
+    // needs; the libraries are linked with every symbol defined, so binding them all at once found no fault sooner.
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (handle)
         loaded.emplace(name, handle);
     else
