@@ -32,4 +32,7 @@ int palvor_tool_main(int argc, char** argv)
     Tcl_FindExecutable(argv[0]);
     tcl_fail_exit_on_posted_errors();
     Tcl_Main(argc, argv, initialize_interpreter);
+    // Tcl_Main ends the process with the script's status; the status here is the one that a program's `main`
+    // gave when it ended without a return.
+    return 0;
 }

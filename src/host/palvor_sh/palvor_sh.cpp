@@ -55,4 +55,7 @@ int palvor_tool_main(int argc, char** argv)
     tcl_words.insert(tcl_words.end(), argv + own_words, argv + argc);
     tcl_fail_exit_on_posted_errors();
     Tcl_Main(static_cast<int>(tcl_words.size()), tcl_words.data(), initialize_interpreter);
+    // Tcl_Main ends the process with the script's status; the status here is the one that a program's `main`
+    // gave when it ended without a return.
+    return 0;
 }
