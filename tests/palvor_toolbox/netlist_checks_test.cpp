@@ -42,11 +42,16 @@ TEST(Equations, ShowWhatDrivesEachAtom)
     design.tie(false, memory, DB_PORT_A_ADDRESS, 0);
     design.tie(true, memory, DB_PORT_A_ADDRESS, 1);
     design.tie(true, memory, DB_PORT_A_DATA_IN, 0);
+    // A mask is in capitals without leading zeros, and an empty one is a digit.
+    design.out(design.lut("letters", {design.out(gate)}, 0xF0CA));
+    design.out(design.lut("empty", {design.out(gate)}, 0));
 
     EXPECT_THAT(cut_write_equation_files(compile.facade(), true), testing::EndsWith("/top.fit.eqn"));
     const std::string equations = read_text_file("top.fit.eqn");
     EXPECT_THAT(equations, HasSubstr("gate = lcell_comb(dataa = !a, datab = VCC, mask = 0x5555"));
     EXPECT_THAT(equations, HasSubstr("mem[0] = ram(portadatain = VCC, portaaddr[0] = GND, portaaddr[1] = VCC);"));
+    EXPECT_THAT(equations, HasSubstr("letters = lcell_comb(dataa = gate, mask = 0xF0CA);"));
+    EXPECT_THAT(equations, HasSubstr("empty = lcell_comb(dataa = gate, mask = 0x0);"));
 }
 
 // Most outputs bear their atom's name, which the heading of its equation gives; an output with a name of its own, or

@@ -3,6 +3,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/message.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dloc_translator.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -14,11 +15,11 @@
 
 #include <fmt/format.h>
 
-#include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -38,12 +39,19 @@ bool append_path(std::string& out, const HDB_INSTANCE_NAME* name)
     return out.size() != start;
 }
 
+// In capitals, as most atoms have a mask or two: each digit is a letter of a table, where the C library's
+// conversion of case was a call for each.
 void append_hexadecimal(std::string& out, std::uint64_t value)
 {
+    static constexpr std::string_view k_digits = "0123456789ABCDEF";
+    constexpr int k_bits_per_digit = 4;
     char digits[sizeof value * 2];
-    const char* end = std::to_chars(std::begin(digits), std::end(digits), value, k_hexadecimal).ptr;
-    for (const char* digit = digits; digit != end; ++digit)
-        out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*digit))));
+    char* first = std::end(digits);
+    do {
+        *--first = k_digits[value % k_hexadecimal];
+        value >>= k_bits_per_digit;
+    } while (value != 0);
+    out.append(first, std::end(digits));
 }
 
 void write_output(std::string& out, const CDB_ATOM_OTERM& output)
@@ -124,8 +132,28 @@ void write_input(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_ITERM& 
         out.append(input.is_vcc() ? "VCC" : "GND");
 }
 
-// Without a table of locations, as without a die, no atom is placed.
-void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_LOCATIONS* locations, const CDB_ATOM_NODE& atom)
+// What names the atoms' places, asked of the device once for the whole file.
+struct PLACES {
+    const DLOC_TRANSLATOR& translator;
+    const CDB_ATOM_LOCATIONS& locations;
+};
+
+// As CUT_RPT_UTILITY::get_atom_location_name() names an atom's place, a pin's with its prefix. Without places, as
+// without a die, no atom is placed.
+void append_place(std::string& out, const PLACES* places, const CDB_ATOM_NODE& atom)
+{
+    if (places && atom.is_placed()) {
+        const std::string name = places->translator.get_location_name(
+            atom.get_location_index(), places->locations.get_location(atom), places->locations.get_element_enum(atom));
+        if (!name.empty()) {
+            out.append(name);
+            return;
+        }
+    }
+    out.append(RDB_UNASSIGNED);
+}
+
+void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const PLACES* places, const CDB_ATOM_NODE& atom)
 {
     out.append("-- ");
     ATOM_NAME name{.start = out.size()};
@@ -139,26 +167,28 @@ void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_LOCATION
     } else {
         CUT_RPT_UTILITY::append_atom_name(out, &atom);
     }
-    out.append(" at ")
-        .append(locations ? CUT_RPT_UTILITY::get_atom_location_name(&atom, true, *locations) : RDB_UNASSIGNED)
-        .append("\n");
-    const char* separator = "";
+    out.append(" at ");
+    append_place(out, places, atom);
+    out.append("\n");
+    // The separators' lengths are known, where a pointer's text would be measured at each.
+    std::string_view separator;
     for (const CDB_ATOM_OTERM* output : atom.oterms()) {
         out.append(std::exchange(separator, ", "));
         outputs.append(out, *output, name);
     }
-    if (!*separator)
+    if (separator.empty())
         append_path(out, atom.get_instance_name());
 
     out.append(" = ").append(atom.get_type_info().name).append("(");
-    separator = "";
+    separator = {};
     const auto inputs = atom.iterms();
     for (std::size_t place = 0; place < inputs.size(); ++place)
         if (inputs[place]->is_connected()) {
             out.append(std::exchange(separator, ", "));
             write_input(out, outputs, *inputs[place], place + 1 < inputs.size() ? inputs[place + 1] : nullptr);
         }
-    for (const auto& [id, label] : {std::pair(CGA_LUTMASK_SUM, "mask"), std::pair(CGA_LUTMASK_CARRY, "carry mask")})
+    using namespace std::string_view_literals;
+    for (const auto& [id, label] : {std::pair(CGA_LUTMASK_SUM, "mask"sv), std::pair(CGA_LUTMASK_CARRY, "carry mask"sv)})
         if (const auto mask = atom.get(id)) {
             out.append(std::exchange(separator, ", ")).append(label).append(" = 0x");
             append_hexadecimal(out, mask->get_value());
@@ -177,14 +207,14 @@ std::string cut_write_equation_files(const CMP_FACADE* facade, bool after_fittin
     // Every atom's place is named, read in the atoms' order from the netlist's table, which the post-fit checks have
     // mostly read already.
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    const CDB_ATOM_LOCATIONS* locations =
-        device && device->get_die_info()
-            ? &cdb_get_atom_locations(*facade->get_chip_entry()->get_atom_netlist(), *device)
-            : nullptr;
+    std::optional<PLACES> places;
+    if (device && device->get_die_info())
+        places.emplace(*device->get_translator(),
+                       cdb_get_atom_locations(*facade->get_chip_entry()->get_atom_netlist(), *device));
     // The file is written in parts of some atoms each, as the equations of a large design are hundreds of megabytes.
     const DBM_OUTPUT_PARTS parts = [&](std::string& part) {
         while (atom != end && part.size() < k_part_bytes) {
-            write_atom(part, outputs, locations, **atom);
+            write_atom(part, outputs, places ? &*places : nullptr, **atom);
             ++atom;
         }
         return atom != end;
