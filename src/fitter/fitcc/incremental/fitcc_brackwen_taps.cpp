@@ -53,8 +53,11 @@ bool is_register(const CDB_ATOM_NODE* atom)
 // A register packed into a mode of its block that leaves no way out to general routing.
 bool is_packed_register(const CDB_ATOM_NODE* atom)
 {
-    return is_register(atom) && atom->is_modal() && atom->get_mode() != DEV_PHYS_IMPL_LAB_FF &&
-           atom->get_mode() != DEV_PHYS_IMPL_UNPACKED_FF;
+    if (!is_register(atom) || !atom->is_modal())
+        return false;
+    // The mode is a search of the atom's parameters, so it is read once.
+    const DEV_PHYS_IMPL_ENUM mode = atom->get_mode();
+    return mode != DEV_PHYS_IMPL_LAB_FF && mode != DEV_PHYS_IMPL_UNPACKED_FF;
 }
 
 bool is_carry_port(const CDB_ATOM_OTERM* oterm)
@@ -160,12 +163,16 @@ BW_ASSIGN_STATUS FITCC_BRACKWEN_IMPL::find_tap_status(const CDB_ATOM_NODE* atom,
     if (!(atom->is_lcell_comb() || is_register(atom)) || !oterm->has_fanout())
         return route_check(atom, oterm, is_probeable, counts);
     if (is_carry_port(oterm)) {
-        bw_msg_vdebug("Can't tap a carry port: %s", oterm->get_string_hpath().c_str());
+        // The output's path is made only for a message that is shown.
+        if (m_debug)
+            bw_msg_vdebug("Can't tap a carry port: %s", oterm->get_string_hpath().c_str());
         return route_check(atom, oterm, is_probeable, counts);
     }
     if (oterm->is_used_as(DB_REG_OUT) && oterm->has_fanout_exactly(1))
         return feeds_only_lut_ram_data(oterm) ? route_check(atom, oterm, is_probeable, counts) : BW_ASSIGN_INITIALIZED;
-    bw_msg_vdebug("Route check overridden");
+    // Most outputs come here, so the message is not even called for without debugging.
+    if (m_debug)
+        bw_msg_vdebug("Route check overridden");
     return BW_ASSIGN_INITIALIZED;
 }
 
