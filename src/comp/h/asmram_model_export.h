@@ -138,6 +138,7 @@ protected:
     // By block: null for a block that no atom has reached, which all answer with the unused block. A large die has
     // thousands of blocks.
     std::vector<std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE>> m_ram_model_list;
+    std::vector<uint32_t> m_reached_blocks; // ascending: those whose model m_ram_model_list holds
     std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE> m_unused_block;
     ASMDB_ARCH_GROUP_BLOCK_TYPE m_block_type;
 };

@@ -6,6 +6,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -91,8 +92,11 @@ void ASM_RAM_MODEL_BASE::hand_to_block(int32_t eab_index, const char* index_name
     if (static_cast<uint32_t>(eab_index) >= m_ram_model_list.size())
         INTERNAL_ERROR_FMT("static_cast<DWORD>({}) < m_ram_model_list.size()", index_name);
     std::unique_ptr<ASM_SINGLE_RAM_MODEL_BASE>& block = m_ram_model_list[eab_index];
-    if (!block)
+    if (!block) {
         block = make_block();
+        const uint32_t reached = static_cast<uint32_t>(eab_index);
+        m_reached_blocks.insert(std::ranges::upper_bound(m_reached_blocks, reached), reached);
+    }
     block->process_atom(atom, streams);
 }
 
@@ -109,15 +113,29 @@ void ASM_RAM_MODEL_BASE::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
             block->process_end_of_phase(streams);
 }
 
+// Where the blocks that no atom reached are unused, only the reached ones are asked: the writers ask for the used
+// blocks of each of their groups, and the largest die has thousands of memory blocks of each size, few of them used.
 std::vector<uint32_t> ASM_RAM_MODEL_BASE::get_used_blocks(uint32_t count) const
 {
     const bool unreached_are_unused = m_unused_block && m_unused_block->get_ram_usage() == NOT_USED;
     std::vector<uint32_t> used;
-    for (uint32_t block = 0; block < count; ++block) {
-        const bool may_be_used = !unreached_are_unused || block >= m_ram_model_list.size() || m_ram_model_list[block];
-        if (may_be_used && get_ram_usage(block) != NOT_USED)
+    const auto add_if_used = [&](uint32_t block) {
+        if (get_ram_usage(block) != NOT_USED)
             used.push_back(block);
+    };
+    if (!unreached_are_unused) {
+        for (uint32_t block = 0; block < count; ++block)
+            add_if_used(block);
+        return used;
     }
+    const auto listed = std::min(count, static_cast<uint32_t>(m_ram_model_list.size()));
+    for (const uint32_t block : m_reached_blocks) {
+        if (block >= listed)
+            break;
+        add_if_used(block);
+    }
+    for (uint32_t block = listed; block < count; ++block)
+        add_if_used(block);
     return used;
 }
 
