@@ -124,50 +124,78 @@ struct CDB_ARCHIVE_NUMBERING {
     // over the netlist, far beyond the processor's caches at a million atoms, and finding an input's position reads its
     // atom: looked up one by one, each input would wait for its atom to come from memory. So the inputs of a few
     // hundred outputs are gathered first, their atoms asked for as each is met, and only then looked up, by which time
-    // most of the atoms have come; the positions and their order are those of a look-up one output at a time.
+    // most of the atoms have come; the positions and their order are those of a look-up one output at a time. The
+    // inputs of an output are a chain, each found from the one before, so the outputs are gathered first, each one's
+    // first input asked for as it comes and the next few of every chain in rounds once all have come, and the chains
+    // are walked only then.
     class FANOUT_BATCH {
     public:
         FANOUT_BATCH()
         {
-            m_inputs.reserve(k_inputs + k_fanouts_past_the_bound);
-            m_ends.reserve(k_inputs);
+            m_outputs.reserve(k_outputs);
+            m_chains.reserve(k_outputs);
+            m_inputs.reserve(k_inputs);
+            m_ends.reserve(k_outputs);
         }
 
         /// Whether the batch is full, and is to be written.
         bool add(const CDB_ATOM_OTERM& output)
         {
-            for (const CDB_ATOM_ITERM* input : output.fanouts()) {
-                m_inputs.push_back(input);
-                const CDB_ATOM_NODE* atom = input->m_node;
-                __builtin_prefetch(&atom->m_id);
-                __builtin_prefetch(&atom->m_inputs);
-            }
-            m_ends.push_back(m_inputs.size());
-            return m_inputs.size() >= k_inputs || m_ends.size() >= k_inputs;
+            m_outputs.push_back(&output);
+            __builtin_prefetch(output.m_first_fanout);
+            return m_outputs.size() >= k_outputs;
         }
 
         void write(PDB_SEGMENT_WRITER& out, const POSITIONS& positions)
         {
+            gather();
             std::size_t first = 0;
             for (const std::size_t end : m_ends) {
                 positions.find_inputs(std::span(m_inputs).subspan(first, end - first), m_positions);
                 write_positions(out, m_positions);
                 first = end;
             }
+            m_outputs.clear();
             m_inputs.clear();
             m_ends.clear();
         }
 
     private:
-        // Enough for the memory to fetch many atoms at once, and few enough that the first of them are still in the
-        // cache when they are looked up; the outputs of a batch are as many at most.
+        // Enough for the memory to fetch many inputs and atoms at once, and few enough that the first of them are
+        // still in the cache when they are looked up: about as many inputs as the batch of outputs has, on average.
+        static constexpr std::size_t k_outputs = 64;
         static constexpr std::size_t k_inputs = 256;
-        // Room for the one output whose fan-outs take the batch past its bound; a larger fan-out grows the lists.
-        static constexpr std::size_t k_fanouts_past_the_bound = 64;
+        static constexpr int k_rounds_ahead = 4;
 
-        std::vector<const CDB_ATOM_ITERM*> m_inputs; // of the outputs in turn
-        std::vector<std::size_t> m_ends;             // of each output's inputs among them, as many as the outputs
-        std::vector<POSITION> m_positions;           // of one output's inputs, as written
+        // The outputs' first inputs were asked for as the outputs came; each round asks for the next input of every
+        // chain, which the round before asked for.
+        void gather()
+        {
+            m_chains.clear();
+            for (const CDB_ATOM_OTERM* output : m_outputs)
+                m_chains.push_back(output->m_first_fanout);
+            for (int round = 0; round < k_rounds_ahead; ++round)
+                for (const CDB_ATOM_ITERM*& input : m_chains)
+                    if (input) {
+                        input = input->m_next_fanout;
+                        __builtin_prefetch(input);
+                    }
+            for (const CDB_ATOM_OTERM* output : m_outputs) {
+                for (const CDB_ATOM_ITERM* input : output->fanouts()) {
+                    m_inputs.push_back(input);
+                    const CDB_ATOM_NODE* atom = input->m_node;
+                    __builtin_prefetch(&atom->m_id);
+                    __builtin_prefetch(&atom->m_inputs);
+                }
+                m_ends.push_back(m_inputs.size());
+            }
+        }
+
+        std::vector<const CDB_ATOM_OTERM*> m_outputs; // in the order in which they are written
+        std::vector<const CDB_ATOM_ITERM*> m_chains;  // the input of each output that the rounds ahead have reached
+        std::vector<const CDB_ATOM_ITERM*> m_inputs;  // of the outputs in turn
+        std::vector<std::size_t> m_ends;              // of each output's inputs among them, as many as the outputs
+        std::vector<POSITION> m_positions;            // of one output's inputs, as written
     };
 
     // The links from outputs to the inputs that they drive, as they are read, in a netlist of atoms or in a routing:
