@@ -118,14 +118,16 @@ TEST(Bitfield, SilentFieldsLandAsTheListOfAllTheirBits)
     EXPECT_ASMCC_ERROR(image.silent_set_fields(beyond), "Specified CRAM address is out of bounds; address = 65");
 }
 
-// Runs of fields land as the list of their fields: a run that ends in a word of the CRAM, one whose fields go beyond
-// the last word or into another area, and runs that overlap, of which the first holds.
+// Runs of fields land as the list of their fields: runs that end in a word of the CRAM, of one instance a block and of
+// several, one whose fields go beyond the last word or into another area, and runs that overlap, of which the first
+// holds.
 TEST(Bitfield, SilentRunsOfFieldsLandAsTheListOfTheirFields)
 {
     using RUN = ASMDB_ARCH_GROUP_BASE::FIELD_RUN;
     const RUN runs[] = {
         {.first = {3, 5, 0b10110}, .instances_per_block = 3, .blocks = 4, .block_stride = 40},
         {.first = {10, 7, 0b1011001}, .instances_per_block = 2, .blocks = 3, .block_stride = 50},
+        {.first = {150, 4, 0b1001}, .instances_per_block = 1, .blocks = 5, .block_stride = 9},
         {.first = {230, 6, 0b111111}, .instances_per_block = 2, .blocks = 2, .block_stride = 12},
         {.first = {0x84000001, 3, 0b101}, .instances_per_block = 2, .blocks = 2, .block_stride = 8},
         {.first = {100, 4, 0b1001}, .instances_per_block = 1, .blocks = 0, .block_stride = 4},

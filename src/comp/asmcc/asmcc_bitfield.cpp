@@ -104,12 +104,20 @@ void land_in_cram_words(uint8_t* cram, ASMDB_ARCH_GROUP_BASE::FIELD_RUN run, FIE
     const uint32_t width = run.first.width;
     const uint64_t field_mask = (uint64_t{1} << width) - 1;
     const uint64_t pattern = run.first.pattern & field_mask;
+    const auto land = [&](uint32_t address) {
+        const uint32_t shift = address % k_byte_bits;
+        CRAM_WORD{.byte = address / k_byte_bits, .mask = field_mask << shift, .set = pattern << shift}.land(cram);
+    };
+    // Most groups have one instance a block, whose fields lie a stride apart.
+    if (run.instances_per_block == 1) {
+        for (uint32_t block = run.blocks, address = ends.last_frame; block-- > 0; address -= run.block_stride)
+            land(address);
+        return;
+    }
     for (uint32_t block = run.blocks, frame = ends.last_frame; block-- > 0; frame -= run.block_stride)
         for (uint32_t in_block = run.instances_per_block, address = frame + ends.last_in_block; in_block-- > 0;
-             address -= width) {
-            const uint32_t shift = address % k_byte_bits;
-            CRAM_WORD{.byte = address / k_byte_bits, .mask = field_mask << shift, .set = pattern << shift}.land(cram);
-        }
+             address -= width)
+            land(address);
 }
 
 std::string describe_last_arch_group()
