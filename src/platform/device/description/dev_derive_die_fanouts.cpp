@@ -680,10 +680,18 @@ FANINS DIE_BUILDER::collect_edges(STEPS steps, std::optional<GIDS> only)
 void DIE_BUILDER::connect_window(std::size_t window, const GIDS* only)
 {
     const int x = static_cast<int>(window / m_ny), y = static_cast<int>(window % m_ny);
-    connect_block_routing(x, y);
+    const CELL& here = m_cells[window];
+    // The edges of the cell's block routing lead only into its output buffers, their local lines, the wires of its
+    // chains and its sites, which are no routing element; most elements in use are lines and wires.
+    const auto fed_by_block_routing = [&](DEV_GLOBAL_ID gid) {
+        return std::ranges::binary_search(here.outputs, gid) || std::ranges::binary_search(here.local_lines, gid) ||
+               std::ranges::any_of(here.named_wires,
+                                   [&](const GIDS& chain) { return std::ranges::find(chain, gid) != chain.end(); });
+    };
+    if (!only || std::ranges::any_of(*only, fed_by_block_routing))
+        connect_block_routing(x, y);
     connect_placed_blocks(); // the few edges that may come from another placed block
     const auto needs = [this](DEV_GLOBAL_ID to) { return !m_collecting_only || m_only_into[to]; };
-    const CELL& here = m_cells[window];
     std::array<bool, k_num_dealers> needed{};
     for (int number = 0; number < k_num_dealers; ++number) {
         const DEALER& dealer = here.dealer(number);
