@@ -152,10 +152,8 @@ private:
 
     // The steps of a tappable flag.
     bool is_tappable(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, TAP_COUNTS* counts) const;
-    BW_ASSIGN_STATUS find_tap_status(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, bool is_probeable,
-                                     TAP_COUNTS* counts) const;
-    BW_ASSIGN_STATUS route_check(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, bool is_probeable,
-                                 TAP_COUNTS* counts) const;
+    BW_ASSIGN_STATUS find_tap_status(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, TAP_COUNTS* counts) const;
+    BW_ASSIGN_STATUS route_check(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm, TAP_COUNTS* counts) const;
 
     // The steps of a pin's source check.
     PIN_FACTS find_pin_facts(const CDB_ATOM_NODE* atom) const;

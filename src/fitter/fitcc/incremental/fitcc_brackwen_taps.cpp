@@ -145,8 +145,7 @@ bool FITCC_BRACKWEN_IMPL::is_tappable(const CDB_ATOM_NODE* atom, const CDB_ATOM_
         return true;
     if (atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO))
         return false;
-    const bool is_probeable = is_atom_oterm_probeable(atom, oterm);
-    BW_ASSIGN_STATUS status = find_tap_status(atom, oterm, is_probeable, counts);
+    BW_ASSIGN_STATUS status = find_tap_status(atom, oterm, counts);
     if (is_packed_register(atom))
         status = BW_ASSIGN_NOT_TAPPABLE;
     if (atom->is_pseudo_diff_out() || !is_tappable_status(status))
@@ -158,27 +157,30 @@ bool FITCC_BRACKWEN_IMPL::is_tappable(const CDB_ATOM_NODE* atom, const CDB_ATOM_
 // A used output of a logic element has a way out, unless it is on a dedicated wire; every other output must show
 // one in its routing.
 BW_ASSIGN_STATUS FITCC_BRACKWEN_IMPL::find_tap_status(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm,
-                                                      bool is_probeable, TAP_COUNTS* counts) const
+                                                      TAP_COUNTS* counts) const
 {
     if (!(atom->is_lcell_comb() || is_register(atom)) || !oterm->has_fanout())
-        return route_check(atom, oterm, is_probeable, counts);
+        return route_check(atom, oterm, counts);
     if (is_carry_port(oterm)) {
         // The output's path is made only for a message that is shown.
         if (m_debug)
             bw_msg_vdebug("Can't tap a carry port: %s", oterm->get_string_hpath().c_str());
-        return route_check(atom, oterm, is_probeable, counts);
+        return route_check(atom, oterm, counts);
     }
     if (oterm->is_used_as(DB_REG_OUT) && oterm->has_fanout_exactly(1))
-        return feeds_only_lut_ram_data(oterm) ? route_check(atom, oterm, is_probeable, counts) : BW_ASSIGN_INITIALIZED;
+        return feeds_only_lut_ram_data(oterm) ? route_check(atom, oterm, counts) : BW_ASSIGN_INITIALIZED;
     // Most outputs come here, so the message is not even called for without debugging.
     if (m_debug)
         bw_msg_vdebug("Route check overridden");
     return BW_ASSIGN_INITIALIZED;
 }
 
+// The routing's answer is weighed against the port map's, which only the outputs checked here need: most outputs
+// of the logic are tappable without a check.
 BW_ASSIGN_STATUS FITCC_BRACKWEN_IMPL::route_check(const CDB_ATOM_NODE* atom, const CDB_ATOM_OTERM* oterm,
-                                                  bool is_probeable, TAP_COUNTS* counts) const
+                                                  TAP_COUNTS* counts) const
 {
+    const bool is_probeable = is_atom_oterm_probeable(atom, oterm);
     // An output without a routing counterpart has no route to branch from.
     const CDB_RE_OBJECT* root = oterm->get_equivalent_re_oterm();
     const CDB_RE_OBJECT* first_fanout = root ? root->get_first_fanout() : nullptr;
