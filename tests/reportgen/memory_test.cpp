@@ -147,6 +147,41 @@ TEST(Memories, ASinglePortMemoryWithAnInitialisationFileShowsItsContent)
     EXPECT_THAT(words_of(f, "|top|rom"), ElementsAre("34", "1", "EF", "0"));
 }
 
+// Each data bit of a memory of 40 words is a run of stored bits that starts and ends inside the content's words, and
+// a content cut short leaves the words past its end at 0.
+TEST(Memories, ContentIsReadAcrossTheStoredWordsAndStopsAtItsEnd)
+{
+    constexpr unsigned depth = 40;
+    const auto value_of = [](unsigned address) { return (address * 37 + 11) % 4; };
+    for (const std::size_t stored_bits : {2 * depth, depth + 25}) {
+        SCOPED_TRACE(stored_bits);
+        REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+        CDB_ATOM_NODE* atom = f.design.ram("wide", 6, 2);
+        set_modes(atom, {CDB_RAM_ROM, CDB_RAM_INIT_FILE});
+        atom->set(CGA_ENUM_RAM_CONTENT_VIEW, CDB_RAM_PORT_B);
+        atom->set(CGA_UINT_PORT_B_DATA_WIDTH, 2);
+        atom->set(CGA_UINT_PORT_B_LAST_ADDRESS, depth - 1);
+        std::vector<CDB_RAM_SLICE_INFO> slices;
+        for (std::uint16_t bit = 0; bit < 2; ++bit) {
+            f.design.out(atom, DB_PORT_A_DATA_OUT, bit);
+            slices.push_back({f.design.name("rom")->get_id(), depth, 2, 0, depth - 1, bit, "table.mif"});
+        }
+        atom->set(CDB_RAM_PORT_A, slices);
+        ZTL_BOOL_VECTOR content(stored_bits);
+        for (std::size_t stored = 0; stored < stored_bits; ++stored)
+            content.set(stored, (value_of(stored % depth) >> stored / depth & 1) != 0);
+        atom->set(CGA_BITVEC_RAM_CONTENT, content);
+        f.panel(RPT_PANEL_MEMORY_CONTENTS);
+
+        std::vector<std::string> expected;
+        for (unsigned address = 0; address < depth; ++address) {
+            const unsigned high = address + depth < stored_bits ? value_of(address) & 2 : 0;
+            expected.push_back(fmt::format("{:X}", high | (value_of(address) & 1)));
+        }
+        EXPECT_EQ(words_of(f, "|top|rom"), expected);
+    }
+}
+
 TEST(Memories, AnUnplacedDualPortMemoryIsEstimatedAndCountsItsBitsOnce)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);

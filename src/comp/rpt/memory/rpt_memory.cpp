@@ -6,6 +6,7 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/toolbox/cut_ram_util.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace {
@@ -57,6 +58,8 @@ public:
         const std::vector<std::uint32_t>& words = m_content.get_words();
         const std::size_t word_step = step / m_width, bit_step = step % m_width;
         std::size_t word = first / m_width, bit = first % m_width;
+        if (word_step == 1 && bit_step == 0)
+            return visit_column(word, bit, count, visit);
         for (std::size_t index = first; count > 0; --count, index += step) {
             const std::size_t stored = bit * m_depth + word;
             visit(index < end && stored < m_content.size() &&
@@ -71,6 +74,29 @@ public:
     }
 
 private:
+    // Bit `bit` of `count` words from `word` on: while they lie within the view and the content, the stored bits
+    // follow one another, and are read a stored word at a time.
+    template <class VISIT>
+    void visit_column(std::size_t word, std::size_t bit, std::size_t count, const VISIT& visit) const
+    {
+        const std::vector<std::uint32_t>& words = m_content.get_words();
+        std::size_t stored = bit * m_depth + word;
+        const std::size_t in_view = word < m_depth ? m_depth - word : 0;
+        const std::size_t in_content = stored < m_content.size() ? m_content.size() - stored : 0;
+        const std::size_t stored_count = std::min({count, in_view, in_content});
+        for (std::size_t left = stored_count; left > 0;) {
+            const std::size_t offset = stored % ZTL_BOOL_VECTOR::BITS_PER_WORD;
+            const std::size_t taken = std::min(ZTL_BOOL_VECTOR::BITS_PER_WORD - offset, left);
+            const std::uint32_t bits = words[stored / ZTL_BOOL_VECTOR::BITS_PER_WORD] >> offset;
+            for (std::size_t taken_bit = 0; taken_bit < taken; ++taken_bit)
+                visit((bits >> taken_bit & 1) != 0);
+            stored += taken;
+            left -= taken;
+        }
+        for (std::size_t past = stored_count; past < count; ++past)
+            visit(false);
+    }
+
     const ZTL_BOOL_VECTOR& m_content;
     CDB_RAM_PORT_ENUM m_view;
     std::size_t m_depth;
@@ -104,7 +130,13 @@ void RPT_LOGICAL_MEMORY::allocate_memory_content(unsigned width, unsigned depth)
     }
     m_data_width = width;
     m_depth = depth;
-    m_data = ZTL_BOOL_VECTOR(std::size_t{width} * depth);
+    m_words.assign((std::size_t{width} * depth + ZTL_BOOL_VECTOR::BITS_PER_WORD - 1) / ZTL_BOOL_VECTOR::BITS_PER_WORD,
+                   0);
+}
+
+ZTL_BOOL_VECTOR RPT_LOGICAL_MEMORY::get_bits() const
+{
+    return ZTL_BOOL_VECTOR::from_words(m_words, std::size_t{m_data_width} * m_depth);
 }
 
 std::size_t RPT_LOGICAL_MEMORY::index_of(unsigned address, unsigned bit_number) const
@@ -117,12 +149,15 @@ std::size_t RPT_LOGICAL_MEMORY::index_of(unsigned address, unsigned bit_number) 
 
 CDB_CAM_DATA_ENUM RPT_LOGICAL_MEMORY::get_value_at(unsigned address, unsigned bit_number) const
 {
-    return m_data.test(index_of(address, bit_number)) ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO;
+    const std::size_t index = index_of(address, bit_number);
+    return (m_words[index / ZTL_BOOL_VECTOR::BITS_PER_WORD] >> index % ZTL_BOOL_VECTOR::BITS_PER_WORD & 1) != 0
+               ? CDB_CAM_DATA_ONE
+               : CDB_CAM_DATA_ZERO;
 }
 
 void RPT_LOGICAL_MEMORY::set_value_at(unsigned address, unsigned bit_number, CDB_CAM_DATA_ENUM value)
 {
-    m_data.set(index_of(address, bit_number), value == CDB_CAM_DATA_ONE);
+    set_values_down(address, bit_number, 1, [&](const auto& set) { set(value == CDB_CAM_DATA_ONE); });
 }
 
 RPT_LOGICAL_MEMORY* RPT_COLLECTOR::get_logical_memory(const HDB_INSTANCE_NAME* name, bool create)

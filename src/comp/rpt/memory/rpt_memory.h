@@ -26,13 +26,16 @@ public:
             return;
         std::size_t index = index_of(first_address, bit_number);
         INTERNAL_ASSERT(count <= m_depth - first_address);
+        // Every bit of a memory's content passes here, so each is written straight into its word.
         visit_values([&](bool one) {
-            m_data.set(index, one);
+            std::uint32_t& word = m_words[index / ZTL_BOOL_VECTOR::BITS_PER_WORD];
+            const std::uint32_t mask = std::uint32_t{1} << index % ZTL_BOOL_VECTOR::BITS_PER_WORD;
+            word = one ? word | mask : word & ~mask;
             index += m_data_width;
         });
     }
     // Word after word, as a report's memory keeps them.
-    const ZTL_BOOL_VECTOR& get_bits() const { return m_data; }
+    ZTL_BOOL_VECTOR get_bits() const;
 
     unsigned get_depth() const { return m_depth; }
     unsigned get_width() const { return m_data_width; }
@@ -44,7 +47,7 @@ private:
 
     const HDB_INSTANCE_NAME* m_logical_iname;
     bool m_is_allocated = false;
-    ZTL_BOOL_VECTOR m_data; // word by word
+    std::vector<std::uint32_t> m_words; // the bits word after word, as a ZTL_BOOL_VECTOR keeps them
     unsigned m_address_width = 0;
     unsigned m_data_width = 0;
     unsigned m_depth = 0;
