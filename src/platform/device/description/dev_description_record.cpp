@@ -9,7 +9,7 @@
 #include "platform/base/file_system.h"
 #include "platform/base/version_info.h"
 #include "platform/base/ztl_md5.h"
-#include "platform/persist/pdb_file.h"
+#include "platform/persist/pdb_segment.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -19,10 +19,8 @@
 
 namespace {
 
-using JSON = nlohmann::json;
-
 // The version rises with every change of the layout, and of what the record holds of a description.
-constexpr PDB_SEGMENT_INFO k_record_segment = {"device description record", ".record", 3};
+constexpr PDB_SEGMENT_INFO k_record_segment = {"device description record", ".record", 4};
 
 // The reader that checked the description: its rules change with the library, which any build replaces.
 const std::string& reader_identity()
@@ -45,117 +43,155 @@ std::string record_path(const std::string& description_path)
     return description_path + k_record_segment.extension;
 }
 
-template <class ENUM>
-JSON write_ids(const std::set<ENUM>& ids)
-{
-    JSON list = JSON::array();
-    for (const ENUM id : ids)
-        list.push_back(static_cast<int>(id));
-    return list;
-}
+// The fields of a record, listed once for writing and reading alike: ids and numbers as 32-bit numbers, texts and
+// lists with cereal's counts, as every database holds them.
+class RECORD_WRITER {
+public:
+    explicit RECORD_WRITER(PDB_SEGMENT_WRITER& out) : m_out(out) {}
 
-template <class ENUM>
-std::set<ENUM> read_ids(const JSON& list)
-{
-    std::set<ENUM> ids;
-    for (const JSON& id : list.get_ref<const JSON::array_t&>())
-        ids.insert(static_cast<ENUM>(id.get<int>()));
-    return ids;
-}
-
-template <class ENUM>
-ENUM read_id(const JSON& value)
-{
-    return static_cast<ENUM>(value.get<int>());
-}
-
-JSON write_part(const DEV_PART_DESCRIPTION& part)
-{
-    const DEV_PART_RECORD& record = part.record;
-    return {{"id", +part.id},
-            {"name", record.name},
-            {"device", +record.device},
-            {"package", record.package},
-            {"pin_count", record.pin_count},
-            {"io_count", record.io_count},
-            {"speed", +record.speed},
-            {"temperature_grade", +record.temperature_grade},
-            {"variant", +record.variant},
-            {"core_millivolts", record.core_millivolts},
-            {"traits", write_ids(record.traits)}};
-}
-
-DEV_PART_DESCRIPTION read_part(const JSON& value)
-{
-    DEV_PART_DESCRIPTION part{.id = read_id<DEV_PART_ENUM>(value.at("id")), .record = {}, .package = {}};
-    DEV_PART_RECORD& record = part.record;
-    record.name = value.at("name").get<std::string>();
-    record.device = read_id<DEV_DEVICE_ENUM>(value.at("device"));
-    record.package = value.at("package").get<std::string>();
-    record.pin_count = value.at("pin_count").get<int>();
-    record.io_count = value.at("io_count").get<int>();
-    record.speed = read_id<DEV_SPEED_ENUM>(value.at("speed"));
-    record.temperature_grade = read_id<DEV_TEMPERATURE_ENUM>(value.at("temperature_grade"));
-    record.variant = read_id<DEV_FAMILY_VARIANT_ENUM>(value.at("variant"));
-    record.core_millivolts = value.at("core_millivolts").get<int>();
-    record.traits = read_ids<DEV_PART_TRAIT_ENUM>(value.at("traits"));
-    return part;
-}
-
-JSON write_die(const DEV_DIE_DESCRIPTION& die)
-{
-    const DEV_DEVICE_RECORD& record = die.record;
-    JSON parts = JSON::array();
-    for (const DEV_PART_DESCRIPTION& part : die.parts)
-        parts.push_back(write_part(part));
-    return {{"id", +die.id},
-            {"name", record.name},
-            {"family", +record.family},
-            {"base_device", +record.base_device},
-            {"traits", write_ids(record.traits)},
-            {"lcell_count", record.lcell_count},
-            {"is_soc", record.is_soc},
-            {"memory_bits", record.memory_bits},
-            {"dsp_element_count", record.dsp_element_count},
-            {"parts", std::move(parts)}};
-}
-
-DEV_DIE_DESCRIPTION read_die(const JSON& value)
-{
-    DEV_DIE_DESCRIPTION die{.id = read_id<DEV_DEVICE_ENUM>(value.at("id")), .record = {}};
-    DEV_DEVICE_RECORD& record = die.record;
-    record.name = value.at("name").get<std::string>();
-    record.family = read_id<DEV_FAMILY_ENUM>(value.at("family"));
-    record.base_device = read_id<DEV_DEVICE_ENUM>(value.at("base_device"));
-    record.traits = read_ids<DEV_DEVICE_TRAIT_ENUM>(value.at("traits"));
-    record.lcell_count = value.at("lcell_count").get<int>();
-    record.is_soc = value.at("is_soc").get<bool>();
-    record.memory_bits = value.at("memory_bits").get<int>();
-    record.dsp_element_count = value.at("dsp_element_count").get<int>();
-    for (const JSON& part : value.at("parts").get_ref<const JSON::array_t&>())
-        die.parts.push_back(read_part(part));
-    return die;
-}
-
-JSON write_enumeration_texts(const DEV_FAMILY_DESCRIPTION& family)
-{
-    JSON enumerations = JSON::object();
-    for (const auto& [enumeration, texts] : family.enumeration_texts) {
-        JSON& values = enumerations[enumeration] = JSON::array();
-        for (const auto& [value, text] : texts)
-            values.push_back({value, text});
+    template <class NUMBER>
+    void number(const NUMBER& value)
+    {
+        m_out.save_fixed(static_cast<std::int32_t>(value));
     }
-    return enumerations;
-}
-
-void read_enumeration_texts(const JSON& enumerations, DEV_FAMILY_DESCRIPTION& family)
-{
-    for (const auto& [enumeration, values] : enumerations.get_ref<const JSON::object_t&>()) {
-        std::map<int, std::string>& texts = family.enumeration_texts[enumeration];
-        for (const JSON& value : values.get_ref<const JSON::array_t&>())
-            texts.emplace(value.at(0).get<int>(), value.at(1).get<std::string>());
+    void truth(const bool& value) { m_out.save_fixed(value); }
+    void text(const std::string& text)
+    {
+        count(text.size());
+        m_out.saveBinary(text.data(), text.size());
     }
-}
+    template <class ENUM>
+    void ids(const std::set<ENUM>& ids)
+    {
+        count(ids.size());
+        for (const ENUM id : ids)
+            number(id);
+    }
+    template <class ITEM, class FIELDS>
+    void list(const std::vector<ITEM>& items, FIELDS fields)
+    {
+        count(items.size());
+        for (const ITEM& item : items)
+            fields(*this, item);
+    }
+    template <class ITEM, class FIELDS>
+    void optional(const std::optional<ITEM>& item, FIELDS fields)
+    {
+        truth(item.has_value());
+        if (item)
+            fields(*this, *item);
+    }
+    template <class TEXTS>
+    void enumeration_texts(const TEXTS& enumerations)
+    {
+        count(enumerations.size());
+        for (const auto& [enumeration, texts] : enumerations) {
+            text(enumeration);
+            count(texts.size());
+            for (const auto& [value, name] : texts) {
+                number(value);
+                text(name);
+            }
+        }
+    }
+
+private:
+    void count(std::size_t count) { m_out.save_fixed(static_cast<std::uint64_t>(count)); }
+
+    PDB_SEGMENT_WRITER& m_out;
+};
+
+class RECORD_READER {
+public:
+    explicit RECORD_READER(PDB_SEGMENT_READER& in) : m_in(in) {}
+
+    template <class NUMBER>
+    void number(NUMBER& value)
+    {
+        std::int32_t number = 0;
+        m_in.load_fixed(number);
+        value = static_cast<NUMBER>(number);
+    }
+    void truth(bool& value) { m_in.load_fixed(value); }
+    void text(std::string& text) { text = m_in.load_text(); }
+    template <class ENUM>
+    void ids(std::set<ENUM>& ids)
+    {
+        for (std::uint64_t count = m_in.load_count(); count > 0; --count) {
+            ENUM id{};
+            number(id);
+            ids.insert(ids.end(), id);
+        }
+    }
+    template <class ITEM, class FIELDS>
+    void list(std::vector<ITEM>& items, FIELDS fields)
+    {
+        for (std::uint64_t count = m_in.load_count(); count > 0; --count)
+            fields(*this, items.emplace_back());
+    }
+    template <class ITEM, class FIELDS>
+    void optional(std::optional<ITEM>& item, FIELDS fields)
+    {
+        bool is_present = false;
+        truth(is_present);
+        if (is_present)
+            fields(*this, item.emplace());
+    }
+    template <class TEXTS>
+    void enumeration_texts(TEXTS& enumerations)
+    {
+        for (std::uint64_t count = m_in.load_count(); count > 0; --count) {
+            std::string enumeration;
+            text(enumeration);
+            auto& texts = enumerations[enumeration];
+            for (std::uint64_t values = m_in.load_count(); values > 0; --values) {
+                int value = 0;
+                number(value);
+                text(texts[value]);
+            }
+        }
+    }
+
+private:
+    PDB_SEGMENT_READER& m_in;
+};
+
+// Each takes the record's writer or reader, and what it writes from or reads into.
+constexpr auto k_part_fields = [](auto& record, auto& part) {
+    auto& fields = part.record;
+    record.number(part.id);
+    record.text(fields.name);
+    record.number(fields.device);
+    record.text(fields.package);
+    record.number(fields.pin_count);
+    record.number(fields.io_count);
+    record.number(fields.speed);
+    record.number(fields.temperature_grade);
+    record.number(fields.variant);
+    record.number(fields.core_millivolts);
+    record.ids(fields.traits);
+};
+
+constexpr auto k_die_fields = [](auto& record, auto& die) {
+    auto& fields = die.record;
+    record.number(die.id);
+    record.text(fields.name);
+    record.number(fields.family);
+    record.number(fields.base_device);
+    record.ids(fields.traits);
+    record.number(fields.lcell_count);
+    record.truth(fields.is_soc);
+    record.number(fields.memory_bits);
+    record.number(fields.dsp_element_count);
+    record.list(die.parts, k_part_fields);
+};
+
+constexpr auto k_family_fields = [](auto& record, auto& family) {
+    record.number(family.family);
+    record.ids(family.traits);
+    record.enumeration_texts(family.enumeration_texts);
+    record.list(family.dies, k_die_fields);
+};
 
 // Where the description lies, whatever the spelling of its path. A record holds in its own place alone: a copy of a
 // folder of descriptions derives its families from the bases beside it, which may have been edited since apart from
@@ -168,25 +204,53 @@ std::string place_of(const std::string& description_path)
 }
 
 // The keys that the record must match: the reader, the description's place, and the texts that it was read from.
-JSON write_key(const std::string& path, std::string_view text, const std::optional<DEV_DESCRIPTION_SOURCE>& base)
+struct RECORD_KEY {
+    std::string reader;
+    std::string place;
+    std::string digest;
+    std::optional<DEV_DESCRIPTION_SOURCE> base;
+};
+
+RECORD_KEY make_key(const std::string& path, std::string_view text, const std::optional<DEV_DESCRIPTION_SOURCE>& base)
 {
-    JSON key = {{"reader", reader_identity()}, {"place", place_of(path)}, {"digest", dev_digest_description(text)}};
-    if (base)
-        key["base"] = {{"path", base->path}, {"digest", base->digest}};
-    return key;
+    return {.reader = reader_identity(), .place = place_of(path), .digest = dev_digest_description(text), .base = base};
+}
+
+constexpr auto k_source_fields = [](auto& record, auto& source) {
+    record.text(source.path);
+    record.text(source.digest);
+};
+
+constexpr auto k_key_fields = [](auto& record, auto& key) {
+    record.text(key.reader);
+    record.text(key.place);
+    record.text(key.digest);
+    record.optional(key.base, k_source_fields);
+};
+
+// The key names the description's place and the device library as text, which a path that is not UTF-8 is not.
+bool can_name(const RECORD_KEY& key)
+{
+    try {
+        for (const std::string* text : {&key.reader, &key.place})
+            static_cast<void>(nlohmann::json(*text).dump());
+        if (key.base)
+            static_cast<void>(nlohmann::json(key.base->path).dump());
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+    return true;
 }
 
 // The base that the record names still holds the text that it names.
-bool matches_key(const JSON& key, const std::string& path, std::string_view text)
+bool matches_key(const RECORD_KEY& key, const std::string& path, std::string_view text)
 {
-    if (key.at("reader") != reader_identity() || key.at("place") != place_of(path) ||
-        key.at("digest") != dev_digest_description(text))
+    if (key.reader != reader_identity() || key.place != place_of(path) || key.digest != dev_digest_description(text))
         return false;
-    if (!key.contains("base"))
+    if (!key.base)
         return true;
-    const JSON& base = key.at("base");
-    const std::optional<std::string> base_text = fio_read_file(base.at("path").get<std::string>());
-    return base_text && base.at("digest") == dev_digest_description(*base_text);
+    const std::optional<std::string> base_text = fio_read_file(key.base->path);
+    return base_text && key.base->digest == dev_digest_description(*base_text);
 }
 
 } // namespace
@@ -200,45 +264,37 @@ std::optional<DEV_FAMILY_DESCRIPTION> dev_find_description_record(const std::str
 {
     if (!FIO_FILE_SYSTEM::exists(record_path(path)))
         return std::nullopt;
+    RECORD_KEY key;
+    DEV_FAMILY_DESCRIPTION family;
     try {
-        const JSON record = JSON::parse(pdb_read_file(record_path(path), k_record_segment));
-        if (!matches_key(record.at("key"), path, text))
-            return std::nullopt;
-        DEV_FAMILY_DESCRIPTION family;
-        family.family = read_id<DEV_FAMILY_ENUM>(record.at("family"));
-        family.traits = read_ids<DEV_FAMILY_TRAIT_ENUM>(record.at("traits"));
-        read_enumeration_texts(record.at("enumeration_texts"), family);
-        for (const JSON& die : record.at("dies").get_ref<const JSON::array_t&>())
-            family.dies.push_back(read_die(die));
-        return family;
+        pdb_read_segment(record_path(path), k_record_segment, [&](PDB_SEGMENT_READER& in) {
+            RECORD_READER record(in);
+            k_key_fields(record, key);
+            k_family_fields(record, family);
+        });
     } catch (const PDB_DATABASE_EXCEPTION&) {
-    } catch (const JSON::exception&) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (!matches_key(key, path, text))
+        return std::nullopt;
+    return family;
 }
 
 // Written as every database is, under a name of this process's own and then renamed, so that another tool that reads
 // or writes the record meanwhile finds the old record or the new one, whole; what a tool killed while it wrote the
 // record left is removed then. A folder that can't be written keeps no record, nor does one whose path, or the device
-// library's, is not text that a record can hold.
+// library's, is not text that a record can name.
 void dev_keep_description_record(const std::string& path, std::string_view text, const DEV_FAMILY_DESCRIPTION& family)
 {
-    JSON dies = JSON::array();
-    for (const DEV_DIE_DESCRIPTION& die : family.dies)
-        dies.push_back(write_die(die));
-    const JSON record = {{"key", write_key(path, text, family.base)},
-                         {"family", +family.family},
-                         {"traits", write_ids(family.traits)},
-                         {"enumeration_texts", write_enumeration_texts(family)},
-                         {"dies", std::move(dies)}};
-    std::string contents;
-    try {
-        contents = record.dump();
-    } catch (const JSON::exception&) {
+    const RECORD_KEY key = make_key(path, text, family.base);
+    if (!can_name(key))
         return;
-    }
     try {
-        pdb_write_file(record_path(path), k_record_segment, contents);
+        pdb_write_segment(record_path(path), k_record_segment, [&](PDB_SEGMENT_WRITER& out) {
+            RECORD_WRITER record(out);
+            k_key_fields(record, key);
+            k_family_fields(record, family);
+        });
     } catch (const PDB_DATABASE_EXCEPTION&) {
     }
 }
