@@ -22,8 +22,10 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -35,16 +37,28 @@ public:
     /// False when the text was there already.
     bool insert(std::string_view text)
     {
-        if (m_names.find(text))
+        // The text is hashed once for the search and the entry: most names are new, and each asks both.
+        HASHED_TEXT key{text, std::hash<std::string_view>{}(text)};
+        if (m_names.find(key))
             return false;
-        const char* kept = m_texts.add(text);
-        m_names.try_emplace(ZTL_TEXT_STORE::view(kept), true);
+        key.text = ZTL_TEXT_STORE::view(m_texts.add(text));
+        m_names.try_emplace(key, true);
         return true;
     }
 
 private:
+    // A text with its hash, which the entries keep and compare first.
+    struct HASHED_TEXT {
+        std::string_view text;
+        std::size_t hash = 0;
+        bool operator==(const HASHED_TEXT& other) const { return hash == other.hash && text == other.text; }
+    };
+    struct HASH_KEPT {
+        std::size_t operator()(const HASHED_TEXT& key) const { return key.hash; }
+    };
+
     ZTL_TEXT_STORE m_texts;
-    GEN_FLAT_MAP<std::string_view, bool> m_names;
+    GEN_FLAT_MAP<HASHED_TEXT, bool, HASH_KEPT> m_names;
 };
 
 // A pad's signal that reaches its loads around the input buffer bypasses the buffer's delay.
