@@ -194,10 +194,17 @@ std::vector<int> RPT_PIN_FILE_WRITER::collect_package_pins() const
             return "Unable to get pin name from dev";
         return m_pkg_info.get_pin_string_data(pin_id, DEV_PIN_STRING_USER_PIN_NAME);
     };
+    // Each name is looked up once, rather than twice in each of the sort's comparisons.
+    const int pin_count = m_pkg_info.get_number_of_pins();
+    std::vector<std::string_view> names;
     std::vector<int> pin_ids;
-    for (int pin_id = 0; pin_id < m_pkg_info.get_number_of_pins(); ++pin_id)
+    names.reserve(pin_count);
+    pin_ids.reserve(pin_count);
+    for (int pin_id = 0; pin_id < pin_count; ++pin_id) {
+        names.push_back(name_of(pin_id));
         pin_ids.push_back(pin_id);
-    std::ranges::stable_sort(pin_ids, [&](int a, int b) { return gen_ilexcmp(name_of(a), name_of(b)) < 0; });
+    }
+    std::ranges::stable_sort(pin_ids, [&](int a, int b) { return gen_ilexcmp(names[a], names[b]) < 0; });
     return pin_ids;
 }
 
