@@ -74,6 +74,24 @@ TEST(GroupedStatistics, ACrossingConnectionCountsOnBothSides)
     EXPECT_FALSE(stats.collect_stats(&grouper, true, false));
 }
 
+// An input without a source, before the one that crosses, leaves the crossing one's port found.
+TEST(GroupedStatistics, AnOpenInputDoesNotHideTheCrossingOneAfterIt)
+{
+    FITTED_DESIGN design(k_two_partitions);
+    const TEST_NETLIST& atoms = design.atoms;
+    CDB_ATOM_NODE* start = design.place(atoms.ff("start"), 1, 1);
+    design.place(atoms.lut("cpu:core|logic", {nullptr, atoms.out(start)}), 2, 1);
+    design.finish_fit();
+    design.activate_partitions();
+    const ZTK_GSTATS_BY_PARTITION grouper(design.partitions);
+    ZTK_GSTATS stats(design.compile.netlist());
+    ASSERT_TRUE(stats.collect_stats(&grouper, true, false));
+    EXPECT_EQ(stats.get_int_data(ZTK_STAT_OUTPUT_CONNECTIONS, 0), 1);
+    EXPECT_EQ(stats.get_int_data(ZTK_STAT_INPUT_CONNECTIONS, 1), 1);
+    EXPECT_EQ(stats.get_intergroup_matrix_data(0, 1), 1);
+    EXPECT_EQ(stats.get_intergroup_matrix_data(1, 1), 0);
+}
+
 TEST(GroupedStatistics, EntitiesAreNumberedByTheirFirstAtom)
 {
     FITTED_DESIGN design;

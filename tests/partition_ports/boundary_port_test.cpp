@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Partitions 1 "left", 2 "inner" inside it, and 3 "right". One net runs from "inner" to "right" and to "left".
@@ -65,6 +68,26 @@ TEST_F(BoundaryPorts, KeepTheirIdsWhenTheNetlistChanges)
     EXPECT_TRUE(manager->get_port(gone).is_excluded);
     EXPECT_TRUE(manager->get_port(kept).fanouts.empty());
     EXPECT_EQ(manager->get_iterm_boundary_port(beside->get_input_term_by_type(DB_DATA_A)), kept);
+}
+
+// The ports of all of an atom's inputs, found at once, are those of each input, for atoms whose neighbours by id have
+// ports of their own and for one whose inputs come from inside its partition and from outside it.
+TEST_F(BoundaryPorts, OfAnAtomsInputsAreThoseOfEachInput)
+{
+    CDB_ATOM_OTERM* local = design.out(design.ff("right|sub|q"));
+    CDB_ATOM_NODE* mixed = design.lut("right|sub|m", {local, net, local, net});
+    CDB_ATOM_NODE* after = design.lut("left|b", {net});
+    manager->update_ports();
+    std::vector<int> ports;
+    for (const CDB_ATOM_NODE* atom : {far, near, beside, mixed, after, net->get_my_node(), local->get_my_node()}) {
+        manager->get_iterm_boundary_ports(atom, &ports);
+        std::vector<int> each;
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            each.push_back(manager->get_iterm_boundary_port(input));
+        EXPECT_EQ(ports, each) << atom->get_string_hpath();
+    }
+    manager->get_iterm_boundary_ports(mixed, &ports);
+    EXPECT_EQ(std::ranges::count(ports, BPM_OPEN), 2);
 }
 
 // An update derives the ports again only when what they come from has changed, and each such change shows.

@@ -349,6 +349,10 @@ public:
 
     int get_iterm_boundary_port(const CDB_ATOM_ITERM* input) const override { return m_state.ports.get_port(*input); }
     int get_oterm_boundary_port(const CDB_ATOM_OTERM* output) const override { return m_state.ports.get_port(*output); }
+    void get_iterm_boundary_ports(const CDB_ATOM_NODE* atom, std::vector<int>* ports) const override
+    {
+        m_state.ports.get_ports(*atom, ports);
+    }
 
     std::vector<CDB_ATOM_ITERM*> get_boundary_port_iterms(int port) const override
     {

@@ -245,6 +245,25 @@ int BPM_PORT_GRAPH::get_port(const CDB_ATOM_OTERM& output) const
     return find_or_open(m_port_of_output, key_of(output));
 }
 
+// The terminals are in the order of their atoms' ids, so that an atom's lie side by side, and an atom has few.
+void BPM_PORT_GRAPH::get_ports(const CDB_ATOM_NODE& atom, std::vector<int>* ports) const
+{
+    ports->clear();
+    const int atom_id = atom.get_id();
+    constexpr int k_least = std::numeric_limits<int>::min();
+    const auto first = m_port_of_input.lower_bound({atom_id, k_least, k_least});
+    for (const CDB_ATOM_ITERM* input : atom.iterms()) {
+        const BPM_TERMINAL key = key_of(*input);
+        int port = BPM_OPEN;
+        for (auto at = first; at != m_port_of_input.end() && at->first.atom_id == atom_id; ++at)
+            if (at->first == key) {
+                port = at->second;
+                break;
+            }
+        ports->push_back(port);
+    }
+}
+
 int BPM_PORT_GRAPH::get_pin_port(std::uint32_t name_id) const
 {
     for (const auto& [key, port] : m_port_by_key) {

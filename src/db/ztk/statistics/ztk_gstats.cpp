@@ -106,6 +106,13 @@ bool ZTK_GSTATS_GROUP_INTERFACE::is_inter_group_connection(const CDB_ATOM_ITERM*
     return get_group_id(input->get_source_node()) != get_group_id(input->get_my_node());
 }
 
+void ZTK_GSTATS_GROUP_INTERFACE::find_inter_group_inputs(const CDB_ATOM_NODE& atom, std::vector<bool>* answers) const
+{
+    answers->clear();
+    for (const CDB_ATOM_ITERM* input : atom.iterms())
+        answers->push_back(input->get_source() && is_inter_group_connection(input));
+}
+
 ZTK_GSTATS_IMPL::ZTK_GSTATS_IMPL(const CDB_ATOM_NETLIST* netlist)
     : m_netlist(netlist), m_device(DMGR_UTILITY::get_current_device()), m_debug(cfg_is_on("ztk_gstats_debug"))
 {
@@ -234,6 +241,7 @@ void ZTK_GSTATS_IMPL::collect_basic_intergroup_stats()
     INTERNAL_ASSERT(num_groups > 0);
     m_matrix.assign(num_groups, std::vector<int>(num_groups));
     std::vector<const CDB_ATOM_OTERM*> unregistered_outputs;
+    std::vector<bool> is_inter_group; // of each input of the atom
     for (const CDB_ATOM_NODE* atom : *m_netlist) {
         const int dst_gid = m_grouper->get_group_id(atom);
         INTERNAL_ASSERT(dst_gid >= 0);
@@ -247,18 +255,23 @@ void ZTK_GSTATS_IMPL::collect_basic_intergroup_stats()
             else if (output->has_fanout())
                 unregistered_outputs.push_back(output);
         }
+        m_grouper->find_inter_group_inputs(*atom, &is_inter_group);
+        std::size_t place = 0;
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {
             const auto passes = [&](const CDB_ATOM_OTERM* output) {
                 return atom->oterm_depends_on_iterm(output, input);
             };
             if (input->get_source())
                 count_connection(*input, dst_gid,
-                                 has_registered_output && std::ranges::none_of(unregistered_outputs, passes));
+                                 has_registered_output && std::ranges::none_of(unregistered_outputs, passes),
+                                 is_inter_group[place]);
+            ++place;
         }
     }
 }
 
-void ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register)
+void ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register,
+                                       bool is_inter_group)
 {
     const int num_groups = m_num_groups;
     const int src_gid = m_grouper->get_group_id(input.get_source_node());
@@ -274,7 +287,7 @@ void ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid,
         ++destination[ZTK_STAT_CONNECTIONS];
         destination[ZTK_STAT_REGISTERED_CONNECTIONS] += ends_at_register;
     }
-    if (m_grouper->is_inter_group_connection(&input)) {
+    if (is_inter_group) {
         ++source[ZTK_STAT_OUTPUT_CONNECTIONS];
         source[ZTK_STAT_REGISTERED_OUTPUT_CONNECTIONS] += starts_at_register;
         ++destination[ZTK_STAT_INPUT_CONNECTIONS];

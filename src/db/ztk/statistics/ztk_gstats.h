@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class BPM_BOUNDARY_PORT_MANAGER;
 class CDB_ATOM_ITERM;
@@ -27,6 +28,9 @@ public:
     virtual int get_availability(int group, e_ZTK_GSTATS_INT_DATA_ENUM statistic) const;
     /// For an input that has a source: whether that lies in another group, unless the grouper knows better.
     virtual bool is_inter_group_connection(const CDB_ATOM_ITERM* input) const;
+    /// is_inter_group_connection() of each input of the atom that has a source, in the order of its inputs, and false
+    /// for the others.
+    virtual void find_inter_group_inputs(const CDB_ATOM_NODE& atom, std::vector<bool>* answers) const;
 
 protected:
     /// A statistic has `multiplier` places in each `element`; the invalid element means that it has no capacity.

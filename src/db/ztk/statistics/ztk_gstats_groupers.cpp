@@ -48,6 +48,17 @@ bool ZTK_GSTATS_BY_PARTITION::is_inter_group_connection(const CDB_ATOM_ITERM* in
     return m_bp_manager->get_iterm_boundary_port(input) != BPM_OPEN;
 }
 
+void ZTK_GSTATS_BY_PARTITION::find_inter_group_inputs(const CDB_ATOM_NODE& atom, std::vector<bool>* answers) const
+{
+    m_bp_manager->get_iterm_boundary_ports(&atom, &m_ports);
+    answers->clear();
+    std::size_t place = 0;
+    for (const CDB_ATOM_ITERM* input : atom.iterms()) {
+        const int port = m_ports[place++];
+        answers->push_back(input->get_source() && port != BPM_OPEN);
+    }
+}
+
 ZTK_GSTATS_BY_TLR::ZTK_GSTATS_BY_TLR(const CDB_DFP_RESULT* dfp, const TSU_CHIP_MAP* chip_map)
     : m_dfp(dfp), m_chip_map(chip_map), m_new_non_rectangular(ztk_supports_non_rectangular_regions())
 {

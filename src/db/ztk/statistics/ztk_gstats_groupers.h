@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 class CDB_DFP_RESULT;
 class TSU_CHIP_MAP;
@@ -27,9 +28,12 @@ public:
     std::optional<std::string> get_group_name(int group) const override;
     /// Whether the input sits on a boundary port, wherever its source lies.
     bool is_inter_group_connection(const CDB_ATOM_ITERM* input) const override;
+    /// With one question of the boundary ports for all the atom's inputs.
+    void find_inter_group_inputs(const CDB_ATOM_NODE& atom, std::vector<bool>* answers) const override;
 
 private:
     const BPM_BOUNDARY_PORT_MANAGER* m_bp_manager;
+    mutable std::vector<int> m_ports; // of the atom asked about last, kept for its room
 };
 
 /// Group 0 is the root region, with the atoms of no other; the regions that the fit recorded follow in their order.

@@ -35,7 +35,7 @@ private:
     void collect_memory_stats(std::span<const CDB_ATOM_NODE* const> atoms, const CDB_ATOM_NETLIST* unplaced,
                               ZTK_GSTATS_VALUES& stats) const;
     void collect_basic_intergroup_stats();
-    void count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register);
+    void count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register, bool is_inter_group);
 
     const CDB_ATOM_NETLIST* m_netlist;
     const ZTK_GSTATS_GROUP_INTERFACE* m_grouper = nullptr;

@@ -79,8 +79,9 @@ private:
             survey_output(*output);
             is_used_register = is_used_register || (output->is_registered() && output->has_fanout());
         }
-        for (const CDB_ATOM_ITERM* input : atom.iterms()) {
-            const int bpid = representative_of(m_manager.get_iterm_boundary_port(input));
+        m_manager.get_iterm_boundary_ports(&atom, &m_ports_of_inputs);
+        for (const int port : m_ports_of_inputs) {
+            const int bpid = representative_of(port);
             if (bpid == BPM_OPEN)
                 continue;
             m_uses[bpid].has_sink = true;
@@ -127,6 +128,7 @@ private:
 
     const BPM_BOUNDARY_PORT_MANAGER& m_manager;
     std::vector<USE> m_uses;
+    std::vector<int> m_ports_of_inputs; // of the atom surveyed last, kept for its room
     bool m_debug;
 };
 
