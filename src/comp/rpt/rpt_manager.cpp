@@ -11,6 +11,7 @@
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_texts.h"
+#include "platform/toolbox/cut_core_registers.h"
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 
 namespace {
@@ -141,6 +142,8 @@ void RPT_MANAGER::create_standard_reports(bool fit_succeeded)
     if (fit_succeeded && m_fractional_logic_family)
         fix_up_virtual_device_logic();
 
+    // The panels change no register's mode, and many of them ask whether each register is one of the core.
+    const CUT_CORE_REGISTER_MEMO core_registers;
     for (int id = RPT_PANEL_BEGIN; id < RPT_PANEL_END; ++id) {
         const GEN_PROFILER panel_profile("rpt", fmt::format("panel {}", id));
         rpt_debug_message("Creating report panel - RPT_COLLECTOR_PANEL_ENUM = %i  ...", id);
@@ -153,6 +156,7 @@ void RPT_MANAGER::create_standard_reports(bool fit_succeeded)
 
 void RPT_MANAGER::create_preplace_only_reports(bool fit_succeeded)
 {
+    const CUT_CORE_REGISTER_MEMO core_registers;
     for (const PREPLACE_PANEL& panel : k_preplace_panels)
         collect_report_panel(panel.id, fit_succeeded || panel.even_after_failure);
 }

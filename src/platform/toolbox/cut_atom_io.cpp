@@ -1,6 +1,7 @@
 #include "platform/toolbox/cut_atom_io.h"
 
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/toolbox/cut_core_registers.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ int CUT_ATOM_IO::get_registers_in_io_atom(const CDB_ATOM_NODE* atom)
 {
     if (atom->is_ddio_in() || atom->is_ddio_out() || atom->is_ddio_oe())
         return k_registers_per_ddio;
-    return atom->is_ff() && !atom->is_core_ff() ? 1 : 0;
+    return atom->is_ff() && !cut_is_core_ff(atom) ? 1 : 0;
 }
 
 int CUT_ATOM_IO::get_number_of_io_registers(const CDB_ATOM_NODE* pin)

@@ -4,6 +4,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/report/rdb_table.h"
+#include "platform/toolbox/cut_core_registers.h"
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
@@ -51,7 +52,7 @@ public:
     {
         if (has_lut(atom))
             return 1;
-        if (!atom->is_core_ff() || is_virtual_pin(atom))
+        if (!cut_is_core_ff(atom) || is_virtual_pin(atom))
             return 0;
         const auto slot = m_locations.get_slot(atom);
         return slot && std::ranges::binary_search(m_slots_with_luts, *slot) ? 0 : 1;

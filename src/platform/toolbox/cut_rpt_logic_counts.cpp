@@ -9,6 +9,7 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/toolbox/cut_atom_io.h"
+#include "platform/toolbox/cut_core_registers.h"
 #include "platform/toolbox/cut_lcell_util.h"
 
 #include <bit>
@@ -42,7 +43,7 @@ bool is_lut(const CDB_ATOM_NODE* atom)
 
 bool is_core_register(const CDB_ATOM_NODE* atom)
 {
-    return (atom->is_core_ff() || (atom->is_lcell() && atom->has_registered_oterm())) && is_real_logic(atom);
+    return (cut_is_core_ff(atom) || (atom->is_lcell() && atom->has_registered_oterm())) && is_real_logic(atom);
 }
 
 // The logic of a LAB on the current device.

@@ -13,6 +13,7 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_atom_io.h"
+#include "platform/toolbox/cut_core_registers.h"
 #include "platform/toolbox/cut_lcell_util.h"
 #include "platform/toolbox/cut_ram_util.h"
 
@@ -119,7 +120,7 @@ CUT_RPT_CLE_COUNT::USE* find_cle_use(const CDB_ATOM_NODE* atom, CUT_RPT_CLE_COUN
         return &count.routing_buffers;
     if (atom->is_lcell_comb() || atom->is_lcell_hsadder())
         return &count.combinational;
-    if (atom->is_core_ff())
+    if (cut_is_core_ff(atom))
         return &count.registers;
     if (atom->is_mac() || atom->is_mac_mult() || atom->is_mac_out())
         return &count.dsp;
@@ -262,7 +263,7 @@ int CUT_RPT_UTILITY::get_registers_used_in_atom(const CDB_ATOM_NODE* atom)
         return CUT_ATOM_IO::get_number_of_io_registers(atom);
     if (atom->is_lcell() || atom->is_mcell())
         return atom->has_registered_oterm();
-    return atom->is_core_ff();
+    return cut_is_core_ff(atom);
 }
 
 int CUT_RPT_UTILITY::get_registers_used(const CDB_ATOM_NETLIST* netlist)

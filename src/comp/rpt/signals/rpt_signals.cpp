@@ -10,6 +10,7 @@
 #include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_atom_io.h"
 #include "platform/toolbox/cut_clkbuf_util.h"
+#include "platform/toolbox/cut_core_registers.h"
 #include "platform/toolbox/cut_lcell_util.h"
 #include "platform/toolbox/cut_mcell_util.h"
 #include "platform/toolbox/cut_rpt_utility.h"
@@ -155,7 +156,7 @@ void keep_first_input_of_each_atom(std::vector<const CDB_ATOM_ITERM*>& inputs)
 bool is_on_delayed_clock(const CDB_ATOM_ITERM* input)
 {
     const CDB_ATOM_NODE* atom = input->get_my_node();
-    const bool can_be_delayed = (atom->is_ff() && atom->is_core_ff()) || atom->is_mac_mult() || atom->is_mac_out();
+    const bool can_be_delayed = (atom->is_ff() && cut_is_core_ff(atom)) || atom->is_mac_mult() || atom->is_mac_out();
     const CDB_RE_OBJECT* routed_input = input->get_equivalent_re_iterm();
     if (!can_be_delayed || !input->is_used_as(DB_CLOCK) || !routed_input)
         return false;
