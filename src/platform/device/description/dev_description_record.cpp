@@ -16,6 +16,8 @@
 
 #include <dlfcn.h>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -255,9 +257,19 @@ bool matches_key(const RECORD_KEY& key, const std::string& path, std::string_vie
 
 } // namespace
 
+// A folder's descriptions are few, and a base is digested again for each family derived from it: the digests of the
+// texts digested last are kept with the texts, and a text that equals one of them takes its digest.
 std::string dev_digest_description(std::string_view text)
 {
-    return ZTL_MD5().update(text).hex_digest();
+    constexpr std::size_t k_kept_digests = 16;
+    static std::mutex s_mutex;
+    static std::map<std::string, std::string, std::less<>> s_digests; // by text
+    const std::scoped_lock lock(s_mutex);
+    if (const auto kept = s_digests.find(text); kept != s_digests.end())
+        return kept->second;
+    if (s_digests.size() == k_kept_digests)
+        s_digests.clear();
+    return s_digests.emplace(text, ZTL_MD5().update(text).hex_digest()).first->second;
 }
 
 std::optional<DEV_FAMILY_DESCRIPTION> dev_find_description_record(const std::string& path, std::string_view text)
