@@ -69,17 +69,28 @@ private:
         return plain;
     }();
     static bool is_plain(unsigned char c) { return k_plain_bytes[c]; }
-    static const char* pass_plain_bytes(const char* next, const char* end);
+#if defined(__SSE2__)
+    // The bytes of a string are passed over this many at a time, and the block keeps as many after its NUL, so that
+    // the last look within the block reads no byte outside it.
+    static constexpr std::size_t k_scan_width = 16;
+#else
+    static constexpr std::size_t k_scan_width = 0;
+#endif
+    static const char* pass_plain_bytes(const char* next);
     // The end of the plain bytes of a string from `next` on, within the block in hand, whose end is no plain byte.
-    const char* end_of_plain_bytes(const char* next) const
+    static const char* end_of_plain_bytes(const char* next)
     {
-        next = pass_plain_bytes(next, m_end);
+        if constexpr (k_scan_width > 0)
+            return pass_plain_bytes(next);
         while (is_plain(static_cast<unsigned char>(*next)))
             ++next;
         return next;
     }
 
-    int peek() { return m_next != m_end || fill() ? static_cast<unsigned char>(*m_next) : k_end; }
+    int peek()
+    {
+        return m_next != m_end || fill() ? static_cast<unsigned char>(*m_next) : k_end;
+    }
     int next()
     {
         const int c = peek();
@@ -132,8 +143,9 @@ private:
     std::istream* m_text = nullptr; // none for a text in memory
     HANDLER& m_handler;
     std::string_view m_rest; // of a text in memory, beyond the blocks taken
-    // The bytes in hand and the NUL after them; the first block is empty until the first is taken.
-    std::vector<char> m_block = std::vector<char>(k_block_size + 1);
+    // The bytes in hand and the NUL after them, then room for the last look along a string; the first block is empty
+    // until the first is taken.
+    std::vector<char> m_block = std::vector<char>(k_block_size + 1 + k_scan_width);
     const char* m_next = m_block.data();
     const char* m_end = m_block.data();
     std::size_t m_position = 0; // of the end of the block in hand
@@ -349,19 +361,17 @@ void GEN_JSON_EVENT_READER<HANDLER>::read_rest_of_string(std::string& into)
     }
 }
 
-// Passes over the plain bytes of a string sixteen at a time, up to the sixteen that hold the first byte that is not
-// plain: a byte below the space, from 0x80 up (which as a signed byte is below the space too), a quote or a
-// backslash. The bytes that are left, fewer than sixteen, are for the caller, as are all of them on a processor
-// without these instructions.
+// Passes over the plain bytes of a string sixteen at a time, to the first byte that is not plain: a byte below the
+// space, from 0x80 up (which as a signed byte is below the space too), a quote or a backslash. The NUL at the end of
+// the block is one, so the pass ends within the block, and the sixteen bytes that hold it lie within the room after it.
 template <class HANDLER>
-const char* GEN_JSON_EVENT_READER<HANDLER>::pass_plain_bytes(const char* next, const char* end)
+const char* GEN_JSON_EVENT_READER<HANDLER>::pass_plain_bytes(const char* next)
 {
 #if defined(__SSE2__)
-    constexpr std::ptrdiff_t k_width = sizeof(__m128i);
     const __m128i quotes = _mm_set1_epi8('"');
     const __m128i backslashes = _mm_set1_epi8('\\');
     const __m128i spaces = _mm_set1_epi8(k_first_printable);
-    for (; end - next >= k_width; next += k_width) {
+    for (;; next += k_scan_width) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
         const __m128i special =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes)),
@@ -369,8 +379,9 @@ const char* GEN_JSON_EVENT_READER<HANDLER>::pass_plain_bytes(const char* next, c
         if (const auto marks = static_cast<unsigned>(_mm_movemask_epi8(special)); marks != 0)
             return next + std::countr_zero(marks);
     }
-#endif
+#else
     return next;
+#endif
 }
 
 template <class HANDLER>
