@@ -45,52 +45,86 @@ struct CDB_ARCHIVE_NUMBERING {
     // that was not written, as of a part or of another netlist, has no position.
     class POSITIONS {
     public:
-        void reserve(std::size_t atoms) { m_atoms.reserve(atoms); }
+        void reserve(std::size_t atoms) { m_by_id.reserve(atoms); }
 
         // An id far from those of the atoms before it, as an atom from elsewhere may have, is hashed as the netlist
         // hashes it: the table of ids grows only with the atoms written, however large an id is.
         void add(const CDB_ATOM_NODE& atom)
         {
             INTERNAL_ASSERT(atom.m_id >= 0);
-            const auto position = static_cast<POSITION>(m_atoms.size());
-            if (POSITION* slot = m_by_id.make_room(atom.m_id, m_atoms.size())) {
-                INTERNAL_ASSERT(*slot == k_nowhere);
-                *slot = position;
+            const ENTRY entry{&atom, m_atom_count, m_input_count};
+            if (ENTRY* slot = m_by_id.make_room(atom.m_id, static_cast<std::size_t>(m_atom_count))) {
+                INTERNAL_ASSERT(slot->atom == nullptr);
+                *slot = entry;
             } else {
-                [[maybe_unused]] const bool is_new = m_far_ids.emplace(atom.m_id, position).second;
+                [[maybe_unused]] const bool is_new = m_far_ids.emplace(atom.m_id, entry).second;
                 INTERNAL_ASSERT(is_new);
             }
-            m_atoms.push_back({&atom, m_input_count});
+            ++m_atom_count;
             m_input_count += static_cast<POSITION>(atom.m_inputs.size());
         }
 
         POSITION find(const CDB_ATOM_NODE* atom) const
         {
-            if (!atom || atom->m_id < 0)
-                return k_nowhere;
-            POSITION position = m_by_id.at(atom->m_id);
-            if (position == k_nowhere && !m_far_ids.empty())
-                if (const auto far = m_far_ids.find(atom->m_id); far != m_far_ids.end())
-                    position = far->second;
-            return position != k_nowhere && m_atoms[position].atom == atom ? position : k_nowhere;
+            const ENTRY* entry = find_entry(atom);
+            return entry ? entry->position : k_nowhere;
         }
 
-        // Those that were not written are left out. The positions replace those of the last call, so that one list
-        // serves every output.
-        template <class RANGE>
-        void find_inputs(const RANGE& inputs, std::vector<POSITION>& positions) const
+        // The positions of the inputs, k_nowhere for one that was not written, each in the place of its input. An
+        // input's position is found through its atom, the atom's entry by its id and the atom's list of inputs, each
+        // read from the one before and, at a million atoms, each far beyond the processor's caches. So the inputs go
+        // through each of those steps a few hundred at a time, the first asking the memory for what the next reads,
+        // which has mostly come by the time that it is read; the positions are those of `find` and `place_in_atom`,
+        // one input at a time.
+        void find_each(std::span<const CDB_ATOM_ITERM* const> inputs, std::vector<POSITION>& positions) const
         {
-            positions.clear();
-            for (const CDB_ATOM_ITERM* input : inputs)
-                if (const POSITION atom = find(input->m_node); atom != k_nowhere)
-                    positions.push_back(m_atoms[atom].first_input + place_in_atom(*input));
+            positions.resize(inputs.size());
+            for (std::size_t first = 0; first < inputs.size(); first += k_inputs_in_step) {
+                const std::size_t count = std::min(k_inputs_in_step, inputs.size() - first);
+                find_in_steps(inputs.subspan(first, count), positions.data() + first);
+            }
         }
 
     private:
+        // An atom written, at its position, with the position of its first input. The table of ids holds the atom's
+        // entry itself, so that a look-up reads one place of it.
         struct ENTRY {
-            const CDB_ATOM_NODE* atom;
-            POSITION first_input;
+            const CDB_ATOM_NODE* atom = nullptr;
+            POSITION position = k_nowhere;
+            POSITION first_input = 0;
         };
+
+        // As many inputs as the memory can be fetching for at once, and few enough that what the first step asked for
+        // is still in the cache when the next reads it.
+        static constexpr std::size_t k_inputs_in_step = 256;
+
+        const ENTRY* find_entry(const CDB_ATOM_NODE* atom) const
+        {
+            if (!atom || atom->m_id < 0)
+                return nullptr;
+            const ENTRY* entry = m_by_id.find(atom->m_id);
+            if ((!entry || entry->atom == nullptr) && !m_far_ids.empty())
+                if (const auto far = m_far_ids.find(atom->m_id); far != m_far_ids.end())
+                    entry = &far->second;
+            return entry && entry->atom == atom ? entry : nullptr;
+        }
+
+        void find_in_steps(std::span<const CDB_ATOM_ITERM* const> inputs, POSITION* positions) const
+        {
+            for (const CDB_ATOM_ITERM* input : inputs) {
+                const CDB_ATOM_NODE* atom = input->m_node;
+                if (!atom || atom->m_id < 0)
+                    continue;
+                if (const ENTRY* slot = m_by_id.find(atom->m_id))
+                    __builtin_prefetch(slot);
+                __builtin_prefetch(atom->m_inputs.data());
+            }
+            for (std::size_t index = 0; index < inputs.size(); ++index) {
+                const CDB_ATOM_ITERM& input = *inputs[index];
+                const ENTRY* entry = find_entry(input.m_node);
+                positions[index] = entry ? entry->first_input + place_in_atom(input) : k_nowhere;
+            }
+        }
 
         // Most atoms have a few inputs, whose addresses are scanned without reaching any input, inline, as this comes
         // for every connection; the order of a larger atom's inputs is searched, which reads a few of them.
@@ -100,7 +134,8 @@ struct CDB_ARCHIVE_NUMBERING {
             const CDB_ATOM_TERM_LIST<CDB_ATOM_ITERM>& inputs = input.m_node->m_inputs;
             if (inputs.size() > k_most_inputs_scanned)
                 return search_place_in_atom(input);
-            const auto place = std::ranges::find(inputs, &input, &std::unique_ptr<CDB_ATOM_ITERM>::get);
+            // Compared by the pointers' own values, as a projection through `get` is a call of its own.
+            const auto place = std::ranges::find_if(inputs, [&](const auto& term) { return term.get() == &input; });
             INTERNAL_ASSERT(place != inputs.end());
             return static_cast<POSITION>(place - inputs.begin());
         }
@@ -114,9 +149,9 @@ struct CDB_ARCHIVE_NUMBERING {
             return static_cast<POSITION>(place - inputs.begin());
         }
 
-        CDB_ID_TABLE<POSITION> m_by_id{k_nowhere};
-        std::unordered_map<int, POSITION> m_far_ids;
-        std::vector<ENTRY> m_atoms;
+        CDB_ID_TABLE<ENTRY> m_by_id;
+        std::unordered_map<int, ENTRY> m_far_ids;
+        POSITION m_atom_count = 0;
         POSITION m_input_count = 0;
     };
 
@@ -149,10 +184,13 @@ struct CDB_ARCHIVE_NUMBERING {
         void write(PDB_SEGMENT_WRITER& out, const POSITIONS& positions)
         {
             gather();
+            positions.find_each(m_inputs, m_positions);
             std::size_t first = 0;
             for (const std::size_t end : m_ends) {
-                positions.find_inputs(std::span(m_inputs).subspan(first, end - first), m_positions);
-                write_positions(out, m_positions);
+                // The inputs that were not written are left out.
+                const auto output_positions = std::span(m_positions).subspan(first, end - first);
+                const auto unwritten = std::ranges::remove(output_positions, k_nowhere);
+                write_positions(out, output_positions.first(output_positions.size() - unwritten.size()));
                 first = end;
             }
             m_outputs.clear();
@@ -195,7 +233,7 @@ struct CDB_ARCHIVE_NUMBERING {
         std::vector<const CDB_ATOM_ITERM*> m_chains;  // the input of each output that the rounds ahead have reached
         std::vector<const CDB_ATOM_ITERM*> m_inputs;  // of the outputs in turn
         std::vector<std::size_t> m_ends;              // of each output's inputs among them, as many as the outputs
-        std::vector<POSITION> m_positions;            // of one output's inputs, as written
+        std::vector<POSITION> m_positions;            // of the inputs, in the same places
     };
 
     // The links from outputs to the inputs that they drive, as they are read, in a netlist of atoms or in a routing:
