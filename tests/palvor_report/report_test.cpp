@@ -183,6 +183,27 @@ TEST(Report, AMemoryReadsBackEveryWordOfItsContent)
     RDB_REPORT::free_all_reports();
 }
 
+// A word's digits are its bits, highest first, whatever its width and wherever it starts in the storage.
+TEST(Report, AMemoryWordIsWrittenHighestBitFirst)
+{
+    for (const unsigned width : {1, 8, 13, 20, 32, 45}) {
+        SCOPED_TRACE(width);
+        RDB_MEMORY_OBJECT memory("ram", "ram", 7, width, 3);
+        std::vector<std::string> expected;
+        for (unsigned address = 0; address < 7; ++address) {
+            std::string digits;
+            for (unsigned bit = width; bit-- > 0;) {
+                const bool one = (address * 7 + bit * 3) % 5 < 2;
+                memory.set_value_at(address, bit, one ? CDB_CAM_DATA_ONE : CDB_CAM_DATA_ZERO);
+                digits += one ? '1' : '0';
+            }
+            expected.push_back(digits);
+        }
+        for (unsigned address = 0; address < 7; ++address)
+            EXPECT_EQ(memory.get_word_text(address), expected[address]) << address;
+    }
+}
+
 namespace {
 
 // A file of a report whose one memory, of 16 words of 5 bits, holds `words` words of storage.

@@ -5,6 +5,29 @@
 #include "platform/report/rdb_folder.h"
 #include "platform/report/rdb_table.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t k_digits_per_byte = 8;
+
+// The binary digits of each byte, highest bit first.
+struct BYTE_DIGITS {
+    std::array<std::array<char, k_digits_per_byte>, 256> texts{};
+
+    constexpr BYTE_DIGITS()
+    {
+        for (std::size_t value = 0; value < texts.size(); ++value)
+            for (std::size_t digit = 0; digit < k_digits_per_byte; ++digit)
+                texts[value][k_digits_per_byte - 1 - digit] = static_cast<char>('0' + (value >> digit & 1));
+    }
+};
+constexpr BYTE_DIGITS k_byte_digits;
+
+} // namespace
+
 RDB_TABLE_OBJECT* RDB_OBJECT::dynamic_cast_to_RDB_TABLE_OBJECT()
 {
     return dynamic_cast<RDB_TABLE_OBJECT*>(this);
@@ -50,12 +73,25 @@ std::string RDB_MEMORY_OBJECT::get_word_text(unsigned address) const
     if (m_width == 0)
         return {};
     // The text report asks this of every word of every memory, so the bits are read straight from the vector's
-    // words: the address is checked, and every bit of the word lies within the vector.
+    // words, as many at once as one of them holds, and written eight digits at a time: the address is checked, and
+    // every bit of the word lies within the vector.
     const std::vector<std::uint32_t>& words = m_bits.get_words();
     std::string text(m_width, '0');
     std::size_t index = index_of(address, 0);
-    for (unsigned bit = 0; bit < m_width; ++bit, ++index)
-        if ((words[index / ZTL_BOOL_VECTOR::BITS_PER_WORD] >> (index % ZTL_BOOL_VECTOR::BITS_PER_WORD)) & 1)
-            text[m_width - 1 - bit] = '1';
+    for (unsigned bit = 0; bit < m_width;) {
+        const std::size_t offset = index % ZTL_BOOL_VECTOR::BITS_PER_WORD;
+        unsigned taken = std::min<std::size_t>(ZTL_BOOL_VECTOR::BITS_PER_WORD - offset, m_width - bit);
+        std::uint32_t bits = words[index / ZTL_BOOL_VECTOR::BITS_PER_WORD] >> offset;
+        bit += taken;
+        index += taken;
+        // The digits of this run end before those of the bits already written, highest bit first.
+        char* end = text.data() + (m_width - bit) + taken;
+        for (; taken >= k_digits_per_byte; taken -= k_digits_per_byte, bits >>= k_digits_per_byte) {
+            end -= k_digits_per_byte;
+            std::memcpy(end, k_byte_digits.texts[bits & 0xFF].data(), k_digits_per_byte);
+        }
+        for (; taken > 0; --taken, bits >>= 1)
+            *--end = static_cast<char>('0' + (bits & 1));
+    }
     return text;
 }
