@@ -254,6 +254,16 @@ TEST_F(AtomModManager, ConnectionRecordsOfAFitAreFoundByNameInTheNextCompile)
     // A caller that makes the atom's name once for all of its inputs finds the same record by it.
     EXPECT_EQ(manager->get_iterm_atom_name(input), "sink");
     EXPECT_EQ(manager->create_iterm_info(input, manager->get_iterm_atom_name(input)), record);
+    // Named into the caller's text, the name replaces what the text held; an atom without a name goes by its id.
+    std::string held = "a name longer than a short text holds in place";
+    manager->get_iterm_atom_name(input, &held);
+    EXPECT_EQ(held, "sink");
+    CDB_ATOM_NODE* unnamed = netlist()->create_node(CDB_ATOM_FF_ENUM, nullptr);
+    CDB_ATOM_ITERM* unnamed_input = unnamed->create_input_term(DB_CLOCK);
+    unnamed_input->insert_fanin(clock->get_preferred_oterm());
+    manager->get_iterm_atom_name(unnamed_input, &held);
+    EXPECT_EQ(held, "#" + std::to_string(unnamed->get_id()));
+    EXPECT_EQ(manager->get_iterm_atom_name(unnamed_input), held);
     ASSERT_TRUE(manager->write_iterm_info(DBM_TYPE_CMP));
 
     // The next compile: new atoms of the same names, loaded as the stage after synthesis.

@@ -353,7 +353,8 @@ FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
 // What the fit measured of each connection stays with the atom-modification manager, which keeps it for the next
 // compile. A connection through several edges has the worst of them. The edges of one input follow each other, so
 // they are folded as they come, with nothing held beside them at the fitter's largest moment; and the inputs of one
-// atom follow each other too, so that the name that their records are kept under is made once for them all.
+// atom follow each other too, so that the name that their records are kept under is made once for them all, in a
+// text whose room serves atom after atom.
 void FITAPI::record_slacks() const
 {
     AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
@@ -385,7 +386,7 @@ void FITAPI::record_slacks() const
         }
         if (input->get_my_node() != named_atom) {
             named_atom = input->get_my_node();
-            atom_name = manager->get_iterm_atom_name(input);
+            manager->get_iterm_atom_name(input, &atom_name);
         }
         AMM_ITERM_INFO& record = *manager->create_iterm_info(input, atom_name);
         record.slack = worst.slack;

@@ -110,6 +110,8 @@ public:
     virtual AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm, std::string_view atom_name) = 0;
     // The name of the terminal's atom under which its record is kept.
     virtual std::string get_iterm_atom_name(const CDB_ATOM_ITERM* iterm) const = 0;
+    // The same in place of what `name` held, in its room, for a caller that names atom after atom.
+    virtual void get_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string* name) const = 0;
     virtual bool has_iterm_info() const = 0;
     // Saves the records as those of a stage's database; false, and the user is told, when the file cannot be written.
     // A load for the post-synthesis stage finds those of the last fit.

@@ -12,6 +12,7 @@
 #include "platform/project/hdb_instance_name.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -464,13 +465,21 @@ bool AMM_MANAGER_IMPL::read_cached_information(const PDB_ARCHIVE& archive)
 
 std::string AMM_MANAGER_IMPL::iterm_atom_name(const CDB_ATOM_ITERM* iterm)
 {
+    std::string name;
+    write_iterm_atom_name(iterm, name);
+    return name;
+}
+
+void AMM_MANAGER_IMPL::write_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string& name)
+{
     INTERNAL_ASSERT(iterm != nullptr);
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
+    name.clear();
+    if (const HDB_INSTANCE_NAME* instance = atom->get_instance_name())
+        instance->append_short_hpath(name);
     // An atom without a name can be found again only in its own compile, by its id.
-    std::string name = atom->get_string_hpath();
     if (name.empty())
-        name = fmt::format("#{}", atom->get_id());
-    return name;
+        fmt::format_to(std::back_inserter(name), "#{}", atom->get_id());
 }
 
 AMM_CONNECTION_RECORDS::KEY AMM_MANAGER_IMPL::get_iterm_key(const CDB_ATOM_ITERM* iterm, std::string_view atom_name)

@@ -50,6 +50,10 @@ public:
     AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm) override;
     AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm, std::string_view atom_name) override;
     std::string get_iterm_atom_name(const CDB_ATOM_ITERM* iterm) const override { return iterm_atom_name(iterm); }
+    void get_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string* name) const override
+    {
+        write_iterm_atom_name(iterm, *name);
+    }
     bool has_iterm_info() const override { return !m_iterm_info.empty(); }
     bool write_iterm_info(const char* database_type) override;
     // False when nothing is stored for the type.
@@ -128,6 +132,7 @@ private:
     mutable std::uint64_t m_settings_stamp = 0;
     // The name of the input's atom, which the key of its record refers to.
     static std::string iterm_atom_name(const CDB_ATOM_ITERM* iterm);
+    static void write_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string& name);
     static AMM_CONNECTION_RECORDS::KEY get_iterm_key(const CDB_ATOM_ITERM* iterm, std::string_view atom_name);
     AMM_CONNECTION_RECORDS m_iterm_info;
     std::vector<std::unique_ptr<AMM_ATOM_MOD_UTILITY>> m_utilities;

@@ -65,7 +65,7 @@ private:
     {
         if (input->get_my_node() != m_named_atom) {
             m_named_atom = input->get_my_node();
-            m_atom_name = m_manager->get_iterm_atom_name(input);
+            m_manager->get_iterm_atom_name(input, &m_atom_name);
         }
         return m_atom_name;
     }
