@@ -56,3 +56,28 @@ TEST(FlatMap, AssignsReservesAndClearsByViewsOfTexts)
     EXPECT_TRUE(map.try_emplace("core|b", &texts[2]));
     EXPECT_EQ(*map.find("core|b"), &texts[2]);
 }
+
+// A table made by assignments alone, from no room at all, grows as it fills; a key met again past an erased slot takes
+// its new value there rather than being added twice.
+TEST(FlatMap, AssignsThroughGrowthAndPastErasedSlots)
+{
+    GEN_FLAT_MAP<std::uint64_t, int> map;
+    constexpr std::uint64_t count = 5000;
+    const auto key = [](std::uint64_t n) { return n << 32 | (n % 3); };
+    for (std::uint64_t n = 0; n < count; ++n)
+        map.insert_or_assign(key(n), 1);
+    ASSERT_EQ(map.size(), count);
+    for (std::uint64_t n = 0; n < count; n += 3)
+        ASSERT_TRUE(map.erase(key(n)));
+    for (std::uint64_t n = 0; n < count; ++n)
+        map.insert_or_assign(key(n), n % 3 == 0 ? 2 : 3);
+    EXPECT_EQ(map.size(), count);
+    for (std::uint64_t n = 0; n < count; ++n) {
+        const int* value = map.find(key(n));
+        ASSERT_NE(value, nullptr) << n;
+        EXPECT_EQ(*value, n % 3 == 0 ? 2 : 3) << n;
+        ASSERT_TRUE(map.erase(key(n))) << n;
+        EXPECT_FALSE(map.erase(key(n))) << n;
+    }
+    EXPECT_TRUE(map.empty());
+}

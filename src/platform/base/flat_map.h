@@ -32,29 +32,29 @@ public:
     bool try_emplace(const KEY& key, VALUE value)
     {
         make_room();
-        const std::size_t mask = m_slots.size() - 1;
-        std::optional<std::size_t> first_erased;
-        std::size_t slot = home_of(key);
-        for (; m_slots[slot].mark != MARK::EMPTY; slot = (slot + 1) & mask) {
-            if (m_slots[slot].mark == MARK::FULL && m_slots[slot].key == key)
-                return false;
-            if (m_slots[slot].mark == MARK::ERASED && !first_erased)
-                first_erased = slot;
-        }
-        // A slot that was emptied is used again before an empty one, which would lengthen the searches.
-        if (!first_erased)
-            ++m_used;
-        m_slots[first_erased.value_or(slot)] = {key, MARK::FULL, std::move(value)};
-        ++m_size;
+        const PROBE probe = probe_for(key);
+        if (probe.is_found)
+            return false;
+        place(probe, key, std::move(value));
         return true;
     }
 
+    /// One search finds the key's entry or the slot for it, where a look-up and then an insertion searched twice; only
+    /// a table that must grow first is searched again.
     void insert_or_assign(const KEY& key, VALUE value)
     {
-        if (VALUE* known = find(key))
-            *known = std::move(value);
-        else
-            try_emplace(key, std::move(value));
+        if (!m_slots.empty()) {
+            const PROBE probe = probe_for(key);
+            if (probe.is_found) {
+                m_slots[probe.slot].value = std::move(value);
+                return;
+            }
+            if (!needs_room()) {
+                place(probe, key, std::move(value));
+                return;
+            }
+        }
+        try_emplace(key, std::move(value));
     }
 
     /// False when the key was not there.
@@ -118,6 +118,37 @@ private:
         return slot;
     }
 
+    // Where a search for the key ends: at its entry, or at the empty slot past it, with the first erased slot on the
+    // way, which an insertion uses before the empty one, as that would lengthen the searches.
+    struct PROBE {
+        std::size_t slot = 0;
+        bool is_found = false;
+        std::optional<std::size_t> first_erased;
+    };
+    PROBE probe_for(const KEY& key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        PROBE probe;
+        for (probe.slot = home_of(key); m_slots[probe.slot].mark != MARK::EMPTY; probe.slot = (probe.slot + 1) & mask) {
+            if (m_slots[probe.slot].mark == MARK::FULL && m_slots[probe.slot].key == key) {
+                probe.is_found = true;
+                return probe;
+            }
+            if (m_slots[probe.slot].mark == MARK::ERASED && !probe.first_erased)
+                probe.first_erased = probe.slot;
+        }
+        return probe;
+    }
+
+    // A new entry where the probe that missed it says.
+    void place(const PROBE& probe, const KEY& key, VALUE value)
+    {
+        if (!probe.first_erased)
+            ++m_used;
+        m_slots[probe.first_erased.value_or(probe.slot)] = {key, MARK::FULL, std::move(value)};
+        ++m_size;
+    }
+
     // The slot of the key's entry, if it has one.
     std::optional<std::size_t> entry_of(const KEY& key) const
     {
@@ -131,9 +162,10 @@ private:
     static std::size_t slots_for(std::size_t count) { return std::bit_ceil(std::max(k_first_slots, count * 2)); }
 
     // Room for one more, once one more would leave too few slots empty; a table that erasures emptied does not grow.
+    bool needs_room() const { return (m_used + 1) * 4 > m_slots.size() * k_most_used_quarters; }
     void make_room()
     {
-        if ((m_used + 1) * 4 > m_slots.size() * k_most_used_quarters)
+        if (needs_room())
             lay_out(slots_for(m_size + 1));
     }
 
