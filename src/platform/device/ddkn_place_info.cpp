@@ -309,36 +309,41 @@ void DDKN_PLACE_INFO::add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec)
 
 // The copies keep the kinds, forms, roles and levels of their originals, which adopting them would give them again.
 // They are filed by cell now and made when first asked about: a die repeats most of its blocks.
-void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int count, int dx, int dy)
+void DDKN_PLACE_INFO::repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int count, int dx, int dy, int times,
+                                    int step)
 {
-    INTERNAL_ASSERT(count > 0 && first + count <= to && (m_repeats.empty() || m_repeats.back().to < to));
+    INTERNAL_ASSERT(count > 0 && times > 0 && first + count <= to && (m_repeats.empty() || m_repeats.back().to < to));
     INTERNAL_ASSERT(to >= m_position_of_gid.size());
     const REPEATED_BLOCKS& blocks = describe_repeated(first, count);
-    INTERNAL_ASSERT(is_on_grid(blocks.low_x + dx, blocks.low_y + dy) &&
-                    is_on_grid(blocks.high_x + dx, blocks.high_y + dy));
-    const auto repeat = static_cast<std::uint32_t>(m_repeats.size());
-    const auto position = static_cast<std::uint32_t>(m_blocks.add_room(count));
-    for (const ORIGIN_RUN& run : blocks.runs) {
-        const std::size_t cell = run.cell + static_cast<std::ptrdiff_t>(dx) * m_ny + dy;
-        m_origin_runs.push_back({.cell = static_cast<std::uint32_t>(cell),
-                                 .first = position + run.first,
-                                 .end = position + run.end,
-                                 .repeat = repeat});
+    const int last_dy = dy + (times - 1) * step;
+    INTERNAL_ASSERT(is_on_grid(blocks.low_x + dx, std::min(blocks.low_y + dy, blocks.low_y + last_dy)) &&
+                    is_on_grid(blocks.high_x + dx, std::max(blocks.high_y + dy, blocks.high_y + last_dy)));
+    // The copies lie one after the other in the list, as they would one call at a time.
+    auto position = static_cast<std::uint32_t>(m_blocks.add_room(static_cast<std::size_t>(count) * times));
+    for (int time = 0; time < times; ++time, dy += step, to += count, position += count) {
+        const auto repeat = static_cast<std::uint32_t>(m_repeats.size());
+        for (const ORIGIN_RUN& run : blocks.runs) {
+            const std::size_t cell = run.cell + static_cast<std::ptrdiff_t>(dx) * m_ny + dy;
+            m_origin_runs.push_back({.cell = static_cast<std::uint32_t>(cell),
+                                     .first = position + run.first,
+                                     .end = position + run.end,
+                                     .repeat = repeat});
+        }
+        for (LARGE_BLOCK large : blocks.large) {
+            large.position += position;
+            large.repeat = repeat;
+            large.x = static_cast<std::int16_t>(large.x + dx);
+            large.y = static_cast<std::int16_t>(large.y + dy);
+            m_large_blocks.push_back(large);
+        }
+        m_repeats.push_back({.to = to,
+                             .first = first,
+                             .position = position,
+                             .count = static_cast<std::uint32_t>(count),
+                             .dx = static_cast<std::int16_t>(dx),
+                             .dy = static_cast<std::int16_t>(dy)});
     }
-    for (LARGE_BLOCK large : blocks.large) {
-        large.position += position;
-        large.repeat = repeat;
-        large.x = static_cast<std::int16_t>(large.x + dx);
-        large.y = static_cast<std::int16_t>(large.y + dy);
-        m_large_blocks.push_back(large);
-    }
-    m_repeats.push_back({.to = to,
-                         .first = first,
-                         .position = position,
-                         .count = static_cast<std::uint32_t>(count),
-                         .dx = static_cast<std::int16_t>(dx),
-                         .dy = static_cast<std::int16_t>(dy)});
-    ++m_repeats_to_make;
+    m_repeats_to_make += times;
 }
 
 // Once for each run of originals: a die repeats a few runs many times.

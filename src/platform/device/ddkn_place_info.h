@@ -354,7 +354,7 @@ private:
     void add_block(DEV_GLOBAL_ID gid, const DDKN_BLOCK_SPEC& spec);
     const REPEATED_BLOCKS& describe_repeated(DEV_GLOBAL_ID first, int count);
     // As DDKN_DIE_INFO::repeat_blocks, whose copies begin at `to`.
-    void repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int count, int dx, int dy);
+    void repeat_blocks(DEV_GLOBAL_ID first, DEV_GLOBAL_ID to, int count, int dx, int dy, int times, int step);
     DDKN_BLK_PHYSICAL_IMPLEMENTATION& describe_form(DDKN_BLK_TYPE_INFO& type, const DDKN_BLOCK_SPEC& spec);
     const DDKN_BLK_SUBBLOCK_INFO& find_role(DEV_ELEMENT_ENUM element, std::string_view name);
     void adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child);

@@ -34,19 +34,21 @@ void DDKN_ROUTE_INFO::add_nodes(const DDKN_ROUTE_SPEC& first, int count)
 }
 
 // The room comes zeroed and is left so until the copies are made.
-void DDKN_ROUTE_INFO::repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy)
+void DDKN_ROUTE_INFO::repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy, int times, int step)
 {
-    INTERNAL_ASSERT(first + count <= m_nodes.size());
-    if (m_nodes.capacity() < m_nodes.size() + count)
-        m_nodes.reserve(std::max(m_nodes.size() + count, 2 * m_nodes.capacity()));
+    INTERNAL_ASSERT(first + count <= m_nodes.size() && times > 0);
+    const std::size_t total = count * times;
+    if (m_nodes.capacity() < m_nodes.size() + total)
+        m_nodes.reserve(std::max(m_nodes.size() + total, 2 * m_nodes.capacity()));
     const auto to = static_cast<DEV_GLOBAL_ID>(m_nodes.size());
-    m_nodes.resize(m_nodes.size() + count);
-    m_node_repeats.push_back({.to = to,
-                              .first = first,
-                              .count = static_cast<std::uint32_t>(count),
-                              .dx = static_cast<std::int16_t>(dx),
-                              .dy = static_cast<std::int16_t>(dy)});
-    ++m_node_repeats_to_make;
+    m_nodes.resize(m_nodes.size() + total);
+    for (int time = 0; time < times; ++time)
+        m_node_repeats.push_back({.to = to + static_cast<DEV_GLOBAL_ID>(time * count),
+                                  .first = first,
+                                  .count = static_cast<std::uint32_t>(count),
+                                  .dx = static_cast<std::int16_t>(dx),
+                                  .dy = static_cast<std::int16_t>(dy + time * step)});
+    m_node_repeats_to_make += times;
 }
 
 void DDKN_ROUTE_INFO::make_repeated_node(DEV_GLOBAL_ID gid) const

@@ -396,7 +396,8 @@ private:
     // Copies of the `count` nodes from `first` on, moved by (dx, dy) and without edges, which are given their room
     // now and made when a question first concerns one of them: a die repeats most of its blocks, and a tool asks about
     // few.
-    void repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy);
+    // So many times over, each copy `step` cells above the one before.
+    void repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy, int times, int step);
     // A node that its repeat has not made yet lies in zeroed room, as no element is DEV_ELEMENT_INVALID: its edges may
     // have been added, but not its element. Once a question has come for one repeat in k_repeats_made_at_once, as a
     // large design asks about most blocks, every copy is made at once.

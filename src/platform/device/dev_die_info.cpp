@@ -648,10 +648,10 @@ void DDKN_DIE_INFO::describe_kinds_to_come(std::span<const DDKN_KIND_TO_COME> ki
 }
 
 // The counts and coordinates of the copies are those of their originals, which the bulk has counted already.
-DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int dx, int dy)
+DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int dx, int dy, int times, int step)
 {
     m_route_info->add_deferred_elements();
-    INTERNAL_ASSERT(m_bulk && count > 0 && first + count <= m_internal_indexes.size());
+    INTERNAL_ASSERT(m_bulk && count > 0 && times > 0 && first + count <= m_internal_indexes.size());
     const auto gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
     const std::uint32_t kinds = describe_repeated_kinds(first, count);
     if (m_unlisted_of_kind.empty()) {
@@ -660,12 +660,14 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int d
     }
     const REPEATED_KINDS& repeated = m_repeated_kinds[kinds];
     for (std::size_t kind = 0; kind < repeated.kinds.size(); ++kind)
-        m_unlisted_of_kind[repeated.kinds[kind]] += static_cast<int>(repeated.offsets[kind].size());
-    m_block_repeats.push_back({.to = gid, .kinds = kinds});
-    m_repeated_end = gid + static_cast<DEV_GLOBAL_ID>(count);
-    m_internal_indexes.resize(m_internal_indexes.size() + count); // left zeroed until listed
-    m_route_info->repeat_nodes(first, count, dx, dy);
-    m_place_info->repeat_blocks(first, gid, count, dx, dy);
+        m_unlisted_of_kind[repeated.kinds[kind]] += static_cast<int>(repeated.offsets[kind].size()) * times;
+    for (int time = 0; time < times; ++time)
+        m_block_repeats.push_back({.to = gid + static_cast<DEV_GLOBAL_ID>(time * count), .kinds = kinds});
+    const auto total = static_cast<std::size_t>(count) * times;
+    m_repeated_end = gid + static_cast<DEV_GLOBAL_ID>(total);
+    m_internal_indexes.resize(m_internal_indexes.size() + total); // left zeroed until listed
+    m_route_info->repeat_nodes(first, count, dx, dy, times, step);
+    m_place_info->repeat_blocks(first, gid, count, dx, dy, times, step);
     return gid;
 }
 

@@ -233,7 +233,13 @@ public:
     // Copies of the `count` blocks from `first` on, one after the other and moved by (dx, dy), whose parents lie among
     // them; the global id of the first. Between begin_bulk and end_bulk, as a die repeats most of its blocks. Their
     // answers are those of the same blocks added one by one.
-    DEV_GLOBAL_ID repeat_blocks(DEV_GLOBAL_ID first, int count, int dx, int dy);
+    DEV_GLOBAL_ID repeat_blocks(DEV_GLOBAL_ID first, int count, int dx, int dy)
+    {
+        return repeat_blocks(first, count, dx, dy, 1, 0);
+    }
+    // So many copies as repeat_blocks makes one, each `step` cells above the one before: a column of the core repeats
+    // its block row after row. The copies follow one another, `count` global ids apart; the global id of the first.
+    DEV_GLOBAL_ID repeat_blocks(DEV_GLOBAL_ID first, int count, int dx, int dy, int times, int step);
     // Makes room for that many more elements.
     void reserve_elements(std::size_t count);
     DEV_GID_DATA& edit_data(DEV_GLOBAL_ID gid) { return m_data[gid]; }

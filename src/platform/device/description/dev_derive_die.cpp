@@ -151,14 +151,24 @@ void DIE_BUILDER::add_core()
                 continue;
             }
             const FIRST_BLOCK& model = first->second;
-            const DEV_GLOBAL_ID copy = m_die.repeat_blocks(model.gid, model.count, x - model.x, y - model.y);
+            const int dx = x - model.x;
             if (model.is_copied_whole) {
+                // The rest of the column copies the model whole, row after row, so that its copies are made at once.
+                const int rows = (m_ny - 1 - block.height - y) / block.height + 1;
+                const DEV_GLOBAL_ID copies =
+                    m_die.repeat_blocks(model.gid, model.count, dx, y - model.y, rows, block.height);
                 if (m_is_copy_or_model.empty())
                     m_is_copy_or_model.resize(m_cells.size());
-                m_copied_cells.push_back({cell_index(model.x, model.y), cell_index(x, y), copy - model.gid});
-                m_is_copy_or_model[m_copied_cells.back().model] = m_is_copy_or_model[m_copied_cells.back().copy] = true;
-                continue;
+                m_is_copy_or_model[cell_index(model.x, model.y)] = true;
+                for (int row = 0; row < rows; ++row) {
+                    const std::size_t copy = cell_index(x, y + row * block.height);
+                    const DEV_GLOBAL_ID copy_gid = copies + static_cast<DEV_GLOBAL_ID>(row * model.count);
+                    m_copied_cells.push_back({cell_index(model.x, model.y), copy, copy_gid - model.gid});
+                    m_is_copy_or_model[copy] = true;
+                }
+                break;
             }
+            const DEV_GLOBAL_ID copy = m_die.repeat_blocks(model.gid, model.count, dx, y - model.y);
             m_copied_gid = copy;
             add_block(block, x, y);
             INTERNAL_ASSERT(m_copied_gid == next_gid());
