@@ -1,5 +1,4 @@
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
-#include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/environment.h"
@@ -253,22 +252,22 @@ TEST(IncrementalUtility, APreparedUtilityOwnsItsPartitionAndRapidRecompileUtilit
     TEST_FITTER fit;
     CDB_ATOM_ITERM* input = TEST_FITTER::connect(fit.add_lut("source"), fit.add_lut("lut"), DB_DATA_A);
     fit.start();
-    const FITCC_INCREMENTAL_UTILITY_IMPL* impl = incremental(fit)->get_impl();
+    const FITCC_INCREMENTAL_UTILITY* utility = incremental(fit);
     EXPECT_TRUE(incremental(fit)->prepare_postfit_nodes_for_refit());
-    ASSERT_NE(impl->get_zic_util(), nullptr);
-    ASSERT_NE(impl->get_rr_util(), nullptr);
+    ASSERT_NE(utility->get_zic_util(), nullptr);
+    ASSERT_NE(utility->get_rr_util(), nullptr);
     // The toolkit's switch of the empty-partition flow is on, but a compile without partitions cannot run it.
-    ASSERT_NE(impl->get_empty_util(), nullptr);
+    ASSERT_NE(utility->get_empty_util(), nullptr);
     EXPECT_FALSE(incremental(fit)->is_empty_flow_enabled());
     EXPECT_INTERNAL_ERROR(incremental(fit)->prepare_postfit_nodes_for_refit(), "FITCC", "m_zic_util == NULL");
 
     incremental(fit)->save_connection_delay_budgets(input, 0.5F, 2.0F);
     incremental(fit)->save_connection_delay_budgets(input, 1.0F, 3.0F);
-    EXPECT_EQ(impl->get_rr_util()->get_min_delay_budgets().at(input), 0.5F);
-    EXPECT_EQ(impl->get_rr_util()->get_max_delay_budgets().at(input), 2.0F);
+    EXPECT_EQ(utility->get_rr_util()->get_min_delay_budgets().at(input), 0.5F);
+    EXPECT_EQ(utility->get_rr_util()->get_max_delay_budgets().at(input), 2.0F);
     incremental(fit)->clear_saved_connection_delay_budgets();
     incremental(fit)->save_connection_delay_budgets(input, 1.0F, 3.0F);
-    EXPECT_EQ(impl->get_rr_util()->get_min_delay_budgets().at(input), 1.0F);
+    EXPECT_EQ(utility->get_rr_util()->get_min_delay_budgets().at(input), 1.0F);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
-#include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "platform/base/debug_print.h"
@@ -48,7 +48,7 @@ void write_debug_rcf(const RCF_INTERFACE_WRAPPER* rcf, const char* file_name, bo
 
 } // namespace
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::re_to_rcf()
+bool FITCC_INCREMENTAL_UTILITY::re_to_rcf()
 {
     DEBUG_PRINTF("Incremental Flow: Creating RCF from RE net");
     unsigned count = 0;
@@ -78,7 +78,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::re_to_rcf()
     return m_has_routing_constraints;
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::clear_re_network(bool keep_atom_locations)
+void FITCC_INCREMENTAL_UTILITY::clear_re_network(bool keep_atom_locations)
 {
     DEBUG_PRINTF("Clearing previous RE network and atom locations.");
     // Clearing the routing netlist detaches every atom from its routing element.
@@ -90,7 +90,7 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::clear_re_network(bool keep_atom_locations)
         FITCC_ZIC_UTILITY::cleanup_router_inserted_atoms();
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::create_postfit_rcf()
+bool FITCC_INCREMENTAL_UTILITY::create_postfit_rcf()
 {
     bool result = true;
     if (m_zic_util)
@@ -112,7 +112,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::create_postfit_rcf()
 
 // The incremental-compilation report counts the placement that each partition kept, once the ground cells of the
 // partitions are marked.
-void FITCC_INCREMENTAL_UTILITY_IMPL::mark_ground_cells_for_report() const
+void FITCC_INCREMENTAL_UTILITY::mark_ground_cells_for_report() const
 {
     ZTK_ZIC_RPT* report = ZTK_ZIC_RPT::get_zic_report();
     if (!report)
@@ -128,7 +128,7 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::mark_ground_cells_for_report() const
     report->collect_placement_data();
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::save_rcf_for_retry()
+bool FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry()
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "save_rcf_for_retry");
     const std::string name = retry_rcf_name();
@@ -142,7 +142,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::save_rcf_for_retry()
     return true;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::load_rcf_for_retry()
+bool FITCC_INCREMENTAL_UTILITY::load_rcf_for_retry()
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "load_rcf_for_retry");
     if (rcf_drl_get_rcf_wrapper_ptr()) {
@@ -170,7 +170,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::load_rcf_for_retry()
 
 // The nets go only where the copy for a retry was written from the set, which a later attempt then reads back. The
 // set stays the process's own, empty, as what asks later whether the fit was given constraints is told so still.
-void FITCC_INCREMENTAL_UTILITY_IMPL::release_rcf_once_read_by_router()
+void FITCC_INCREMENTAL_UTILITY::release_rcf_once_read_by_router()
 {
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
     if (!rcf || rcf != m_retry_copy_of || is_empty_flow_enabled())
@@ -180,7 +180,7 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::release_rcf_once_read_by_router()
     m_rcf_emptied_by_router = rcf;
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::trim_rcf_for_engine()
+void FITCC_INCREMENTAL_UTILITY::trim_rcf_for_engine()
 {
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
     if (!rcf || rcf != m_retry_copy_of || is_empty_flow_enabled())
@@ -189,7 +189,7 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::trim_rcf_for_engine()
     m_rcf_emptied_by_router = rcf;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::restore_rcf_released_by_router()
+bool FITCC_INCREMENTAL_UTILITY::restore_rcf_released_by_router()
 {
     const RCF_INTERFACE_WRAPPER* emptied = std::exchange(m_rcf_emptied_by_router, nullptr);
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
@@ -208,7 +208,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::restore_rcf_released_by_router()
     return rcf_drl_get_rcf_wrapper_ptr() != nullptr;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams)
+bool FITCC_INCREMENTAL_UTILITY::adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams)
 {
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
     if (!rcf)
@@ -219,7 +219,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::adjust_rcf_for_ram_split(const std::vector<
     return adjusted;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::adjust_rcf_port_names()
+bool FITCC_INCREMENTAL_UTILITY::adjust_rcf_port_names()
 {
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
     if (!rcf || !DEV_FAMILY_MANAGER().test_trait_of(m_env->get_internal_family_code(),

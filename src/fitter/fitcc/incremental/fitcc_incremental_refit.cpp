@@ -7,7 +7,7 @@
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_eco.h"
 #include "fitter/fitcc/incremental/fitcc_empty_utility.h"
-#include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
+#include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
@@ -46,7 +46,7 @@ bool soft_preservation_refused(const char* reason)
 
 // ---- What the earlier compile measured
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::load_previous_compilation_connection_info()
+bool FITCC_INCREMENTAL_UTILITY::load_previous_compilation_connection_info()
 {
     if (m_amm_lib)
         return m_previous_compilation_util != nullptr;
@@ -59,19 +59,19 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::load_previous_compilation_connection_info()
     return m_previous_compilation_util != nullptr;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::have_previous_compilation_connection_info() const
+bool FITCC_INCREMENTAL_UTILITY::have_previous_compilation_connection_info() const
 {
     return m_previous_compilation_util && m_previous_compilation_util->has_iterm_info();
 }
 
 const AMM_ITERM_INFO*
-FITCC_INCREMENTAL_UTILITY_IMPL::get_previous_compilation_connection_info(const CDB_ATOM_ITERM* iterm) const
+FITCC_INCREMENTAL_UTILITY::get_previous_compilation_connection_info(const CDB_ATOM_ITERM* iterm) const
 {
     INTERNAL_ASSERT_TEXT(iterm != nullptr, "iterm");
     return m_previous_compilation_util ? m_previous_compilation_util->get_iterm_info(iterm) : nullptr;
 }
 
-int FITCC_INCREMENTAL_UTILITY_IMPL::get_previous_compilation_slack(const CDB_ATOM_ITERM* iterm, bool hold) const
+int FITCC_INCREMENTAL_UTILITY::get_previous_compilation_slack(const CDB_ATOM_ITERM* iterm, bool hold) const
 {
     const AMM_ITERM_INFO* info = get_previous_compilation_connection_info(iterm);
     if (!info)
@@ -79,7 +79,7 @@ int FITCC_INCREMENTAL_UTILITY_IMPL::get_previous_compilation_slack(const CDB_ATO
     return hold ? info->hold_slack : info->slack;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::get_name_at_gid_from_previous_compilation(unsigned gid, std::string* name) const
+bool FITCC_INCREMENTAL_UTILITY::get_name_at_gid_from_previous_compilation(unsigned gid, std::string* name) const
 {
     const RCF_INTERFACE_WRAPPER* rcf = m_zic_util ? m_zic_util->get_map_rcf() : nullptr;
     if (!rcf || rcf->get_placement_records().empty())
@@ -94,7 +94,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::get_name_at_gid_from_previous_compilation(u
 
 // The earlier locations of the atoms that no partition keeps in place become soft constraints of the periphery
 // placer.
-bool FITCC_INCREMENTAL_UTILITY_IMPL::load_gids_from_previous_compilation(GEN_STRING_MAP<unsigned>* gids) const
+bool FITCC_INCREMENTAL_UTILITY::load_gids_from_previous_compilation(GEN_STRING_MAP<unsigned>* gids) const
 {
     gids->clear();
     if (!cfg_is_on("fitcc_zic_soft_constraints", true))
@@ -157,7 +157,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::load_gids_from_previous_compilation(GEN_STR
 
 // ---- The refit preparation
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::create_owned_utilities()
+void FITCC_INCREMENTAL_UTILITY::create_owned_utilities()
 {
     INTERNAL_ASSERT_TEXT(m_zic_util == nullptr, "m_zic_util == NULL");
     m_zic_util = new FITCC_ZIC_UTILITY(m_env);
@@ -165,9 +165,9 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::create_owned_utilities()
     m_rr_util = new FITCC_RR_UTILITY(m_env);
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
+bool FITCC_INCREMENTAL_UTILITY::prepare_postfit_nodes_for_refit()
 {
-    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit");
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_INCREMENTAL_UTILITY::prepare_postfit_nodes_for_refit");
     // In a rapid recompile the netlist holds the previous fit with the change merged in: the atoms that the change
     // replaced come with their previous locations, which become hints below.
     create_owned_utilities();
@@ -220,12 +220,12 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::prepare_postfit_nodes_for_refit()
     return result;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::collect_hints_for_postmap_nodes(HINTS* hints)
+bool FITCC_INCREMENTAL_UTILITY::collect_hints_for_postmap_nodes(HINTS* hints)
 {
     if (cfg_is_on("rapid_recompile_use_hints_as_hard_constraints"))
         return true;
     INTERNAL_ASSERT_TEXT(hints != nullptr, "hint_constraints");
-    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_INCREMENTAL_UTILITY_IMPL::collect_hints_for_postmap_node");
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_INCREMENTAL_UTILITY::collect_hints_for_postmap_node");
     const CMP_FACADE* facade = m_env->get_cmp();
     INTERNAL_ASSERT_TEXT(facade != nullptr, "facade");
     const CDB_CHIP_DB_ENTRY* chip = facade->get_chip_entry();
@@ -254,7 +254,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::collect_hints_for_postmap_nodes(HINTS* hint
 }
 
 // A hint becomes the atom's preferred location only where nothing else constrains the atom.
-bool FITCC_INCREMENTAL_UTILITY_IMPL::apply_hints_for_postmap_nodes(const HINTS* hints)
+bool FITCC_INCREMENTAL_UTILITY::apply_hints_for_postmap_nodes(const HINTS* hints)
 {
     if (!ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled())
         return true;
@@ -276,7 +276,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::apply_hints_for_postmap_nodes(const HINTS* 
 
 // ---- The pins that configuration takes
 
-std::string FITCC_INCREMENTAL_UTILITY_IMPL::is_pin_needed_for_programming(const DEV_PAD* pad) const
+std::string FITCC_INCREMENTAL_UTILITY::is_pin_needed_for_programming(const DEV_PAD* pad) const
 {
     using CHIP = CDB_CHIP_DB_ENTRY;
     const CHIP* chip = m_env->get_chip_db_entry();

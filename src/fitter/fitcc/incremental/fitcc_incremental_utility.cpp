@@ -5,7 +5,6 @@
 #include "db/ztk/ztk_rcf_util.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_empty_utility.h"
-#include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_pwr_tile_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
@@ -20,228 +19,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
-// ---- The front: every operation is the implementation's.
-
-FITCC_INCREMENTAL_UTILITY::FITCC_INCREMENTAL_UTILITY(FITCC_ENV* env) : m_impl(new FITCC_INCREMENTAL_UTILITY_IMPL(env))
-{
-    INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl != 0");
-}
-
-FITCC_INCREMENTAL_UTILITY::~FITCC_INCREMENTAL_UTILITY()
-{
-    INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl != 0");
-    delete std::exchange(m_impl, nullptr);
-}
-
-bool FITCC_INCREMENTAL_UTILITY::using_post_fit_netlists() const
-{
-    return m_impl->using_post_fit_netlists();
-}
-bool FITCC_INCREMENTAL_UTILITY::has_routing_constraints() const
-{
-    return m_impl->has_routing_constraints();
-}
-void FITCC_INCREMENTAL_UTILITY::set_constrained_route_stats(int num_nets, int num_constrained_nets)
-{
-    m_impl->set_constrained_route_stats(num_nets, num_constrained_nets);
-}
-void FITCC_INCREMENTAL_UTILITY::set_partition_constrained_route_stats(
-    int requested, int total, const std::vector<std::vector<int>>& requested_matrix,
-    const std::vector<std::vector<int>>& total_matrix)
-{
-    m_impl->set_partition_constrained_route_stats(requested, total, requested_matrix, total_matrix);
-}
-bool FITCC_INCREMENTAL_UTILITY::should_run_incremental_dat() const
-{
-    return m_impl->should_run_incremental_dat();
-}
-void FITCC_INCREMENTAL_UTILITY::compute_per_partition_used_tiles()
-{
-    m_impl->compute_per_partition_used_tiles();
-}
-bool FITCC_INCREMENTAL_UTILITY::is_atom_fed_by_pll(const CDB_ATOM_NODE* atom) const
-{
-    return m_impl->is_atom_fed_by_pll(atom);
-}
-bool FITCC_INCREMENTAL_UTILITY::does_oterm_feed_pll(const CDB_ATOM_OTERM* oterm) const
-{
-    return m_impl->does_oterm_feed_pll(oterm);
-}
-bool FITCC_INCREMENTAL_UTILITY::is_differential_neg_pin(const CDB_ATOM_NODE* atom) const
-{
-    return m_impl->is_differential_neg_pin(atom);
-}
-bool FITCC_INCREMENTAL_UTILITY::is_hssi_pin(const CDB_ATOM_NODE* atom) const
-{
-    return m_impl->is_hssi_pin(atom);
-}
-bool FITCC_INCREMENTAL_UTILITY::re_to_rcf()
-{
-    return m_impl->re_to_rcf();
-}
-void FITCC_INCREMENTAL_UTILITY::clear_re_network(bool keep_atom_locations)
-{
-    m_impl->clear_re_network(keep_atom_locations);
-}
-bool FITCC_INCREMENTAL_UTILITY::create_postfit_rcf()
-{
-    return m_impl->create_postfit_rcf();
-}
-bool FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry()
-{
-    return m_impl->save_rcf_for_retry();
-}
-bool FITCC_INCREMENTAL_UTILITY::load_rcf_for_retry()
-{
-    return m_impl->load_rcf_for_retry();
-}
-void FITCC_INCREMENTAL_UTILITY::release_rcf_once_read_by_router()
-{
-    m_impl->release_rcf_once_read_by_router();
-}
-void FITCC_INCREMENTAL_UTILITY::trim_rcf_for_engine()
-{
-    m_impl->trim_rcf_for_engine();
-}
-bool FITCC_INCREMENTAL_UTILITY::restore_rcf_released_by_router()
-{
-    return m_impl->restore_rcf_released_by_router();
-}
-bool FITCC_INCREMENTAL_UTILITY::adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams)
-{
-    return m_impl->adjust_rcf_for_ram_split(split_rams);
-}
-bool FITCC_INCREMENTAL_UTILITY::adjust_rcf_port_names()
-{
-    return m_impl->adjust_rcf_port_names();
-}
-bool FITCC_INCREMENTAL_UTILITY::have_previous_compilation_connection_info() const
-{
-    return m_impl->have_previous_compilation_connection_info();
-}
-const AMM_ITERM_INFO*
-FITCC_INCREMENTAL_UTILITY::get_previous_compilation_connection_info(const CDB_ATOM_ITERM* iterm) const
-{
-    return m_impl->get_previous_compilation_connection_info(iterm);
-}
-int FITCC_INCREMENTAL_UTILITY::get_previous_compilation_slack(const CDB_ATOM_ITERM* iterm, bool hold) const
-{
-    return m_impl->get_previous_compilation_slack(iterm, hold);
-}
-bool FITCC_INCREMENTAL_UTILITY::load_gids_from_previous_compilation(GEN_STRING_MAP<unsigned>* gids) const
-{
-    return m_impl->load_gids_from_previous_compilation(gids);
-}
-bool FITCC_INCREMENTAL_UTILITY::get_name_at_gid_from_previous_compilation(unsigned gid, std::string* name) const
-{
-    return m_impl->get_name_at_gid_from_previous_compilation(gid, name);
-}
-bool FITCC_INCREMENTAL_UTILITY::prepare_postfit_nodes_for_refit()
-{
-    return m_impl->prepare_postfit_nodes_for_refit();
-}
-std::string FITCC_INCREMENTAL_UTILITY::is_pin_needed_for_programming(const DEV_PAD* pad) const
-{
-    return m_impl->is_pin_needed_for_programming(pad);
-}
-RCF_INTERFACE_WRAPPER* FITCC_INCREMENTAL_UTILITY::get_raw_rcf() const
-{
-    return m_impl->get_raw_rcf();
-}
-ZTK_RCF_UTIL* FITCC_INCREMENTAL_UTILITY::get_rcf_util(bool recreate)
-{
-    return m_impl->get_rcf_util(recreate);
-}
-bool FITCC_INCREMENTAL_UTILITY::partition_preserves_routing(int partition) const
-{
-    return m_impl->partition_preserves_routing(partition);
-}
-bool FITCC_INCREMENTAL_UTILITY::does_clock_routing_match_previous_compile(const CDB_ATOM_OTERM* oterm, unsigned gid)
-{
-    return m_impl->does_clock_routing_match_previous_compile(oterm, gid);
-}
-bool FITCC_INCREMENTAL_UTILITY::does_clock_routing_match_previous_compile(const std::string& name, unsigned gid)
-{
-    return m_impl->does_clock_routing_match_previous_compile(name, gid);
-}
-bool FITCC_INCREMENTAL_UTILITY::has_postfit_fanout(const CDB_ATOM_OTERM* oterm) const
-{
-    return m_impl->has_postfit_fanout(oterm);
-}
-bool FITCC_INCREMENTAL_UTILITY::has_routing_constraints(const CDB_ATOM_ITERM* iterm)
-{
-    return m_impl->has_routing_constraints(iterm);
-}
-void FITCC_INCREMENTAL_UTILITY::update_iterm_routing_preservation_info(const CDB_ATOM_ITERM* old_iterm,
-                                                                       const CDB_ATOM_ITERM* new_iterm)
-{
-    m_impl->update_iterm_routing_preservation_info(old_iterm, new_iterm);
-}
-int FITCC_INCREMENTAL_UTILITY::get_rcf_row_clock_capacity_reduction(int x, int y) const
-{
-    return m_impl->get_rcf_row_clock_capacity_reduction(x, y);
-}
-bool FITCC_INCREMENTAL_UTILITY::is_empty_flow_enabled() const
-{
-    return m_impl->is_empty_flow_enabled();
-}
-bool FITCC_INCREMENTAL_UTILITY::is_empty_node(const CDB_ATOM_NODE* atom) const
-{
-    return m_impl->is_empty_node(atom);
-}
-bool FITCC_INCREMENTAL_UTILITY::has_cached_postfit_gid(const CDB_ATOM_NODE* atom, unsigned* gid) const
-{
-    return m_impl->has_cached_postfit_gid(atom, gid);
-}
-void FITCC_INCREMENTAL_UTILITY::register_rcf(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf)
-{
-    m_impl->register_rcf(map_rcf, re_rcf);
-}
-void FITCC_INCREMENTAL_UTILITY::register_bcm_netlist(std::shared_ptr<U2B_BCM_NETLIST> netlist)
-{
-    m_impl->register_bcm_netlist(std::move(netlist));
-}
-bool FITCC_INCREMENTAL_UTILITY::determine_hide_set(ZTK_EMPTY_FILTER* filter)
-{
-    return m_impl->determine_hide_set(filter);
-}
-bool FITCC_INCREMENTAL_UTILITY::hide_locked_nodes(ZTK_EMPTY_FILTER* filter)
-{
-    return m_impl->hide_locked_nodes(filter);
-}
-bool FITCC_INCREMENTAL_UTILITY::show_locked_nodes(bool fit_succeeded, bool will_retry)
-{
-    return m_impl->show_locked_nodes(fit_succeeded, will_retry);
-}
-bool FITCC_INCREMENTAL_UTILITY::has_locked_nodes() const
-{
-    return m_impl->has_locked_nodes();
-}
-bool FITCC_INCREMENTAL_UTILITY::filter_re_rcf(RCF_FILTER* filter)
-{
-    return m_impl->filter_re_rcf(filter);
-}
-bool FITCC_INCREMENTAL_UTILITY::cache_postfit_gids()
-{
-    return m_impl->cache_postfit_gids();
-}
-void FITCC_INCREMENTAL_UTILITY::save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget,
-                                                              float max_budget)
-{
-    m_impl->save_connection_delay_budgets(iterm, min_budget, max_budget);
-}
-void FITCC_INCREMENTAL_UTILITY::clear_saved_connection_delay_budgets()
-{
-    m_impl->clear_saved_connection_delay_budgets();
-}
-void FITCC_INCREMENTAL_UTILITY::save_extra_fitter_info()
-{
-    m_impl->save_extra_fitter_info();
-}
-
-// ---- The implementation
-
-FITCC_INCREMENTAL_UTILITY_IMPL::FITCC_INCREMENTAL_UTILITY_IMPL(FITCC_ENV* env) : m_env(env)
+FITCC_INCREMENTAL_UTILITY::FITCC_INCREMENTAL_UTILITY(FITCC_ENV* env) : m_env(env)
 {
     DEBUG_PRINTF("Initialising fitcc incremental utility");
     m_chip_db_entry = env->get_chip_db_entry();
@@ -255,9 +33,9 @@ FITCC_INCREMENTAL_UTILITY_IMPL::FITCC_INCREMENTAL_UTILITY_IMPL(FITCC_ENV* env) :
     set_flow_attributes();
 }
 
-FITCC_INCREMENTAL_UTILITY_IMPL::~FITCC_INCREMENTAL_UTILITY_IMPL()
+FITCC_INCREMENTAL_UTILITY::~FITCC_INCREMENTAL_UTILITY()
 {
-    DEBUG_PRINTF("~FITCC_INCREMENTAL_UTILITY_IMPL()");
+    DEBUG_PRINTF("~FITCC_INCREMENTAL_UTILITY()");
     // A fit that ends before its post operations (a periphery that cannot be placed, a script that stops after the
     // preparation) never flushes the report that it created, which holds its facade: the next fit of the process,
     // on a facade of its own, would write into the freed one. The report ends with its fit, unwritten.
@@ -276,7 +54,7 @@ FITCC_INCREMENTAL_UTILITY_IMPL::~FITCC_INCREMENTAL_UTILITY_IMPL()
 
 // A Brackwen compile works on the post-fit netlist unless the switch asks for the post-synthesis one; an
 // engineering-change compile always does.
-void FITCC_INCREMENTAL_UTILITY_IMPL::set_flow_attributes()
+void FITCC_INCREMENTAL_UTILITY::set_flow_attributes()
 {
     const bool is_brackwen = m_cmp->is_incremental_tapwell() || m_cmp->is_brackwen();
     if (is_brackwen && !cfg_is_on("brackwen_use_post_syn_netlist"))
@@ -286,13 +64,13 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::set_flow_attributes()
 }
 
 // The routing constraints that a fit made never outlive its environment.
-void FITCC_INCREMENTAL_UTILITY_IMPL::delete_rcf_wrapper_object()
+void FITCC_INCREMENTAL_UTILITY::delete_rcf_wrapper_object()
 {
     if (RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr())
         rcf_drl_rcf_wrapper_delete(rcf);
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::set_constrained_route_stats(int num_nets, int num_constrained_nets)
+void FITCC_INCREMENTAL_UTILITY::set_constrained_route_stats(int num_nets, int num_constrained_nets)
 {
     m_num_nets = num_nets;
     m_num_constrained_nets = num_constrained_nets;
@@ -300,7 +78,7 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::set_constrained_route_stats(int num_nets, i
         report->set_constrained_route_stats(num_constrained_nets, num_nets);
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::set_partition_constrained_route_stats(
+void FITCC_INCREMENTAL_UTILITY::set_partition_constrained_route_stats(
     int requested, int total, const std::vector<std::vector<int>>& requested_matrix,
     const std::vector<std::vector<int>>& total_matrix)
 {
@@ -308,7 +86,7 @@ void FITCC_INCREMENTAL_UTILITY_IMPL::set_partition_constrained_route_stats(
         report->set_partition_constrained_route_stats(requested, total, requested_matrix, total_matrix);
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::should_run_incremental_dat() const
+bool FITCC_INCREMENTAL_UTILITY::should_run_incremental_dat() const
 {
     constexpr int k_default_threshold_percent = 90;
     constexpr int k_percent = 100;
@@ -321,14 +99,14 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::should_run_incremental_dat() const
     return should_run;
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::compute_per_partition_used_tiles()
+void FITCC_INCREMENTAL_UTILITY::compute_per_partition_used_tiles()
 {
     FITCC_ZIC_PWR_TILE_UTILITY(m_env).work();
 }
 
 // ---- Atom queries of the spare-pin flow
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::is_atom_fed_by_pll(const CDB_ATOM_NODE* atom) const
+bool FITCC_INCREMENTAL_UTILITY::is_atom_fed_by_pll(const CDB_ATOM_NODE* atom) const
 {
     INTERNAL_ASSERT_TEXT(atom != nullptr, "atom_node != 0");
     for (const CDB_ATOM_ITERM* input : atom->iterms()) {
@@ -339,7 +117,7 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::is_atom_fed_by_pll(const CDB_ATOM_NODE* ato
     return false;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::does_oterm_feed_pll(const CDB_ATOM_OTERM* oterm) const
+bool FITCC_INCREMENTAL_UTILITY::does_oterm_feed_pll(const CDB_ATOM_OTERM* oterm) const
 {
     INTERNAL_ASSERT_TEXT(oterm != nullptr, "source_oterm != 0");
     return oterm->has_fanout_exactly(1) && oterm->get_first_fanout()->get_any_usage_as() == DB_PLL_FEED_IN;
@@ -347,14 +125,14 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::does_oterm_feed_pll(const CDB_ATOM_OTERM* o
 
 // The families here have no I/O utility of their own that knows differential pairs or transceiver pins, so no pin is
 // taken for either.
-bool FITCC_INCREMENTAL_UTILITY_IMPL::is_differential_neg_pin(const CDB_ATOM_NODE* atom) const
+bool FITCC_INCREMENTAL_UTILITY::is_differential_neg_pin(const CDB_ATOM_NODE* atom) const
 {
     INTERNAL_ASSERT_TEXT(atom != nullptr, "atom_node != NULL");
     INTERNAL_ASSERT_TEXT(atom->is_pin(), "atom_node->is_pin()");
     return false;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::is_hssi_pin(const CDB_ATOM_NODE* atom) const
+bool FITCC_INCREMENTAL_UTILITY::is_hssi_pin(const CDB_ATOM_NODE* atom) const
 {
     INTERNAL_ASSERT_TEXT(atom != nullptr, "atom_node != NULL");
     INTERNAL_ASSERT_TEXT(atom->is_pin(), "atom_node->is_pin()");
@@ -363,40 +141,39 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::is_hssi_pin(const CDB_ATOM_NODE* atom) cons
 
 // ---- Forwarded to the partition utility
 
-RCF_INTERFACE_WRAPPER* FITCC_INCREMENTAL_UTILITY_IMPL::get_raw_rcf() const
+RCF_INTERFACE_WRAPPER* FITCC_INCREMENTAL_UTILITY::get_raw_rcf() const
 {
     return m_zic_util ? m_zic_util->get_map_rcf() : nullptr;
 }
 
-ZTK_RCF_UTIL* FITCC_INCREMENTAL_UTILITY_IMPL::get_rcf_util(bool recreate)
+ZTK_RCF_UTIL* FITCC_INCREMENTAL_UTILITY::get_rcf_util(bool recreate)
 {
     return m_zic_util ? m_zic_util->get_rcf_util(recreate) : nullptr;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::partition_preserves_routing(int partition) const
+bool FITCC_INCREMENTAL_UTILITY::partition_preserves_routing(int partition) const
 {
     if (!m_zic_util || partition == -1 || !m_zic_util->get_partition_info())
         return false;
     return m_zic_util->get_partition_info()[partition].preserve_routing;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::does_clock_routing_match_previous_compile(const CDB_ATOM_OTERM* oterm,
-                                                                               unsigned gid)
+bool FITCC_INCREMENTAL_UTILITY::does_clock_routing_match_previous_compile(const CDB_ATOM_OTERM* oterm, unsigned gid)
 {
     return m_zic_util ? m_zic_util->node_can_preserve_routing(oterm->get_my_node(), gid) : true;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::does_clock_routing_match_previous_compile(const std::string& name, unsigned gid)
+bool FITCC_INCREMENTAL_UTILITY::does_clock_routing_match_previous_compile(const std::string& name, unsigned gid)
 {
     return m_zic_util ? m_zic_util->node_can_preserve_routing(name, gid) : true;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::has_postfit_fanout(const CDB_ATOM_OTERM* oterm) const
+bool FITCC_INCREMENTAL_UTILITY::has_postfit_fanout(const CDB_ATOM_OTERM* oterm) const
 {
     return m_zic_util ? m_zic_util->should_preserve_routing(oterm) : false;
 }
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::has_routing_constraints(const CDB_ATOM_ITERM* iterm)
+bool FITCC_INCREMENTAL_UTILITY::has_routing_constraints(const CDB_ATOM_ITERM* iterm)
 {
     const ZTK_RCF_UTIL* rcf_util = m_zic_util ? m_zic_util->get_rcf_util(false) : nullptr;
     if (!rcf_util)
@@ -405,14 +182,14 @@ bool FITCC_INCREMENTAL_UTILITY_IMPL::has_routing_constraints(const CDB_ATOM_ITER
     return rcf_util->is_iterm_routing_constrained(iterm, nullptr, nullptr);
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::update_iterm_routing_preservation_info(const CDB_ATOM_ITERM* old_iterm,
-                                                                            const CDB_ATOM_ITERM* new_iterm)
+void FITCC_INCREMENTAL_UTILITY::update_iterm_routing_preservation_info(const CDB_ATOM_ITERM* old_iterm,
+                                                                       const CDB_ATOM_ITERM* new_iterm)
 {
     if (ZTK_RCF_UTIL* rcf_util = m_zic_util ? m_zic_util->get_rcf_util(false) : nullptr)
         rcf_util->update_iterm_routing_preservation_info(old_iterm, new_iterm);
 }
 
-int FITCC_INCREMENTAL_UTILITY_IMPL::get_rcf_row_clock_capacity_reduction(int x, int y) const
+int FITCC_INCREMENTAL_UTILITY::get_rcf_row_clock_capacity_reduction(int x, int y) const
 {
     return m_zic_util ? m_zic_util->get_rcf_row_clock_capacity_reduction(x, y) : 0;
 }
@@ -420,75 +197,75 @@ int FITCC_INCREMENTAL_UTILITY_IMPL::get_rcf_row_clock_capacity_reduction(int x, 
 // ---- Forwarded to the fitter's empty-partition utility, which the refit preparation makes when the toolkit's switch
 // of the flow is on. Without one these give the answers of a compile without the flow.
 
-bool FITCC_INCREMENTAL_UTILITY_IMPL::is_empty_flow_enabled() const
+bool FITCC_INCREMENTAL_UTILITY::is_empty_flow_enabled() const
 {
     return m_empty_util && m_empty_util->is_empty_flow_enabled();
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::is_empty_node(const CDB_ATOM_NODE* atom) const
+bool FITCC_INCREMENTAL_UTILITY::is_empty_node(const CDB_ATOM_NODE* atom) const
 {
     return m_empty_util && m_empty_util->is_empty_node(atom);
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::has_cached_postfit_gid(const CDB_ATOM_NODE* atom, unsigned* gid) const
+bool FITCC_INCREMENTAL_UTILITY::has_cached_postfit_gid(const CDB_ATOM_NODE* atom, unsigned* gid) const
 {
     return m_empty_util && m_empty_util->has_cached_postfit_gid(atom, gid);
 }
-void FITCC_INCREMENTAL_UTILITY_IMPL::register_rcf(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf)
+void FITCC_INCREMENTAL_UTILITY::register_rcf(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf)
 {
     if (m_empty_util)
         m_empty_util->register_rcf(map_rcf, re_rcf);
 }
-void FITCC_INCREMENTAL_UTILITY_IMPL::register_bcm_netlist(std::shared_ptr<U2B_BCM_NETLIST> netlist)
+void FITCC_INCREMENTAL_UTILITY::register_bcm_netlist(std::shared_ptr<U2B_BCM_NETLIST> netlist)
 {
     // Without the flow nobody takes the netlist over: it goes with the last holder.
     if (m_empty_util)
         m_empty_util->register_bcm_netlist(std::move(netlist));
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::determine_hide_set(ZTK_EMPTY_FILTER* filter)
+bool FITCC_INCREMENTAL_UTILITY::determine_hide_set(ZTK_EMPTY_FILTER* filter)
 {
     if (m_empty_util)
         return m_empty_util->determine_hide_set(filter);
     delete filter;
     return true;
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::hide_locked_nodes(ZTK_EMPTY_FILTER* filter)
+bool FITCC_INCREMENTAL_UTILITY::hide_locked_nodes(ZTK_EMPTY_FILTER* filter)
 {
     // The hide set was decided beforehand; a filter has no say any more.
     delete filter;
     return !m_empty_util || m_empty_util->hide_locked_nodes();
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::show_locked_nodes(bool fit_succeeded, bool will_retry)
+bool FITCC_INCREMENTAL_UTILITY::show_locked_nodes(bool fit_succeeded, bool will_retry)
 {
     return !m_empty_util || m_empty_util->show_locked_nodes(fit_succeeded, will_retry);
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::has_locked_nodes() const
+bool FITCC_INCREMENTAL_UTILITY::has_locked_nodes() const
 {
     return !m_empty_util || m_empty_util->has_locked_nodes();
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::filter_re_rcf(RCF_FILTER* filter)
+bool FITCC_INCREMENTAL_UTILITY::filter_re_rcf(RCF_FILTER* filter)
 {
     return !m_empty_util || m_empty_util->filter_re_rcf(filter);
 }
-bool FITCC_INCREMENTAL_UTILITY_IMPL::cache_postfit_gids()
+bool FITCC_INCREMENTAL_UTILITY::cache_postfit_gids()
 {
     return !m_empty_util || m_empty_util->cache_postfit_gids();
 }
 
 // ---- Forwarded to the rapid-recompile utility
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget,
-                                                                   float max_budget)
+void FITCC_INCREMENTAL_UTILITY::save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget,
+                                                              float max_budget)
 {
     if (m_rr_util)
         m_rr_util->save_connection_delay_budgets(iterm, min_budget, max_budget);
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::clear_saved_connection_delay_budgets()
+void FITCC_INCREMENTAL_UTILITY::clear_saved_connection_delay_budgets()
 {
     if (m_rr_util)
         m_rr_util->clear_saved_connection_delay_budgets();
 }
 
-void FITCC_INCREMENTAL_UTILITY_IMPL::save_extra_fitter_info()
+void FITCC_INCREMENTAL_UTILITY::save_extra_fitter_info()
 {
     if (m_rr_util)
         m_rr_util->save_extra_fitter_timing_info();

@@ -1,27 +1,39 @@
 // The fitter's one entry to everything that reuses an earlier compile: design partitions that keep their fit, the
-// empty-partition flow, rapid recompile, and what the earlier compile measured and decided.
+// empty-partition flow, rapid recompile, and what the earlier compile measured and decided. It owns the three
+// utilities that the refit preparation makes and forwards most questions to one of them, with a fixed answer while
+// that one does not exist.
 #pragma once
 
 #include "platform/base/text.h"
 
 #include <memory>
-
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
+class AMM_ATOM_MOD_MANAGER;
+class CDB_ATOM_NETLIST;
+class CDB_CHIP_DB_ENTRY;
+class CMP_FACADE;
 class DEV_PAD;
+class FITCC_DESIGN;
+class FITCC_EMPTY_UTILITY;
 class FITCC_ENV;
-class FITCC_INCREMENTAL_UTILITY_IMPL;
+class FITCC_RR_UTILITY;
+class FITCC_ZIC_UTILITY;
+class FMAIN_LOCATION_CONSTRAINT;
 class RCF_FILTER;
 class RCF_INTERFACE_WRAPPER;
 class U2B_BCM_NETLIST;
 class ZTK_EMPTY_FILTER;
 class ZTK_RCF_UTIL;
 struct AMM_ITERM_INFO;
+struct THR_DRL_LIBRARY;
+class ZTK_ZIC_RPT;
 
 class FITCC_INCREMENTAL_UTILITY {
 public:
@@ -31,8 +43,8 @@ public:
     FITCC_INCREMENTAL_UTILITY& operator=(const FITCC_INCREMENTAL_UTILITY&) = delete;
 
     // The flow.
-    bool using_post_fit_netlists() const;
-    bool has_routing_constraints() const;
+    bool using_post_fit_netlists() const { return m_using_post_fit_netlists; }
+    bool has_routing_constraints() const { return m_has_routing_constraints; }
     void set_constrained_route_stats(int num_nets, int num_constrained_nets);
     void set_partition_constrained_route_stats(int requested, int total,
                                                const std::vector<std::vector<int>>& requested_matrix,
@@ -108,8 +120,41 @@ public:
     void clear_saved_connection_delay_budgets();
     void save_extra_fitter_info();
 
-    FITCC_INCREMENTAL_UTILITY_IMPL* get_impl() const { return m_impl; }
+    // The owned utilities, made by the refit preparation; null before it.
+    FITCC_ZIC_UTILITY* get_zic_util() const { return m_zic_util; }
+    FITCC_RR_UTILITY* get_rr_util() const { return m_rr_util; }
+    FITCC_EMPTY_UTILITY* get_empty_util() const { return m_empty_util; }
+
+    // What the earlier compile measured of each connection, read when the rapid-recompile utility first needs it.
+    bool load_previous_compilation_connection_info();
+
+    // The rapid-recompile hints: where each re-synthesised atom stood in the earlier fit, in netlist order.
+    using HINTS = std::vector<std::pair<CDB_ATOM_NODE*, FMAIN_LOCATION_CONSTRAINT>>;
+    bool collect_hints_for_postmap_nodes(HINTS* hints);
+    bool apply_hints_for_postmap_nodes(const HINTS* hints);
 
 private:
-    FITCC_INCREMENTAL_UTILITY_IMPL* m_impl;
+    void set_flow_attributes();
+    void delete_rcf_wrapper_object();
+    void create_owned_utilities();
+    void prepare_partitions(bool* result);
+    void mark_ground_cells_for_report() const;
+
+    FITCC_ENV* m_env;
+    CDB_CHIP_DB_ENTRY* m_chip_db_entry = nullptr;
+    CMP_FACADE* m_cmp = nullptr;
+    CDB_ATOM_NETLIST* m_atom_netlist = nullptr;
+    FITCC_DESIGN* m_design = nullptr;
+    FITCC_ZIC_UTILITY* m_zic_util = nullptr;                     // owned
+    FITCC_RR_UTILITY* m_rr_util = nullptr;                       // owned
+    FITCC_EMPTY_UTILITY* m_empty_util = nullptr;                 // owned; only in the empty-partition flow
+    AMM_ATOM_MOD_MANAGER* m_previous_compilation_util = nullptr; // owned, given back through the library
+    ZTK_ZIC_RPT* m_zic_report = nullptr; // the report that this fit created, which the post operations flush
+    THR_DRL_LIBRARY* m_amm_lib = nullptr;
+    bool m_using_post_fit_netlists = false;
+    bool m_has_routing_constraints = false;
+    const RCF_INTERFACE_WRAPPER* m_retry_copy_of = nullptr; // the set that the copy for a retry was written from
+    const RCF_INTERFACE_WRAPPER* m_rcf_emptied_by_router = nullptr;
+    int m_num_nets = 0;
+    int m_num_constrained_nets = 0;
 };

@@ -3,7 +3,6 @@
 #include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
-#include "fitter/fitcc/incremental/fitcc_incremental_utility_impl.h"
 #include "fitter/fitcc/timing/fitcc_tdc_utility.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/atom_mod_mgr/amm_types.h"
@@ -270,7 +269,7 @@ FITCC_RR_HOLD_FIXUP_RCF_FILTER::FITCC_RR_HOLD_FIXUP_RCF_FILTER(FITCC_ENV* env)
     FITCC_INCREMENTAL_UTILITY* incremental = env->get_netlist_reuse_utility();
     INTERNAL_ASSERT_TEXT(incremental != nullptr, "incr_util");
     // The preparation of the refit leaves the loading to the filter, which alone reads the records.
-    incremental->get_impl()->load_previous_compilation_connection_info();
+    incremental->load_previous_compilation_connection_info();
 
     m_hold_slack_threshold = find_hold_slack_threshold(env);
     DEBUG_PRINTF("RR: Using hold_slack_threshold=%d", m_hold_slack_threshold);
