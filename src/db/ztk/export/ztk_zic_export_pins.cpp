@@ -12,6 +12,10 @@
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_atom_io.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace {
 
 // The terminals by which a pin's signal passes a buffer, and the flag that marks one of them as in use.
@@ -59,6 +63,92 @@ bool has_complex_terminals(const CDB_ATOM_NODE* pin)
     return false;
 }
 
+/// An input pin passes its signal to its buffer by the pin's fan-outs, and the buffer passes it on by its outputs.
+struct INPUT_PIN_SIDE {
+    static constexpr const char* k_node_text = "dest_node";
+    static constexpr const char* k_same_buffer_text = "ibuf == dest_node";
+    static constexpr const char* k_link_text = "ibuf_iterm";
+
+    static bool is_buffer(const CDB_ATOM_NODE* node) { return node->is_io_ibuf(); }
+
+    /// Hands each fan-out of the pin, with its node, to the visitor, and stops at the first that it refuses.
+    template <typename VISIT>
+    static bool visit_links(const CDB_ATOM_NODE* pin, VISIT visit)
+    {
+        return std::ranges::all_of(pin->oterms(), [&visit](const CDB_ATOM_OTERM* output) {
+            return std::ranges::all_of(
+                output->fanouts(), [&visit](CDB_ATOM_ITERM* fanout) { return visit(fanout, fanout->get_my_node()); });
+        });
+    }
+
+    /// Whether the buffer passes the signal on to anything, which keeps the buffer and the pin.
+    static bool buffer_in_use(const CDB_ATOM_NODE* ibuf)
+    {
+        return std::ranges::any_of(ibuf->oterms(), [](const CDB_ATOM_OTERM* output) { return output->has_fanout(); });
+    }
+};
+
+/// An output pin takes its signal from its buffer by the pin's inputs, and the buffer takes it by its own inputs.
+struct OUTPUT_PIN_SIDE {
+    static constexpr const char* k_node_text = "src_node";
+    static constexpr const char* k_same_buffer_text = "obuf == src_node";
+    static constexpr const char* k_link_text = nullptr;
+
+    static bool is_buffer(const CDB_ATOM_NODE* node) { return node->is_io_obuf(); }
+
+    /// Hands each input of the pin that has a source, with the source's node, to the visitor, and stops at the
+    /// first that it refuses.
+    template <typename VISIT>
+    static bool visit_links(const CDB_ATOM_NODE* pin, VISIT visit)
+    {
+        return std::ranges::all_of(pin->iterms(), [&visit](CDB_ATOM_ITERM* input) {
+            return !input->get_source() || visit(input, input->get_source_node());
+        });
+    }
+
+    /// Whether anything drives the buffer, which keeps the buffer and the pin.
+    static bool buffer_in_use(const CDB_ATOM_NODE* obuf)
+    {
+        return std::ranges::any_of(obuf->iterms(), [](const CDB_ATOM_ITERM* input) { return input->get_source(); });
+    }
+};
+
+/// The buffer that goes with a simple pin and the input that joins the two; both null when the pin connects to
+/// nothing on that side.
+struct PASSING_BUFFER {
+    CDB_ATOM_NODE* buffer = nullptr;
+    CDB_ATOM_ITERM* link = nullptr;
+};
+
+/// The one buffer that all of a pin's connections on the side reach, where the buffer passes the signal no further;
+/// nothing where the pin or the buffer has to stay.
+template <typename SIDE>
+std::optional<PASSING_BUFFER> find_passing_buffer(const CDB_ATOM_NODE* pin)
+{
+    PASSING_BUFFER passing;
+    const bool only_buffers = SIDE::visit_links(pin, [&passing](CDB_ATOM_ITERM* link, CDB_ATOM_NODE* node) {
+        INTERNAL_ASSERT_TEXT(node, SIDE::k_node_text);
+        if (!SIDE::is_buffer(node))
+            return false;
+        if (!passing.buffer) {
+            passing.buffer = node;
+            passing.link = link;
+        }
+        INTERNAL_ASSERT_TEXT(passing.buffer == node, SIDE::k_same_buffer_text);
+        return true;
+    });
+    if (!only_buffers)
+        return std::nullopt;
+    if (passing.buffer) {
+        if (SIDE::buffer_in_use(passing.buffer))
+            return std::nullopt;
+        // An input pin's link is checked once more before it is cut.
+        if constexpr (SIDE::k_link_text != nullptr)
+            INTERNAL_ASSERT_TEXT(passing.link, SIDE::k_link_text);
+    }
+    return passing;
+}
+
 } // namespace
 
 bool ZTK_ZIC_EXPORT_FLATTEN_WRITER::check_global_signals()
@@ -104,70 +194,26 @@ void ZTK_ZIC_EXPORT_FLATTEN_WRITER::remove_simple_pins()
     ztk_debug_print("ZIC: removing %d pins", static_cast<int>(queued.size()));
     for (CDB_ATOM_NODE* pin : queued) {
         INTERNAL_ASSERT_TEXT(pin, "node");
-        if (pin->is_output())
-            remove_simple_output_pin(pin);
-        else
-            remove_simple_input_pin(pin);
+        remove_simple_pin(pin);
     }
     if (top)
         ztk_post_msg(std::move(top));
 }
 
-bool ZTK_ZIC_EXPORT_FLATTEN_WRITER::remove_simple_input_pin(CDB_ATOM_NODE* pin)
+bool ZTK_ZIC_EXPORT_FLATTEN_WRITER::remove_simple_pin(CDB_ATOM_NODE* pin)
 {
-    INTERNAL_ASSERT_TEXT(pin->is_input(), "node->is_input()");
-    CDB_ATOM_NODE* ibuf = nullptr;
-    CDB_ATOM_ITERM* ibuf_input = nullptr;
-    for (const CDB_ATOM_OTERM* output : pin->oterms()) {
-        for (CDB_ATOM_ITERM* fanout : output->fanouts()) {
-            CDB_ATOM_NODE* destination = fanout->get_my_node();
-            INTERNAL_ASSERT_TEXT(destination, "dest_node");
-            if (!destination->is_io_ibuf())
-                return false;
-            if (!ibuf) {
-                ibuf = destination;
-                ibuf_input = fanout;
-            }
-            INTERNAL_ASSERT_TEXT(ibuf == destination, "ibuf == dest_node");
-        }
+    std::optional<PASSING_BUFFER> passing;
+    if (pin->is_output()) {
+        passing = find_passing_buffer<OUTPUT_PIN_SIDE>(pin);
+    } else {
+        INTERNAL_ASSERT_TEXT(pin->is_input(), "node->is_input()");
+        passing = find_passing_buffer<INPUT_PIN_SIDE>(pin);
     }
-    if (ibuf) {
-        for (const CDB_ATOM_OTERM* output : ibuf->oterms()) {
-            if (output->has_fanout())
-                return false;
-        }
-        INTERNAL_ASSERT_TEXT(ibuf_input, "ibuf_iterm");
-        ibuf_input->get_source()->delete_fanout(ibuf_input, CDB_ATOM_ITERM::OPEN);
-        remove_node(ibuf);
-    }
-    remove_node(pin);
-    return true;
-}
-
-bool ZTK_ZIC_EXPORT_FLATTEN_WRITER::remove_simple_output_pin(CDB_ATOM_NODE* pin)
-{
-    CDB_ATOM_NODE* obuf = nullptr;
-    CDB_ATOM_ITERM* from_obuf = nullptr;
-    for (CDB_ATOM_ITERM* input : pin->iterms()) {
-        if (!input->get_source())
-            continue;
-        CDB_ATOM_NODE* source = input->get_source_node();
-        INTERNAL_ASSERT_TEXT(source, "src_node");
-        if (!source->is_io_obuf())
-            return false;
-        if (!obuf) {
-            obuf = source;
-            from_obuf = input;
-        }
-        INTERNAL_ASSERT_TEXT(obuf == source, "obuf == src_node");
-    }
-    if (obuf) {
-        for (const CDB_ATOM_ITERM* input : obuf->iterms()) {
-            if (input->get_source())
-                return false;
-        }
-        from_obuf->get_source()->delete_fanout(from_obuf, CDB_ATOM_ITERM::OPEN);
-        remove_node(obuf);
+    if (!passing)
+        return false;
+    if (passing->buffer) {
+        passing->link->get_source()->delete_fanout(passing->link, CDB_ATOM_ITERM::OPEN);
+        remove_node(passing->buffer);
     }
     remove_node(pin);
     return true;

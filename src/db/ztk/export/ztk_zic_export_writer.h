@@ -172,8 +172,9 @@ private:
     // Pins and global signals.
     bool check_global_signals();
     void remove_simple_pins();
-    bool remove_simple_input_pin(CDB_ATOM_NODE* pin);
-    bool remove_simple_output_pin(CDB_ATOM_NODE* pin);
+    /// Removes a pin with the one buffer that passes its signal, unless the pin reaches another node or the buffer
+    /// passes the signal on; false where nothing goes.
+    bool remove_simple_pin(CDB_ATOM_NODE* pin);
 
     // The debug fabric.
     bool process_debug_hub();
