@@ -86,8 +86,9 @@ std::vector<std::string> unpack(const std::string& archive, const std::string& f
 }
 
 /// The paths of the atoms in an exported atom file, relative to the exported partition's root; and, when asked, which
-/// of its power tiles are in use.
-std::set<std::string> atoms_of(const std::string& file, std::vector<bool>* used_tiles = nullptr)
+/// of its power tiles are in use, and each connection as "<source atom> -> <destination atom>".
+std::set<std::string> atoms_of(const std::string& file, std::vector<bool>* used_tiles = nullptr,
+                               std::set<std::string>* connections = nullptr)
 {
     HDB_CMP_ACTION_PT_INSTANCE reader("reader", "reader");
     std::unique_ptr<CGA_ATOM_HIERARCHY_LIST> hierarchies;
@@ -97,8 +98,15 @@ std::set<std::string> atoms_of(const std::string& file, std::vector<bool>* used_
     HDB_CAP_INST_SCOPE scope(&reader);
     EXPECT_TRUE(cga_read_atm_file(file, "", &hierarchies, &chip, &reader, &netlist, CGA_ATM_FILE_USE_PARTITION_EXPORT,
                                   CGA_ATM_FILE_CONTENT_POST_FIT));
-    for (const CDB_ATOM_NODE* atom : *netlist)
+    for (const CDB_ATOM_NODE* atom : *netlist) {
         paths.insert(atom->get_string_hpath());
+        if (!connections)
+            continue;
+        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+            for (const CDB_ATOM_ITERM* fanout : output->fanouts())
+                connections->insert(atom->get_string_hpath() + " -> " + fanout->get_my_node()->get_string_hpath());
+        }
+    }
     if (used_tiles) {
         const CDB_PWR_TILE_SETTING_INFO* tiles = chip->get_pwr_tile_setting_info();
         for (int tile = 0; tile < tiles->get_num_pwr_setting_tiles(); ++tile)
@@ -284,6 +292,34 @@ TEST(PartitionExport, AnUnusedInputPinGoesWithItsBufferAndAUsedOneStays)
     EXPECT_FALSE(exported.contains("unused"));
     EXPECT_TRUE(exported.contains("used"));
     EXPECT_TRUE(exported.contains("reader"));
+}
+
+TEST(PartitionExport, AnOutputPinGoesWithItsBufferUnlessSomethingDrivesTheBuffer)
+{
+    EXPORTED_DESIGN design;
+    TEST_NETLIST& atoms = design.atoms;
+    // Nothing drives the buffer of "open", nor of "tied", whose enable is held high.
+    atoms.output_pin("open", nullptr);
+    atoms.tie(true, atoms.output_pin("tied", nullptr).output_buffer, DB_OUTPUT_ENABLE);
+    // The driver of "driven" also feeds a table; "enabled" has only its enable driven.
+    CDB_ATOM_OTERM* driver = atoms.out(atoms.lut("driver"));
+    atoms.lut("reader", {driver});
+    atoms.output_pin("driven", driver);
+    atoms.output_pin("enabled", nullptr, atoms.out(atoms.lut("enable")));
+    design.store({DBM_TYPE_MAP});
+    CAPTURED_MESSAGES messages;
+    ASSERT_TRUE(design.export_partition("", false)) << messages.text();
+    unpack(k_archive, "unpacked");
+    std::set<std::string> connections;
+    const std::set<std::string> exported = atoms_of("unpacked/top.map.atm", nullptr, &connections);
+    for (const char* gone : {"open", "open~output", "tied", "tied~output"})
+        EXPECT_FALSE(exported.contains(gone)) << gone;
+    for (const char* kept : {"driven", "driven~output", "enabled", "enabled~output", "driver", "reader", "enable"})
+        EXPECT_TRUE(exported.contains(kept)) << kept;
+    // Beside the partitions' own three, the kept pins lose no connection and the driver neither of its two.
+    EXPECT_THAT(connections, ElementsAre("child|c -> child|grand|g", "driven~output -> driven",
+                                         "driver -> driven~output", "driver -> reader", "enable -> enabled~output",
+                                         "enabled~output -> enabled", "t -> child|c", "t -> sib|s"));
 }
 
 TEST(PartitionExport, GlobalPortsRefuseTheExportWithOneMessage)
