@@ -480,9 +480,10 @@ const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_unplanned_element(DEV_GLOBAL_ID 
     if (m_planned_pages.empty())
         m_planned_pages.resize((m_deferred_routing->count_elements_to_come() + k_planned_page_elements - 1) /
                                k_planned_page_elements);
-    DDKN_ROUTE_ELEMENT& slot = planned_slot(gid - first_planned);
-    if (slot.get_element_enum() != DEV_ELEMENT_INVALID)
-        return &slot;
+    const std::size_t asked = gid - first_planned;
+    PLANNED_PAGE& page = planned_page(asked);
+    if (page.is_described(asked % k_planned_page_elements))
+        return &page.elements[asked % k_planned_page_elements];
     const DDKN_ROUTE_RUN run = m_deferred_routing->describe_run(gid);
     INTERNAL_ASSERT(run.kinds > 0 && run.kinds <= run.round.size() && run.first >= first_planned && gid >= run.first &&
                     gid - run.first < run.kinds * run.rounds);
@@ -492,19 +493,20 @@ const DDKN_ROUTE_ELEMENT* DDKN_ROUTE_INFO::find_unplanned_element(DEV_GLOBAL_ID 
             DDKN_ROUTE_SPEC spec = run.round[kind];
             INTERNAL_ASSERT(spec.element != DEV_ELEMENT_INVALID);
             spec.index += round;
-            planned_slot(offset++) = DDKN_ROUTE_ELEMENT(unpack(pack(spec)));
+            planned_page(offset).describe(offset % k_planned_page_elements, DDKN_ROUTE_ELEMENT(unpack(pack(spec))));
+            ++offset;
         }
     }
-    return &slot;
+    return &page.elements[asked % k_planned_page_elements];
 }
 
-DDKN_ROUTE_ELEMENT& DDKN_ROUTE_INFO::planned_slot(std::size_t offset) const
+// Only the bits are cleared: an element is read once its run has been written.
+DDKN_ROUTE_INFO::PLANNED_PAGE& DDKN_ROUTE_INFO::planned_page(std::size_t offset) const
 {
-    std::unique_ptr<DDKN_ROUTE_ELEMENT[]>& page = m_planned_pages[offset / k_planned_page_elements];
+    std::unique_ptr<PLANNED_PAGE>& page = m_planned_pages[offset / k_planned_page_elements];
     if (!page) [[unlikely]]
-        page = m_elements_planned ? std::make_unique_for_overwrite<DDKN_ROUTE_ELEMENT[]>(k_planned_page_elements)
-                                  : std::make_unique<DDKN_ROUTE_ELEMENT[]>(k_planned_page_elements);
-    return page[offset % k_planned_page_elements];
+        page = std::make_unique_for_overwrite<PLANNED_PAGE>();
+    return *page;
 }
 
 int DDKN_ROUTE_INFO::planned_internal_index(DEV_GLOBAL_ID gid) const

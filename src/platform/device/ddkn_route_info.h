@@ -545,11 +545,30 @@ private:
     mutable std::size_t m_planned_elements = 0;
     // One room for all the planned elements of the largest die, 393 MB, was left untouched but where a run was added,
     // yet the heap takes such room in huge pages, so that each run asked about cleared 2 MB around it. A page of 1,024
-    // elements takes 24 kB.
+    // elements takes 24 kB. Its elements are left unwritten until their run is: before the plan, a bit for each tells
+    // whether it has been described, as a small design asks about a few runs in each of some hundreds of pages.
     static constexpr std::size_t k_planned_page_elements = 1024;
-    mutable std::vector<std::unique_ptr<DDKN_ROUTE_ELEMENT[]>> m_planned_pages; // by global id from the first planned
-    // A page made before the plan starts zeroed, so that an element not described yet reads as of no kind.
-    DDKN_ROUTE_ELEMENT& planned_slot(std::size_t offset) const;
+    static constexpr std::size_t k_bits_per_word = 64;
+    struct PLANNED_PAGE {
+        std::array<std::uint64_t, k_planned_page_elements / k_bits_per_word> described{};
+        std::array<DDKN_ROUTE_ELEMENT, k_planned_page_elements> elements;
+
+        bool is_described(std::size_t slot) const
+        {
+            return (described[slot / k_bits_per_word] >> slot % k_bits_per_word) & 1U;
+        }
+        void describe(std::size_t slot, const DDKN_ROUTE_ELEMENT& element)
+        {
+            elements[slot] = element;
+            described[slot / k_bits_per_word] |= std::uint64_t{1} << slot % k_bits_per_word;
+        }
+    };
+    mutable std::vector<std::unique_ptr<PLANNED_PAGE>> m_planned_pages; // by global id from the first planned
+    PLANNED_PAGE& planned_page(std::size_t offset) const;
+    DDKN_ROUTE_ELEMENT& planned_slot(std::size_t offset) const
+    {
+        return planned_page(offset).elements[offset % k_planned_page_elements];
+    }
     mutable std::vector<bool> m_run_added; // by run
     // By global id, while edges are deferred: whether the element's fan-outs are whole.
     mutable std::vector<bool> m_fanouts_added;
