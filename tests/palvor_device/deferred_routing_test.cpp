@@ -4,6 +4,7 @@
 #include "platform/device/dev_catalog.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/device/dev_pad_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
 #include "support/base/test_support.h"
@@ -730,6 +731,56 @@ TEST(DerivedDie, ACopiedBlockHasTheEdgesOfItsOwnNamedWires)
         wires += fresh.get_element_enum(gid) == DEV_ELEMENT_BLOCK_OWNED_WIRE;
     }
     EXPECT_EQ(wires, 2U * fresh.get_num_elements(DEV_ELEMENT_MAC));
+    DEV_CATALOG::forget();
+}
+
+// What a die of the part answers for each of its elements, asked first about the fan-ins of an I/O cell's input lines
+// in the middle of its left side, whose window reaches the cells of other pads, and then with its whole graph: each
+// element's place, index, enclosing block and fan-outs, and each pad's element.
+std::vector<std::string> describe_io_ring(const char* part)
+{
+    const DDKN_DIE_INFO& die = derive(part);
+    const int ny = die.get_place_info()->get_ny();
+    DEV_GLOBAL_ID line = 0;
+    while (!(die.get_element_enum(line) == DEV_ELEMENT_BLOCK_INPUT_LINE &&
+             die.get_location(line)[DEV_LOCATION_X] == 0 && die.get_location(line)[DEV_LOCATION_Y] == ny / 2))
+        ++line;
+    die.get_fanins(line);
+    EXPECT_TRUE(die.get_route_info()->has_unplanned_elements());
+    std::vector<std::string> answers;
+    const DDKN_PLACE_BLOCK_HIERARCHY_INFO& hierarchy = *die.get_place_info()->get_hierarchy_info();
+    for (DEV_GLOBAL_ID gid = 0; gid < static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids()); ++gid)
+        answers.push_back(fmt::format("{}: {}, in {}, {}", gid, describe_element(die, gid), hierarchy.get_parent(gid),
+                                      fmt::join(die.get_fanins(gid), " ")));
+    const DEV_PAD_INFO& pads = *DMGR_UTILITY::get_current_device()->get_pad_info();
+    for (int pad = 0; pad < pads.get_number_of_pads(); ++pad)
+        answers.push_back(fmt::format("pad {}: {}", pad, pads.get_pad(pad)->get_global_id()));
+    return answers;
+}
+
+// The cells of the I/O ring copy the first one's blocks, along a column in one run and along a row a cell at a time,
+// and their lists are made when the cell is first read: the die answers as one whose I/O blocks were added one by one,
+// as they are where a site of the I/O block carries data.
+TEST(DerivedDie, TheCopiesOfTheIoRingAnswerAsItsBlocksAddedOneByOne)
+{
+    const std::string sample = read_text_file(source_path("data/devices/sorrel.json"));
+    TEMP_FOLDER folder;
+    std::map<bool, std::vector<std::string>> answers; // by whether the ring is copied
+    for (const bool copied : {true, false}) {
+        std::string text = sample;
+        if (!copied) {
+            const std::string_view from = R"({"element": "mp_ddio_oe"})";
+            ASSERT_NE(text.find(from), std::string::npos);
+            text.replace(text.find(from), from.size(), R"({"element": "mp_ddio_oe", "data": {"phys_impl_enum": 0}})");
+        }
+        write_text_file("changed.json", text);
+        CAPTURED_MESSAGES messages;
+        ASSERT_TRUE(DEV_CATALOG::reset().load_file("changed.json")) << messages.text();
+        answers[copied] = describe_io_ring("SR1K5Q64C6");
+    }
+    ASSERT_EQ(answers[true].size(), answers[false].size());
+    for (std::size_t answer = 0; answer < answers[true].size(); ++answer)
+        ASSERT_EQ(answers[true][answer], answers[false][answer]);
     DEV_CATALOG::forget();
 }
 

@@ -105,20 +105,20 @@ bool is_copied_whole(const std::vector<DEV_SITE_DESCRIPTION>& sites)
     });
 }
 
-// The cell of a copy of the lone block of `model`, whose elements lie so many global ids further on. Of its names, only
+// The cell of a copy of the blocks of `model`, whose elements lie so many global ids further on. Of its names, only
 // those of the sites move: the ports of its chains, from `first_routing` on, are routing elements that the model may
 // have planned alone before the copy is made, and the copy names its own.
 void copy_cell(const CELL& model, DEV_GLOBAL_ID shift, DEV_GLOBAL_ID first_routing, CELL& copy)
 {
-    INTERNAL_ASSERT(model.sites.size() == 1 && model.blocks.size() == 1);
+    INTERNAL_ASSERT(!model.sites.empty() && model.sites.size() == model.blocks.size());
     // Without a branch, so that the many sites of a copy move in few steps.
     const auto moved = [shift](DEV_GLOBAL_ID gid) { return gid + (gid == DEV_ILLEGAL_GLOBAL_ID ? 0 : shift); };
     copy.block = model.block;
-    const GIDS& sites = model.sites.front();
-    copy.sites.reserve(1);
-    std::ranges::transform(sites, copy.sites.emplace_back(sites.size()).begin(), moved);
-    copy.blocks.reserve(1);
-    copy.blocks.push_back(moved(model.blocks.front()));
+    copy.sites.reserve(model.sites.size());
+    for (const GIDS& sites : model.sites)
+        std::ranges::transform(sites, copy.sites.emplace_back(sites.size()).begin(), moved);
+    copy.blocks.resize(model.blocks.size());
+    std::ranges::transform(model.blocks, copy.blocks.begin(), moved);
     for (const auto& [name, gid] : model.named)
         if (gid < first_routing)
             copy.named.try_emplace(name, moved(gid));
@@ -129,10 +129,7 @@ void copy_cell(const CELL& model, DEV_GLOBAL_ID shift, DEV_GLOBAL_ID first_routi
 void DIE_BUILDER::add_core()
 {
     struct FIRST_BLOCK {
-        DEV_GLOBAL_ID gid; // of its first element
-        int count;         // of its elements
-        int x;
-        int y;
+        COPY_MODEL model;
         bool is_copied_whole;
     };
     std::map<const DEV_BLOCK_DESCRIPTION*, FIRST_BLOCK> first_of_kind;
@@ -147,25 +144,17 @@ void DIE_BUILDER::add_core()
                 const DEV_GLOBAL_ID gid = next_gid();
                 add_block(block, x, y);
                 first_of_kind.emplace(
-                    &block, FIRST_BLOCK{gid, static_cast<int>(next_gid() - gid), x, y, is_copied_whole(block.sites)});
+                    &block, FIRST_BLOCK{{gid, static_cast<int>(next_gid() - gid), x, y}, is_copied_whole(block.sites)});
                 continue;
             }
-            const FIRST_BLOCK& model = first->second;
+            const COPY_MODEL& model = first->second.model;
             const int dx = x - model.x;
-            if (model.is_copied_whole) {
+            if (first->second.is_copied_whole) {
                 // The rest of the column copies the model whole, row after row, so that its copies are made at once.
                 const int rows = (m_ny - 1 - block.height - y) / block.height + 1;
                 const DEV_GLOBAL_ID copies =
                     m_die.repeat_blocks(model.gid, model.count, dx, y - model.y, rows, block.height);
-                if (m_is_copy_or_model.empty())
-                    m_is_copy_or_model.resize(m_cells.size());
-                m_is_copy_or_model[cell_index(model.x, model.y)] = true;
-                for (int row = 0; row < rows; ++row) {
-                    const std::size_t copy = cell_index(x, y + row * block.height);
-                    const DEV_GLOBAL_ID copy_gid = copies + static_cast<DEV_GLOBAL_ID>(row * model.count);
-                    m_copied_cells.push_back({cell_index(model.x, model.y), copy, copy_gid - model.gid});
-                    m_is_copy_or_model[copy] = true;
-                }
+                note_copied_cells(model, cell_index(x, y), block.height, rows, copies);
                 break;
             }
             const DEV_GLOBAL_ID copy = m_die.repeat_blocks(model.gid, model.count, dx, y - model.y);
@@ -174,6 +163,21 @@ void DIE_BUILDER::add_core()
             INTERNAL_ASSERT(m_copied_gid == next_gid());
             m_copied_gid = DEV_ILLEGAL_GLOBAL_ID;
         }
+    }
+}
+
+void DIE_BUILDER::note_copied_cells(const COPY_MODEL& model, std::size_t first_copy, std::ptrdiff_t cells_apart,
+                                    int copies, DEV_GLOBAL_ID first_gid)
+{
+    if (m_is_copy_or_model.empty())
+        m_is_copy_or_model.resize(m_cells.size());
+    const std::size_t model_cell = cell_index(model.x, model.y);
+    m_is_copy_or_model[model_cell] = true;
+    for (int number = 0; number < copies; ++number) {
+        const std::size_t copy = first_copy + number * cells_apart;
+        const DEV_GLOBAL_ID shift = first_gid + static_cast<DEV_GLOBAL_ID>(number * model.count) - model.gid;
+        m_copied_cells.push_back({model_cell, copy, shift});
+        m_is_copy_or_model[copy] = true;
     }
 }
 
@@ -246,16 +250,65 @@ void DIE_BUILDER::add_data(DEV_GLOBAL_ID gid, const DEV_DESCRIBED_DATA& data)
     }
 }
 
+// The ring's first whole cell of pads is added block by block. Where a copy of it is its elements moved, every other
+// whole cell copies it, as the core's blocks copy the first of their kind: a side that runs along a column in one
+// call, one along a row a cell at a time. A cell's pads are numbered in it from 0 on, so that each copy's are the
+// model's.
 DEV_IO_RING DIE_BUILDER::add_io_ring()
 {
+    const DEV_BLOCK_DESCRIPTION& block = m_family.io_block;
+    const bool copies_whole = is_copied_whole(block.sites);
+    const std::size_t core_copies = m_copied_cells.size();
+    std::optional<COPY_MODEL> model;
+    GIDS model_blocks; // the ring's blocks of the model's pads
     DEV_IO_RING ring;
     for (int side = 0; side < DEV_NUM_SIDES; ++side) {
-        for (int pad = 0; pad < m_description.get_pad_count(side); ++pad) {
+        const int pads = m_description.get_pad_count(side);
+        for (int pad = 0; pad < pads;) {
+            const int in_cell = std::min(DEV_IOS_PER_CELL, pads - pad);
+            if (model && in_cell == DEV_IOS_PER_CELL) {
+                const int cells = (pads - pad) / DEV_IOS_PER_CELL;
+                copy_io_cells(*model, model_blocks, side, pad, cells, ring[side]);
+                pad += cells * DEV_IOS_PER_CELL;
+                continue;
+            }
             const auto [x, y] = io_cell(side, pad);
-            ring[side].push_back(add_block(m_family.io_block, x, y, pad % DEV_IOS_PER_CELL));
+            const DEV_GLOBAL_ID first = next_gid();
+            for (int number = 0; number < in_cell; ++number, ++pad)
+                ring[side].push_back(add_block(block, x, y, pad % DEV_IOS_PER_CELL));
+            if (copies_whole && in_cell == DEV_IOS_PER_CELL) {
+                model = COPY_MODEL{first, static_cast<int>(next_gid() - first), x, y};
+                model_blocks.assign(ring[side].end() - in_cell, ring[side].end());
+            }
         }
     }
+    // The copies are listed by ascending cell, which two of the sides walk against.
+    constexpr auto by_cell = [](const COPIED_CELL& one, const COPIED_CELL& other) { return one.copy < other.copy; };
+    const auto ring_copies = m_copied_cells.begin() + static_cast<std::ptrdiff_t>(core_copies);
+    std::sort(ring_copies, m_copied_cells.end(), by_cell);
+    std::inplace_merge(m_copied_cells.begin(), ring_copies, m_copied_cells.end(), by_cell);
     return ring;
+}
+
+void DIE_BUILDER::copy_io_cells(const COPY_MODEL& model, const GIDS& model_blocks, int side, int first_pad, int cells,
+                                GIDS& blocks)
+{
+    const auto [x, y] = io_cell(side, first_pad);
+    const auto [next_x, next_y] = io_cell(side, first_pad + DEV_IOS_PER_CELL);
+    const int step_x = next_x - x, step_y = next_y - y;
+    // The die repeats a run row after row in one call, and along a row once for each cell.
+    const int calls = step_x == 0 ? 1 : cells, times = step_x == 0 ? cells : 1;
+    for (int call = 0; call < calls; ++call) {
+        const int copy_x = x + call * step_x, copy_y = y + call * step_y;
+        const DEV_GLOBAL_ID copies =
+            m_die.repeat_blocks(model.gid, model.count, copy_x - model.x, copy_y - model.y, times, step_y);
+        note_copied_cells(model, cell_index(copy_x, copy_y), step_y, times, copies);
+        for (int time = 0; time < times; ++time) {
+            const DEV_GLOBAL_ID shift = copies + static_cast<DEV_GLOBAL_ID>(time * model.count) - model.gid;
+            for (const DEV_GLOBAL_ID gid : model_blocks)
+                blocks.push_back(gid == DEV_ILLEGAL_GLOBAL_ID ? gid : gid + shift);
+        }
+    }
 }
 
 // Each side's pads are numbered from one corner to the next, counter-clockwise, so many to a cell.

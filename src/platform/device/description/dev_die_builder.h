@@ -484,9 +484,23 @@ private:
     std::size_t plan_cells();
     void plan_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y);
     std::pair<int, int> io_cell(int side, int pad) const;
+    // The blocks of a cell that others copy: the global id of its first element, how many it has, and its place.
+    struct COPY_MODEL {
+        DEV_GLOBAL_ID gid;
+        int count;
+        int x;
+        int y;
+    };
     void add_core();
+    // That the blocks of so many cells, from `first_copy` on and `cells_apart`, are the model's elements moved, the
+    // first's from `first_gid` on and each next's after them: their lists are made later.
+    void note_copied_cells(const COPY_MODEL& model, std::size_t first_copy, std::ptrdiff_t cells_apart, int copies,
+                           DEV_GLOBAL_ID first_gid);
     void make_copied_cells();
     DEV_IO_RING add_io_ring();
+    // The side's whole cells of pads from `first_pad` on, each a copy of the model, whose blocks are `model_blocks`.
+    void copy_io_cells(const COPY_MODEL& model, const GIDS& model_blocks, int side, int first_pad, int cells,
+                       GIDS& blocks);
     void add_placed_blocks();
     DEV_GLOBAL_ID add_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y, int number_in_cell = -1,
                             const std::string& role = {});
