@@ -385,9 +385,8 @@ int DEV_DIE_INFO::count_instances(DEV_ELEMENT_ENUM element) const
 }
 
 // The copies come in the order of their global ids, after every instance that the list holds.
-// The repeats of one run of originals mostly follow one another, the copies of a column's blocks, so the offsets of
-// the kind among the run's are found once for each such stretch; the list has room for all, which are written in
-// place, as a large die repeats a kind of block 50,000 times.
+// The offsets of the kind among each run's kinds are found once for the run, before the repeats; the list has room for
+// all, which are written in place, as a large die repeats a kind of block 50,000 times.
 void DEV_DIE_INFO::list_repeated_now(DEV_ELEMENT_ENUM element) const
 {
     std::vector<DEV_GLOBAL_ID>& instances = m_instances[element];
@@ -398,24 +397,26 @@ void DEV_DIE_INFO::list_repeated_now(DEV_ELEMENT_ENUM element) const
     instances.resize(listed);
     DEV_GLOBAL_ID* const list = instances.data();
     int* const internal_indexes = m_internal_indexes.data();
-    std::uint32_t last_kinds = std::numeric_limits<std::uint32_t>::max();
-    const std::vector<DEV_GLOBAL_ID>* offsets = nullptr; // of the kind among the last run's, if it has the kind
-    for (std::uint32_t& repeat = m_listed_repeats[element]; repeat < m_block_repeats.size(); ++repeat) {
-        const auto& [to, kinds] = m_block_repeats[repeat];
-        if (kinds != last_kinds) {
-            last_kinds = kinds;
-            const REPEATED_KINDS& repeated = m_repeated_kinds[kinds];
-            const auto kind = std::ranges::find(repeated.kinds, element) - repeated.kinds.begin();
-            offsets = kind == std::ssize(repeated.kinds) ? nullptr : &repeated.offsets[kind];
-        }
-        if (!offsets)
+    std::vector<std::span<const DEV_GLOBAL_ID>> offsets_of_run(m_repeated_kinds.size()); // empty without the kind
+    for (std::size_t run = 0; run < m_repeated_kinds.size(); ++run) {
+        const REPEATED_KINDS& repeated = m_repeated_kinds[run];
+        if (const auto kind = std::ranges::find(repeated.kinds, element); kind != repeated.kinds.end())
+            offsets_of_run[run] = repeated.offsets[kind - repeated.kinds.begin()];
+    }
+    const std::size_t repeats = m_block_repeats.size();
+    for (std::size_t repeat = m_listed_repeats[element]; repeat < repeats; ++repeat) {
+        const BLOCK_REPEAT copy = m_block_repeats[repeat];
+        const std::span<const DEV_GLOBAL_ID> offsets = offsets_of_run[copy.kinds];
+        if (offsets.empty())
             continue;
-        INTERNAL_ASSERT(offsets->size() <= listed - next);
-        for (const DEV_GLOBAL_ID offset : *offsets) {
-            internal_indexes[to + offset] = static_cast<int>(next);
-            list[next++] = to + offset;
+        INTERNAL_ASSERT(offsets.size() <= listed - next);
+        for (const DEV_GLOBAL_ID offset : offsets) {
+            const DEV_GLOBAL_ID gid = copy.to + offset;
+            internal_indexes[gid] = static_cast<int>(next);
+            list[next++] = gid;
         }
     }
+    m_listed_repeats[element] = static_cast<std::uint32_t>(repeats);
     INTERNAL_ASSERT(next == listed);
     m_unlisted_of_kind[element] = 0;
 }
