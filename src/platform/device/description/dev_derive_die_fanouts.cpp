@@ -574,10 +574,15 @@ FANINS DIE_BUILDER::find_window_fanins(std::size_t window, std::optional<GIDS> o
     only->erase(repeats, end);
     // Every edge leads into an element that the die had when it deferred its edges. The table is cleared bit by bit,
     // as it is as large as the die.
-    m_only_into.resize(routing_ranges().end);
+    const std::size_t words = (routing_ranges().end + k_bits_per_word - 1) / k_bits_per_word;
+    if (m_only_into.size() < words)
+        m_only_into.resize(words);
     const auto mark = [&](bool wanted) {
-        for (const DEV_GLOBAL_ID gid : *only)
-            m_only_into[gid] = wanted;
+        for (const DEV_GLOBAL_ID gid : *only) {
+            std::uint64_t& word = m_only_into[gid / k_bits_per_word];
+            const std::uint64_t bit = std::uint64_t{1} << gid % k_bits_per_word;
+            word = wanted ? word | bit : word & ~bit;
+        }
     };
     mark(true);
     m_collecting_only = true;
@@ -691,7 +696,7 @@ void DIE_BUILDER::connect_window(std::size_t window, const GIDS* only)
     if (!only || std::ranges::any_of(*only, fed_by_block_routing))
         connect_block_routing(x, y);
     connect_placed_blocks(); // the few edges that may come from another placed block
-    const auto needs = [this](DEV_GLOBAL_ID to) { return !m_collecting_only || m_only_into[to]; };
+    const auto needs = [this](DEV_GLOBAL_ID to) { return !m_collecting_only || collects_into(to); };
     std::array<bool, k_num_dealers> needed{};
     for (int number = 0; number < k_num_dealers; ++number) {
         const DEALER& dealer = here.dealer(number);

@@ -5,6 +5,7 @@
 #include "platform/device/description/dev_description.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/base/zeroed_allocator.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_die_info.h"
@@ -659,8 +660,12 @@ private:
     std::span<const DEV_GLOBAL_ID> clock_fanins(DEV_GLOBAL_ID gid) const;
     void collect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
     {
-        if (!m_collecting_only || m_only_into[to])
+        if (!m_collecting_only || collects_into(to))
             m_collected.push_back(FANINS::edge(from, to));
+    }
+    bool collects_into(DEV_GLOBAL_ID to) const
+    {
+        return (m_only_into[to / k_bits_per_word] >> to % k_bits_per_word) & 1U;
     }
     void connect_window(std::size_t window, const GIDS* only = nullptr);
     std::pair<int, int> cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const;
@@ -750,7 +755,10 @@ private:
     mutable std::unordered_map<std::size_t, GIDS> m_wanted_in_window;
     std::unordered_map<std::size_t, FANINS> m_whole_fanins_of_cell;
     bool m_collecting_only = false;
-    std::vector<bool> m_only_into; // by global id: the elements whose edges are collected then
+    // By global id, a bit for each: the elements whose edges are collected then. Its room comes zeroed from the kernel,
+    // as it is as large as the die and the few elements of the windows asked about touch few of its pages.
+    static constexpr std::size_t k_bits_per_word = 64;
+    std::vector<std::uint64_t, GEN_ZEROED_ALLOCATOR<std::uint64_t>> m_only_into;
 };
 
 } // namespace dev_die_builder
