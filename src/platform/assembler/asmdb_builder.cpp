@@ -68,7 +68,8 @@ ASMDB_DIRT make_arch_group_entry(const ASMDB_ARCH_GROUP_DESC& group, ASMDB_DIRT 
     return entry;
 }
 
-// The die lists the elements of a kind in ascending order, which lists none twice; another list is sorted first.
+// A list that ascends lists none twice; another is sorted first. The die's list of a kind is not asked: it holds each
+// element once, and the index cache asks again whether it ascends.
 bool lists_a_gid_twice(const std::vector<uint32_t>& gids)
 {
     if (asmdb_gids_ascend(gids))
@@ -89,7 +90,7 @@ ASMDB_BUILDER::ASMDB_BUILDER() : m_die(new ASMDB_DIE)
 void ASMDB_BUILDER::add_block(ASMDB_BLOCK_DESC block)
 {
     const ASMDB_ARCH_GROUP_BLOCK_TYPE type = block.type;
-    if (lists_a_gid_twice(block.gids))
+    if (!block.gids_of_a_kind && lists_a_gid_twice(block.gids))
         throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} lists a gid twice", asmdb_get_debug_string(type)));
     if (!m_blocks.emplace(type, std::move(block)).second)
         throw ASMDB_DESCRIPTION_ERROR(fmt::format("block {} is described twice", asmdb_get_debug_string(type)));

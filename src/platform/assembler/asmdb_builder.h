@@ -17,6 +17,8 @@ struct ASMDB_BLOCK_DESC {
     std::vector<uint32_t> gids = {};
     // In place of gids, for blocks that no atom occupies and that the index cache does not list.
     std::optional<uint32_t> count = {};
+    // The gids are the die's list of a kind of element, or a part of it, which holds no element twice.
+    bool gids_of_a_kind = false;
     // The bits lie in a private image of each block, not in the full-chip image.
     bool in_subspace = false;
     bool is_listed_only = false; // the blocks carry no settings; the list only numbers them for the models

@@ -225,6 +225,7 @@ void read_block_instances(ASMDB_BLOCK_DESC& block, const JSON& json, const DEV_D
     const DEV_DIE_INFO& die = *device.get_die_info();
     if (json.contains("element")) {
         block.gids = die.get_global_ids(to_id<DEV_ELEMENT_ENUM>(json["element"].get<std::string>(), "element"));
+        block.gids_of_a_kind = true;
         if (selects_by_block)
             block.gids = select_by_block(json, die, std::move(block.gids));
         if (json.contains("quad_position"))
