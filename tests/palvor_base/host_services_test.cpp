@@ -12,6 +12,7 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +142,61 @@ TEST(FileSystem, EachWriterOfAFileHasATemporaryOfItsOwn)
     std::vector<std::string> expected = kept;
     std::ranges::sort(expected);
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), expected);
+}
+
+// Long runs of zeros are left unwritten and short ones held back until data follow, so the file must still read back
+// as every part and overwrite made it: its size where it ends in zeros, zeros that run across parts, and an overwrite
+// before or after the zeros reach it.
+TEST(FileSystem, AReplacementReadsBackAsWrittenWhereItsZerosAreLeftAsHoles)
+{
+    constexpr std::size_t k_page = 4096;
+    const std::string hole(20 * k_page, '\0'); // long enough to be left unwritten
+    const std::string zeros(3 * k_page, '\0');
+    const std::string data(k_page + 5, 'd');
+    struct WRITE {
+        std::optional<std::uint64_t> offset; // none to append
+        std::string bytes;
+    };
+    const std::vector<std::vector<WRITE>> cases = {
+        {{{}, hole}},
+        {{{}, "head"}, {{}, hole}, {{}, data}, {{}, zeros}, {{}, data}, {{}, hole}},
+        {{{}, data}, {{}, hole.substr(0, 9 * k_page + 7)}, {{}, hole.substr(0, 11 * k_page)}, {{}, "x"}},
+        {{{}, data}, {{}, zeros}, {{}, zeros}, {{}, "x"}, {{}, zeros.substr(0, 9)}},
+        {{{}, hole}, {0, "envelope"}, {{}, hole}, {5 * k_page + 1, "inside a hole"}, {{}, data}},
+        {{{}, data}, {{}, zeros}, {k_page + 9, "inside zeros held back"}, {{}, data}},
+        {{{}, data}, {2 * k_page, "ahead"}, {{}, hole}, {{}, data}},
+    };
+    const TEMP_FOLDER folder;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        std::string expected;
+        std::size_t appended = 0; // where the next part goes, whatever was written past it
+        FIO_FILE_REPLACEMENT replacement("top.sof");
+        for (const WRITE& write : cases[index]) {
+            const std::size_t offset = write.offset.value_or(appended);
+            if (write.offset) {
+                replacement.write_at(offset, write.bytes);
+            } else {
+                replacement.append(write.bytes);
+                appended += write.bytes.size();
+            }
+            expected.resize(std::max(expected.size(), offset + write.bytes.size()), '\0');
+            expected.replace(offset, write.bytes.size(), write.bytes);
+        }
+        ASSERT_TRUE(replacement.commit());
+        EXPECT_EQ(read_text_file("top.sof"), expected) << "case " << index;
+    }
+
+    // Where the file system keeps holes, the long runs of zeros take no room on the disk.
+    const int probe = open("probe", O_WRONLY | O_CREAT, 0666);
+    ASSERT_EQ(ftruncate(probe, 64 * k_page), 0);
+    struct stat status {};
+    ASSERT_EQ(fstat(probe, &status), 0);
+    close(probe);
+    if (status.st_blocks * 512 >= status.st_size)
+        GTEST_SKIP() << "the file system keeps no holes";
+    ASSERT_TRUE(fio_write_file("top.sof", data + hole + data + hole + hole));
+    ASSERT_EQ(stat("top.sof", &status), 0);
+    EXPECT_LT(status.st_blocks * 512, status.st_size / 4);
 }
 
 TEST(FileSystem, ASharedFileKeepsItsContentsWhenEitherNameIsReplaced)

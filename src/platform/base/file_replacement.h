@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ public:
 
 private:
     void fail();
+    void write_leaving_holes(std::string_view bytes);
+    void end_zeros(std::uint64_t offset);
+    void write_bytes(std::uint64_t offset, std::string_view bytes);
     void start_writing_back();
 
     std::string m_path;
@@ -41,6 +45,8 @@ private:
     std::string m_temporary;
     int m_file = -1;
     std::uint64_t m_size = 0;
+    std::uint64_t m_written_end = 0;           // past the last byte written, short of the size while zeros end it
+    std::optional<std::uint64_t> m_zeros_from; // where the zeros at the end, not yet written, start
     std::uint64_t m_written_back = 0; // the bytes from the start that the disk was asked to take before the flush
     int m_failure = 0;                // the errno of the first failure
     FIO_DURABILITY m_durability;

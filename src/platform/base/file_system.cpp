@@ -443,22 +443,79 @@ void FIO_FILE_REPLACEMENT::fail()
         m_failure = errno != 0 ? errno : EIO;
 }
 
-void FIO_FILE_REPLACEMENT::append(std::string_view bytes)
-{
-    write_at(m_size, bytes);
-    m_size += bytes.size();
-    start_writing_back();
-}
+namespace {
 
 // A flushed file of hundreds of megabytes would wait for the disk to take all of it at the flush, so the disk is asked
-// to take each few megabytes as soon as they are written, while the rest is still being made: the flush then waits only
-// for the last of them. The request does not wait for the disk, and one that fails changes nothing, as the flush still
-// writes and tells of whatever is left.
+// to take each step of it as soon as it is written, while the rest is still being made: the flush then waits only for
+// the last of them.
+constexpr std::size_t k_write_back_step = std::size_t{8} << 20;
+
+// Zeros are looked for a page at a time, aligned in the file, so that a hole leaves whole pages unwritten.
+constexpr std::size_t k_page = 4096;
+// Each run of data between holes is an extent of the file, which the file system frees one by one when the file is
+// removed, on a disk that is told of freed blocks with a request of its own for each: a shorter run of zeros costs less
+// written than the extent that a hole would make.
+constexpr std::uint64_t k_shortest_hole = 64 * 1024;
+constexpr char k_zeros[k_page] = {};
+
+// Of at most a page.
+bool is_zeros(std::string_view bytes)
+{
+    return std::memcmp(bytes.data(), k_zeros, bytes.size()) == 0;
+}
+
+} // namespace
+
+void FIO_FILE_REPLACEMENT::append(std::string_view bytes)
+{
+    for (std::size_t done = 0; done < bytes.size() && m_failure == 0;) {
+        const std::string_view step = bytes.substr(done, k_write_back_step);
+        write_leaving_holes(step);
+        done += step.size();
+        start_writing_back();
+    }
+}
+
+// A large file can be mostly zeros, as the image of a small design on a large part is. The new file reads zeros
+// wherever nothing was written, so a long run of them past everything written so far is left as a hole: neither the
+// page cache nor the disk takes it, and the flush and the file's removal cost only what it holds. The zeros at the end
+// are held back until data follow them, which tell whether they were enough for a hole.
+void FIO_FILE_REPLACEMENT::write_leaving_holes(std::string_view bytes)
+{
+    std::size_t data = 0; // the start of the bytes still to be written
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::uint64_t offset = m_size + at;
+        const std::size_t end = std::min(bytes.size(), at + (k_page - offset % k_page));
+        const bool holds_zeros = offset >= m_written_end && is_zeros(bytes.substr(at, end - at));
+        if (holds_zeros && !m_zeros_from) {
+            write_bytes(m_size + data, bytes.substr(data, at - data));
+            m_zeros_from = offset;
+        } else if (!holds_zeros && m_zeros_from) {
+            end_zeros(offset);
+            data = at;
+        }
+        at = end;
+    }
+    if (!m_zeros_from)
+        write_bytes(m_size + data, bytes.substr(data));
+    m_size += bytes.size();
+}
+
+// The zeros held back end where data follow: too few for a hole, they are written.
+void FIO_FILE_REPLACEMENT::end_zeros(std::uint64_t offset)
+{
+    if (offset - *m_zeros_from < k_shortest_hole)
+        for (std::uint64_t at = *m_zeros_from; at < offset; at += k_page)
+            write_bytes(at, std::string_view(k_zeros, std::min<std::uint64_t>(k_page, offset - at)));
+    m_zeros_from.reset();
+}
+
+// The request does not wait for the disk, and one that fails changes nothing, as the flush still writes and tells of
+// whatever is left.
 void FIO_FILE_REPLACEMENT::start_writing_back()
 {
 #if defined(SYNC_FILE_RANGE_WRITE)
-    constexpr std::uint64_t k_step = std::uint64_t{8} << 20;
-    if (m_durability != FIO_DURABILITY::FLUSHED || m_failure != 0 || m_size - m_written_back < k_step)
+    if (m_durability != FIO_DURABILITY::FLUSHED || m_failure != 0 || m_size - m_written_back < k_write_back_step)
         return;
     sync_file_range(m_file, static_cast<off_t>(m_written_back), static_cast<off_t>(m_size - m_written_back),
                     SYNC_FILE_RANGE_WRITE);
@@ -468,6 +525,14 @@ void FIO_FILE_REPLACEMENT::start_writing_back()
 
 void FIO_FILE_REPLACEMENT::write_at(std::uint64_t offset, std::string_view bytes)
 {
+    // Zeros held back could otherwise be written over these bytes later.
+    if (m_zeros_from)
+        end_zeros(m_size);
+    write_bytes(offset, bytes);
+}
+
+void FIO_FILE_REPLACEMENT::write_bytes(std::uint64_t offset, std::string_view bytes)
+{
     for (std::size_t done = 0; m_failure == 0 && done < bytes.size();) {
         const ssize_t size =
             pwrite(m_file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -476,10 +541,15 @@ void FIO_FILE_REPLACEMENT::write_at(std::uint64_t offset, std::string_view bytes
         else
             done += static_cast<std::size_t>(size);
     }
+    if (!bytes.empty())
+        m_written_end = std::max(m_written_end, offset + bytes.size());
 }
 
 bool FIO_FILE_REPLACEMENT::commit(std::string* error)
 {
+    // A file that ends in zeros held back is given its whole size.
+    if (m_failure == 0 && m_written_end < m_size && ftruncate(m_file, static_cast<off_t>(m_size)) != 0)
+        fail();
     if (m_failure == 0 && m_durability == FIO_DURABILITY::FLUSHED && fsync(m_file) != 0)
         fail();
     if (m_file >= 0 && close(m_file) != 0)
