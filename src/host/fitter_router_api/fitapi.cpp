@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,9 +108,10 @@ CDB_ATOM_MAP<int> partitions_of_atoms(const CDB_ATOM_NETLIST& netlist, const BPM
     return partition_of;
 }
 
-// Before routing nothing is kept yet, though the constrained inputs know already which routes can be.
+// What the constraints ask, and what the router keeps of it: the constrained inputs know before routing already which
+// routes can be kept, and routing changes none of them.
 KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
-                                const PNR_CONSTRAINED_INPUTS& constrained, bool is_routed)
+                                const PNR_CONSTRAINED_INPUTS& constrained)
 {
     KEPT_ROUTING counts(partitions.get_num_partitions());
     const CDB_ATOM_MAP<int> partition_of = partitions_of_atoms(netlist, partitions);
@@ -130,7 +132,7 @@ KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUND
                 const PNR_CONSTRAINED_INPUTS::STATE state = constrained.state_of(input);
                 if (state == PNR_CONSTRAINED_INPUTS::STATE::UNCONSTRAINED)
                     continue;
-                const bool was_kept = is_routed && state == PNR_CONSTRAINED_INPUTS::STATE::KEPT;
+                const bool was_kept = state == PNR_CONSTRAINED_INPUTS::STATE::KEPT;
                 is_constrained = true;
                 is_kept &= was_kept;
                 ++counts.constrained[high][low];
@@ -146,7 +148,8 @@ KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUND
 
 // The incremental compilation's report tells how much of the routing was asked to stay and how much did: in nets,
 // and in connections between each pair of partitions. It hears what was asked before routing and what was kept after
-// it; the connections are counted each time.
+// it. The connections are counted once, before routing, as the router keeps every route that it can keep and no other;
+// the counts of what was kept wait for the routing to succeed.
 class ROUTING_STATISTICS {
 public:
     explicit ROUTING_STATISTICS(const FITCC_ENV& env)
@@ -154,21 +157,23 @@ public:
           m_partitions(CUT_UTIL::get_boundary_port_manager())
     {}
 
-    void report_requested(const PNR_CONSTRAINED_INPUTS& constrained) const
+    void report_requested(const PNR_CONSTRAINED_INPUTS& constrained)
     {
         if (!is_reported())
             return;
-        const KEPT_ROUTING counts = count(constrained, false);
+        const KEPT_ROUTING& counts = m_counts.emplace(count(constrained));
         m_incremental->set_partition_constrained_route_stats(counts.constrained_nets, counts.nets, counts.constrained,
                                                              counts.connections);
     }
 
-    void report_kept(const PNR_ROUTING& routing) const
+    void report_kept(const PNR_ROUTING& routing)
     {
         constexpr int k_after_routing = -1;
         if (!is_reported())
             return;
-        const KEPT_ROUTING counts = count(routing.constrained, true);
+        if (!m_counts)
+            m_counts.emplace(count(routing.constrained));
+        const KEPT_ROUTING& counts = *m_counts;
         m_incremental->set_partition_constrained_route_stats(k_after_routing, k_after_routing, counts.kept,
                                                              counts.connections);
         m_incremental->set_constrained_route_stats(counts.nets, counts.kept_nets);
@@ -176,14 +181,15 @@ public:
 
 private:
     bool is_reported() const { return m_incremental && m_partitions && m_partitions->get_num_partitions() > 0; }
-    KEPT_ROUTING count(const PNR_CONSTRAINED_INPUTS& constrained, bool is_routed) const
+    KEPT_ROUTING count(const PNR_CONSTRAINED_INPUTS& constrained) const
     {
-        return count_kept_routing(*m_env.get_atom_netlist(), *m_partitions, constrained, is_routed);
+        return count_kept_routing(*m_env.get_atom_netlist(), *m_partitions, constrained);
     }
 
     const FITCC_ENV& m_env;
     FITCC_INCREMENTAL_UTILITY* m_incremental;
     const BPM_BOUNDARY_PORT_MANAGER* m_partitions;
+    std::optional<KEPT_ROUTING> m_counts; // of the constrained inputs that the router read
 };
 
 } // namespace
@@ -212,7 +218,7 @@ VPR_RESULT FITAPI::place_and_route() const
         return give_up("place", placement.failure);
     write_back(placement);
 
-    const ROUTING_STATISTICS statistics(*m_env);
+    ROUTING_STATISTICS statistics(*m_env);
     PNR_ROUTING_RULES rules = read_routing_rules(problem, placement);
     // The router reads the constraints before it routes anything, and not again: they go then, as the routing that
     // the router makes takes their room. `rules.constraints` is left pointing at nothing the router reads.
