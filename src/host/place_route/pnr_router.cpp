@@ -231,16 +231,21 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     return {{}, std::move(m_kept.warnings), std::move(m_kept.inputs)};
 }
 
-// A kept route's region line belongs to its signal, so that others take the next line of the region.
+// A kept route's region line belongs to its signal, so that others take the next line of the region. The region lines
+// are told by a table of the die's few rather than by each element's kind: the kept paths of a recompile cross the
+// whole die, and the kind of every element of every path was a look into the device's graph.
 std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
 {
     if (!m_rules.constraints)
         return {};
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Follow kept routes");
     m_kept = pnr_keep_routes(m_device, netlist, *m_rules.constraints);
-    m_kept.inputs.for_each([this](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path) {
+    std::vector<bool> is_region_line(static_cast<std::size_t>(m_die.get_num_global_ids()), false);
+    for (const DEV_GLOBAL_ID region_line : m_die.get_global_ids(DEV_ELEMENT_ROW_CLOCK))
+        is_region_line[region_line] = true;
+    m_kept.inputs.for_each([&](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path) {
         for (const DEV_GLOBAL_ID gid : path)
-            if (m_die.get_element_enum(gid) == DEV_ELEMENT_ROW_CLOCK)
+            if (gid < is_region_line.size() && is_region_line[gid])
                 m_owner_of_region_line.emplace(gid, input->get_source());
     });
     return m_kept.failure;
