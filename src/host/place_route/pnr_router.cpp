@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -174,6 +175,13 @@ private:
     std::string region_name_of(const CDB_ATOM_OTERM* output) const;
     void write(const SIGNAL& signal);
     TAP extend(TAP tap, DEV_GLOBAL_ID gid);
+    // What the routing netlist takes of each kind of element, read from the kind's description once: the routing of a
+    // whole design has millions of elements and few kinds.
+    struct KIND_FACTS {
+        CDB_RE_TYPE type;
+        int delay;
+    };
+    const KIND_FACTS& facts_of(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM element);
 
     const DEV_DEVICE& m_device;
     const DDKN_DIE_INFO& m_die;
@@ -187,6 +195,7 @@ private:
     std::map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_region_line;
     std::unordered_map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_fixed_line; // of the fixed routes so far
     SHARED_TAPS m_shared;                                                           // of the signal that is written
+    std::vector<std::optional<KIND_FACTS>> m_kind_facts;                            // by kind, once asked
 };
 
 std::string cannot_connect(const CDB_ATOM_ITERM* input, std::string_view reason)
@@ -598,16 +607,30 @@ void ROUTER::write(const SIGNAL& signal)
 
 TAP ROUTER::extend(TAP tap, DEV_GLOBAL_ID gid)
 {
-    const DEV_ELEMENT_DESC& kind = *m_die.get_element_desc(gid);
     const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
-    CDB_RE_NODE* node = m_routing.add_element(
-        static_cast<CDB_RE_TYPE>(kind.get_int_data_or(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, CDB_RE_WIRE_ENUM)), gid,
-        tap.source);
+    const KIND_FACTS& kind = facts_of(gid, element.get_element_enum());
+    CDB_RE_NODE* node = m_routing.add_element(kind.type, gid, tap.source);
     CDB_RE_LOCATION_DATA& location = node->get_location_data();
     location.x = element.get_x();
     location.y = element.get_y();
     location.index = element.get_index();
-    return {node->get_single_oterm(), tap.delay + kind.get_int_data(DEV_ELEMENT_DESC_INT_DELAY)};
+    return {node->get_single_oterm(), tap.delay + kind.delay};
+}
+
+// The element is one of the kind.
+const ROUTER::KIND_FACTS& ROUTER::facts_of(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM element)
+{
+    INTERNAL_ASSERT(element >= 0 && element < DEV_ELEMENT_MAX);
+    if (m_kind_facts.empty())
+        m_kind_facts.resize(DEV_ELEMENT_MAX);
+    std::optional<KIND_FACTS>& facts = m_kind_facts[element];
+    if (!facts) {
+        const DEV_ELEMENT_DESC& kind = *m_die.get_element_desc(gid);
+        facts = KIND_FACTS{
+            static_cast<CDB_RE_TYPE>(kind.get_int_data_or(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, CDB_RE_WIRE_ENUM)),
+            kind.get_int_data(DEV_ELEMENT_DESC_INT_DELAY)};
+    }
+    return *facts;
 }
 
 } // namespace
