@@ -4,6 +4,10 @@
 #include "platform/persist/pdb_file.h"
 #include "platform/persist/pdb_streamed_file.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -77,6 +81,20 @@ void append_section_head(std::string& contents, const SECTION_VIEW& section)
 std::string_view bytes_of(const SECTION_VIEW& section)
 {
     return {reinterpret_cast<const char*>(section.bytes.data()), section.bytes.size()};
+}
+
+// An area of the image comes zeroed from the kernel, and a small design on a large part leaves most of its pages
+// untouched: they are mapped to the kernel's page of zeros in one request, where reading the area to write it faulted
+// them in one by one. Only a hint.
+void map_untouched_pages(std::span<const uint8_t> bytes)
+{
+#if defined(MADV_POPULATE_READ)
+    static const auto k_page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first_page = start & ~(k_page - 1);
+    if (!bytes.empty())
+        madvise(reinterpret_cast<void*>(first_page), start + bytes.size() - first_page, MADV_POPULATE_READ);
+#endif
 }
 
 PGMIO_SECTION make_section(PGMIO_SECTION_KIND kind, std::optional<PGMIO_AREA> area, std::string name,
@@ -249,6 +267,7 @@ void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image, const
         append_section_head(head, view);
         file.take(head);
         head.clear();
+        map_untouched_pages(view.bytes);
         file.take(bytes_of(view));
     }
     file.seal(head);
