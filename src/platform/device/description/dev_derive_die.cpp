@@ -89,8 +89,9 @@ std::size_t DIE_BUILDER::plan_cells()
 
 void DIE_BUILDER::plan_block(const DEV_BLOCK_DESCRIPTION& block, int x, int y)
 {
-    cell(x, y).block = &block;
-    ++cell(x, y).planned_blocks;
+    PLANNED_CELL& planned = m_planned_cells[cell_index(x, y)];
+    planned.block = &block;
+    ++planned.blocks;
     if (block.global_line != DEV_ELEMENT_INVALID)
         m_planned_line_drivers += block.sites.size();
 }
@@ -113,7 +114,6 @@ void copy_cell(const CELL& model, DEV_GLOBAL_ID shift, DEV_GLOBAL_ID first_routi
     INTERNAL_ASSERT(!model.sites.empty() && model.sites.size() == model.blocks.size());
     // Without a branch, so that the many sites of a copy move in few steps.
     const auto moved = [shift](DEV_GLOBAL_ID gid) { return gid + (gid == DEV_ILLEGAL_GLOBAL_ID ? 0 : shift); };
-    copy.block = model.block;
     copy.sites.reserve(model.sites.size());
     for (const GIDS& sites : model.sites)
         std::ranges::transform(sites, copy.sites.emplace_back(sites.size()).begin(), moved);
@@ -185,7 +185,7 @@ void DIE_BUILDER::make_copied_cells()
 {
     for (const COPIED_CELL& copied : m_copied_cells)
         if (!copied.is_made)
-            copy_cell(m_cells[copied.model], copied.shift, first_routing(), m_cells[copied.copy]);
+            copy_cell(m_cells[copied.model], copied.shift, first_routing(), m_cells.edit(copied.copy));
     m_copied_cells.clear();
     m_copied_cells.shrink_to_fit();
     m_is_copy_or_model.clear();
@@ -197,7 +197,7 @@ void DIE_BUILDER::make_copied_cell(std::size_t index)
     const auto copied = std::ranges::lower_bound(m_copied_cells, index, {}, &COPIED_CELL::copy);
     if (copied == m_copied_cells.end() || copied->copy != index || copied->is_made)
         return;
-    copy_cell(m_cells[copied->model], copied->shift, first_routing(), m_cells[index]);
+    copy_cell(m_cells[copied->model], copied->shift, first_routing(), m_cells.edit(index));
     copied->is_made = true;
 }
 
@@ -342,7 +342,6 @@ DEV_GLOBAL_ID DIE_BUILDER::add_block(const DEV_BLOCK_DESCRIPTION& block, int x, 
                             .z = std::max(number_in_cell, 0),
                             .name = role});
 
-    cell(x, y).block = &block;
     GIDS& sites = cell(x, y).sites.emplace_back();
     sites.reserve(block.sites.size());
     m_site_numbers.clear();

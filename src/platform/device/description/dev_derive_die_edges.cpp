@@ -9,9 +9,10 @@ namespace dev_die_builder {
 // once; the negative pad of a pair serves the buffers of the positive one as well.
 void DIE_BUILDER::connect_block_routing(int x, int y)
 {
-    CELL& here = cell(x, y);
-    if (!here.block)
+    const DEV_BLOCK_DESCRIPTION* block = block_at(x, y);
+    if (!block)
         return;
+    const CELL& here = cell(x, y);
     std::size_t output = 0;
     for (const GIDS& sites : here.sites) {
         if (m_site_fanouts.size() < sites.size())
@@ -19,9 +20,9 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
         for (std::size_t site = 0; site < sites.size(); ++site) {
             GIDS& fanouts = m_site_fanouts[site];
             fanouts.clear();
-            for (int n = 0; n < here.block->sites[site].outputs; ++n, ++output) {
+            for (int n = 0; n < block->sites[site].outputs; ++n, ++output) {
                 fanouts.push_back(here.outputs[output]);
-                if (here.block->has_local_lines)
+                if (block->has_local_lines)
                     fanouts.push_back(here.local_lines[output]);
             }
         }
@@ -30,11 +31,11 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
             connect(sites[site], m_site_fanouts[site]);
     }
     connect_named_wires(x, y);
-    if (here.block == &m_family.io_block) {
+    if (block == &m_family.io_block) {
         const DEV_GLOBAL_ID negative_pad = here.sites[1].front();
-        for (const DEV_GLOBAL_ID buffer : sites_of_kind(*here.block, here.sites[0], DEV_ELEMENT_IO_INPUT_BUFFER))
+        for (const DEV_GLOBAL_ID buffer : sites_of_kind(*block, here.sites[0], DEV_ELEMENT_IO_INPUT_BUFFER))
             connect(negative_pad, buffer);
-        for (const DEV_GLOBAL_ID buffer : sites_of_kind(*here.block, here.sites[0], DEV_ELEMENT_IO_OUTPUT_BUFFER))
+        for (const DEV_GLOBAL_ID buffer : sites_of_kind(*block, here.sites[0], DEV_ELEMENT_IO_OUTPUT_BUFFER))
             connect(buffer, negative_pad);
     }
 }
@@ -44,7 +45,7 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
 // of m_site_fanouts.
 void DIE_BUILDER::list_links(int x, int y, const GIDS& sites)
 {
-    const DEV_BLOCK_DESCRIPTION& block = *cell(x, y).block;
+    const DEV_BLOCK_DESCRIPTION& block = *block_at(x, y);
     for (const auto& [from, to] : block.links) {
         find_sites_of_kind(block, sites, from, m_link_sources);
         find_sites_of_kind(block, sites, to, m_link_destinations);
@@ -58,7 +59,7 @@ void DIE_BUILDER::list_links(int x, int y, const GIDS& sites)
     find_sites_of_kind(block, sites, chained->element, m_link_sources);
     for (std::size_t i = 1; i < m_link_sources.size(); ++i)
         m_site_fanouts[m_link_sources[i - 1]].push_back(sites[m_link_sources[i]]);
-    if (!m_link_sources.empty() && y > 0 && cell(x, y - 1).block == &block)
+    if (!m_link_sources.empty() && y > 0 && block_at(x, y - 1) == &block)
         m_site_fanouts[m_link_sources.back()].push_back(
             sites_of_kind(block, cell(x, y - 1).sites.front(), chained->element).front());
 }
@@ -67,15 +68,16 @@ void DIE_BUILDER::list_links(int x, int y, const GIDS& sites)
 // inputs of a select instead, each of which drives the site.
 void DIE_BUILDER::connect_named_wires(int x, int y)
 {
-    CELL& here = cell(x, y);
+    const CELL& here = cell(x, y);
+    const DEV_BLOCK_DESCRIPTION& block = *block_at(x, y);
     for (std::size_t kind = 0; kind < here.named_wires.size(); ++kind) {
-        const DEV_NAMED_WIRES& wires = here.block->named_wires[kind];
+        const DEV_NAMED_WIRES& wires = block.named_wires[kind];
         const GIDS& chain = here.named_wires[kind];
         if (wires.drives == DEV_ELEMENT_INVALID) {
-            connect_fixed_lines(wires, chain, *here.block, here.sites.front());
+            connect_fixed_lines(wires, chain, block, here.sites.front());
             continue;
         }
-        const DEV_GLOBAL_ID site = sites_of_kind(*here.block, here.sites.front(), wires.drives).front();
+        const DEV_GLOBAL_ID site = sites_of_kind(block, here.sites.front(), wires.drives).front();
         const DEALER& lines = cell(x, y).input_lines;
         if (wires.is_select) {
             for (std::size_t line = 0; line < lines.size(); ++line)
@@ -90,8 +92,8 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
             connect(chain[i - 1], chain[i]);
         connect(chain.back(), site);
     }
-    for (const DEV_EXPLICIT_EDGE& edge : here.block->edges)
-        connect_ends(here, here, edge, edge.from);
+    for (const DEV_EXPLICIT_EDGE& edge : block.edges)
+        connect_ends(cell_index(x, y), cell_index(x, y), edge, edge.from);
 }
 
 // The n-th site of the kind drives the n-th wire.
@@ -106,16 +108,18 @@ void DIE_BUILDER::connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& 
 }
 
 // The elements of a cell's block that an edge names: a site's role or a wire's port, or each wire of a named chain.
-GIDS DIE_BUILDER::edge_end(const CELL& block, const std::string& name) const
+GIDS DIE_BUILDER::edge_end(std::size_t index, const std::string& name) const
 {
+    const CELL& block = m_cells[index];
     if (const auto named = block.named.find(name); named != block.named.end())
         return {named->second};
-    const auto wires = std::ranges::find(block.block->named_wires, name, &DEV_NAMED_WIRES::name);
-    INTERNAL_ASSERT(wires != block.block->named_wires.end());
-    return block.named_wires[wires - block.block->named_wires.begin()];
+    const std::vector<DEV_NAMED_WIRES>& chains = block_at(index)->named_wires;
+    const auto wires = std::ranges::find(chains, name, &DEV_NAMED_WIRES::name);
+    INTERNAL_ASSERT(wires != chains.end());
+    return block.named_wires[wires - chains.begin()];
 }
 
-void DIE_BUILDER::connect_ends(const CELL& from_block, const CELL& to_block, const DEV_EXPLICIT_EDGE& edge,
+void DIE_BUILDER::connect_ends(std::size_t from_block, std::size_t to_block, const DEV_EXPLICIT_EDGE& edge,
                                const std::string& from)
 {
     const GIDS sources = edge_end(from_block, from), destinations = edge_end(to_block, edge.to);
@@ -140,7 +144,7 @@ void DIE_BUILDER::connect_placed_blocks()
                 source = &*std::ranges::find(m_description.placed_blocks, std::string_view(edge.from).substr(0, slash),
                                              &DEV_PLACED_BLOCK::name);
             const std::string from = slash == std::string::npos ? edge.from : edge.from.substr(slash + 1);
-            connect_ends(cell(source->x, source->y), cell(placed.x, placed.y), edge, from);
+            connect_ends(cell_index(source->x, source->y), cell_index(placed.x, placed.y), edge, from);
         }
     }
 }
@@ -185,7 +189,7 @@ void DIE_BUILDER::connect_clock_network()
 void DIE_BUILDER::connect_wires(int x, int y)
 {
     for (int heading = 0; heading < k_num_headings; ++heading) {
-        const DEALER& wires = cell(x, y).wires[heading];
+        const DEALER& wires = m_cells[cell_index(x, y)].wires[heading];
         if (wires.size() == 0)
             continue;
         const int room = room_ahead(x, y, heading);
@@ -323,8 +327,8 @@ void DIE_BUILDER::add_fixed_edges()
 void DIE_BUILDER::mark_fixed_sources()
 {
     DEV_GLOBAL_ID next = 0;
-    for (const CELL& each : m_cells) {
-        for (const DEV_GLOBAL_ID output : each.outputs) {
+    for (std::size_t index = 0; index < m_cells.size(); ++index) {
+        for (const DEV_GLOBAL_ID output : m_cells[index].outputs) {
             m_graph.mark_fanouts_added(next, output - next);
             next = output + 1;
         }

@@ -234,7 +234,7 @@ void DIE_BUILDER::add_cell_fanouts(int x, int y)
     for (const auto& [reached_x, reached_y] : reached)
         cell(reached_x, reached_y).restart_dealers();
 
-    CELL& done = m_cells[here];
+    const CELL& done = m_cells[here];
     for (const DEALER& wires : done.wires)
         if (wires.size() > 0)
             m_graph.mark_fanouts_added(wires[0], wires.size());
@@ -256,8 +256,7 @@ void DIE_BUILDER::visit_edges(DDKN_EDGE_VISITOR& visitor)
     m_passing_cell = false;
     add_fanouts_held();
     m_visitor = nullptr;
-    for (CELL& each : m_cells)
-        each.restart_dealers();
+    m_cells.for_each_written([](CELL& each) { each.restart_dealers(); });
 }
 
 // Only a dealer's elements have edges dealt into them. Those into an element are found from the runs of sources that
@@ -376,9 +375,11 @@ void DIE_BUILDER::list_dealing_runs(std::size_t cell, const std::array<bool, k_n
             // Most steps are tapped by no kind, which the cell's room tells without reading the cell.
             const std::span<const KIND_TAP> kinds = kind_taps(room_ahead(from_x, from_y, heading), step);
             const std::size_t from_cell = cell_index(from_x, from_y);
-            if (kinds.empty() || m_cells[from_cell].wires[heading].size() == 0)
+            if (kinds.empty())
                 continue;
             const DEALER& wires = m_cells[from_cell].wires[heading];
+            if (wires.size() == 0)
+                continue;
             for (const KIND_TAP& kind : kinds) {
                 const DEV_GLOBAL_ID first = wires[kind.first_track];
                 if (kind.taps && needed[lines])
@@ -445,7 +446,7 @@ std::uint64_t DIE_BUILDER::count_cell_fanouts()
         for (int y = 0; y < m_ny; ++y) {
             const DEALT dealt = count_dealt_to_outputs(x, y, m_cells.size());
             edges += std::accumulate(dealt.begin(), dealt.end(), std::uint64_t{0});
-            const CELL& here = cell(x, y);
+            const CELL& here = m_cells[cell_index(x, y)];
             for (const DEALER& wires : here.wires)
                 edges += here.outputs.size() * wires.count_dealt(k_wires_per_output);
         }

@@ -51,11 +51,11 @@ std::size_t DIE_BUILDER::count_route_elements()
 {
     std::size_t lines = 0, clocked_cells = 0;
     BLOCK_ROUTING_OF_KIND routing;
-    for (const CELL& here : m_cells) {
-        if (!here.block)
+    for (const PLANNED_CELL& planned : m_planned_cells) {
+        if (!planned.block)
             continue;
-        lines += routing.of(*here.block).of_cell(here.planned_blocks);
-        clocked_cells += here.block->clock_element != DEV_ELEMENT_INVALID;
+        lines += routing.of(*planned.block).of_cell(planned.blocks);
+        clocked_cells += planned.block->clock_element != DEV_ELEMENT_INVALID;
     }
 
     std::size_t cells_with_room = 0; // counted once for each heading that has room ahead of the cell
@@ -83,10 +83,10 @@ std::size_t DIE_BUILDER::count_route_elements()
 template <typename VISIT>
 bool DIE_BUILDER::for_each_block_run(int x, int y, VISIT visit) const
 {
-    const CELL& here = m_cells[cell_index(x, y)];
-    if (!here.block)
+    const PLANNED_CELL& planned = m_planned_cells[cell_index(x, y)];
+    if (!planned.block)
         return false;
-    const DEV_BLOCK_DESCRIPTION& block = *here.block;
+    const DEV_BLOCK_DESCRIPTION& block = *planned.block;
     const auto lines = [&](BLOCK_RUN::ROLE role, DEV_ELEMENT_ENUM element, int index, int count) {
         BLOCK_RUN lines{.role = role, .run = {.rounds = count, .kinds = 1}};
         lines.run.round[0] = {element, x, y, -1, index};
@@ -98,13 +98,12 @@ bool DIE_BUILDER::for_each_block_run(int x, int y, VISIT visit) const
     if (block.control_lines > 0 &&
         visit(lines(BLOCK_RUN::CONTROL_LINES, DEV_ELEMENT_BLOCK_CONTROL_LINE, 0, block.control_lines)))
         return true;
-    // A cell whose copy is still to make holds one block of every site, as its model does.
-    const std::size_t blocks = here.sites.empty() ? here.planned_blocks : here.sites.size();
+    // Each block has a site of each of its description's, whether the cell's lists are made yet or not.
+    const std::size_t blocks = planned.blocks;
     for (std::size_t number = 0; number < blocks; ++number) {
-        const std::size_t sites = here.sites.empty() ? block.sites.size() : here.sites[number].size();
         int outputs = 0;
-        for (std::size_t site = 0; site < sites; ++site)
-            outputs += block.sites[site].outputs;
+        for (const DEV_SITE_DESCRIPTION& site : block.sites)
+            outputs += site.outputs;
         if (outputs == 0)
             continue;
         const int z = blocks > 1 ? static_cast<int>(number) : -1;
@@ -138,20 +137,21 @@ bool DIE_BUILDER::for_each_block_run(int x, int y, VISIT visit) const
 template <typename PLAN>
 void DIE_BUILDER::fill_block_routing(int x, int y, PLAN plan, bool is_die_plan)
 {
-    CELL& here = cell(x, y);
-    if (!here.block)
+    const DEV_BLOCK_DESCRIPTION* block = block_at(x, y);
+    if (!block)
         return;
+    CELL& here = cell(x, y);
     here.input_lines = {};
     here.outputs.clear();
     here.local_lines.clear();
-    here.named_wires.assign(here.block->named_wires.size(), {});
+    here.named_wires.assign(block->named_wires.size(), {});
     // Most cells have so many outputs that their lists would grow several times.
     std::size_t outputs = 0;
     for (const GIDS& sites : here.sites)
         for (std::size_t site = 0; site < sites.size(); ++site)
-            outputs += here.block->sites[site].outputs;
+            outputs += block->sites[site].outputs;
     here.outputs.reserve(outputs);
-    if (here.block->has_local_lines)
+    if (block->has_local_lines)
         here.local_lines.reserve(outputs);
     for_each_block_run(x, y, [&](const BLOCK_RUN& block_run) {
         const DDKN_ROUTE_RUN& run = block_run.run;
@@ -188,19 +188,18 @@ DEV_GLOBAL_ID DIE_BUILDER::plan_in_die(const DDKN_ROUTE_RUN& run)
 void DIE_BUILDER::add_chain_wire(int x, int y, const BLOCK_RUN& block_run, DEV_GLOBAL_ID gid, bool is_die_plan)
 {
     CELL& here = cell(x, y);
-    const DEV_NAMED_WIRES& wires = here.block->named_wires[block_run.chain];
+    const DEV_BLOCK_DESCRIPTION& block = *block_at(x, y);
+    const DEV_NAMED_WIRES& wires = block.named_wires[block_run.chain];
     const std::string port = fmt::format("{}[{}]", wires.name, block_run.port);
     if (is_die_plan) {
         m_die.set_element_name(gid, fmt::format("{}_X{}_Y{}", port, x, y));
-        m_graph.add_blc_identifier(gid, {.block_element = here.block->element,
-                                         .block_name = wires.name,
-                                         .port = port,
-                                         .block = here.blocks.back()});
+        m_graph.add_blc_identifier(
+            gid, {.block_element = block.element, .block_name = wires.name, .port = port, .block = here.blocks.back()});
     }
     here.named.try_emplace(port, gid);
     here.named_wires[block_run.chain].push_back(gid);
     if (is_die_plan && wires.is_select)
-        m_graph.add_clock_input_select(sites_of_kind(*here.block, here.sites.front(), wires.drives).front(), gid);
+        m_graph.add_clock_input_select(sites_of_kind(block, here.sites.front(), wires.drives).front(), gid);
 }
 
 // The global lines are numbered over the die, and each lies where the block of its buffer does.
@@ -274,7 +273,7 @@ void DIE_BUILDER::fill_clock_network(PLAN plan, GIDS& global_lines, std::vector<
                 plan({DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, number, DEV_DIRECTION_RIGHT, bounds.width}));
             for (int x = bounds.x; x <= bounds.xmax(); ++x) {
                 for (int y = bounds.y; y <= bounds.ymax(); ++y) {
-                    const DEV_BLOCK_DESCRIPTION* block = cell(x, y).block;
+                    const DEV_BLOCK_DESCRIPTION* block = block_at(x, y);
                     if (block && block->clock_element != DEV_ELEMENT_INVALID)
                         region_line.cell_lines.push_back(plan({block->clock_element, x, y, -1, number}));
                 }
@@ -299,8 +298,9 @@ DDKN_ROUTE_SPEC DIE_BUILDER::wire_spec(int x, int y, int heading, const DEV_WIRE
 // The cell's dealers are made anew, as a cell may have been described before the whole routing was planned.
 void DIE_BUILDER::add_wires(int x, int y)
 {
+    CELL& here = cell(x, y);
     for (int heading = 0; heading < k_num_headings; ++heading) {
-        cell(x, y).wires[heading] = {};
+        here.wires[heading] = {};
         if (room_ahead(x, y, heading) == 0)
             continue;
         for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
@@ -309,7 +309,7 @@ void DIE_BUILDER::add_wires(int x, int y)
             if (kind.count == 0)
                 continue;
             wires.index = index;
-            cell(x, y).wires[heading].add(m_die.plan_route_elements(wires, kind.count), kind.count);
+            here.wires[heading].add(m_die.plan_route_elements(wires, kind.count), kind.count);
             index += kind.count;
         }
     }
@@ -361,12 +361,10 @@ const DIE_BUILDER::ROUTING_LAYOUT& DIE_BUILDER::routing_layout() const
     // A cell's count is that of for_each_block_run, which walks its runs: the largest die has 50,000 cells.
     layout->first_block_routing.reserve(m_cells.size() + 1);
     BLOCK_ROUTING_OF_KIND routing;
-    for (const CELL& here : m_cells) {
+    for (const PLANNED_CELL& planned : m_planned_cells) {
         layout->first_block_routing.push_back(next);
-        if (here.block) {
-            const std::size_t blocks = here.sites.empty() ? here.planned_blocks : here.sites.size();
-            next += static_cast<DEV_GLOBAL_ID>(routing.of(*here.block).of_cell(blocks));
-        }
+        if (planned.block)
+            next += static_cast<DEV_GLOBAL_ID>(routing.of(*planned.block).of_cell(planned.blocks));
     }
     layout->first_block_routing.push_back(next);
 
@@ -376,8 +374,7 @@ const DIE_BUILDER::ROUTING_LAYOUT& DIE_BUILDER::routing_layout() const
         int clocked = 0;
         for (int x = bounds.x; x <= bounds.xmax(); ++x)
             for (int y = bounds.y; y <= bounds.ymax(); ++y)
-                clocked += m_cells[cell_index(x, y)].block &&
-                           m_cells[cell_index(x, y)].block->clock_element != DEV_ELEMENT_INVALID;
+                clocked += block_at(x, y) && block_at(x, y)->clock_element != DEV_ELEMENT_INVALID;
         layout->clocked_cells.push_back(clocked);
         next += static_cast<DEV_GLOBAL_ID>(m_family.clock_capacity * (1 + clocked));
     }
@@ -462,7 +459,7 @@ DDKN_ROUTE_RUN DIE_BUILDER::describe_clock_run(DEV_GLOBAL_ID gid) const
                 gid, {DEV_ELEMENT_ROW_CLOCK, bounds.x, bounds.y, -1, line_number, DEV_DIRECTION_RIGHT, bounds.width});
         for (int x = bounds.x; x <= bounds.xmax(); ++x) {
             for (int y = bounds.y; y <= bounds.ymax(); ++y) {
-                const DEV_BLOCK_DESCRIPTION* block = m_cells[cell_index(x, y)].block;
+                const DEV_BLOCK_DESCRIPTION* block = block_at(x, y);
                 if (block && block->clock_element != DEV_ELEMENT_INVALID && cell_line-- == 0)
                     return single(gid, {block->clock_element, x, y, -1, line_number});
             }
@@ -529,15 +526,14 @@ std::vector<DDKN_KIND_TO_COME> DIE_BUILDER::count_kinds_to_come() const
     std::vector<CELL_CLASS> classes; // in the order of their first cells
     std::size_t last = 0;            // the class of the cell before, as those of a column mostly share one
     for (std::size_t index = 0; index < m_cells.size(); ++index) {
-        const CELL& here = m_cells[index];
+        const PLANNED_CELL& here = m_planned_cells[index];
         if (!here.block)
             continue;
-        const std::size_t blocks = here.sites.empty() ? here.planned_blocks : here.sites.size();
-        const auto is_of = [&](const CELL_CLASS& one) { return one.block == here.block && one.blocks == blocks; };
+        const auto is_of = [&](const CELL_CLASS& one) { return one.block == here.block && one.blocks == here.blocks; };
         if (last == classes.size() || !is_of(classes[last])) {
             last = static_cast<std::size_t>(std::ranges::find_if(classes, is_of) - classes.begin());
             if (last == classes.size())
-                classes.push_back({.block = here.block, .blocks = blocks, .first_cell = index});
+                classes.push_back({.block = here.block, .blocks = here.blocks, .first_cell = index});
         }
         ++classes[last].cells;
     }
@@ -566,7 +562,7 @@ std::vector<DDKN_KIND_TO_COME> DIE_BUILDER::count_kinds_to_come() const
         std::optional<std::size_t> place;
         for (int x = bounds.x; x <= bounds.xmax(); ++x) {
             for (int y = bounds.y; y <= bounds.ymax(); ++y) {
-                const DEV_BLOCK_DESCRIPTION* block = m_cells[cell_index(x, y)].block;
+                const DEV_BLOCK_DESCRIPTION* block = block_at(x, y);
                 if (block != last) {
                     last = block;
                     place = block && block->clock_element != DEV_ELEMENT_INVALID
@@ -655,8 +651,9 @@ void DIE_BUILDER::plan_wires_alone(std::size_t index)
     const int x = static_cast<int>(index / m_ny), y = static_cast<int>(index % m_ny);
     // The kinds of a heading follow one another, so its dealer takes them as one run.
     DEV_GLOBAL_ID next = layout.first_wire[index];
+    CELL& here = m_cells.edit(index);
     for (int heading = 0; heading < k_num_headings; ++heading) {
-        DEALER& wires = cell(x, y).wires[heading];
+        DEALER& wires = here.wires[heading];
         wires = {};
         if (room_ahead(x, y, heading) == 0 || layout.wires_of_cell == 0)
             continue;

@@ -13,7 +13,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <unordered_map>
@@ -147,13 +149,18 @@ private:
     std::uint32_t m_in_round = 0; // how many of this round
 };
 
+// The blocks whose origin is in a cell, as plan_cells finds them before any is added: their kind and how many.
+struct PLANNED_CELL {
+    const DEV_BLOCK_DESCRIPTION* block = nullptr;
+    std::size_t blocks = 0;
+};
+
+// The lists and dealers of a cell, made when they are first written.
 struct CELL {
-    const DEV_BLOCK_DESCRIPTION* block = nullptr; // of the blocks whose origin is here
-    std::vector<GIDS> sites;                      // of each block
-    std::size_t planned_blocks = 0;               // how many blocks have their origin here
-    GIDS blocks;      // each block itself: its own element, its lone site, or none (DEV_ILLEGAL_GLOBAL_ID)
-    GIDS outputs;     // the output buffers of the sites, in turn
-    GIDS local_lines; // one for each output buffer, where the block has them
+    std::vector<GIDS> sites; // of each block
+    GIDS blocks;             // each block itself: its own element, its lone site, or none (DEV_ILLEGAL_GLOBAL_ID)
+    GIDS outputs;            // the output buffers of the sites, in turn
+    GIDS local_lines;        // one for each output buffer, where the block has them
     DEALER input_lines;
     std::array<DEALER, k_num_headings> wires;   // that are driven from here
     std::vector<GIDS> named_wires;              // the chains of the block, each in its order
@@ -167,6 +174,46 @@ struct CELL {
         for (DEALER& heading : wires)
             heading.restart();
     }
+};
+
+// The cells of a die, made a group at a time when one of the group is first written: a tool that asks about a few
+// cells of a large die makes only theirs, where the largest has 54,000 cells of a quarter of a kilobyte each. A cell
+// that was never written reads as an empty one. A cell keeps its place as others are made.
+class CELL_STORE {
+public:
+    explicit CELL_STORE(std::size_t cells)
+        : m_groups((cells + k_group_size - 1) / k_group_size, &s_unwritten), m_size(cells)
+    {}
+
+    std::size_t size() const { return m_size; }
+    const CELL& operator[](std::size_t index) const { return (*m_groups[index / k_group_size])[index % k_group_size]; }
+    CELL& edit(std::size_t index)
+    {
+        GROUP*& group = m_groups[index / k_group_size];
+        if (group == &s_unwritten) [[unlikely]]
+            group = make();
+        return (*group)[index % k_group_size];
+    }
+    // Calls visit(cell) for each cell that was written, and for the others of its group.
+    template <typename VISIT>
+    void for_each_written(VISIT visit)
+    {
+        for (const std::unique_ptr<GROUP>& group : m_made)
+            std::ranges::for_each(*group, visit);
+    }
+
+private:
+    // A few cells of a column, as the cells of a window's row are far apart and those of its column side by side.
+    static constexpr std::size_t k_group_size = 4;
+    using GROUP = std::array<CELL, k_group_size>;
+    // Where every group that was never written points, so that reading a cell takes no branch; never written itself.
+    static inline GROUP s_unwritten{};
+
+    [[gnu::noinline]] GROUP* make() { return m_made.emplace_back(std::make_unique<GROUP>()).get(); }
+
+    std::vector<GROUP*> m_groups;
+    std::vector<std::unique_ptr<GROUP>> m_made;
+    std::size_t m_size;
 };
 
 // The dealers of a cell that a wire taps: its input lines, the wires that turn left and right, and those that go on
@@ -350,8 +397,8 @@ public:
                 DDKN_DIE_INFO& die)
         : m_family_owner(std::move(family)), m_family(*m_family_owner), m_description(description), m_die(die),
           m_graph(*die.get_route_info()), m_nx(description.get_nx()), m_ny(description.get_ny()),
-          m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_wires_with_origin(description.wires, m_cells.size()),
-          m_routing_kinds(find_routing_kinds()),
+          m_cells(static_cast<std::size_t>(m_nx) * m_ny), m_planned_cells(m_cells.size()),
+          m_wires_with_origin(description.wires, m_cells.size()), m_routing_kinds(find_routing_kinds()),
           m_reach(std::ranges::max(description.wires, {}, &DEV_WIRE_DESCRIPTION::length).length),
           m_tapping(count_tapping()), m_tapping_from_behind(count_tapping_from_behind()),
           m_most_dealt(count_most_dealt()), m_fanouts(k_fanouts_held + m_most_dealt), m_taps(m_reach + 1),
@@ -463,7 +510,9 @@ public:
 private:
     // Cells are numbered in the order of for_each_cell.
     std::size_t cell_index(int x, int y) const { return static_cast<std::size_t>(x) * m_ny + y; }
-    CELL& cell(int x, int y) { return m_cells[cell_index(x, y)]; }
+    CELL& cell(int x, int y) { return m_cells.edit(cell_index(x, y)); }
+    const DEV_BLOCK_DESCRIPTION* block_at(std::size_t index) const { return m_planned_cells[index].block; }
+    const DEV_BLOCK_DESCRIPTION* block_at(int x, int y) const { return block_at(cell_index(x, y)); }
     bool is_on_grid(int x, int y) const { return x >= 0 && x < m_nx && y >= 0 && y < m_ny; }
     // How many cells lie beyond (x, y) in that heading.
     int room_ahead(int x, int y, int heading) const
@@ -583,9 +632,9 @@ private:
     void connect_named_wires(int x, int y);
     void connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const DEV_BLOCK_DESCRIPTION& block,
                              const GIDS& sites);
-    GIDS edge_end(const CELL& block, const std::string& name) const;
+    GIDS edge_end(std::size_t index, const std::string& name) const;
     // From the element or elements `from` of one block, which the edge may name with its block before a slash.
-    void connect_ends(const CELL& from_block, const CELL& to_block, const DEV_EXPLICIT_EDGE& edge,
+    void connect_ends(std::size_t from_block, std::size_t to_block, const DEV_EXPLICIT_EDGE& edge,
                       const std::string& from);
     void connect_placed_blocks();
     // Of `sites`, those of one block of that description.
@@ -677,8 +726,9 @@ private:
     DDKN_ROUTE_INFO& m_graph;
     int m_nx;
     int m_ny;
-    std::vector<CELL> m_cells;
-    SITE_NUMBERS m_site_numbers; // of the block being added
+    CELL_STORE m_cells;
+    std::vector<PLANNED_CELL> m_planned_cells; // by cell
+    SITE_NUMBERS m_site_numbers;               // of the block being added
     // While the block being added is a copy: the global id of its next element.
     DEV_GLOBAL_ID m_copied_gid = DEV_ILLEGAL_GLOBAL_ID;
     // The cells of the core that copy another's elements moved, which are made when the routing is planned or a block
