@@ -121,8 +121,9 @@ bool DIE_BUILDER::output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_
 }
 
 // Each key's counts are found when it is first asked about, and kept: a kept route asks of most cells that it crosses
-// about one or two of their keys, and the keys' counts do not depend on one another.
-const DEALT& DIE_BUILDER::dealt_before(std::size_t from_cell, int key) const
+// about one or two of their keys, and the keys' counts do not depend on one another. They are answered by value, as
+// the cell's list of keys grows when another is first asked about.
+DEALT DIE_BUILDER::dealt_before(std::size_t from_cell, int key) const
 {
     if (m_dealt_before.empty())
         m_dealt_before.resize(m_cells.size());
@@ -154,9 +155,11 @@ const DEALT& DIE_BUILDER::dealt_before(std::size_t from_cell, int key) const
         const HEADING& ahead = k_headings[heading];
         return count_dealt_by_wires(x + step * ahead.dx, y + step * ahead.dy, from_cell);
     };
-    static constexpr DEALT k_none{};
     const std::optional<DEALT> dealt = count();
-    return dealt ? found.insert(entry, {key, *dealt})->second : k_none;
+    if (!dealt)
+        return {};
+    found.insert(entry, {key, *dealt});
+    return *dealt;
 }
 
 // By the room that a heading leaves, where any room beyond the longest wire is as much as that, and by the step ahead.

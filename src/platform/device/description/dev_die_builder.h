@@ -689,7 +689,7 @@ private:
     bool output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_GLOBAL_ID to) const;
     // What was dealt from the dealers of a cell that the wires or the output buffers of `from_cell` deal from, before
     // they deal: of the cell so many steps ahead in that heading, of the cell itself, or of the cell beside it.
-    const DEALT& dealt_before(std::size_t from_cell, int key) const;
+    DEALT dealt_before(std::size_t from_cell, int key) const;
     int tap_key(int heading, int step) const { return heading * (m_reach + 1) + step; }
     static constexpr int k_own_cell = -1;
     static int beside_key(int side) { return -2 - side; }
