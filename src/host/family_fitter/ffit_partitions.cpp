@@ -208,9 +208,10 @@ private:
     }
 };
 
+// A stage's name tree is held by the merge's store of the trees that it read, or by the merge of a hybrid netlist.
 struct STORED_STAGE {
     std::unique_ptr<CDB_CHIP_DB_ENTRY> chip;
-    std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> hierarchy;
+    const HDB_CMP_ACTION_PT_INSTANCE* hierarchy = nullptr;
 
     const CDB_ATOM_NETLIST* netlist() const { return chip ? chip->get_atom_netlist() : nullptr; }
 };
@@ -219,7 +220,7 @@ struct STORED_STAGE {
 template <class RECORDS>
 struct STAGE_RECORDS {
     RECORDS records;
-    std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> hierarchy;
+    const HDB_CMP_ACTION_PT_INSTANCE* hierarchy = nullptr;
 
     bool has_netlist() const { return records.has_netlist && hierarchy; }
 };
@@ -233,7 +234,7 @@ using SYNTHESIZED_STAGE = STAGE_RECORDS<CDB_STORED_SHAPES>;
 // The places of a stage read whole, as one whose boundary atoms are taken too is.
 FITTED_STAGE places_of(STORED_STAGE&& whole)
 {
-    FITTED_STAGE fitted{{}, std::move(whole.hierarchy)};
+    FITTED_STAGE fitted{{}, whole.hierarchy};
     fitted.records.has_netlist = whole.netlist() != nullptr;
     if (fitted.records.has_netlist)
         for (const CDB_ATOM_NODE* atom : whole.netlist()->nodes())
@@ -252,25 +253,42 @@ public:
     // What was taken of the file or of one that holds the same bytes; null when none was.
     const TAKEN* find(const std::string& file) const
     {
-        for (const ENTRY& entry : m_taken)
-            if (FIO_FILE_SYSTEM::is_same_file(entry.file, file))
-                return &entry.taken;
-        const std::optional<std::uintmax_t> size = size_of(file);
-        std::optional<std::string> bytes;
-        for (const ENTRY& entry : m_taken) {
-            if (!size || entry.size != size)
-                continue;
-            if (!bytes && !(bytes = fio_read_file(file)))
-                return nullptr;
-            if (fio_read_file(entry.file) == bytes)
-                return &entry.taken;
-        }
-        return nullptr;
+        const std::optional<std::size_t> found = position_of(file);
+        return found ? &m_taken[*found].taken : nullptr;
     }
 
     void add(const std::string& file, TAKEN taken) { m_taken.push_back({file, size_of(file), std::move(taken)}); }
 
+    // What was taken of the file or of one that holds the same bytes, which is no longer kept; none when none was.
+    std::optional<TAKEN> remove(const std::string& file)
+    {
+        const std::optional<std::size_t> found = position_of(file);
+        if (!found)
+            return std::nullopt;
+        TAKEN taken = std::move(m_taken[*found].taken);
+        m_taken.erase(m_taken.begin() + static_cast<std::ptrdiff_t>(*found));
+        return taken;
+    }
+
 private:
+    std::optional<std::size_t> position_of(const std::string& file) const
+    {
+        for (std::size_t entry = 0; entry < m_taken.size(); ++entry)
+            if (FIO_FILE_SYSTEM::is_same_file(m_taken[entry].file, file))
+                return entry;
+        const std::optional<std::uintmax_t> size = size_of(file);
+        std::optional<std::string> bytes;
+        for (std::size_t entry = 0; entry < m_taken.size(); ++entry) {
+            if (!size || m_taken[entry].size != size)
+                continue;
+            if (!bytes && !(bytes = fio_read_file(file)))
+                return std::nullopt;
+            if (fio_read_file(m_taken[entry].file) == bytes)
+                return entry;
+        }
+        return std::nullopt;
+    }
+
     static std::optional<std::uintmax_t> size_of(const std::string& file)
     {
         std::error_code error;
@@ -286,23 +304,31 @@ private:
     std::vector<ENTRY> m_taken;
 };
 
-// The name trees of the stored partitions.
+// The name trees of the stored partitions, which stay as long as the store.
 class STORED_HIERARCHIES {
 public:
     // Throws PDB_DATABASE_EXCEPTION for a damaged file; null when there is none.
-    std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE> read(const CMP_PARTITION_DATABASE& database)
+    const HDB_CMP_ACTION_PT_INSTANCE* read(const CMP_PARTITION_DATABASE& database)
     {
         const std::string file = database.get_file(DBM_SEGMENT::HIERARCHY);
         if (const HIERARCHY* hierarchy = m_read.find(file))
-            return *hierarchy;
+            return hierarchy->get();
         HIERARCHY hierarchy = database.read_hierarchy();
+        const HDB_CMP_ACTION_PT_INSTANCE* read = hierarchy.get();
         if (hierarchy)
-            m_read.add(file, hierarchy);
-        return hierarchy;
+            m_read.add(file, std::move(hierarchy));
+        return read;
+    }
+
+    // The tree read of the database's file, or of one of the same bytes, which the caller now owns; null when none was.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take(const CMP_PARTITION_DATABASE& database)
+    {
+        std::optional<HIERARCHY> taken = m_read.remove(database.get_file(DBM_SEGMENT::HIERARCHY));
+        return taken ? std::move(*taken) : nullptr;
     }
 
 private:
-    using HIERARCHY = std::shared_ptr<const HDB_CMP_ACTION_PT_INSTANCE>;
+    using HIERARCHY = std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>;
     SHARED_PARTITION_FILES<HIERARCHY> m_read;
 };
 
@@ -319,9 +345,9 @@ STORED_STAGE read_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHI
 }
 
 // The same for a stage of which the records that `read` takes from its chip database are enough: its netlist's atoms
-// are not made, and what `read` leaves of the file is not read.
-template <class RECORDS>
-STAGE_RECORDS<RECORDS> read_stage_records(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies,
+// are not made, and what `read` leaves of the file is not read. `hierarchy` answers the stage's name tree.
+template <class RECORDS, class HIERARCHY>
+STAGE_RECORDS<RECORDS> read_stage_records(const CMP_PARTITION_DATABASE& database, const HIERARCHY& hierarchy,
                                           RECORDS (*read)(const std::string&))
 {
     if (!database.exists())
@@ -329,7 +355,7 @@ STAGE_RECORDS<RECORDS> read_stage_records(const CMP_PARTITION_DATABASE& database
     STAGE_RECORDS<RECORDS> stage;
     if (const std::string file = database.get_file(DBM_SEGMENT::NETLIST); FIO_FILE_SYSTEM::exists(file))
         stage.records = read(file);
-    stage.hierarchy = hierarchies.read(database);
+    stage.hierarchy = hierarchy();
     if (!stage.has_netlist())
         return {};
     return stage;
@@ -337,12 +363,21 @@ STAGE_RECORDS<RECORDS> read_stage_records(const CMP_PARTITION_DATABASE& database
 
 FITTED_STAGE read_fitted_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
 {
-    return read_stage_records(database, hierarchies, &cdb_load_chip_places);
+    return read_stage_records(
+        database, [&] { return hierarchies.read(database); }, &cdb_load_chip_places);
+}
+
+// A hybrid netlist's places, with the name tree that it was written from, which its file holds.
+FITTED_STAGE read_hybrid_stage(const CMP_PARTITION_DATABASE& database, const HDB_CMP_ACTION_PT_INSTANCE& names)
+{
+    return read_stage_records(
+        database, [&] { return &names; }, &cdb_load_chip_places);
 }
 
 SYNTHESIZED_STAGE read_synthesized_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
 {
-    return read_stage_records(database, hierarchies, &cdb_load_chip_shapes);
+    return read_stage_records(
+        database, [&] { return hierarchies.read(database); }, &cdb_load_chip_shapes);
 }
 
 // A stage that the partition does not take is not read, but a damaged file of it ends the merge as a read would: its
@@ -668,22 +703,30 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
     for (int partition = 0; partition < partitions.get_num_partitions(); ++partition)
         if (const IDU_PARTITION* stored = partitions.get_idu_partition(partition); stored && !is_kept[partition])
             recompiled.push_back(stored);
-    // The kept partitions' name trees go before the synthesis is split and the last fits read for the hybrid
-    // netlists, each of which holds whole trees too: the object pool keeps the room of freed names for other names
-    // only, so what is held at once here is held until the end of the run.
+    // The runs take the trees of the last fit and of its synthesis that the merge read rather than read them again.
+    // The other name trees go before the synthesis is split and the last fits read for the hybrid netlists, each of
+    // which holds whole trees too: the object pool keeps the room of freed names for other names only, so what is
+    // held at once here is held until the end of the run.
+    FFIT_READ_NAME_TREES read;
+    if (!recompiled.empty()) {
+        const IDU_PARTITION& first = *recompiled.front();
+        read.fitted = inputs.hierarchies.take(CMP_PARTITION_DATABASE::of(first, DBM_TYPE_CMP));
+        read.previous_synthesis =
+            inputs.hierarchies.take(CMP_PARTITION_DATABASE::of(first, DBM_TYPE_FITTER_RR_PREVIOUS));
+    }
     inputs.hierarchies = STORED_HIERARCHIES();
-    std::vector<const IDU_PARTITION*> written;
-    if (!ffit_write_hybrid_netlists(facade, recompiled, &written))
-        return false;
-    for (const IDU_PARTITION* stored : written) {
+    // Each partition takes its places as soon as its hybrid netlist is written, from the tree that it was written
+    // from, which goes before the next partition's run.
+    const auto take_hybrid = [&](const IDU_PARTITION& stored, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names) {
+        const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(stored, DBM_TYPE_FITTER_RR_CURRENT);
         const FITTED_STAGE hybrid =
-            read_fitted_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_FITTER_RR_CURRENT), inputs.hierarchies);
+            names ? read_hybrid_stage(database, *names) : read_fitted_stage(database, inputs.hierarchies);
         if (!hybrid.has_netlist())
-            continue;
-        const int partition = partitions.get_partition_id(stored->get_name());
+            return;
+        const int partition = partitions.get_partition_id(stored.get_name());
         const int placed =
             PARTITION_MERGE(partitions, inputs.atoms.at(partition), partition).take_places(hybrid, regions, true);
-        DEBUG_PRINTF("Partition %s takes the places of %d atoms from its hybrid netlist", stored->get_name().c_str(),
+        DEBUG_PRINTF("Partition %s takes the places of %d atoms from its hybrid netlist", stored.get_name().c_str(),
                      placed);
         // What the hybrid netlist kept of the previous fit keeps its placement and routing.
         if (placed > 0) {
@@ -691,9 +734,9 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
             record.source = BPM_PARTITION_SOURCE_HYBRID;
             record.level = BPM_PRESERVE_ROUTING;
         }
-        routing.take(*stored, DBM_TYPE_FITTER_RR_CURRENT, partition);
-    }
-    return true;
+        routing.take(stored, DBM_TYPE_FITTER_RR_CURRENT, partition);
+    };
+    return ffit_write_hybrid_netlists(facade, recompiled, std::move(read), take_hybrid);
 }
 
 } // namespace

@@ -39,8 +39,7 @@ public:
 };
 
 // False when a database that the partition's rapid recompile reads cannot be read, which the run has posted.
-bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition,
-                          std::vector<const IDU_PARTITION*>* written)
+bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition, const FFIT_TAKE_HYBRID_NETLIST& take)
 {
     ZTK_RR_UTILITY utility(partition);
     std::unique_ptr<ZTK_RR_FSYN> physical_synthesis;
@@ -52,7 +51,7 @@ bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition,
     DEBUG_PRINTF("Rapid recompile of partition %s: %s", partition->get_name().c_str(),
                  is_written ? "hybrid netlist written" : "nothing written");
     if (is_written)
-        written->push_back(partition);
+        take(*partition, utility.take_hybrid_names());
     return !utility.has_unreadable_database();
 }
 
@@ -64,9 +63,8 @@ bool ffit_is_rapid_recompile()
 }
 
 bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_PARTITION*>& partitions,
-                                std::vector<const IDU_PARTITION*>* written)
+                                FFIT_READ_NAME_TREES read, const FFIT_TAKE_HYBRID_NETLIST& take)
 {
-    written->clear();
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> synthesis_names;
     if (!DRL_BIND("netlist_splitter", asplit_store_synthesis)(&facade, &synthesis_names))
         return false;
@@ -74,10 +72,14 @@ bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_
     // The split has written every partition's databases of the synthesis, which the runs now only read, and their
     // name tree from the synthesis's, which stands for it.
     ZTK_RR_SHARED_NAME_TREES_SCOPE shared_trees;
-    if (!partitions.empty())
-        shared_trees.share(partitions.front(), DBM_TYPE_MAP, std::move(synthesis_names));
+    if (!partitions.empty()) {
+        const IDU_PARTITION* first = partitions.front();
+        shared_trees.share(first, DBM_TYPE_MAP, std::move(synthesis_names));
+        shared_trees.share(first, DBM_TYPE_FITTER_RR_PREVIOUS, std::move(read.previous_synthesis));
+        shared_trees.hand_over(first, DBM_TYPE_CMP, std::move(read.fitted));
+    }
     for (const IDU_PARTITION* partition : partitions)
-        if (!write_hybrid_netlist(facade, partition, written))
+        if (!write_hybrid_netlist(facade, partition, take))
             return false;
     return true;
 }

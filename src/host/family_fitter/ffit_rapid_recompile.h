@@ -4,15 +4,30 @@
 // the change left alone.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class CMP_FACADE;
+class HDB_CMP_ACTION_PT_INSTANCE;
 class IDU_PARTITION;
 
 // Whether the project fits by rapid recompile.
 bool ffit_is_rapid_recompile();
+
+// Name trees that the host has read before the synthesis is stored, as the first partition's files hold them: of its
+// last fit, which the first run that changes that tree takes, and of the synthesis that the fit was made from, which
+// the runs share. Either may be null, and the runs read their own.
+struct FFIT_READ_NAME_TREES {
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> fitted;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> previous_synthesis;
+};
+// Takes a partition's hybrid netlist as soon as it is written, with the name tree that it was written from, which
+// goes when the call returns; the tree is null where the run kept none.
+using FFIT_TAKE_HYBRID_NETLIST = std::function<void(const IDU_PARTITION&, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>)>;
+
 // Stores the synthesis that is to be fitted as the partitions' post-synthesis databases, and writes the hybrid
-// netlist of each of the partitions. Answers those whose hybrid netlist was written; false when the synthesis could
-// not be stored, or a partition's databases are there but cannot be read, which the user is told.
+// netlist of each of the partitions in turn, which `take` is given. False when the synthesis could not be stored, or
+// a partition's databases are there but cannot be read, which the user is told.
 bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_PARTITION*>& partitions,
-                                std::vector<const IDU_PARTITION*>* written);
+                                FFIT_READ_NAME_TREES read, const FFIT_TAKE_HYBRID_NETLIST& take);

@@ -12,6 +12,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_lutmask.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/idu_partition.h"
 #include "platform/report/rdb_table.h"
@@ -88,6 +89,22 @@ TEST(RapidRecompileRun, AnUnchangedDesignWritesThePreviousFitAndReportsItWhole)
                                 ZTK_RR_UTILITY::RR_NUM_FIBS, ZTK_RR_UTILITY::RR_NUM_VALID_FIBS})
             EXPECT_EQ(utility.get_int_data(data), nodes) << data;
         EXPECT_EQ(utility.get_int_data(ZTK_RR_UTILITY::RR_NUM_CHANGED_NODES), 0);
+        // The host is given the tree that the netlist was written with, once, which names what the file names.
+        const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names = utility.take_hybrid_names();
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(utility.take_hybrid_names(), nullptr);
+        const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> written =
+            ZTK_DB_UTIL::read_hdb(design.core(), DBM_TYPE_FITTER_RR_CURRENT, nullptr);
+        ASSERT_NE(written, nullptr);
+        ASSERT_EQ(names->get_next_iname_id(), written->get_next_iname_id());
+        for (HDB_NAME_ID id = 0; id < written->get_next_iname_id(); ++id) {
+            const HDB_INSTANCE_NAME* given = names->get_instance_name(id);
+            const HDB_INSTANCE_NAME* read = written->get_instance_name(id);
+            ASSERT_EQ(given == nullptr, read == nullptr) << id;
+            if (read) {
+                EXPECT_EQ(given->get_short_hpath(), read->get_short_hpath()) << id;
+            }
+        }
     }
     EXPECT_TRUE(ZTK_DB_UTIL::exists_partition_db(design.core(), DBM_TYPE_FITTER_RR_CURRENT));
     const std::string whole = fmt::format("100.00% ({0} / {0})", design.netlist_size());
@@ -243,6 +260,38 @@ TEST(RapidRecompileDatabase, AReadOnlyTreeIsSharedInAScopeWhileItsFileStaysTheSa
     design.write_stage(DBM_TYPE_MAP);
     load(&rewritten, USE::READ_ONLY);
     EXPECT_NE(rewritten.get_cap(), first.get_cap());
+}
+
+TEST(RapidRecompileDatabase, AHandedOverTreeGoesToTheFirstRunThatChangesItsFileAlone)
+{
+    RR_DESIGN design;
+    design.write_stage(DBM_TYPE_CMP);
+    using USE = ZTK_RR_DATABASE::NAME_TREE_USE;
+    const auto load = [&](ZTK_RR_DATABASE* db, USE use) {
+        ASSERT_TRUE(db->load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST, use));
+    };
+    ZTK_RR_SHARED_NAME_TREES_SCOPE scope;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> handed = ZTK_DB_UTIL::read_hdb(design.core(), DBM_TYPE_CMP, nullptr);
+    ASSERT_NE(handed, nullptr);
+    const HDB_CMP_ACTION_PT_INSTANCE* tree = handed.get();
+    scope.hand_over(design.core(), DBM_TYPE_CMP, std::move(handed));
+    ZTK_RR_DATABASE reader(design.core()), first(design.core()), second(design.core());
+    load(&reader, USE::READ_ONLY);
+    load(&first, USE::CHANGED);
+    load(&second, USE::CHANGED);
+    EXPECT_NE(reader.get_cap(), tree);
+    EXPECT_EQ(first.get_cap(), tree);
+    EXPECT_NE(second.get_cap(), tree);
+    EXPECT_NE(second.get_cap(), nullptr);
+    first.open_cap_inst();
+    EXPECT_EQ(first.get_netlist()->build_atom_name_map().count("core|l3"), 1U);
+    first.close_cap_inst();
+    // A run's own tree may go to the host; a shared one stays with the scope.
+    const std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> released = first.release_names();
+    EXPECT_EQ(released.get(), tree);
+    EXPECT_EQ(first.get_cap(), nullptr);
+    EXPECT_EQ(reader.release_names(), nullptr);
+    EXPECT_NE(reader.get_cap(), nullptr);
 }
 
 TEST(RapidRecompileLegalizer, AnOutputRegisterWithACoreLoadIsUnpackedWithItsInversionInFront)

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -75,8 +76,9 @@ public:
     SHARED_NAME_TREES& operator=(const SHARED_NAME_TREES&) = delete;
     ~SHARED_NAME_TREES()
     {
-        for (auto& [identity, cap] : m_trees)
-            destroy_action_point(cap.release());
+        for (TREES* trees : {&m_trees, &m_to_change})
+            for (auto& [identity, cap] : *trees)
+                destroy_action_point(cap.release());
     }
 
     /// The action point of the file, read at the first ask; null, and not kept, where it cannot be read.
@@ -95,12 +97,37 @@ public:
     /// A tree that the file was written from stands for it; one held for the file already stays.
     void add(const FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
     {
-        if (const auto [place, is_new] = m_trees.try_emplace(identity, std::move(cap)); !is_new && cap)
-            destroy_action_point(cap.release());
+        add_to(m_trees, identity, std::move(cap));
+    }
+
+    /// A tree read from the file, which the first run that changes the file's tree takes.
+    void hand_over(const FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
+    {
+        add_to(m_to_change, identity, std::move(cap));
+    }
+
+    /// The tree handed over for the file, which the caller now owns; null when there is none.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take_to_change(const FILE_IDENTITY& identity)
+    {
+        const auto found = m_to_change.find(identity);
+        if (found == m_to_change.end())
+            return nullptr;
+        std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap = std::move(found->second);
+        m_to_change.erase(found);
+        return cap;
     }
 
 private:
-    std::map<FILE_IDENTITY, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>> m_trees;
+    using TREES = std::map<FILE_IDENTITY, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>>;
+
+    static void add_to(TREES& trees, const FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
+    {
+        if (const auto [place, is_new] = trees.try_emplace(identity, std::move(cap)); !is_new && cap)
+            destroy_action_point(cap.release());
+    }
+
+    TREES m_trees;
+    TREES m_to_change; // each of them for one run alone
 };
 
 // The trees of the scope that stands; null outside one.
@@ -123,17 +150,33 @@ ZTK_RR_SHARED_NAME_TREES_SCOPE::~ZTK_RR_SHARED_NAME_TREES_SCOPE()
     shared_name_trees().reset();
 }
 
-void ZTK_RR_SHARED_NAME_TREES_SCOPE::share(const IDU_PARTITION* partition, const char* stage,
-                                           std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names)
+namespace {
+
+// A file that cannot be told apart from others is read by each run, as it would be without the tree.
+void keep_for_file(const IDU_PARTITION* partition, const char* stage, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names,
+                   void (SHARED_NAME_TREES::*keep)(const FILE_IDENTITY&, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>))
 {
     INTERNAL_ASSERT_TEXT(partition != nullptr && stage != nullptr, "partition && stage");
     if (!names)
         return;
-    // A file that cannot be told apart from others is read by each run, as it would be without the tree.
     if (const std::optional<FILE_IDENTITY> identity = identify(ZTK_DB_UTIL::get_hdb_filename(partition, stage)))
-        shared_name_trees()->add(*identity, std::move(names));
+        (shared_name_trees().get()->*keep)(*identity, std::move(names));
     else
         destroy_action_point(names.release());
+}
+
+} // namespace
+
+void ZTK_RR_SHARED_NAME_TREES_SCOPE::share(const IDU_PARTITION* partition, const char* stage,
+                                           std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names)
+{
+    keep_for_file(partition, stage, std::move(names), &SHARED_NAME_TREES::add);
+}
+
+void ZTK_RR_SHARED_NAME_TREES_SCOPE::hand_over(const IDU_PARTITION* partition, const char* stage,
+                                               std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names)
+{
+    keep_for_file(partition, stage, std::move(names), &SHARED_NAME_TREES::hand_over);
 }
 
 ZTK_RR_DATABASE::ZTK_RR_DATABASE(const IDU_PARTITION* partition) : m_partition(partition)
@@ -197,13 +240,22 @@ bool ZTK_RR_DATABASE::load(const char* stage, int db_type, NAME_TREE_USE use)
 HDB_CMP_ACTION_PT_INSTANCE* ZTK_RR_DATABASE::read_name_tree(const char* stage, NAME_TREE_USE use, std::string* failure)
 {
     SHARED_NAME_TREES* shared = shared_name_trees().get();
-    const std::optional<FILE_IDENTITY> identity = shared && use == NAME_TREE_USE::READ_ONLY
-                                                      ? identify(ZTK_DB_UTIL::get_hdb_filename(m_partition, stage))
-                                                      : std::nullopt;
-    m_owns_cap = !identity;
-    if (m_owns_cap)
-        return ZTK_DB_UTIL::read_hdb(m_partition, stage, failure).release();
-    return shared->get(*identity, m_partition, stage, failure);
+    const std::optional<FILE_IDENTITY> identity =
+        shared ? identify(ZTK_DB_UTIL::get_hdb_filename(m_partition, stage)) : std::nullopt;
+    m_owns_cap = !identity || use == NAME_TREE_USE::CHANGED;
+    if (!m_owns_cap)
+        return shared->get(*identity, m_partition, stage, failure);
+    if (identity)
+        if (std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> handed = shared->take_to_change(*identity))
+            return handed.release();
+    return ZTK_DB_UTIL::read_hdb(m_partition, stage, failure).release();
+}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> ZTK_RR_DATABASE::release_names()
+{
+    if (!m_owns_cap)
+        return nullptr;
+    return std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>(std::exchange(m_cap, nullptr));
 }
 
 // Every part must reach the disk: a partial database would be taken for the previous fit with the change merged in.

@@ -2,6 +2,7 @@
 // owns the netlist's names, and what the fit kept beside them.
 #pragma once
 
+#include <memory>
 #include <string>
 
 class AMM_ATOM_MOD_MANAGER;
@@ -38,6 +39,8 @@ public:
     bool load_rcf();
     /// A text dump of the netlist under the name, and its atom file beside it.
     void dump(const std::string& base_name);
+    /// The action point, which the database no longer holds; null where it was shared, which stays with its scope.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> release_names();
 
     const IDU_PARTITION* get_partition() const { return m_partition; }
     CDB_CHIP_DB_ENTRY* get_chip() const { return m_chip; }

@@ -15,6 +15,7 @@
 #include "platform/base/profiler.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_partition.h"
 
@@ -119,6 +120,8 @@ bool ZTK_RR_UTILITY_IMPL::STAGES::run()
         dump(result, "pfit-final");
     result->close_cap_inst();
     const bool is_written = result->write(DBM_TYPE_FITTER_RR_CURRENT);
+    if (is_written)
+        m_run.m_hybrid_names = result->release_names();
     m_fallback.reset();
     m_pmap.reset();
     m_cmap.reset();

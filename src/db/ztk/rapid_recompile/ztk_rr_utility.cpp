@@ -12,6 +12,7 @@
 #include "platform/base/profiler.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/idu_partition.h"
 
 #include <fmt/format.h>
@@ -78,6 +79,12 @@ bool ZTK_RR_UTILITY::diff_and_write_hybrid_netlist()
 {
     INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl");
     return m_impl->diff_and_write_hybrid_netlist();
+}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> ZTK_RR_UTILITY::take_hybrid_names()
+{
+    INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl");
+    return std::move(m_impl->m_hybrid_names);
 }
 
 void ZTK_RR_UTILITY::register_callback(ZTK_RR_CALLBACK* callback)

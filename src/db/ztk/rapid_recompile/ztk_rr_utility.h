@@ -49,6 +49,9 @@ public:
     /// Writes the partition's rapid-recompile database: the previous fit with the change merged in, or the current
     /// post-map netlist when the change cannot be merged. False when nothing could be written.
     bool diff_and_write_hybrid_netlist();
+    /// The name tree that the hybrid netlist was written with, for a host that takes the netlist's atoms by name next
+    /// rather than read the tree back; null when nothing was written. The first call alone answers it.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take_hybrid_names();
     /// Whether the run found a database of the partition's last fit or synthesis, or of its current synthesis, that is
     /// there but cannot be read. The error names the file; the fit must not go on without it.
     bool has_unreadable_database() const;
@@ -82,6 +85,10 @@ public:
     ~ZTK_RR_SHARED_NAME_TREES_SCOPE();
     /// The runs take `names` for the partition's file of the stage, which was written from it, rather than read it.
     void share(const IDU_PARTITION* partition, const char* stage, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names);
+    /// The first run that changes the tree of the partition's file of the stage takes `names`, which were read from
+    /// that file, as its own rather than read the file; the runs after it read theirs.
+    void hand_over(const IDU_PARTITION* partition, const char* stage,
+                   std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names);
     ZTK_RR_SHARED_NAME_TREES_SCOPE(const ZTK_RR_SHARED_NAME_TREES_SCOPE&) = delete;
     ZTK_RR_SHARED_NAME_TREES_SCOPE& operator=(const ZTK_RR_SHARED_NAME_TREES_SCOPE&) = delete;
 };

@@ -140,6 +140,7 @@ public:
     std::FILE* m_cloud_file = nullptr;
     std::uint8_t m_flags = 0;
     bool m_has_unreadable_database = false;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> m_hybrid_names; // the written tree, until the host takes it
 
 private:
     class STAGES;
