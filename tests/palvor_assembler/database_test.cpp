@@ -9,6 +9,10 @@
 #include "support/device/test_device.h"
 #include "support/netlist/test_netlist.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -257,6 +261,38 @@ TEST(ProgrammingFile, ComesBackAsWrittenUnlessDamaged)
     bytes[bytes.size() - 5] ^= 1;
     write_text_file("a.sof", bytes);
     EXPECT_THAT([] { pgmio_read_sof("a.sof"); }, ThrowsMessage<PDB_DATABASE_EXCEPTION>(HasSubstr("checksum")));
+}
+
+// The image of a small design on a large part: mostly zeros, which the file leaves unwritten, and a few bits that tell
+// its generation.
+PGMIO_BITFIELD sparse_image(uint32_t generation)
+{
+    constexpr uint32_t k_cram_bits = 8 << 20;
+    constexpr uint32_t k_stride = 2'000'003; // no multiple of a page's bits, so the bits fall anywhere in a page
+    PGMIO_BITFIELD image("PART", k_cram_bits, false, 0, false, 0, false, 0, false);
+    for (uint32_t bit = generation * 4099; bit < k_cram_bits; bit += k_stride)
+        pgmio_write_bit(image.get_bytes(PGMIO_AREA::CRAM), bit, true);
+    image.set_jtag_user_code(generation);
+    return image;
+}
+
+TEST(ProgrammingFile, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
+{
+    TEMP_FOLDER folder;
+    const std::vector<PGMIO_BITFIELD> images = {sparse_image(0), sparse_image(1), sparse_image(2)};
+    pgmio_write_sof("a.sof", images[0]);
+    for (int microseconds = 300; microseconds < 40'000; microseconds += 1'300) {
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        for (std::size_t written = 1; writer == 0; ++written)
+            pgmio_write_sof("a.sof", images[written % 2 + 1]);
+        usleep(microseconds);
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        const std::unique_ptr<PGMIO_BITFIELD> image = pgmio_read_sof("a.sof");
+        ASSERT_LT(image->get_jtag_user_code(), images.size());
+        EXPECT_TRUE(*image == images[image->get_jtag_user_code()]) << "after " << microseconds << " microseconds";
+    }
 }
 
 TEST(ProgrammingFile, KeepsTheImagesOfSubspacesAndOfTheSecondAssemblerInSectionsOfTheirOwn)
