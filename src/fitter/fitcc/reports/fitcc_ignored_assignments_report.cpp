@@ -154,31 +154,44 @@ void FITCC_IGNORED_ASSIGNMENTS_REPORT::flush(bool fit_succeeded)
     m_impl->flush(fit_succeeded);
 }
 
-// The names that the netlist bears, with every instance and bus that holds one.
+// The names that the netlist bears, with every instance and bus that holds one, gathered when first asked for: only an
+// assignment from a source and an attribute that may stand twice ask, and a project without either need not walk
+// every atom's names.
 class FITCC_IGNORED_ASSIGNMENTS_REPORT_IMPL::NETLIST_NAMES {
 public:
-    explicit NETLIST_NAMES(const CDB_ATOM_NETLIST* netlist) : m_is_present(HDB_NAME_MGR::get_next_iname_id())
-    {
-        for (const CDB_ATOM_NODE* atom : netlist->nodes())
-            for (const HDB_INSTANCE_NAME* name : get_names_of(atom))
-                mark(name);
-    }
+    explicit NETLIST_NAMES(const CDB_ATOM_NETLIST* netlist) : m_netlist(netlist) {}
 
     bool contains(const HDB_INSTANCE_NAME* name) const
     {
-        return name->get_id() < m_is_present.size() && m_is_present[name->get_id()];
+        if (!m_is_gathered)
+            gather();
+        return is_marked(name);
     }
 
 private:
-    void mark(const HDB_INSTANCE_NAME* name)
+    void gather() const
     {
-        for (; name && !contains(name); name = name->get_parent()) {
+        m_is_present.assign(HDB_NAME_MGR::get_next_iname_id(), false);
+        for (const CDB_ATOM_NODE* atom : m_netlist->nodes())
+            for (const HDB_INSTANCE_NAME* name : get_names_of(atom))
+                mark(name);
+        m_is_gathered = true;
+    }
+    bool is_marked(const HDB_INSTANCE_NAME* name) const
+    {
+        return name->get_id() < m_is_present.size() && m_is_present[name->get_id()];
+    }
+    void mark(const HDB_INSTANCE_NAME* name) const
+    {
+        for (; name && !is_marked(name); name = name->get_parent()) {
             m_is_present[name->get_id()] = true;
             mark(name->get_group());
         }
     }
 
-    std::vector<bool> m_is_present; // by name id
+    const CDB_ATOM_NETLIST* m_netlist;
+    mutable std::vector<bool> m_is_present; // by name id
+    mutable bool m_is_gathered = false;
 };
 
 // An attribute in the source is given to each name of its signal, of which only one reaches the netlist.
