@@ -4,6 +4,7 @@
 #include "platform/device/dev_die_info.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr int k_rounds_within_detour = 8;
 struct NODE {
     std::int16_t xmin, ymin, xmax, ymax;
     bool is_input_line;
+    bool is_listed = false; // among the shared elements
     std::int16_t users = 0;
     float cost; // its own, plus what past congestion added
 
@@ -68,6 +70,7 @@ public:
 
 private:
     DEV_GLOBAL_ID find_contested(const PNR_NET& net) const;
+    void add_user(DEV_GLOBAL_ID gid);
     int raise_history();
     bool reroute(PNR_NET& net);
     bool reach_all(PNR_NET& net);
@@ -90,6 +93,9 @@ private:
     std::vector<PNR_NET>& m_nets;
     const std::vector<int>& m_reserved_for;
     std::vector<NODE> m_nodes;
+    // The elements that more than one net has taken since the history was last raised, among them every element that
+    // more than one net holds now: a round's history is raised on these, rather than on a pass over the whole die.
+    std::vector<DEV_GLOBAL_ID> m_shared;
     std::vector<CANDIDATE> m_heap;
     std::vector<DEV_GLOBAL_ID> m_path;
     unsigned m_search = 0;
@@ -115,7 +121,7 @@ SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const std::
     }
     for (const PNR_NET& net : m_nets)
         for (int hop = 0; hop < net.fixed_hops; ++hop)
-            ++m_nodes[net.route[hop].gid].users;
+            add_user(net.route[hop].gid);
 }
 
 std::optional<PNR_SEARCH_FAILURE> SEARCH::run(const PNR_PROGRESS& report_progress)
@@ -151,16 +157,30 @@ DEV_GLOBAL_ID SEARCH::find_contested(const PNR_NET& net) const
     return DEV_ILLEGAL_GLOBAL_ID;
 }
 
-// Answers the number of contested elements.
+void SEARCH::add_user(DEV_GLOBAL_ID gid)
+{
+    NODE& node = m_nodes[gid];
+    if (++node.users > 1 && !node.is_listed) {
+        node.is_listed = true;
+        m_shared.push_back(gid);
+    }
+}
+
+// Answers the number of contested elements. Those that have one user again, or none, leave the list until another net
+// takes them.
 int SEARCH::raise_history()
 {
     int contested = 0;
-    for (NODE& node : m_nodes) {
-        if (node.users > 1) {
-            node.cost += k_history_step * static_cast<float>(node.users - 1);
-            ++contested;
+    std::erase_if(m_shared, [&](DEV_GLOBAL_ID gid) {
+        NODE& node = m_nodes[gid];
+        if (node.users <= 1) {
+            node.is_listed = false;
+            return true;
         }
-    }
+        node.cost += k_history_step * static_cast<float>(node.users - 1);
+        ++contested;
+        return false;
+    });
     return contested;
 }
 
@@ -273,7 +293,7 @@ void SEARCH::keep_path(PNR_NET& net, DEV_GLOBAL_ID end)
         m_path.push_back(gid);
     int driver = gid == DEV_ILLEGAL_GLOBAL_ID ? PNR_NONE : m_nodes[gid].hop;
     for (auto step = m_path.rbegin(); step != m_path.rend(); ++step) {
-        ++m_nodes[*step].users;
+        add_user(*step);
         net.route.push_back({*step, std::exchange(driver, static_cast<int>(net.route.size()))});
     }
 }
