@@ -736,7 +736,7 @@ TEST(DerivedDie, ACopiedBlockHasTheEdgesOfItsOwnNamedWires)
 
 // What a die of the part answers for each of its elements, asked first about the fan-ins of an I/O cell's input lines
 // in the middle of its left side, whose window reaches the cells of other pads, and then with its whole graph: each
-// element's place, index, enclosing block and fan-outs, and each pad's element.
+// element's place, index, enclosing block and fan-outs, and each pad's element, which its block's sites find.
 std::vector<std::string> describe_io_ring(const char* part)
 {
     const DDKN_DIE_INFO& die = derive(part);
@@ -752,9 +752,17 @@ std::vector<std::string> describe_io_ring(const char* part)
     for (DEV_GLOBAL_ID gid = 0; gid < static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids()); ++gid)
         answers.push_back(fmt::format("{}: {}, in {}, {}", gid, describe_element(die, gid), hierarchy.get_parent(gid),
                                       fmt::join(die.get_fanins(gid), " ")));
+    // Each pad is the first site of its block, and the block and each of its sites find it.
     const DEV_PAD_INFO& pads = *DMGR_UTILITY::get_current_device()->get_pad_info();
-    for (int pad = 0; pad < pads.get_number_of_pads(); ++pad)
+    for (int pad = 0; pad < pads.get_number_of_pads(); ++pad) {
+        const DEV_GLOBAL_ID block = hierarchy.get_parent(pads.get_pad(pad)->get_global_id());
+        EXPECT_EQ(hierarchy.get_first_child(block), pads.get_pad(pad)->get_global_id());
+        EXPECT_EQ(pads.get_pad_id_by_global_id(block), pad);
+        for (DEV_GLOBAL_ID site = hierarchy.get_first_child(block); site != DEV_ILLEGAL_GLOBAL_ID;
+             site = hierarchy.get_next_sibling(site))
+            EXPECT_EQ(pads.get_pad_id_by_global_id(site), pad) << die.get_element_name(site);
         answers.push_back(fmt::format("pad {}: {}", pad, pads.get_pad(pad)->get_global_id()));
+    }
     return answers;
 }
 

@@ -263,22 +263,26 @@ DEV_IO_RING DIE_BUILDER::add_io_ring()
     GIDS model_blocks; // the ring's blocks of the model's pads
     DEV_IO_RING ring;
     for (int side = 0; side < DEV_NUM_SIDES; ++side) {
+        GIDS& blocks = ring.blocks[side];
         const int pads = m_description.get_pad_count(side);
         for (int pad = 0; pad < pads;) {
             const int in_cell = std::min(DEV_IOS_PER_CELL, pads - pad);
             if (model && in_cell == DEV_IOS_PER_CELL) {
                 const int cells = (pads - pad) / DEV_IOS_PER_CELL;
-                copy_io_cells(*model, model_blocks, side, pad, cells, ring[side]);
+                copy_io_cells(*model, model_blocks, side, pad, cells, blocks);
                 pad += cells * DEV_IOS_PER_CELL;
                 continue;
             }
             const auto [x, y] = io_cell(side, pad);
             const DEV_GLOBAL_ID first = next_gid();
             for (int number = 0; number < in_cell; ++number, ++pad)
-                ring[side].push_back(add_block(block, x, y, pad % DEV_IOS_PER_CELL));
+                blocks.push_back(add_block(block, x, y, pad % DEV_IOS_PER_CELL));
+            if (ring.site_offsets.empty() && blocks.back() != DEV_ILLEGAL_GLOBAL_ID)
+                for (const DEV_GLOBAL_ID site : cell(x, y).sites.back())
+                    ring.site_offsets.push_back(site - blocks.back());
             if (copies_whole && in_cell == DEV_IOS_PER_CELL) {
                 model = COPY_MODEL{first, static_cast<int>(next_gid() - first), x, y};
-                model_blocks.assign(ring[side].end() - in_cell, ring[side].end());
+                model_blocks.assign(blocks.end() - in_cell, blocks.end());
             }
         }
     }

@@ -2,9 +2,8 @@
 // that dies in the same package can stand in for each other.
 #include "platform/device/description/dev_description.h"
 
-#include "platform/device/ddkn_place_info.h"
+#include "platform/base/internal_error.h"
 #include "platform/device/dev_device.h"
-#include "platform/device/dev_die_info.h"
 #include "platform/device/dev_pkg_info.h"
 
 #include <fmt/format.h>
@@ -93,8 +92,7 @@ PAD_FLAGS starting_flags(int side, bool is_positive)
 class PACKAGE_BUILDER {
 public:
     PACKAGE_BUILDER(const DEV_FAMILY_DESCRIPTION& family, const DEV_PACKAGE_DESCRIPTION& package, DEV_DEVICE& device)
-        : m_family(family), m_description(package), m_pads(*device.get_pad_info()), m_package(*device.get_pkg_info()),
-          m_hierarchy(*device.get_die_info()->get_ddkn_die_info()->get_place_info()->get_hierarchy_info())
+        : m_family(family), m_description(package), m_pads(*device.get_pad_info()), m_package(*device.get_pkg_info())
     {
         for (int side = 0; side < DEV_NUM_SIDES; ++side)
             for (const bool is_positive : {false, true})
@@ -106,15 +104,15 @@ public:
         add_standards_and_rules();
         for (int side = 0; side < DEV_NUM_SIDES; ++side) {
             const int first_pad = m_pads.get_number_of_pads();
-            for (const DEV_GLOBAL_ID io : ring[side])
-                add_pad(io, side);
-            add_pins(side, first_pad, static_cast<int>(ring[side].size()));
+            for (const DEV_GLOBAL_ID io : ring.blocks[side])
+                add_pad(io, ring.site_offsets, side);
+            add_pins(side, first_pad, static_cast<int>(ring.blocks[side].size()));
         }
     }
 
 private:
     void add_standards_and_rules();
-    void add_pad(DEV_GLOBAL_ID io, int side);
+    void add_pad(DEV_GLOBAL_ID io, const std::vector<DEV_GLOBAL_ID>& site_offsets, int side);
     void add_pins(int side, int first_pad, int pad_count);
     void bond(int pin_id, DEV_PAD& pad);
     void give_functions(DEV_PAD& pad, int side, int position) const;
@@ -123,7 +121,6 @@ private:
     const DEV_PACKAGE_DESCRIPTION& m_description;
     DEV_PAD_INFO& m_pads;
     DEV_PKG_INFO& m_package;
-    const DDKN_PLACE_BLOCK_HIERARCHY_INFO& m_hierarchy;
     // Copied into each pad whole: each flag set on its own searches the pad's tree and balances it again.
     std::array<std::array<PAD_FLAGS, 2>, DEV_NUM_SIDES> m_starting_flags;
 };
@@ -145,14 +142,16 @@ void PACKAGE_BUILDER::add_standards_and_rules()
     }
 }
 
-void PACKAGE_BUILDER::add_pad(DEV_GLOBAL_ID io, int side)
+// The pad is the block's first site. Its sites are found from their offsets, as the die makes a repeated block's
+// copies when first asked about them.
+void PACKAGE_BUILDER::add_pad(DEV_GLOBAL_ID io, const std::vector<DEV_GLOBAL_ID>& site_offsets, int side)
 {
-    DEV_PAD& pad = m_pads.add_pad(m_hierarchy.get_first_child(io));
+    INTERNAL_ASSERT(!site_offsets.empty());
+    DEV_PAD& pad = m_pads.add_pad(io + site_offsets.front());
     const int id = pad.get_id();
     m_pads.attach_to_pad(io, id);
-    for (DEV_GLOBAL_ID site = pad.get_global_id(); site != DEV_ILLEGAL_GLOBAL_ID;
-         site = m_hierarchy.get_next_sibling(site))
-        m_pads.attach_to_pad(site, id);
+    for (const DEV_GLOBAL_ID offset : site_offsets)
+        m_pads.attach_to_pad(io + offset, id);
 
     const bool is_positive = id % DEV_IOS_PER_CELL == 0;
     static_cast<PAD_FLAGS&>(pad) = m_starting_flags[side][is_positive];

@@ -209,8 +209,12 @@ void dev_keep_description_record(const std::string& path, std::string_view text,
 // What tells one text of a description from another.
 std::string dev_digest_description(std::string_view text);
 
-// The blocks of each I/O, by side and in the order in which the pins pass them.
-using DEV_IO_RING = std::array<std::vector<DEV_GLOBAL_ID>, DEV_NUM_SIDES>;
+// The blocks of each I/O, by side and in the order in which the pins pass them, and how far each block's sites lie
+// from the block among the die's elements, in their order: every I/O block's lie alike.
+struct DEV_IO_RING {
+    std::array<std::vector<DEV_GLOBAL_ID>, DEV_NUM_SIDES> blocks;
+    std::vector<DEV_GLOBAL_ID> site_offsets;
+};
 
 // The die keeps `family`, which its routing graph needs until the graph is complete.
 DEV_IO_RING dev_derive_die(std::shared_ptr<const DEV_FAMILY_DESCRIPTION> family, const DEV_DIE_DESCRIPTION& description,
