@@ -165,6 +165,8 @@ TEST(FileSystem, AReplacementReadsBackAsWrittenWhereItsZerosAreLeftAsHoles)
         {{{}, hole}, {0, "envelope"}, {{}, hole}, {5 * k_page + 1, "inside a hole"}, {{}, data}},
         {{{}, data}, {{}, zeros}, {k_page + 9, "inside zeros held back"}, {{}, data}},
         {{{}, data}, {2 * k_page, "ahead"}, {{}, hole}, {{}, data}},
+        {{{}, data + zeros + data + hole + data + zeros}},
+        {{{}, data + zeros.substr(0, 2 * k_page)}, {{}, zeros.substr(0, k_page) + data}},
     };
     const TEMP_FOLDER folder;
     for (std::size_t index = 0; index < cases.size(); ++index) {

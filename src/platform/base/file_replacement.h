@@ -36,6 +36,7 @@ public:
 private:
     void fail();
     void write_leaving_holes(std::string_view bytes);
+    std::size_t zeros_start(std::string_view bytes) const;
     void end_zeros(std::uint64_t offset);
     void write_bytes(std::uint64_t offset, std::string_view bytes);
     void start_writing_back();

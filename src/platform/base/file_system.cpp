@@ -478,8 +478,8 @@ void FIO_FILE_REPLACEMENT::append(std::string_view bytes)
 
 // A large file can be mostly zeros, as the image of a small design on a large part is. The new file reads zeros
 // wherever nothing was written, so a long run of them past everything written so far is left as a hole: neither the
-// page cache nor the disk takes it, and the flush and the file's removal cost only what it holds. The zeros at the end
-// are held back until data follow them, which tell whether they were enough for a hole.
+// page cache nor the disk takes it, and the flush and the file's removal cost only what it holds. Whether a run of
+// zeros is long is known only where data follow it, and a short one is written with the data around it.
 void FIO_FILE_REPLACEMENT::write_leaving_holes(std::string_view bytes)
 {
     std::size_t data = 0; // the start of the bytes still to be written
@@ -488,25 +488,36 @@ void FIO_FILE_REPLACEMENT::write_leaving_holes(std::string_view bytes)
         const std::size_t end = std::min(bytes.size(), at + (k_page - offset % k_page));
         const bool holds_zeros = offset >= m_written_end && is_zeros(bytes.substr(at, end - at));
         if (holds_zeros && !m_zeros_from) {
-            write_bytes(m_size + data, bytes.substr(data, at - data));
             m_zeros_from = offset;
         } else if (!holds_zeros && m_zeros_from) {
+            if (offset - *m_zeros_from >= k_shortest_hole) {
+                write_bytes(m_size + data, bytes.substr(data, zeros_start(bytes) - data));
+                data = at;
+            }
             end_zeros(offset);
-            data = at;
         }
         at = end;
     }
-    if (!m_zeros_from)
-        write_bytes(m_size + data, bytes.substr(data));
+    write_bytes(m_size + data, bytes.substr(data, zeros_start(bytes) - data));
     m_size += bytes.size();
 }
 
-// The zeros held back end where data follow: too few for a hole, they are written.
+// Where the zeros held back start among the bytes of the part being written: at its end when there are none, at its
+// start when they began in a part before.
+std::size_t FIO_FILE_REPLACEMENT::zeros_start(std::string_view bytes) const
+{
+    if (!m_zeros_from)
+        return bytes.size();
+    return *m_zeros_from > m_size ? static_cast<std::size_t>(*m_zeros_from - m_size) : 0;
+}
+
+// The zeros held back end at the offset. Too few for a hole, those of the parts before are written; those of the part
+// being written go with its data.
 void FIO_FILE_REPLACEMENT::end_zeros(std::uint64_t offset)
 {
     if (offset - *m_zeros_from < k_shortest_hole)
-        for (std::uint64_t at = *m_zeros_from; at < offset; at += k_page)
-            write_bytes(at, std::string_view(k_zeros, std::min<std::uint64_t>(k_page, offset - at)));
+        for (std::uint64_t at = *m_zeros_from; at < m_size; at += k_page)
+            write_bytes(at, std::string_view(k_zeros, std::min<std::uint64_t>(k_page, m_size - at)));
     m_zeros_from.reset();
 }
 
