@@ -194,6 +194,31 @@ TEST(Die, RepeatedBlocksAreListedByKindAsBlocksAddedOneByOne)
     EXPECT_EQ(answers_of(repeated), answers_of(added));
 }
 
+// A LAB copied into every other cell: its kinds' lists are long enough that the first questions about a copy's internal
+// index are answered from its place in the list, and the later ones once every copy's index has been written. Asked
+// from the last of each list, with a copy's index asked once before any list, every answer is the element's place.
+TEST(Die, ACopysInternalIndexIsItsPlaceInItsKindsList)
+{
+    const TEST_DEVICE_OPTIONS options;
+    TEST_DEVICE device(DEV_FAMILY_SORREL, options);
+    const DEV_GLOBAL_ID first = device.add_lab(0, 0);
+    const auto count = static_cast<int>(device.die().get_num_global_ids() - first);
+    device.die().begin_bulk();
+    for (int x = 0; x < options.nx; ++x)
+        for (int y = x == 0 ? 1 : 0; y < options.ny; ++y)
+            device.die().repeat_blocks(first, count, x, y);
+    device.die().end_bulk();
+
+    const auto cells = static_cast<std::size_t>(options.nx) * options.ny;
+    EXPECT_EQ(device.die().get_internal_index(first + count), 1);
+    for (const DEV_ELEMENT_ENUM kind : {DEV_ELEMENT_LAB, DEV_ELEMENT_LCELL_COMB, DEV_ELEMENT_FF}) {
+        const std::vector<DEV_GLOBAL_ID> gids = device.die().get_global_ids(kind);
+        EXPECT_EQ(gids.size() % cells, 0U) << kind;
+        for (std::size_t place = gids.size(); place-- > 0;)
+            EXPECT_EQ(device.die().get_internal_index(gids[place]), static_cast<int>(place)) << kind << " " << place;
+    }
+}
+
 // A run of elements added at once numbers them as elements added one by one would be: after those of their kind, with
 // indexes counting on, and the kind's count and the widest index up to date.
 TEST(RoutingGraph, ARunOfElementsIsNumberedAsElementsOneByOne)

@@ -180,9 +180,15 @@ int DEV_DIE_INFO::get_internal_index(DEV_GLOBAL_ID gid) const
         return -1;
     if (gid >= m_internal_indexes.size())
         return m_route_info->planned_internal_index(gid);
-    // Only a copy may be still to list, and the routing elements lie after the copies.
-    if (!m_unlisted_of_kind.empty() && gid >= m_block_repeats.front().to && gid < m_repeated_end)
-        list_repeated(get_element_enum(gid));
+    // Only a copy may be still to list or to index, and the routing elements lie after the copies. A kind with copies
+    // still to list has copies without an index.
+    if (!m_unlisted_of_kind.empty() && gid >= m_block_repeats.front().to && gid < m_repeated_end) {
+        const DEV_ELEMENT_ENUM element = get_element_enum(gid);
+        if (m_unindexed_from[element] != k_all_indexed) [[unlikely]] {
+            list_repeated(element);
+            return unindexed_internal_index(element, gid);
+        }
+    }
     return m_internal_indexes[gid];
 }
 
@@ -384,9 +390,10 @@ int DEV_DIE_INFO::count_instances(DEV_ELEMENT_ENUM element) const
            (m_unlisted_of_kind.empty() ? 0 : m_unlisted_of_kind[element]);
 }
 
-// The copies come in the order of their global ids, after every instance that the list holds.
-// The offsets of the kind among each run's kinds are found once for the run, before the repeats; the list has room for
-// all, which are written in place, as a large die repeats a kind of block 50,000 times.
+// The copies come in the order of their global ids, after every instance that the list holds; their internal indexes
+// are given when one is first asked for. The offsets of the kind among each run's kinds are found once for the run,
+// before the repeats; the list has room for all, which are written in place, as a large die repeats a kind of block
+// 50,000 times.
 void DEV_DIE_INFO::list_repeated_now(DEV_ELEMENT_ENUM element) const
 {
     std::vector<DEV_GLOBAL_ID>& instances = m_instances[element];
@@ -395,8 +402,9 @@ void DEV_DIE_INFO::list_repeated_now(DEV_ELEMENT_ENUM element) const
     if (instances.capacity() < listed)
         instances.reserve(std::max(listed, 2 * instances.capacity()));
     instances.resize(listed);
+    m_unindexed_from[element] = std::min(m_unindexed_from[element], static_cast<std::uint32_t>(next));
+    m_index_searches_left[element] = listed / k_listed_per_search;
     DEV_GLOBAL_ID* const list = instances.data();
-    int* const internal_indexes = m_internal_indexes.data();
     std::vector<std::span<const DEV_GLOBAL_ID>> offsets_of_run(m_repeated_kinds.size()); // empty without the kind
     for (std::size_t run = 0; run < m_repeated_kinds.size(); ++run) {
         const REPEATED_KINDS& repeated = m_repeated_kinds[run];
@@ -410,15 +418,35 @@ void DEV_DIE_INFO::list_repeated_now(DEV_ELEMENT_ENUM element) const
         if (offsets.empty())
             continue;
         INTERNAL_ASSERT(offsets.size() <= listed - next);
-        for (const DEV_GLOBAL_ID offset : offsets) {
-            const DEV_GLOBAL_ID gid = copy.to + offset;
-            internal_indexes[gid] = static_cast<int>(next);
-            list[next++] = gid;
-        }
+        for (const DEV_GLOBAL_ID offset : offsets)
+            list[next++] = copy.to + offset;
     }
     m_listed_repeats[element] = static_cast<std::uint32_t>(repeats);
     INTERNAL_ASSERT(next == listed);
     m_unlisted_of_kind[element] = 0;
+}
+
+// A list that does not ascend, which no derivation makes, has its indexes written at once.
+int DEV_DIE_INFO::unindexed_internal_index(DEV_ELEMENT_ENUM element, DEV_GLOBAL_ID gid) const
+{
+    const std::vector<DEV_GLOBAL_ID>& instances = m_instances[element];
+    if (m_index_searches_left[element] > 0) {
+        --m_index_searches_left[element];
+        if (const auto place = std::ranges::lower_bound(instances, gid); place != instances.end() && *place == gid)
+            return static_cast<int>(place - instances.begin());
+    }
+    index_listed_now(element);
+    return m_internal_indexes[gid];
+}
+
+// An instance's internal index is its place in the list, which the originals after the copies have already.
+void DEV_DIE_INFO::index_listed_now(DEV_ELEMENT_ENUM element) const
+{
+    const std::vector<DEV_GLOBAL_ID>& instances = m_instances[element];
+    int* const internal_indexes = m_internal_indexes.data();
+    for (std::size_t place = m_unindexed_from[element]; place < instances.size(); ++place)
+        internal_indexes[instances[place]] = static_cast<int>(place);
+    m_unindexed_from[element] = k_all_indexed;
 }
 
 std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::gids_at(int x, int y) const
@@ -658,10 +686,17 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int d
     if (m_unlisted_of_kind.empty()) {
         m_unlisted_of_kind.resize(DEV_ELEMENT_MAX);
         m_listed_repeats.resize(DEV_ELEMENT_MAX);
+        m_unindexed_from.resize(DEV_ELEMENT_MAX, k_all_indexed);
+        m_index_searches_left.resize(DEV_ELEMENT_MAX);
     }
     const REPEATED_KINDS& repeated = m_repeated_kinds[kinds];
-    for (std::size_t kind = 0; kind < repeated.kinds.size(); ++kind)
-        m_unlisted_of_kind[repeated.kinds[kind]] += static_cast<int>(repeated.offsets[kind].size()) * times;
+    for (std::size_t kind = 0; kind < repeated.kinds.size(); ++kind) {
+        const DEV_ELEMENT_ENUM element = repeated.kinds[kind];
+        m_unlisted_of_kind[element] += static_cast<int>(repeated.offsets[kind].size()) * times;
+        // The copies will be listed after the instances that the list holds now.
+        m_unindexed_from[element] =
+            std::min(m_unindexed_from[element], static_cast<std::uint32_t>(m_instances[element].size()));
+    }
     for (int time = 0; time < times; ++time)
         m_block_repeats.push_back({.to = gid + static_cast<DEV_GLOBAL_ID>(time * count), .kinds = kinds});
     const auto total = static_cast<std::size_t>(count) * times;

@@ -10,6 +10,7 @@
 #include "platform/ids/dev_die_data.h"
 #include "platform/ids/dev_element.h"
 
+#include <limits>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -136,6 +137,12 @@ private:
             list_repeated_now(element);
     }
     void list_repeated_now(DEV_ELEMENT_ENUM element) const;
+    // The internal index of a listed copy whose kind's copies have none written yet. Listing leaves them unwritten:
+    // they lie scattered over the room of the die's blocks, whose pages a kind of block in every cell touches nearly
+    // all, and a tool that reads the list, such as the assembler, asks for a few. Its place in the list, which ascends,
+    // is searched for until the kind has been asked about so often that writing every copy's index costs less.
+    int unindexed_internal_index(DEV_ELEMENT_ENUM element, DEV_GLOBAL_ID gid) const;
+    void index_listed_now(DEV_ELEMENT_ENUM element) const;
     std::span<const DEV_GLOBAL_ID> gids_at(int x, int y) const;
     void index_cells() const;
     const DEV_GID_DATA& data_of(DEV_GLOBAL_ID gid) const;
@@ -162,6 +169,12 @@ private:
     DEV_GLOBAL_ID m_repeated_end = 0;                    // the global id after the last copy
     mutable std::vector<int> m_unlisted_of_kind;         // by element; empty before the first repeat
     mutable std::vector<std::uint32_t> m_listed_repeats; // by element: how many of the repeats its list holds
+    // By element: the first place in its list from which the copies listed have no internal index yet, and how many
+    // more of their indexes are searched for before all are written.
+    static constexpr std::uint32_t k_all_indexed = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::size_t k_listed_per_search = 16;
+    mutable std::vector<std::uint32_t> m_unindexed_from;
+    mutable std::vector<std::size_t> m_index_searches_left;
     // The elements by the cell of their origin, in ascending order: those of cell c are m_cell_gids[m_cell_first[c]]
     // up to those of cell c + 1. Built when first asked, since a derivation adds its elements in another order, and
     // again once more elements have been added; the first question after them must not race another.
