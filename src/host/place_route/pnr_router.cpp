@@ -18,10 +18,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -48,9 +50,12 @@ struct SOURCE_LINES {
     GIDS global_lines;
 };
 
+// Its connections lie in the router's store of all signals' connections, one signal's after another's, rather than in
+// a list of each signal's own: a design has a signal for nearly every atom.
 struct SIGNAL {
     CDB_ATOM_OTERM* output;
-    std::vector<CONNECTION> connections = {};
+    std::size_t first_connection = 0;
+    std::size_t connection_count = 0;
     int net = PNR_NONE;
 };
 
@@ -168,7 +173,7 @@ private:
     std::string explain_missing_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const;
     GIDS find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
     GIDS find_control_line(const CDB_ATOM_ITERM* input) const;
-    void take_selects(SIGNAL& signal) const;
+    void take_selects(const SIGNAL& signal);
     GIDS choose_buffers(const CDB_ATOM_OTERM* output, GIDS buffers) const;
     std::string check_input_lines() const;
     std::string explain(const PNR_SEARCH_FAILURE& failure) const;
@@ -190,6 +195,15 @@ private:
     const PNR_ROUTING_RULES& m_rules;
     PNR_KEPT_ROUTES m_kept;
     std::vector<SIGNAL> m_signals;
+    std::vector<CONNECTION> m_connections; // of the signals, in their order
+    std::span<CONNECTION> connections_of(const SIGNAL& signal)
+    {
+        return std::span(m_connections).subspan(signal.first_connection, signal.connection_count);
+    }
+    std::span<const CONNECTION> connections_of(const SIGNAL& signal) const
+    {
+        return std::span(m_connections).subspan(signal.first_connection, signal.connection_count);
+    }
     std::vector<PNR_NET> m_nets;
     std::map<CELL, std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>>> m_clock_lines; // with their region lines
     std::map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_region_line;
@@ -213,6 +227,11 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
         return {std::move(failure)};
     if (m_rules.on_constraints_read)
         m_rules.on_constraints_read(m_kept.inputs);
+    std::size_t connections = 0;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        for (const CDB_ATOM_OTERM* output : atom->oterms())
+            connections += static_cast<std::size_t>(output->get_number_of_fanout());
+    m_connections.reserve(connections);
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         int number_on_atom = 0;
         for (CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -227,7 +246,7 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
             pnr_search_routes(m_die, m_nets, reserve_kept_wires(), report_progress))
         return {explain(*failure), std::move(m_kept.warnings)};
 
-    for (SIGNAL& signal : m_signals)
+    for (const SIGNAL& signal : m_signals)
         take_selects(signal);
 
     for (CDB_ATOM_NODE* atom : netlist.nodes()) {
@@ -351,9 +370,10 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
     const std::optional<GEN_RECT> confinement = confinement_of(signal.output);
     PNR_NET net{{}, {}, {}, confinement.value_or(PNR_ANYWHERE)};
     std::map<CELL, int> targets;
-    signal.connections.reserve(signal.output->get_number_of_fanout());
+    signal.first_connection = m_connections.size();
     for (CDB_ATOM_ITERM* input : signal.output->fanouts()) {
-        CONNECTION& connection = signal.connections.emplace_back(CONNECTION{input});
+        CONNECTION& connection = m_connections.emplace_back(CONNECTION{input});
+        ++signal.connection_count;
         if (const std::optional<std::span<const DEV_GLOBAL_ID>> kept = m_kept.inputs.find(input)) {
             connection.kept = kept;
             if (confinement && !pnr_is_global(input))
@@ -402,7 +422,7 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
 void ROUTER::fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const
 {
     std::map<DEV_GLOBAL_ID, int> hop_of;
-    for (const CONNECTION& connection : signal.connections) {
+    for (const CONNECTION& connection : connections_of(signal)) {
         if (!connection.kept)
             continue;
         int driver = PNR_NONE;
@@ -521,9 +541,9 @@ GIDS ROUTER::find_control_line(const CDB_ATOM_ITERM* input) const
 }
 
 // A route that must pass a select goes on from its line to the input of the select that the line enters.
-void ROUTER::take_selects(SIGNAL& signal) const
+void ROUTER::take_selects(const SIGNAL& signal)
 {
-    for (CONNECTION& connection : signal.connections) {
+    for (CONNECTION& connection : connections_of(signal)) {
         if (connection.selects.empty())
             continue;
         const PNR_NET& net = m_nets[signal.net];
@@ -590,7 +610,7 @@ void ROUTER::write(const SIGNAL& signal)
     if (signal.net != PNR_NONE)
         for (int hop = 0; hop < m_nets[signal.net].fixed_hops; ++hop)
             m_shared.emplace(m_nets[signal.net].route[hop].gid, hops[hop]);
-    for (const CONNECTION& connection : signal.connections) {
+    for (const CONNECTION& connection : connections_of(signal)) {
         TAP tap = connection.target == PNR_NONE ? root : hops[m_nets[signal.net].targets[connection.target].line];
         for (const DEV_GLOBAL_ID gid : connection.route()) {
             if (const TAP* known = m_shared.find(gid)) {
