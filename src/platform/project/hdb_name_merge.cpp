@@ -98,7 +98,8 @@ private:
             const auto [old_name, new_parent] = stack.back();
             stack.pop_back();
             HDB_INSTANCE_NAME* new_name = map_name(*old_name, new_parent);
-            for (auto child = old_name->get_children().rbegin(); child != old_name->get_children().rend(); ++child)
+            const std::vector<HDB_INSTANCE_NAME*>& children = old_name->get_children();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
                 stack.emplace_back(*child, new_name);
         }
     }
