@@ -671,6 +671,12 @@ void DIE_BUILDER::plan_window_alone(int x, int y)
         plan_cell_alone(cell_index(placed.x, placed.y));
 }
 
+void DIE_BUILDER::collect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
+{
+    if (!m_collecting_only || collects_into(to))
+        m_collected.push_back(FANINS::edge(from, to));
+}
+
 template <typename STEPS>
 FANINS DIE_BUILDER::collect_edges(STEPS steps, std::optional<GIDS> only)
 {

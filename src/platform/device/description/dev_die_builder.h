@@ -707,11 +707,8 @@ private:
     FANINS find_window_fanins(std::size_t window, std::optional<GIDS> only);
     const FANINS& window_fanins(std::size_t window, DEV_GLOBAL_ID gid);
     std::span<const DEV_GLOBAL_ID> clock_fanins(DEV_GLOBAL_ID gid) const;
-    void collect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
-    {
-        if (!m_collecting_only || collects_into(to))
-            m_collected.push_back(FANINS::edge(from, to));
-    }
+    // Apart from the steps that call it, which add the whole graph's edges where they do not collect.
+    void collect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to);
     bool collects_into(DEV_GLOBAL_ID to) const
     {
         return (m_only_into[to / k_bits_per_word] >> to % k_bits_per_word) & 1U;
