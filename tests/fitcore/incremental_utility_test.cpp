@@ -7,7 +7,10 @@
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
+#include "support/base/test_support.h"
 #include "support/fitter/test_fitter.h"
+
+#include <filesystem>
 
 using testing::ElementsAre;
 
@@ -198,19 +201,29 @@ TEST(IncrementalUtility, TheSetThatTheRouterReadIsEmptiedAndAnotherAttemptReadsI
     rcf_drl_rcf_wrapper_delete(rcf_drl_get_rcf_wrapper_ptr());
 }
 
-// Before the engine the set keeps its nets alone, in their order, and another attempt reads the whole copy back.
+// Before the engine the set keeps its nets alone, in their order, while its copy for a retry, the database of the
+// whole set, is written beside the engine; another attempt reads the whole copy back.
 TEST(IncrementalUtility, TheEngineGetsTheNetsOfTheSetAloneAndAnotherAttemptTheWholeCopy)
 {
     TEST_FITTER fit;
     fit.start();
     FITCC_INCREMENTAL_UTILITY* utility = incremental(fit);
     RCF_INTERFACE_WRAPPER* rcf = make_process_rcf("");
-    ASSERT_TRUE(rcf->read_text("place \"a\" 7\nnet \"a\"\n  dest *\nend\n", "test.rcf", true, false));
-    ASSERT_TRUE(utility->save_rcf_for_retry());
-    utility->trim_rcf_for_engine();
-    EXPECT_EQ(rcf->get_num_constraints(), 1U);
+    const std::string text = "place \"a\" 7\nplace \"b\" 9\n"
+                             "net \"a\"\n  dest \"b\" DATAA\nend\nnet \"b\"\n  dest *\nend\n";
+    ASSERT_TRUE(rcf->read_text(text, "test.rcf", true, false));
+    const RCF_INTERFACE_WRAPPER whole(*rcf);
+    utility->save_rcf_for_retry_and_trim_for_engine();
+    ASSERT_EQ(rcf->get_num_constraints(), 2U);
     EXPECT_EQ(rcf->get_signal_constraints().front()->get_name(), "a");
     EXPECT_TRUE(rcf->get_placement_records().empty());
+
+    utility->finish_rcf_for_retry();
+    const std::string retry = FIO_PATH(gen_get_db_dir_full_name()).fullpath() + ".retry";
+    const std::string written_whole = FIO_PATH(gen_get_db_dir_full_name()).fullpath() + ".whole";
+    ASSERT_TRUE(RCF_DB_MANAGER::save_scratch_pdb(written_whole, &whole));
+    EXPECT_EQ(read_text_file(RCF_DB_MANAGER::get_file_name(retry)),
+              read_text_file(RCF_DB_MANAGER::get_file_name(written_whole)));
 
     ASSERT_TRUE(utility->restore_rcf_released_by_router());
     const RCF_INTERFACE_WRAPPER* restored = rcf_drl_get_rcf_wrapper_ptr();
@@ -218,6 +231,30 @@ TEST(IncrementalUtility, TheEngineGetsTheNetsOfTheSetAloneAndAnotherAttemptTheWh
     EXPECT_NE(restored->get_signal_constraint("a"), nullptr);
     EXPECT_EQ(restored->get_recorded_location("a"), 7U);
     rcf_drl_rcf_wrapper_delete(rcf_drl_get_rcf_wrapper_ptr());
+}
+
+// A copy that cannot be written says so, and the set stays whole for another attempt, as the router leaves it then.
+TEST(IncrementalUtility, ACopyForARetryThatCannotBeWrittenLeavesTheSetWhole)
+{
+    TEST_FITTER fit;
+    fit.start();
+    FITCC_INCREMENTAL_UTILITY* utility = incremental(fit);
+    RCF_INTERFACE_WRAPPER* rcf = make_process_rcf("");
+    ASSERT_TRUE(rcf->read_text("place \"a\" 7\nnet \"a\"\n  dest *\nend\n", "test.rcf", true, false));
+    // A folder that is not empty where the copy would go can be neither removed nor replaced.
+    const std::string retry = RCF_DB_MANAGER::get_file_name(FIO_PATH(gen_get_db_dir_full_name()).fullpath() + ".retry");
+    std::filesystem::create_directories(retry + "/in_the_way");
+    utility->save_rcf_for_retry_and_trim_for_engine();
+    utility->release_rcf_once_read_by_router();
+    EXPECT_EQ(rcf->get_recorded_location("a"), 7U);
+    EXPECT_NE(rcf->get_signal_constraint("a"), nullptr);
+    ASSERT_FALSE(fit.messages.all().empty());
+    EXPECT_THAT(fit.messages.all().back()->get_text(), testing::HasSubstr(".retry.rcfdb"));
+
+    // Another attempt takes the set as it stands.
+    ASSERT_TRUE(utility->restore_rcf_released_by_router());
+    EXPECT_EQ(rcf_drl_get_rcf_wrapper_ptr(), rcf);
+    std::filesystem::remove_all(retry);
 }
 
 // A copy that cannot be read back ends the attempt, which would route without the constraints otherwise.

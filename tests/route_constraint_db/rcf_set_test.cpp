@@ -565,6 +565,13 @@ TEST(RoutingConstraintDatabases, WriteAScratchCopyAsTheSetsDatabase)
     ASSERT_TRUE(RCF_DB_MANAGER::save_scratch_pdb(scratch, &set));
     EXPECT_EQ(read_text_file(RCF_DB_MANAGER::get_file_name(scratch)),
               read_text_file(RCF_DB_MANAGER::get_file_name(base)));
+    // So is one written from the nets of a set that let go of its records, and those records.
+    RCF_INTERFACE_WRAPPER nets_only = set;
+    const std::vector<RCF_PLACEMENT_RECORD> records = nets_only.keep_nets_only();
+    const std::string parts = base + ".parts";
+    RCF_DB_MANAGER::write_scratch_pdb(parts, nets_only, records);
+    EXPECT_EQ(read_text_file(RCF_DB_MANAGER::get_file_name(parts)),
+              read_text_file(RCF_DB_MANAGER::get_file_name(base)));
     std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(scratch));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, set);

@@ -210,6 +210,13 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
 
 namespace {
 
+// A pointer through which a net is written as the set writes its own.
+struct NOT_OWNED {
+    template <class T>
+    void operator()(const T*) const
+    {}
+};
+
 bool save_set(const std::string& path, const RCF_INTERFACE_WRAPPER* wrapper, FIO_DURABILITY durability)
 {
     INTERNAL_ASSERT(wrapper);
@@ -235,6 +242,23 @@ bool RCF_DB_MANAGER::save_scratch_pdb(const std::string& base_name, const RCF_IN
     return save_set(get_file_name(base_name), wrapper, FIO_DURABILITY::LEFT_TO_SYSTEM);
 }
 
+void RCF_DB_MANAGER::write_scratch_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER& nets_of,
+                                       const std::vector<RCF_PLACEMENT_RECORD>& placements)
+{
+    // As serialize() writes a set: its nets as a vector of owned pointers is written, then the records and its file's
+    // name. Only the set's own nets are read, as they stand.
+    pdb_write_segment(
+        get_file_name(base_name), k_segment,
+        [&](PDB_SEGMENT_WRITER& writer) {
+            const std::vector<const RCF_INTERFACE_SIGNAL_CONSTRAINT*> nets = nets_of.get_signal_constraints();
+            writer(cereal::make_size_tag(static_cast<cereal::size_type>(nets.size())));
+            for (const RCF_INTERFACE_SIGNAL_CONSTRAINT* net : nets)
+                writer(std::unique_ptr<const RCF_INTERFACE_SIGNAL_CONSTRAINT, NOT_OWNED>(net));
+            writer(placements, nets_of.get_file_name());
+        },
+        FIO_DURABILITY::LEFT_TO_SYSTEM);
+}
+
 bool RCF_DB_MANAGER::save_pdb_and_keep(const std::string& base_name, std::unique_ptr<RCF_INTERFACE_WRAPPER> wrapper)
 {
     if (!save_pdb(base_name, wrapper.get()))
@@ -250,13 +274,6 @@ namespace {
 
 using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
 using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
-
-// A pointer through which a net is written as the set writes its own.
-struct NOT_OWNED {
-    template <class T>
-    void operator()(const T*) const
-    {}
-};
 
 // Whether two of the nets may have one name, by the hashes of their names: a set keeps one net of a name, where the
 // first of them was added.

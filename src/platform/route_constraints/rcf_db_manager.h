@@ -5,9 +5,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDB_ATOM_NETLIST;
 class RCF_INTERFACE_WRAPPER;
+struct RCF_PLACEMENT_RECORD;
 
 class RCF_DB_MANAGER {
 public:
@@ -17,6 +19,12 @@ public:
     /// Writes the set as save_pdb does, the same bytes, but leaves the flush to the disk to the system: for a copy that
     /// only a later attempt of the same run reads back, which need not wait for the disk.
     static bool save_scratch_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER* wrapper);
+    /// Writes the bytes that save_scratch_pdb() writes of a set that holds the nets of `nets_of` and the placement
+    /// records given, and throws PDB_DATABASE_EXCEPTION where save_scratch_pdb() would tell the user, for a copy
+    /// written on a thread of its own while the process reads the same nets, which nothing changes meanwhile. The
+    /// caller's thread has removed the database first (remove_pdb).
+    static void write_scratch_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER& nets_of,
+                                  const std::vector<RCF_PLACEMENT_RECORD>& placements);
     /// Writes the set as save_pdb does and keeps it, so that the next load of the database in this process takes the
     /// set as it stands rather than reading the file back: a fit reads at once the routing that its merge wrote.
     static bool save_pdb_and_keep(const std::string& base_name, std::unique_ptr<RCF_INTERFACE_WRAPPER> wrapper);

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -338,11 +339,11 @@ void RCF_INTERFACE_WRAPPER::clear()
     m_placement_by_name = decltype(m_placement_by_name)();
 }
 
-void RCF_INTERFACE_WRAPPER::keep_nets_only()
+std::vector<RCF_PLACEMENT_RECORD> RCF_INTERFACE_WRAPPER::keep_nets_only()
 {
     m_signal_by_name = decltype(m_signal_by_name)();
-    m_placements = decltype(m_placements)();
     m_placement_by_name = decltype(m_placement_by_name)();
+    return std::exchange(m_placements, {});
 }
 
 void RCF_INTERFACE_WRAPPER::reindex()

@@ -371,8 +371,8 @@ public:
     bool remove_signal_constraint(std::string_view name);
     void clear();
     /// Lets go of the placement records and of the index of the nets by name, for a set whose nets alone are read from
-    /// now on, in their order: a search by name finds nothing after.
-    void keep_nets_only();
+    /// now on, in their order: a search by name finds nothing after. Answers the records, which the caller may keep.
+    std::vector<RCF_PLACEMENT_RECORD> keep_nets_only();
 
     // The placement.
     virtual const std::vector<RCF_PLACEMENT_RECORD>& get_placement_records() const { return m_placements; }

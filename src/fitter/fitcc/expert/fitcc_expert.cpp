@@ -226,12 +226,13 @@ bool FITCC_EXPERT::place_and_route_attempt(bool is_prepared, PHASE_CLOCK* clock,
         // Routing constraints that the settings name and that cannot be read end the attempt; they have been named,
         // and so has the copy of an earlier attempt's constraints that its router let go.
         is_prepared = incremental->create_postfit_rcf() && incremental->restore_rcf_released_by_router();
-        incremental->save_rcf_for_retry();
-        incremental->trim_rcf_for_engine();
+        incremental->save_rcf_for_retry_and_trim_for_engine();
     }
 
     clock->enter_engine();
     const bool fits = is_prepared && traced(place_and_route(retry), "FITCC_EXPERT::place_and_route() failed");
+    // The router waited for the copy for a retry where it read the set; an engine that never routed did not.
+    incremental->finish_rcf_for_retry();
     if (*retry)
         m_env->increment_num_fitting_attempts();
     incremental->show_locked_nodes(fits, *retry);

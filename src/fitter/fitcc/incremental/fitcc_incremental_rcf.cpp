@@ -4,6 +4,7 @@
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
+#include "fitter/fitcc/incremental/fitcc_rcf_retry_copy.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "platform/base/debug_print.h"
@@ -21,6 +22,7 @@
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/netlist/cdb_types.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/pdb_file.h"
 #include "platform/placement/fmain_env.h"
 #include "platform/placement/fmain_gnd_lcell_manager.h"
 #include "platform/route_constraints/rcf_db_manager.h"
@@ -28,7 +30,9 @@
 
 #include <fmt/format.h>
 
+#include <exception>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -128,9 +132,56 @@ void FITCC_INCREMENTAL_UTILITY::mark_ground_cells_for_report() const
     report->collect_placement_data();
 }
 
+FITCC_RCF_RETRY_COPY::FITCC_RCF_RETRY_COPY(std::string base_name, RCF_INTERFACE_WRAPPER& set,
+                                           std::vector<RCF_PLACEMENT_RECORD> placements)
+    : m_base_name(std::move(base_name)), m_set(set), m_placements(std::move(placements))
+{
+    try {
+        m_written = std::async(std::launch::async, [this] { write(); });
+    } catch (const std::system_error&) { // without a thread of its own the copy is written at once
+        std::promise<void> written;
+        try {
+            write();
+            written.set_value();
+        } catch (...) {
+            written.set_exception(std::current_exception());
+        }
+        m_written = written.get_future();
+    }
+}
+
+FITCC_RCF_RETRY_COPY::~FITCC_RCF_RETRY_COPY()
+{
+    if (m_written.valid())
+        m_written.wait();
+}
+
+void FITCC_RCF_RETRY_COPY::write()
+{
+    RCF_DB_MANAGER::write_scratch_pdb(m_base_name, std::as_const(m_set), m_placements);
+    m_placements = {};
+}
+
+bool FITCC_RCF_RETRY_COPY::finish()
+{
+    INTERNAL_ASSERT(m_written.valid());
+    try {
+        m_written.get();
+        return true;
+    } catch (const PDB_DATABASE_EXCEPTION& failure) {
+        msg_post_error(failure.what());
+    }
+    for (RCF_PLACEMENT_RECORD& record : m_placements)
+        m_set.add_placement_record(std::move(record));
+    m_placements = {};
+    m_set.prepare_after_load();
+    return false;
+}
+
 bool FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry()
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "save_rcf_for_retry");
+    finish_rcf_for_retry();
     const std::string name = retry_rcf_name();
     RCF_DB_MANAGER::remove_pdb(name);
     m_retry_copy_of = nullptr;
@@ -142,9 +193,41 @@ bool FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry()
     return true;
 }
 
+// The engine's placement takes longer than the copy of the whole design's kept routing, and nothing before the
+// router's reading changes the nets: the copy is written while the engine places.
+void FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry_and_trim_for_engine()
+{
+    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
+    if (!rcf || is_empty_flow_enabled()) {
+        save_rcf_for_retry();
+        return;
+    }
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "save_rcf_for_retry");
+    finish_rcf_for_retry();
+    std::string name = retry_rcf_name();
+    RCF_DB_MANAGER::remove_pdb(name);
+    m_retry_copy = std::make_unique<FITCC_RCF_RETRY_COPY>(std::move(name), *rcf, rcf->keep_nets_only());
+    m_retry_copy_of = rcf;
+    m_rcf_emptied_by_router = rcf;
+}
+
+void FITCC_INCREMENTAL_UTILITY::finish_rcf_for_retry()
+{
+    const std::unique_ptr<FITCC_RCF_RETRY_COPY> copy = std::move(m_retry_copy);
+    if (!copy)
+        return;
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "finish_rcf_for_retry");
+    if (copy->finish())
+        return;
+    if (m_rcf_emptied_by_router == m_retry_copy_of)
+        m_rcf_emptied_by_router = nullptr;
+    m_retry_copy_of = nullptr;
+}
+
 bool FITCC_INCREMENTAL_UTILITY::load_rcf_for_retry()
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "load_rcf_for_retry");
+    finish_rcf_for_retry();
     if (rcf_drl_get_rcf_wrapper_ptr()) {
         DEBUG_PRINTF("load_rcf_for_retry: RCF already loaded!");
         return true;
@@ -172,6 +255,7 @@ bool FITCC_INCREMENTAL_UTILITY::load_rcf_for_retry()
 // set stays the process's own, empty, as what asks later whether the fit was given constraints is told so still.
 void FITCC_INCREMENTAL_UTILITY::release_rcf_once_read_by_router()
 {
+    finish_rcf_for_retry();
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
     if (!rcf || rcf != m_retry_copy_of || is_empty_flow_enabled())
         return;
@@ -180,17 +264,9 @@ void FITCC_INCREMENTAL_UTILITY::release_rcf_once_read_by_router()
     m_rcf_emptied_by_router = rcf;
 }
 
-void FITCC_INCREMENTAL_UTILITY::trim_rcf_for_engine()
-{
-    RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
-    if (!rcf || rcf != m_retry_copy_of || is_empty_flow_enabled())
-        return;
-    rcf->keep_nets_only();
-    m_rcf_emptied_by_router = rcf;
-}
-
 bool FITCC_INCREMENTAL_UTILITY::restore_rcf_released_by_router()
 {
+    finish_rcf_for_retry();
     const RCF_INTERFACE_WRAPPER* emptied = std::exchange(m_rcf_emptied_by_router, nullptr);
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
     if (!emptied || rcf != emptied)

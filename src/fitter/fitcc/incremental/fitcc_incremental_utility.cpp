@@ -5,6 +5,7 @@
 #include "db/ztk/ztk_rcf_util.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_empty_utility.h"
+#include "fitter/fitcc/incremental/fitcc_rcf_retry_copy.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_pwr_tile_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
@@ -41,6 +42,8 @@ FITCC_INCREMENTAL_UTILITY::~FITCC_INCREMENTAL_UTILITY()
     // on a facade of its own, would write into the freed one. The report ends with its fit, unwritten.
     if (m_zic_report && ZTK_ZIC_RPT::get_zic_report() == m_zic_report)
         ZTK_ZIC_RPT::discard_zic_report();
+    // A copy for a retry that is still being written reads the set that goes here.
+    m_retry_copy.reset();
     delete_rcf_wrapper_object();
     delete std::exchange(m_empty_util, nullptr);
     delete std::exchange(m_zic_util, nullptr);

@@ -23,6 +23,7 @@ class DEV_PAD;
 class FITCC_DESIGN;
 class FITCC_EMPTY_UTILITY;
 class FITCC_ENV;
+class FITCC_RCF_RETRY_COPY;
 class FITCC_RR_UTILITY;
 class FITCC_ZIC_UTILITY;
 class FMAIN_LOCATION_CONSTRAINT;
@@ -63,14 +64,19 @@ public:
     void clear_re_network(bool keep_atom_locations);
     bool create_postfit_rcf();
     bool save_rcf_for_retry();
+    // The engine reads the nets of the set alone, in their order: its placement records and its index go before it,
+    // where the router would let go of the set. The copy for a retry is written from the nets and the records that go
+    // on a thread of its own while the engine places; the sets of the empty-partition flow, which its utility keeps,
+    // stay whole, and their copy is written at once.
+    void save_rcf_for_retry_and_trim_for_engine();
+    // Waits for the copy that is being written, if any. One that cannot be written leaves the set whole again, as it
+    // would have stayed had the copy been written at once and failed.
+    void finish_rcf_for_retry();
     bool load_rcf_for_retry();
     // Once the router has read the routes that the process's set keeps, nothing of the attempt reads its nets again:
     // they go, so that they do not lie beside the routing as it is made, and a later attempt reads the copy for a
     // retry back. The sets of the empty-partition flow, which its utility keeps, stay whole.
     void release_rcf_once_read_by_router();
-    // The engine reads the nets of the set alone, in their order: its placement records and its index go before it,
-    // where the router would let go of the set.
-    void trim_rcf_for_engine();
     // False, and the user is told, when the set that the router let go cannot be read back.
     bool restore_rcf_released_by_router();
     bool adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams);
@@ -154,6 +160,7 @@ private:
     bool m_using_post_fit_netlists = false;
     bool m_has_routing_constraints = false;
     const RCF_INTERFACE_WRAPPER* m_retry_copy_of = nullptr; // the set that the copy for a retry was written from
+    std::unique_ptr<FITCC_RCF_RETRY_COPY> m_retry_copy;     // while it is being written
     const RCF_INTERFACE_WRAPPER* m_rcf_emptied_by_router = nullptr;
     int m_num_nets = 0;
     int m_num_constrained_nets = 0;
