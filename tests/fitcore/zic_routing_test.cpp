@@ -335,6 +335,10 @@ TEST(ZicRouting, APreservedPartitionKeepsTheRoutingBetweenItsAtomsThroughARetry)
                     .is_source(CONSTRAINT_SOURCE_PREVIOUS_FIT));
     EXPECT_TRUE(zic.fit.messages.has(171122));
     EXPECT_TRUE(incremental->partition_preserves_routing(zic.core()));
+    // The outputs that feed the earlier fit's atoms try to keep their routing, whichever partition drives them.
+    EXPECT_TRUE(incremental->has_postfit_fanout(a->get_preferred_oterm()));
+    EXPECT_TRUE(incremental->has_postfit_fanout(fresh->get_preferred_oterm()));
+    EXPECT_FALSE(incremental->has_postfit_fanout(b->get_preferred_oterm()));
 
     // The atom-modification manager preserves the placement of one atom of "core".
     AMM_ATOM_MOD_MANAGER* modifications =

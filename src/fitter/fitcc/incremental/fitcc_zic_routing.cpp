@@ -265,7 +265,6 @@ bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERF
                 m_re_rcf = RCF_DB_MANAGER::load_pdb(name);
         }
         m_map_rcf_loaded = true;
-        cache_oterms_that_should_preserve_routing();
     }
     if (map_rcf)
         *map_rcf = m_map_rcf;
@@ -382,8 +381,12 @@ bool FITCC_ZIC_UTILITY::node_can_preserve_routing(const std::string& net_name, u
     return !m_map_rcf || m_map_rcf->net_routing_matches_gid(net_name, gid);
 }
 
-bool FITCC_ZIC_UTILITY::should_preserve_routing(const CDB_ATOM_OTERM* oterm) const
+// The outputs are found when first asked about, from the netlist as it stands then: nothing of a recompile asks, and
+// the walk fills a table of nearly every output of the design.
+bool FITCC_ZIC_UTILITY::should_preserve_routing(const CDB_ATOM_OTERM* oterm)
 {
+    if (m_map_rcf_loaded && !std::exchange(m_oterms_that_should_preserve_routing_found, true))
+        cache_oterms_that_should_preserve_routing();
     return m_oterms_that_should_preserve_routing.find(oterm) != nullptr;
 }
 

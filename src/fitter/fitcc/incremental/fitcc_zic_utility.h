@@ -168,7 +168,9 @@ public:
     ZTK_RCF_UTIL* get_rcf_util(bool recreate);
     bool node_can_preserve_routing(const CDB_ATOM_NODE* atom, unsigned gid) const;
     bool node_can_preserve_routing(const std::string& net_name, unsigned gid) const;
-    bool should_preserve_routing(const CDB_ATOM_OTERM* oterm) const;
+    // Whether the output feeds an atom of the earlier fit, through any chain of clock buffers; false before the
+    // earlier routing is loaded.
+    bool should_preserve_routing(const CDB_ATOM_OTERM* oterm);
     // Drops the kept connection into a register's clock or clock enable when only one of the two keeps its routing.
     static void clear_dependent_routing(FITCC_ZIC_RCF_FILTER* filter, bool wildcards);
 
@@ -293,5 +295,6 @@ private:
     RCF_INTERFACE_WRAPPER* m_re_rcf = nullptr;  // the same
     ZTK_RCF_UTIL* m_rcf_util = nullptr;         // owned
     bool m_map_rcf_loaded = false;
+    bool m_oterms_that_should_preserve_routing_found = false;
     bool m_postfit_rcf_created = false;
 };
