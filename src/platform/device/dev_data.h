@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bitset>
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -78,6 +80,35 @@ public:
 
 private:
     DEV_NUMBER_MAP<ID, bool> m_bools;
+};
+
+// The same for a kind of flag whose ids all lie below COUNT, two bits each: whether the datum is valid and whether it
+// is set. A record takes no allocation and reads a flag in a few steps: thousands of pads each copy theirs from a few,
+// and the reports ask each for many.
+template <class ID, std::size_t COUNT>
+class DEV_BOOL_BITS {
+public:
+    bool is_valid_bool_enum(ID id) const { return has_room(id) && m_valid.test(id); }
+    bool get_bool_data(ID id) const { return has_room(id) && m_set.test(id); }
+    // An id beyond the room throws, as a bitset does.
+    void set_bool_data(ID id, bool value = true)
+    {
+        m_valid.set(id);
+        m_set.set(id, value);
+    }
+    void clear_bool_data(ID id)
+    {
+        if (has_room(id)) {
+            m_valid.reset(id);
+            m_set.reset(id);
+        }
+    }
+
+private:
+    static bool has_room(ID id) { return id >= 0 && static_cast<std::size_t>(id) < COUNT; }
+
+    std::bitset<COUNT> m_valid;
+    std::bitset<COUNT> m_set;
 };
 
 template <class ID>

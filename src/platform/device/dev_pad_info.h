@@ -9,6 +9,8 @@
 #include "platform/ids/dev_pad_data.h"
 #include "platform/ids/dev_voltage.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <memory>
 
@@ -43,7 +45,19 @@ private:
     DEV_IO_RULE_ENUM m_rule;
 };
 
-class DEV_PAD : public DEV_BOOL_DATA<DEV_PAD_BOOL_DATA_ENUM>,
+// One past the highest id of a pad's flags.
+constexpr std::size_t dev_pad_bool_room()
+{
+    constexpr int k_ids[] = {
+#define ID(name, value) value,
+#include "platform/ids/device/dev_pad_bool_data.def"
+#undef ID
+    };
+    return static_cast<std::size_t>(*std::ranges::max_element(k_ids)) + 1;
+}
+using DEV_PAD_FLAGS = DEV_BOOL_BITS<DEV_PAD_BOOL_DATA_ENUM, dev_pad_bool_room()>;
+
+class DEV_PAD : public DEV_PAD_FLAGS,
                 public DEV_INT_DATA<DEV_PAD_INT_DATA_ENUM>,
                 public DEV_STRING_DATA<DEV_PAD_STRING_DATA_ENUM> {
 public:

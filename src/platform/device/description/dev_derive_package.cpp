@@ -72,7 +72,7 @@ std::string pin_name(const DEV_PACKAGE_DESCRIPTION& package, int pin)
                        k_row_letters[row % k_row_letters.size()], pin % package.ball_columns + 1);
 }
 
-using PAD_FLAGS = DEV_BOOL_DATA<DEV_PAD_BOOL_DATA_ENUM>;
+using PAD_FLAGS = DEV_PAD_FLAGS;
 
 // The flags that a pad of the side starts with, the positive pad of a pair or the other.
 PAD_FLAGS starting_flags(int side, bool is_positive)
