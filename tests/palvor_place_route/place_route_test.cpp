@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <climits>
+#include <cstdint>
 #include <deque>
 #include <map>
 
@@ -511,18 +512,19 @@ TEST_F(PlaceRoute, ANetGoesFarRoundTheOneWireNearbyThatAnotherNetNeeds)
     ASSERT_NE(fork.far_wire, DEV_ILLEGAL_GLOBAL_ID);
 
     // Everything that the two outputs drive but the shared wire and the far one is taken, and so is everything
-    // nearby that the far wire drives.
-    std::vector<int> reserved_for(die.get_num_global_ids(), PNR_NONE);
+    // nearby that the far wire drives: by one owner, whose wires no net may take.
+    std::vector<std::uint32_t> owner_of(die.get_num_global_ids(), 0);
     for (const DEV_GLOBAL_ID buffer : {fork.first, fork.second})
         for (const DEV_GLOBAL_ID gid : die.get_fanouts(buffer))
             if (gid != fork.shared && gid != fork.far_wire)
-                reserved_for[gid] = PNR_ANY_NET;
+                owner_of[gid] = 1;
     for (const DEV_GLOBAL_ID gid : die.get_fanouts(fork.far_wire))
         if (cells_between(*graph.get_route_element(gid), fork.target.x, fork.target.y) <= k_reach)
-            reserved_for[gid] = PNR_ANY_NET;
+            owner_of[gid] = 1;
+    const PNR_RESERVATIONS reservations{owner_of, {PNR_NONE, PNR_ANY_NET}};
 
     std::vector<PNR_NET> nets = {{{fork.first}, {fork.target}}, {{fork.second}, {fork.target}}};
-    ASSERT_EQ(pnr_search_routes(*die.get_ddkn_die_info(), nets, reserved_for), std::nullopt);
+    ASSERT_EQ(pnr_search_routes(*die.get_ddkn_die_info(), nets, reservations), std::nullopt);
     const auto takes = [](const PNR_NET& net, DEV_GLOBAL_ID gid) {
         return std::ranges::count(net.route, gid, &PNR_NET::HOP::gid) > 0;
     };

@@ -164,7 +164,7 @@ private:
                                   const GEN_RECT& area) const;
     bool is_taken_by_other(DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* output) const;
     GIDS free_for(const CDB_ATOM_OTERM* output, GIDS gids) const;
-    std::vector<int> reserve_kept_wires() const;
+    PNR_RESERVATIONS reserve_kept_wires() const;
     void fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const;
     bool has_fixed_connections(DEV_GLOBAL_ID gid) const;
     template <typename IS_OPEN>
@@ -291,19 +291,22 @@ GIDS ROUTER::free_for(const CDB_ATOM_OTERM* output, GIDS gids) const
     return gids;
 }
 
-// Kept wires are open to the search only for their own net.
-std::vector<int> ROUTER::reserve_kept_wires() const
+// Kept wires are open to the search only for their own net, and those of a signal that the search does not route to
+// none.
+PNR_RESERVATIONS ROUTER::reserve_kept_wires() const
 {
     if (m_kept.inputs.empty())
         return {};
     std::unordered_map<const CDB_ATOM_OTERM*, int> net_of;
     for (const SIGNAL& signal : m_signals)
-        net_of.emplace(signal.output, signal.net == PNR_NONE ? PNR_ANY_NET : signal.net);
-    std::vector<int> reserved_for(m_kept.owners.size(), PNR_NONE);
-    for (std::size_t gid = 0; gid < m_kept.owners.size(); ++gid)
-        if (const CDB_ATOM_OTERM* owner = m_kept.owner_of(gid))
-            reserved_for[gid] = net_of.at(owner);
-    return reserved_for;
+        if (signal.net != PNR_NONE)
+            net_of.emplace(signal.output, signal.net);
+    PNR_RESERVATIONS reservations{m_kept.owners, std::vector<int>(m_kept.owner_outputs.size(), PNR_ANY_NET)};
+    reservations.net_of_owner.front() = PNR_NONE;
+    for (std::size_t owner = 1; owner < m_kept.owner_outputs.size(); ++owner)
+        if (const auto net = net_of.find(m_kept.owner_outputs[owner]); net != net_of.end())
+            reservations.net_of_owner[owner] = net->second;
+    return reservations;
 }
 
 std::optional<GEN_RECT> ROUTER::confinement_of(const CDB_ATOM_OTERM* output) const

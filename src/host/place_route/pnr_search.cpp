@@ -65,7 +65,7 @@ int distance(const NODE& node, const PNR_NET::TARGET& target)
 
 class SEARCH {
 public:
-    SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const std::vector<int>& reserved_for);
+    SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const PNR_RESERVATIONS& reservations);
     std::optional<PNR_SEARCH_FAILURE> run(const PNR_PROGRESS& report_progress);
 
 private:
@@ -82,7 +82,7 @@ private:
     bool may_take(DEV_GLOBAL_ID gid) const
     {
         const NODE& node = m_nodes[gid];
-        const int reserved = m_reserved_for.empty() ? PNR_NONE : m_reserved_for[gid];
+        const int reserved = m_reservations.net_for(gid);
         return (reserved == PNR_NONE || reserved == m_net) && node.xmin >= m_bounds.x && node.ymin >= m_bounds.y &&
                node.xmax <= m_bounds.xmax() && node.ymax <= m_bounds.ymax();
     }
@@ -91,7 +91,7 @@ private:
     const DDKN_ROUTE_INFO& m_routing;
     std::span<const DDKN_ROUTE_ELEMENT> m_graph;
     std::vector<PNR_NET>& m_nets;
-    const std::vector<int>& m_reserved_for;
+    const PNR_RESERVATIONS& m_reservations;
     std::vector<NODE> m_nodes;
     // The elements that more than one net has taken since the history was last raised, among them every element that
     // more than one net holds now: a round's history is raised on these, rather than on a pass over the whole die.
@@ -105,8 +105,8 @@ private:
     int m_detour = k_usual_detour; // of the round
 };
 
-SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const std::vector<int>& reserved_for)
-    : m_routing(*die.get_route_info()), m_graph(m_routing.get_route_graph()), m_nets(nets), m_reserved_for(reserved_for)
+SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const PNR_RESERVATIONS& reservations)
+    : m_routing(*die.get_route_info()), m_graph(m_routing.get_route_graph()), m_nets(nets), m_reservations(reservations)
 {
     m_nodes.reserve(m_graph.size());
     for (const DDKN_ROUTE_ELEMENT& element : m_graph) {
@@ -309,8 +309,8 @@ GEN_RECT pnr_extent_of(const DDKN_ROUTE_ELEMENT& element)
 }
 
 std::optional<PNR_SEARCH_FAILURE> pnr_search_routes(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets,
-                                                    const std::vector<int>& reserved_for,
+                                                    const PNR_RESERVATIONS& reservations,
                                                     const PNR_PROGRESS& report_progress)
 {
-    return SEARCH(die, nets, reserved_for).run(report_progress);
+    return SEARCH(die, nets, reservations).run(report_progress);
 }

@@ -4,6 +4,10 @@
 
 #include "host/place_route/pnr_problem.h"
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 class DDKN_DIE_INFO;
 class DDKN_ROUTE_ELEMENT;
 
@@ -40,8 +44,18 @@ GEN_RECT pnr_extent_of(const DDKN_ROUTE_ELEMENT& element);
 // A wire that a net may not take, because other routing keeps it for itself.
 inline constexpr int PNR_ANY_NET = -2;
 
-// `reserved_for` gives, by global id, the one net that may take an element: PNR_NONE lets any net, PNR_ANY_NET none.
-// It may be empty.
+// The one net that may take each element that other routing keeps: the number of the element's owner, by global id (0
+// for an element that no routing keeps), and the net of each owner, PNR_ANY_NET for an owner whose wires no net takes.
+// A recompile keeps the routing of nearly every signal of the design and routes few, so the owners' nets are told per
+// owner rather than per element. Empty when no routing is kept.
+struct PNR_RESERVATIONS {
+    std::span<const std::uint32_t> owner_of;
+    std::vector<int> net_of_owner; // the first, of the elements that no routing keeps, PNR_NONE
+
+    // PNR_NONE lets any net take the element, PNR_ANY_NET none.
+    int net_for(DEV_GLOBAL_ID gid) const { return owner_of.empty() ? PNR_NONE : net_of_owner[owner_of[gid]]; }
+};
+
 std::optional<PNR_SEARCH_FAILURE> pnr_search_routes(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets,
-                                                    const std::vector<int>& reserved_for,
+                                                    const PNR_RESERVATIONS& reservations,
                                                     const PNR_PROGRESS& report_progress = {});
