@@ -60,21 +60,31 @@ std::size_t DIE_BUILDER::plan_cells()
     std::size_t elements = 0;
     std::map<const DEV_BLOCK_DESCRIPTION*, std::size_t> elements_of;       // a die has few kinds of block
     std::pair<const DEV_BLOCK_DESCRIPTION*, std::size_t> last{nullptr, 0}; // a column has blocks of one kind
-    const auto plan = [&](const DEV_BLOCK_DESCRIPTION& block, int x, int y) {
-        plan_block(block, x, y);
+    // Of so many blocks of the kind.
+    const auto count = [&](const DEV_BLOCK_DESCRIPTION& block, std::size_t blocks) {
         if (last.first != &block) {
             const auto [counted, is_new] = elements_of.try_emplace(&block);
             if (is_new)
                 counted->second = count_elements(block);
             last = {&block, counted->second};
         }
-        elements += last.second;
+        elements += blocks * last.second;
     };
-    for (int x = 1; x < m_nx - 1; ++x)
-        if (const auto core = m_family.core_blocks.find(m_description.columns[x - 1]);
-            core != m_family.core_blocks.end())
-            for (int y = 1; y + core->second.height < m_ny; y += core->second.height)
-                plan(core->second, x, y);
+    const auto plan = [&](const DEV_BLOCK_DESCRIPTION& block, int x, int y) {
+        plan_block(block, x, y);
+        count(block, 1);
+    };
+    // A column of the core holds a block of its kind every so many rows, which are counted together.
+    for (int x = 1; x < m_nx - 1; ++x) {
+        const auto core = m_family.core_blocks.find(m_description.columns[x - 1]);
+        if (core == m_family.core_blocks.end())
+            continue;
+        const DEV_BLOCK_DESCRIPTION& block = core->second;
+        std::size_t rows = 0;
+        for (int y = 1; y + block.height < m_ny; y += block.height, ++rows)
+            plan_block(block, x, y);
+        count(block, rows);
+    }
     for (int side = 0; side < DEV_NUM_SIDES; ++side) {
         for (int pad = 0; pad < m_description.get_pad_count(side); ++pad) {
             const auto [x, y] = io_cell(side, pad);
