@@ -21,6 +21,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <ranges>
 #include <set>
 #include <string>
@@ -168,6 +169,9 @@ private:
 
     const DEV_DIE_INFO& m_die;
     const DDKN_ROUTE_INFO& m_graph;
+    // By the enum of a kind of element, whether its elements reach their whole block: asked of the kind's description
+    // once, as a die has few kinds and the kept routes ask about every destination's last wire.
+    mutable std::vector<std::optional<bool>> m_kind_reaches_whole_block;
     mutable std::map<std::pair<int, int>, std::vector<DEV_GLOBAL_ID>> m_elements_by_cell; // made when first needed
     // The names of the atoms, and of the outputs that have names of their own, made once; the tables by name look
     // into them, and the store keeps each name where it was made, in blocks of many.
@@ -520,8 +524,15 @@ bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const
 
 bool KEEPER::reaches_whole_block(DEV_GLOBAL_ID gid) const
 {
-    return m_die.is_router_id(gid) &&
-           m_die.get_element_desc(gid)->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS);
+    if (!m_die.is_router_id(gid))
+        return false;
+    const auto kind = static_cast<std::size_t>(m_die.get_element_enum(gid));
+    if (kind >= m_kind_reaches_whole_block.size())
+        m_kind_reaches_whole_block.resize(kind + 1);
+    std::optional<bool>& reaches = m_kind_reaches_whole_block[kind];
+    if (!reaches)
+        reaches = m_die.get_element_desc(gid)->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS);
+    return *reaches;
 }
 
 std::pair<int, int> KEEPER::cell_of(DEV_GLOBAL_ID gid) const
