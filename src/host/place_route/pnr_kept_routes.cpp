@@ -154,6 +154,7 @@ private:
     DEV_GLOBAL_ID follow(DEV_GLOBAL_ID from, const STEP& step, std::string& reason) const;
     DEV_GLOBAL_ID take_named(DEV_GLOBAL_ID from, const STEP& step) const;
     bool drives(DEV_GLOBAL_ID from, DEV_GLOBAL_ID gid) const;
+    bool allows_routing_element(const CHOICE& choice, DEV_GLOBAL_ID gid) const;
     // What an element drives: its edges, and every element of its cell when it reaches the whole block.
     std::vector<DEV_GLOBAL_ID> driven_by(DEV_GLOBAL_ID from) const;
     bool reaches_whole_block(DEV_GLOBAL_ID gid) const;
@@ -440,9 +441,23 @@ DEV_GLOBAL_ID KEEPER::take_named(DEV_GLOBAL_ID from, const STEP& step) const
     const CHOICE& choice = step.choices().front();
     const DEV_GLOBAL_ID gid = choice.get_resource_id();
     if (gid == DEV_ILLEGAL_GLOBAL_ID || !m_die.is_valid_global_id(gid) || !drives(from, gid) || !is_free(gid) ||
-        !choice.contains(rcf_choice_of_element(m_die, gid)))
+        !allows_routing_element(choice, gid))
         return DEV_ILLEGAL_GLOBAL_ID;
     return gid;
+}
+
+// Whether the choice allows the element, which drives() has found to be a routing element, as it allows the choice of
+// the element itself: the element's place is read from its node, which that choice is made from, without asking the die
+// again what kind of element it is.
+bool KEEPER::allows_routing_element(const CHOICE& choice, DEV_GLOBAL_ID gid) const
+{
+    const DDKN_ROUTE_ELEMENT* element = m_graph.get_route_element(gid);
+    if (!element)
+        return choice.contains(rcf_choice_of_element(m_die, gid));
+    // A choice holds its coordinates in 16 bits.
+    const auto held = [](int value) { return static_cast<int>(static_cast<std::int16_t>(value)); };
+    return choice.contains(element->get_element_enum(), held(element->get_x()), held(element->get_y()),
+                           held(element->get_z()), held(element->get_index()));
 }
 
 // Whether the element is among those that driven_by() gives.
