@@ -528,13 +528,14 @@ namespace {
 // Texts that differ in length differ without regard to case as well, and a text that names an input's port most often
 // differs from those of the inputs before it in length; only texts of one length are compared letter by letter, here
 // rather than by a call for each pair as gen_stricmp() compares them. A kept destination's port is mostly written as
-// its port type is named, so that most letters are equal as they stand.
+// its port type is named, so that most letters are equal as they stand. The ports of one length differ most often in
+// their last letters, as the data inputs of a look-up table do, so the letters are compared from the end.
 bool is_same_text_but_case(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t i = a.size(); i-- > 0;)
         if (a[i] != b[i] && lower(a[i]) != lower(b[i]))
             return false;
     return true;
@@ -560,15 +561,20 @@ const std::vector<std::string_view>& port_type_texts()
 }
 
 // The type's text from the table; empty for a value that has no name there.
-std::string_view made_port_type_text(DB_INPUT_PORT_TYPE type)
+std::string_view made_port_type_text(DB_INPUT_PORT_TYPE type, const std::vector<std::string_view>& texts)
 {
-    const std::vector<std::string_view>& texts = port_type_texts();
     return type >= 0 && static_cast<std::size_t>(type) < texts.size() ? texts[type] : std::string_view();
 }
 
-bool names_port_type(std::string_view port, DB_INPUT_PORT_TYPE type)
+std::string_view made_port_type_text(DB_INPUT_PORT_TYPE type)
 {
-    if (const std::string_view text = made_port_type_text(type); !text.empty())
+    return made_port_type_text(type, port_type_texts());
+}
+
+// The table is asked for once by a caller that compares a port with the types of many inputs.
+bool names_port_type(std::string_view port, DB_INPUT_PORT_TYPE type, const std::vector<std::string_view>& texts)
+{
+    if (const std::string_view text = made_port_type_text(type, texts); !text.empty())
         return is_same_text_but_case(port, text);
     return is_same_text_but_case(port, id_text(type, k_port_type_prefix));
 }
@@ -588,12 +594,13 @@ CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOI
 {
     const int bit = std::max(destination.get_dest_port_index(), 0);
     const std::string_view port = destination.get_dest_port_name();
+    const std::vector<std::string_view>& texts = port_type_texts();
     for (CDB_ATOM_ITERM* input : atom->iterms()) {
         if (input->get_literal_index() != bit)
             continue;
         const DB_INPUT_PORT_TYPE type = input->get_port_type();
         const DB_INPUT_PORT_TYPE used_as = input->get_any_usage_as();
-        if (names_port_type(port, type) || (used_as != type && names_port_type(port, used_as)) ||
+        if (names_port_type(port, type, texts) || (used_as != type && names_port_type(port, used_as, texts)) ||
             is_same_text_but_case(port, input->get_wysiwyg_port_name_view()))
             return input;
     }
