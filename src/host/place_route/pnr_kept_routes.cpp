@@ -219,8 +219,10 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
         if (NAME_TABLE::NAMED& named = m_named[name]; !named.atom)
             named.atom = atom;
     }
-    m_kept.owners.assign(m_die.get_num_global_ids(), 0);
-    m_taken_by_net.assign(m_die.get_num_global_ids(), 0);
+    // Made zeroed, which the library does for the whole room at once, where an assigned value is written element by
+    // element: the die has millions of elements.
+    m_kept.owners = std::vector<std::uint32_t>(m_die.get_num_global_ids());
+    m_taken_by_net = std::vector<std::uint32_t>(m_die.get_num_global_ids());
 }
 
 PNR_KEPT_ROUTES KEEPER::run(const RCF_INTERFACE_WRAPPER& constraints)
