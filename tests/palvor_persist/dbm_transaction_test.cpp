@@ -102,6 +102,25 @@ TEST_F(DatabaseTransaction, AFolderThatCannotBeKeptIsAnErrorThatNamesIt)
     }
 }
 
+// A link in the folder is an entry of its own: the run's changes are undone around it, and the file that it names,
+// outside the folder, is left alone.
+TEST_F(DatabaseTransaction, ALinkInTheFolderIsRestoredAsALinkAndWhatItNamesIsLeftAlone)
+{
+    write_text_file("shared.cdb", "shared");
+    fs::create_symlink("../shared.cdb", "db/shared.cdb");
+    before = contents_of("db");
+    for (const bool link_removed : {false, true}) {
+        DBM_TRANSACTION transaction("db");
+        change("db");
+        if (link_removed)
+            fs::remove("db/shared.cdb");
+        transaction.roll_back();
+        EXPECT_EQ(contents_of("db"), before) << link_removed;
+        EXPECT_TRUE(fs::is_symlink("db/shared.cdb")) << link_removed;
+        EXPECT_EQ(read_text_file("shared.cdb"), "shared") << link_removed;
+    }
+}
+
 // The files beside the folder that go with its databases: the pin-out file that a run replaces and the equation file
 // that it removes.
 struct FilesWithTheDatabases : DatabaseTransaction {

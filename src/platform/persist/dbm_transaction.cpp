@@ -50,7 +50,9 @@ bool is_transaction_entry(const fs::path& entry)
     return entry.filename().string().starts_with(k_kept_folder);
 }
 
-// The files and folders below the directory, relative to it, without those of the transaction.
+// The files and folders below the directory, relative to it, without those of the transaction. The walk names each
+// entry by the directory's path and the names below it, so the entry's place is its path without the directory's,
+// and a link in the folder is an entry of its own, as it is kept and restored, rather than the file that it names.
 std::set<fs::path> list_entries(const fs::path& directory)
 {
     std::set<fs::path> entries;
@@ -60,7 +62,7 @@ std::set<fs::path> list_entries(const fs::path& directory)
             entry.disable_recursion_pending();
             continue;
         }
-        entries.insert(fs::relative(entry->path(), directory));
+        entries.insert(entry->path().lexically_relative(directory));
     }
     return entries;
 }
