@@ -184,6 +184,27 @@ TEST_F(FilesWithTheDatabases, ChangeWhenTheRunIsKeptAndStayWhenItIsRolledBack)
     EXPECT_EQ(contents_of("db"), before);
 }
 
+// A run's last commit keeps nothing more: what follows it is not undone, and the folder holds nothing of the
+// transaction.
+TEST_F(FilesWithTheDatabases, ACommitThatEndsTheRunPutsTheFilesInPlaceAndKeepsNothing)
+{
+    {
+        DBM_TRANSACTION transaction("db");
+        change("db");
+        change_outputs(transaction);
+        const std::map<std::string, std::string> after = contents_of("db");
+        transaction.commit_and_end();
+        EXPECT_EQ(outputs(), new_outputs);
+        EXPECT_EQ(contents_of("db"), after);
+        ASSERT_TRUE(fio_write_file("db/top.cmp.cdb", "after the run"));
+        transaction.roll_back();
+        EXPECT_EQ(read_text_file("db/top.cmp.cdb"), "after the run");
+    }
+    EXPECT_EQ(read_text_file("db/top.cmp.cdb"), "after the run");
+    for (const fs::directory_entry& entry : fs::directory_iterator("db"))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".kept_by_run")) << entry.path();
+}
+
 // A file too large to hold whole is written in parts, which go into place together, as a whole file's contents do.
 TEST_F(FilesWithTheDatabases, AFileWrittenInPartsIsTheirTextInTurn)
 {

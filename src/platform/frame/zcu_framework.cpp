@@ -151,24 +151,34 @@ bool ZCU_FRAMEWORK::release_databases()
     HDB_NAME_MGR::uninit();
     ntfq_broadcast_notify(ntf_get_registered_message("NTFQ_MSG_POST_NOTIFY_FLOW_FINISH"));
     ntfq_drain_queue();
-    return conclude_database_changes(false);
+    return conclude_database_changes(CONCLUSION::ROLL_BACK);
 }
 
 bool ZCU_FRAMEWORK::keep_written_databases()
 {
-    return conclude_database_changes(true);
+    return conclude_database_changes(CONCLUSION::KEEP);
 }
 
-bool ZCU_FRAMEWORK::conclude_database_changes(bool keep)
+bool ZCU_FRAMEWORK::keep_written_databases_at_end()
+{
+    return conclude_database_changes(CONCLUSION::KEEP_AND_END);
+}
+
+bool ZCU_FRAMEWORK::conclude_database_changes(CONCLUSION conclusion)
 {
     if (!m_database_changes)
         return true;
     try {
-        if (keep) {
-            m_database_changes->commit();
-        } else {
+        switch (conclusion) {
+        case CONCLUSION::KEEP: m_database_changes->commit(); break;
+        case CONCLUSION::KEEP_AND_END:
+            m_database_changes->commit_and_end();
+            m_database_changes.reset();
+            break;
+        case CONCLUSION::ROLL_BACK:
             m_database_changes->roll_back();
             m_database_changes.reset();
+            break;
         }
         return true;
     } catch (const PDB_DATABASE_EXCEPTION& failure) {

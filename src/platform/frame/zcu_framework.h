@@ -52,6 +52,8 @@ public:
     void cleanup_talvane() override;
     // Keeps what the run has written to its databases, once it has succeeded.
     bool keep_written_databases() override;
+    // The same, and the run's changes end there, so that release_databases has none to undo.
+    bool keep_written_databases_at_end() override;
     // Tells the framework that the process ends once the run is released, as an executable's one run does. The
     // facade with its netlists, and the device, are then dropped without being freed: the process gives all its memory
     // back at once.
@@ -90,7 +92,9 @@ public:
 private:
     void stop_listening();
     void discard_facade_and_device();
-    bool conclude_database_changes(bool keep);
+    // How the run's changes to its databases are concluded.
+    enum class CONCLUSION { KEEP, KEEP_AND_END, ROLL_BACK };
+    bool conclude_database_changes(CONCLUSION conclusion);
     bool check_output_files() const;
 
     ZCU_FRAMEWORK* m_previous_instance;

@@ -50,7 +50,7 @@ bool ZEXE_FRAMEWORK::run()
     const bool prepared = initialize_databases() && initialize_talvane();
     const bool succeeded = prepared && parallel_begin() && execute() && write_databases() && write_reports();
     parallel_end();
-    const bool kept = succeeded && !zexe_found_errors() && keep_written_databases();
+    const bool kept = succeeded && !zexe_found_errors() && keep_written_databases_at_end();
     const bool released = release_databases();
     if (prepared)
         cleanup_talvane();

@@ -57,6 +57,8 @@ public:
     virtual void parallel_end() {}
     // What a run writes to its databases counts only from here; a run that fails leaves them as they were.
     virtual bool keep_written_databases() { return true; }
+    // The same at the run's end, when the databases are released next and nothing more is written to them.
+    virtual bool keep_written_databases_at_end() { return keep_written_databases(); }
     virtual bool release_databases() = 0;
 
 private:

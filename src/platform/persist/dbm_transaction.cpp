@@ -268,6 +268,21 @@ DBM_TRANSACTION::~DBM_TRANSACTION()
 
 void DBM_TRANSACTION::commit()
 {
+    const std::string unwritten_output = conclude();
+    keep();
+    if (!unwritten_output.empty())
+        throw PDB_DATABASE_EXCEPTION(unwritten_output);
+}
+
+void DBM_TRANSACTION::commit_and_end()
+{
+    const std::string unwritten_output = conclude();
+    if (!unwritten_output.empty())
+        throw PDB_DATABASE_EXCEPTION(unwritten_output);
+}
+
+std::string DBM_TRANSACTION::conclude()
+{
     std::string unwritten_output;
     on_folder(m_directory, "keep", [&] {
         const KEPT_FOLDERS folders(m_directory);
@@ -276,9 +291,7 @@ void DBM_TRANSACTION::commit()
     });
     m_outputs.clear();
     set_open(false);
-    keep();
-    if (!unwritten_output.empty())
-        throw PDB_DATABASE_EXCEPTION(unwritten_output);
+    return unwritten_output;
 }
 
 void DBM_TRANSACTION::roll_back()

@@ -31,6 +31,10 @@ public:
 
     // The files that the run has written stay, and the next change can be undone back to them.
     void commit();
+    // The files that the run has written stay, and the transaction is concluded: nothing is kept for a change that
+    // follows, which a roll back would not undo. For the end of a run, so that the folder's files are not linked
+    // again only to be let go.
+    void commit_and_end();
     // The folder is again what it was at the start, or at the last commit.
     void roll_back();
 
@@ -49,6 +53,9 @@ public:
 
 private:
     void keep();
+    // Lets the kept folder go and puts the files that go with the databases in place; answers the sentence that names
+    // one that could not be written, or nothing.
+    std::string conclude();
     void set_open(bool open);
     bool list_output(const std::string& target, bool is_removed, std::string* error);
     // Lists a file that the contents will replace, and answers where they wait; empty when it cannot be written.
