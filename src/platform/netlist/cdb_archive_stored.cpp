@@ -148,20 +148,26 @@ void CDB_ARCHIVER::read_stored_records(PDB_SEGMENT_READER& in, CDB_STORED_RECORD
         stored.names.push_back(input.get_instance_name_id());
         ++inputs;
     };
+    // The atom's own fields, its name among them, are read before its terminals, so only the outputs of an atom
+    // without a name are ranked.
     const auto add_output = [&](const TERM_KEY& key, const CDB_ATOM_OTERM& output) {
         stored.names.push_back(output.get_instance_name_id());
-        const CDB_ATOM_TYPE_INFO& type = *m_last_room->atom->m_type;
+        ++outputs;
+        const CDB_ATOM_NODE& atom = *m_last_room->atom;
+        if (atom.m_name_id != k_no_name)
+            return;
+        const CDB_ATOM_TYPE_INFO& type = *atom.m_type;
         const WYS_PORT* port = type.find_port(static_cast<DB_OUTPUT_PORT_TYPE>(key.port));
         ranks.push_back(port ? port - type.ports.data() : std::ssize(type.ports));
-        ++outputs;
     };
     const auto add_atom = [&](const CDB_ATOM_NODE& atom, int id) {
         CDB_STORED_RECORDS::STORE::RECORD& record = stored.records.back();
         stored.names[record.first_name] = atom.m_name_id;
         stored.atoms.push_back({id, atom.m_name_id});
-        if (atom.m_name_id == k_no_name && !ranks.empty())
+        if (!ranks.empty()) {
             unnamed.push_back({stored.atoms.size() - 1, ranks});
-        ranks.clear();
+            ranks.clear();
+        }
         record.end = offset();
         stored.records.push_back({.begin = record.end,
                                   .first_name = static_cast<std::uint32_t>(stored.names.size()),
@@ -173,13 +179,14 @@ void CDB_ARCHIVER::read_stored_records(PDB_SEGMENT_READER& in, CDB_STORED_RECORD
     read_records(in, count, add_atom, add_input, add_output);
     stored.names.pop_back();
 
-    stored.atom_of_input.reserve(inputs);
+    stored.atom_of_input.resize(inputs);
     for (std::size_t atom = 0; atom < stored.atoms.size(); ++atom)
-        stored.atom_of_input.insert(stored.atom_of_input.end(), stored.input_count(atom),
-                                    static_cast<std::int32_t>(atom));
+        std::fill_n(stored.atom_of_input.begin() + stored.records[atom].first_input, stored.input_count(atom),
+                    static_cast<std::int32_t>(atom));
     std::vector<bool> driven(inputs);
     std::vector<POSITION> room;
     stored.fanouts.reserve(outputs + std::size_t{1});
+    stored.fanout_inputs.reserve(inputs); // each input has one driver at most
     for (std::uint32_t output = 0; output < outputs; ++output) {
         stored.fanouts.push_back(static_cast<std::uint32_t>(stored.fanout_inputs.size()));
         for (const POSITION input : read_positions(in, room)) {
