@@ -1,5 +1,6 @@
 #include "platform/netlist/cdb_re_netlist.h"
 
+#include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
 
@@ -276,11 +277,11 @@ void CDB_RE_NETLIST::renumber()
         m_nodes[slot]->m_slot = static_cast<std::uint32_t>(slot);
 }
 
-CDB_RE_INPUT_NUMBERING::CDB_RE_INPUT_NUMBERING(const CDB_RE_NETLIST& netlist) : m_netlist(netlist)
+CDB_RE_INPUT_NUMBERING::CDB_RE_INPUT_NUMBERING(const CDB_RE_NETLIST& netlist)
 {
-    m_first_of_node.reserve(netlist.m_nodes.size());
+    m_nodes.reserve(netlist.m_nodes.size());
     for (const auto& node : netlist.m_nodes) {
-        m_first_of_node.push_back(m_size);
+        m_nodes.push_back({node.get(), m_size});
         m_size += static_cast<int>(node->iterms().size());
     }
 }
@@ -290,16 +291,26 @@ int CDB_RE_INPUT_NUMBERING::number_of(const CDB_RE_OBJECT* input) const
     if (!input || !input->is_input())
         return -1;
     const CDB_RE_NODE* node = input->get_my_node();
-    const std::vector<std::unique_ptr<CDB_RE_NODE>>& nodes = m_netlist.m_nodes;
-    // A node appended since the numbering was made lies at a slot that has no number yet.
-    if (node->m_slot >= m_first_of_node.size() || nodes[node->m_slot].get() != node)
+    // A node appended since the numbering was made lies at a slot that has no number yet, and one taken from another
+    // netlist at a slot that another node had.
+    if (node->m_slot >= m_nodes.size() || m_nodes[node->m_slot].node != node)
         return -1;
     const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
     std::size_t place = 0;
     if (inputs.size() != 1)
         while (place < inputs.size() && inputs[place] != input)
             ++place;
-    return m_first_of_node[node->m_slot] + static_cast<int>(place);
+    return m_nodes[node->m_slot].first_input + static_cast<int>(place);
+}
+
+void CDB_RE_INPUT_NUMBERING::fetch_ahead(const CDB_RE_OBJECT* input) const
+{
+    const CDB_RE_NODE* node = input->get_my_node();
+    if (node->m_slot < m_nodes.size())
+        ::fetch_ahead(&m_nodes[node->m_slot]);
+    // The inputs of the node of an atom lie in a list of their own, which number_of searches.
+    if (const CDB_RE_ATOM_NODE* atom_node = node->as_atom_node())
+        ::fetch_ahead(atom_node->m_inputs.view().data());
 }
 
 void CDB_RE_NETLIST::clear_all_flags(std::uint32_t mask)

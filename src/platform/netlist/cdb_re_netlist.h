@@ -483,10 +483,19 @@ public:
     int size() const { return m_size; }
     /// -1 for null, and for an input of a node that the netlist does not list.
     int number_of(const CDB_RE_OBJECT* input) const;
+    /// Asks the memory for what number_of will read of the input, once its node has come: a caller that numbers
+    /// inputs far apart asks a few inputs ahead.
+    void fetch_ahead(const CDB_RE_OBJECT* input) const;
 
 private:
-    const CDB_RE_NETLIST& m_netlist;
-    std::vector<int> m_first_of_node; // by the node's slot
+    // By the node's slot: the node that lay there when the numbering was made, beside the number of its first input,
+    // so that an input is numbered by one read of the table where the netlist's nodes and a table of numbers took two,
+    // each far from the last on a large routing.
+    struct NUMBERED_NODE {
+        const CDB_RE_NODE* node;
+        int first_input;
+    };
+    std::vector<NUMBERED_NODE> m_nodes;
     int m_size = 0;
 };
 
@@ -508,6 +517,10 @@ public:
     virtual bool requires_unique_global_ids() const = 0;
     /// How many inputs the node's output may drive; 0 or less for any number.
     virtual int get_max_fanout(const CDB_RE_NODE* node) const = 0;
+    /// Ask the memory for what the questions about a routing element will read of the device, some elements before
+    /// they come: first for the device's element, and once that has come, for its fan-outs. Neither need do anything.
+    virtual void fetch_element_ahead(std::uint32_t global_id) const { (void)global_id; }
+    virtual void fetch_fanouts_ahead(std::uint32_t global_id) const { (void)global_id; }
 };
 
 /// False, with the first fault as the reason, when the routing is not legal.

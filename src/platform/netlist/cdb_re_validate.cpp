@@ -1,3 +1,4 @@
+#include "platform/base/fetch_ahead.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_id_set.h"
 #include "platform/netlist/cdb_re_netlist.h"
@@ -25,17 +26,20 @@ std::string describe(const CDB_ATOM_ITERM* input)
 
 // Checks that wait a few steps for the memory that they read, which their caller asks for as it queues them. The
 // oldest is done when the queue is full, and every one waiting is done before the caller tells a fault that it found
-// after them, so that the first fault is still the one told.
+// after them, so that the first fault is still the one told. Memory that is found only through what the caller asked
+// for is asked for halfway, when that has come.
 template <class CHECK, std::size_t SIZE>
 class CHECKS_IN_FLIGHT {
 public:
     // Each answers whether its check passed.
-    template <class RUN>
-    bool push(const CHECK& check, RUN run)
+    template <class RUN, class HALFWAY>
+    bool push(const CHECK& check, RUN run, HALFWAY halfway)
     {
         if (m_count == SIZE && !run_first(run))
             return false;
         m_checks[(m_first + m_count++) % SIZE] = check;
+        if (m_count > k_halfway)
+            halfway(m_checks[(m_first + m_count - 1 - k_halfway) % SIZE]);
         return true;
     }
     template <class RUN>
@@ -57,6 +61,7 @@ private:
         return run(check);
     }
 
+    static constexpr std::size_t k_halfway = SIZE / 2;
     std::array<CHECK, SIZE> m_checks{}; // a ring, from the first waiting
     std::size_t m_first = 0;
     std::size_t m_count = 0;
@@ -85,7 +90,10 @@ private:
         const bool ids_must_be_unique = m_rules.requires_unique_global_ids();
         const bool allows_antennas = m_rules.allows_antennas();
         CDB_ID_SET used_ids;
-        for (const CDB_RE_NODE* node : m_netlist.nodes()) {
+        const CDB_RE_NETLIST::NODE_RANGE nodes = m_netlist.nodes();
+        for (std::size_t slot = 0; slot < nodes.size(); ++slot) {
+            fetch_nodes_ahead(nodes, slot);
+            const CDB_RE_NODE* node = nodes[slot];
             if (node->is_routing_resource()) {
                 const std::uint32_t id = node->get_global_id();
                 if (ids_must_be_unique && id != CDB_NO_LOCATION && !used_ids.insert(id))
@@ -98,6 +106,25 @@ private:
                     return false;
         }
         return true;
+    }
+
+    // A large routing's elements lie far apart in the device's tables, and the elements that they drive far apart in
+    // the netlist: each node's are asked for some nodes before it is checked, the device's fan-outs and the driven
+    // nodes once the device's element and the node have come.
+    static constexpr std::size_t k_elements_ahead = 16;
+    static constexpr std::size_t k_fanouts_ahead = 8;
+
+    void fetch_nodes_ahead(const CDB_RE_NETLIST::NODE_RANGE& nodes, std::size_t slot) const
+    {
+        if (slot + k_elements_ahead < nodes.size())
+            if (const CDB_RE_NODE* node = nodes[slot + k_elements_ahead]; node->is_routing_resource())
+                m_rules.fetch_element_ahead(node->get_global_id());
+        if (slot + k_fanouts_ahead < nodes.size())
+            if (const CDB_RE_NODE* node = nodes[slot + k_fanouts_ahead]; node->is_routing_resource()) {
+                m_rules.fetch_fanouts_ahead(node->get_global_id());
+                for (const CDB_RE_OBJECT* input : node->get_single_oterm()->fanouts())
+                    fetch_ahead(input);
+            }
     }
 
     bool check_fanouts(const CDB_RE_NODE* node, const CDB_RE_OBJECT* output)
@@ -160,7 +187,9 @@ private:
     {
         __builtin_prefetch(sink.atom_input);
         __builtin_prefetch(sink.input->get_my_node());
-        return m_sinks.push(sink, [this](const SINK& s) { return check_sink(s); });
+        return m_sinks.push(
+            sink, [this](const SINK& s) { return check_sink(s); },
+            [this](const SINK& s) { m_numbering.fetch_ahead(s.input); });
     }
 
     bool check_sink(const SINK& sink)
