@@ -2,6 +2,7 @@
 // input lines.
 #pragma once
 
+#include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_direction.h"
@@ -274,6 +275,18 @@ public:
         const DDKN_ROUTE_ELEMENT& node = m_nodes[gid];
         return std::span(m_edges).subspan(node.m_first_edge, node.m_edge_count);
     }
+    // Asks the memory for the element's fan-outs once its node has come (get_route_element), without adding any: a
+    // caller that asks about many elements far apart in the graph asks a few elements ahead.
+    void fetch_fanouts(DEV_GLOBAL_ID gid) const
+    {
+        if (gid >= m_nodes.size())
+            return;
+        const DDKN_ROUTE_ELEMENT& node = m_nodes[gid];
+        const auto first = reinterpret_cast<std::uintptr_t>(m_edges.data() + node.m_first_edge);
+        const auto end = reinterpret_cast<std::uintptr_t>(m_edges.data() + node.m_first_edge + node.m_edge_count);
+        for (std::uintptr_t line = first & ~(k_cache_line_bytes - 1); line < end; line += k_cache_line_bytes)
+            fetch_ahead(reinterpret_cast<const void*>(line));
+    }
     int get_first_purely_redundant_edge(DEV_GLOBAL_ID gid) const;
     // DEV_ILLEGAL_GLOBAL_ID past the end.
     DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(DEV_GLOBAL_ID gid, int edge) const;
@@ -390,6 +403,8 @@ private:
     friend class DEV_DIE_INFO;
     friend class DDKN_DIE_INFO;
     friend class DDKN_ROUTE_ELEMENT;
+
+    static constexpr std::uintptr_t k_cache_line_bytes = 64;
 
     // So many nodes like `first`, whose indexes count on from its own.
     void add_nodes(const DDKN_ROUTE_SPEC& first, int count);

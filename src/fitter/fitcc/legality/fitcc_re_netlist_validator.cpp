@@ -3,6 +3,7 @@
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/device/ddkn_route_info.h"
@@ -69,6 +70,18 @@ bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::allows_antennas() const
 int FITCC_RE_NETLIST_VALIDATOR_INTERFACE::get_max_fanout(const CDB_RE_NODE* node) const
 {
     return rules_of(node->get_global_id()).max_fanout;
+}
+
+void FITCC_RE_NETLIST_VALIDATOR_INTERFACE::fetch_element_ahead(DEV_GLOBAL_ID gid) const
+{
+    // The die's element lies where it answers it, and the check asks for its kind and its edges.
+    if (const DDKN_ROUTE_ELEMENT* element = m_route_info->get_route_element(gid))
+        fetch_ahead(element);
+}
+
+void FITCC_RE_NETLIST_VALIDATOR_INTERFACE::fetch_fanouts_ahead(DEV_GLOBAL_ID gid) const
+{
+    m_route_info->fetch_fanouts(gid);
 }
 
 void fitcc_validate_re_netlist(const FITCC_ENV* env)

@@ -21,6 +21,8 @@ public:
     bool allows_antennas() const override;
     bool requires_unique_global_ids() const override { return !m_is_structured_asic; }
     int get_max_fanout(const CDB_RE_NODE* node) const override;
+    void fetch_element_ahead(DEV_GLOBAL_ID gid) const override;
+    void fetch_fanouts_ahead(DEV_GLOBAL_ID gid) const override;
 
 private:
     // What the check asks of a kind of element, read from its description once for the kind.
