@@ -284,8 +284,16 @@ TEST(ProgrammingFile, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
     for (int microseconds = 300; microseconds < 40'000; microseconds += 1'300) {
         const pid_t writer = fork();
         ASSERT_GE(writer, 0);
-        for (std::size_t written = 1; writer == 0; ++written)
-            pgmio_write_sof("a.sof", images[written % 2 + 1]);
+        if (writer == 0) {
+            // The writer runs until it is killed; should a write ever fail, it ends here rather than run on through
+            // the rest of the tests.
+            try {
+                for (std::size_t written = 1;; ++written)
+                    pgmio_write_sof("a.sof", images[written % 2 + 1]);
+            } catch (...) {
+            }
+            _exit(1);
+        }
         usleep(microseconds);
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
