@@ -102,22 +102,23 @@ TEST_F(DatabaseTransaction, AFolderThatCannotBeKeptIsAnErrorThatNamesIt)
     }
 }
 
-// A link in the folder is an entry of its own: the run's changes are undone around it, and the file that it names,
-// outside the folder, is left alone.
+// A link in the folder is an entry of its own: the run's changes are undone around it, nothing of the roll back is
+// left beside it, and the file that it names, outside the folder, is left alone. The link names its file from the
+// folder, so that from the kept folder it names nothing.
 TEST_F(DatabaseTransaction, ALinkInTheFolderIsRestoredAsALinkAndWhatItNamesIsLeftAlone)
 {
-    write_text_file("shared.cdb", "shared");
-    fs::create_symlink("../shared.cdb", "db/shared.cdb");
+    write_text_file("outside.cdb", "outside the folder");
+    fs::create_symlink("../outside.cdb", "db/linked.cdb");
     before = contents_of("db");
     for (const bool link_removed : {false, true}) {
         DBM_TRANSACTION transaction("db");
         change("db");
         if (link_removed)
-            fs::remove("db/shared.cdb");
+            fs::remove("db/linked.cdb");
         transaction.roll_back();
         EXPECT_EQ(contents_of("db"), before) << link_removed;
-        EXPECT_TRUE(fs::is_symlink("db/shared.cdb")) << link_removed;
-        EXPECT_EQ(read_text_file("shared.cdb"), "shared") << link_removed;
+        EXPECT_TRUE(fs::is_symlink("db/linked.cdb")) << link_removed;
+        EXPECT_EQ(read_text_file("outside.cdb"), "outside the folder") << link_removed;
     }
 }
 

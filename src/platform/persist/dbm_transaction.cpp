@@ -7,6 +7,7 @@
 #include "platform/persist/pdb_file.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -88,6 +89,16 @@ void remove_newer_entries(const fs::path& directory, const fs::path& kept)
             fs::remove_all(directory / entry);
 }
 
+// Whether two paths are one entry, a link being the entry itself rather than the file that it names: a kept link is
+// a second name of the link in the folder, while the file that a relative link names is another for each of them.
+bool same_entry(const fs::path& first, const fs::path& second)
+{
+    struct stat first_status = {};
+    struct stat second_status = {};
+    return lstat(first.c_str(), &first_status) == 0 && lstat(second.c_str(), &second_status) == 0 &&
+           first_status.st_dev == second_status.st_dev && first_status.st_ino == second_status.st_ino;
+}
+
 void put_back_old_entries(const fs::path& directory, const fs::path& kept)
 {
     for (const fs::path& entry : list_entries(kept)) {
@@ -97,8 +108,9 @@ void put_back_old_entries(const fs::path& directory, const fs::path& kept)
             fs::create_directories(target);
             continue;
         }
-        std::error_code missing;
-        if (fs::equivalent(old_entry, target, missing))
+        // An entry still in place is left as it is: renaming a second name of it over it would change nothing and
+        // leave the second name behind.
+        if (same_entry(old_entry, target))
             continue;
         const fs::path restoring = target.string() + k_restoring_suffix;
         fs::remove(restoring);
