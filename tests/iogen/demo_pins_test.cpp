@@ -6,7 +6,22 @@
 #include "platform/device/dmgr_utility.h"
 #include "support/flows/test_flow.h"
 
+#include <filesystem>
+
 namespace {
+
+using testing::HasSubstr;
+
+constexpr const char* k_valgrind = "/usr/bin/valgrind";
+
+// The dynamic loader compares the text of a library's search path eight bytes at a time where it expands $ORIGIN,
+// reading past the end of its copy: memcheck tells each compare, though the bytes beyond never decide anything.
+constexpr const char* k_loader_suppressions = R"({
+   the loader's compares of search paths
+   Memcheck:Addr8
+   obj:*/ld-linux*.so*
+}
+)";
 
 // The programming file of a sample project, read by I/O.
 class ASSEMBLED_PINS {
@@ -108,6 +123,25 @@ TEST(DemoPins, ReadBackFromTheProgrammingFile)
         EXPECT_EQ(pins.setting(pad, ASMDB_AT_IO_PIN_MODE), ASM_IO_PIN_MODE_INPUT);
         EXPECT_EQ(pins.setting(pad, ASMDB_AT_IO_WEAK_PULL_UP), 1);
     }
+}
+
+// Most writers of the unused pins answer that they write nothing, and the optimiser may compare such an answer's
+// value before it looks whether there is one: those bytes must be written, or memcheck tells a decision on them.
+TEST(DemoPins, AreWrittenWithoutDecidingOnUnsetMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "valgrind cannot run a program built with a sanitizer";
+#endif
+    if (!std::filesystem::exists(k_valgrind))
+        GTEST_SKIP() << k_valgrind << " is not installed";
+    const TEST_SAMPLE demo("demo");
+    demo.synthesize();
+    ASSERT_EQ(demo.run_tool("palvor_fit").status, 0);
+    write_text_file("loader.supp", k_loader_suppressions);
+    const PROGRAM_RESULT result = run_program({k_valgrind, "--tool=memcheck", "--error-exitcode=99",
+                                               "--suppressions=loader.supp", program_path("palvor_asm"), "demo"});
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("ERROR SUMMARY: 0 errors")) << result.output;
 }
 
 } // namespace

@@ -5,8 +5,37 @@
 #include "comp/asmio/asmio_util.h"
 #include "comp/h/asmcc_arch_group_export.h"
 
-// Nothing leaves the arch group's default in place.
-using ASMIO_SETTING = std::optional<uint32_t>;
+#include <concepts>
+#include <cstdint>
+#include <optional>
+
+// A setting to write, or nothing, which leaves the arch group's default in place. It answers as a
+// std::optional<uint32_t> would, but an empty one holds ASMDB_NO_SETTING, the value that writes nothing, so that no
+// byte of it is left unset: the optimiser may compare the value before it looks whether there is one, and a memory
+// checker takes the compare of an empty optional's unset bytes for a decision on memory never written.
+class ASMIO_SETTING {
+public:
+    constexpr ASMIO_SETTING() = default;
+    constexpr ASMIO_SETTING(std::nullopt_t) {}
+    constexpr ASMIO_SETTING(uint32_t value) : m_value(value), m_has_value(true) {}
+    template <std::integral VALUE>
+    constexpr ASMIO_SETTING(const std::optional<VALUE>& value) : ASMIO_SETTING()
+    {
+        if (value)
+            *this = ASMIO_SETTING(static_cast<uint32_t>(*value));
+    }
+
+    constexpr bool has_value() const { return m_has_value; }
+    constexpr explicit operator bool() const { return m_has_value; }
+    constexpr uint32_t operator*() const { return m_value; }
+    constexpr uint32_t value_or(uint32_t otherwise) const { return m_has_value ? m_value : otherwise; }
+
+    friend constexpr bool operator==(const ASMIO_SETTING&, const ASMIO_SETTING&) = default;
+
+private:
+    uint32_t m_value = ASMDB_NO_SETTING;
+    bool m_has_value = false;
+};
 using ASMIO_USAGES = std::initializer_list<ASMIO_IO_USAGE_ENUM>;
 
 // The atom that a writer is shown, in the I/O that it lies in.
