@@ -152,7 +152,9 @@ private:
                 FIO_FILE_SYSTEM::remove_if_exists(dbm_get_segment_file(get_cap(), type, segment));
     }
 
-    // The netlist comes with its partitions merged, so it serves as the database of before the merge too.
+    // The netlist comes with its partitions merged, so it serves as the database of before the merge too: the file
+    // that the save of the synthesized stage has just written, byte for byte, which becomes a second name of it where
+    // the file system allows and so is neither written nor flushed again.
     bool write_partition_databases() const
     {
         IDU_PROJECT_INFO project_info;
@@ -166,8 +168,10 @@ private:
             DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete));
         partitions->initialize();
         return pdb_try([&] {
-            get_facade()->get_chip_entry()->save(
-                dbm_get_segment_file(get_cap(), DBM_TYPE_MAP_BB, DBM_SEGMENT::NETLIST));
+            const std::string netlist = dbm_get_segment_file(get_cap(), DBM_TYPE_MAP, DBM_SEGMENT::NETLIST);
+            const std::string before_merge = dbm_get_segment_file(get_cap(), DBM_TYPE_MAP_BB, DBM_SEGMENT::NETLIST);
+            if (!FIO_FILE_SYSTEM::share(netlist, before_merge))
+                throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", netlist, before_merge));
             partitions->write_bp_info(get_cap(), DBM_TYPE_MAP);
         });
     }
