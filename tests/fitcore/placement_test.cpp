@@ -264,6 +264,42 @@ TEST_F(Placement, TheFittersPlacementIsReadBackFromEachAtomsSite)
     EXPECT_INTERNAL_ERROR(refusing.load_post_fitter_placement(), "FITCC", "incompatible location");
 }
 
+// The fitted placement found at once is the one that a placement made from the locks finds when it is loaded. Here a
+// lock that an atom of a composite block shares with a later atom of a site of its own, which takes the site from it
+// and leaves it free, so that the block's first atom takes it, and the locked one the next free site.
+TEST(WorkingPlacement, TheFittedPlacementFoundAtOnceIsTheOneLoadedOverTheLocks)
+{
+    TEST_FITTER fit;
+    const CDB_ATOM_NODE* first = fit.add_lut("first");
+    const CDB_ATOM_NODE* locked = fit.add_lut("locked");
+    const CDB_ATOM_NODE* leaving = fit.add_lut("leaving");
+    const CDB_ATOM_NODE* reg = fit.add_register("reg");
+    fit.start();
+    fit.device.element(DEV_ELEMENT_LAB).set_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
+    const DEV_GLOBAL_ID lab = fit.fitcc_device()->get_place_info()->get_global_id(DEV_ELEMENT_LAB, 2, 2, -1);
+    for (const CDB_ATOM_NODE* atom : {first, locked})
+        fit.design()->get_cdb_atom_node(atom->get_id())->set_location(DEV_ELEMENT_LAB, lab);
+    fit.fitcc_device()->place_atom_at_sub_location(4, 1, 2, leaving->get_id());
+    fit.fitcc_device()->place_atom_at_sub_location(2, 2, 1, reg->get_id());
+    for (const CDB_ATOM_NODE* atom : {locked, leaving})
+        fit.lock(atom, AREA(2, 2, 0), k_source);
+
+    FITCC_WORKING_PLACEMENT loaded(fit.env(), k_source);
+    loaded.load_post_fitter_placement();
+    const FITCC_WORKING_PLACEMENT at_once = FITCC_WORKING_PLACEMENT::of_post_fitter_placement(fit.env(), k_source);
+    EXPECT_EQ(loaded.get_atom_at_loc(2, 2, 0), first->get_id());
+    EXPECT_EQ(loaded.get_atom_at_loc(2, 2, 2), locked->get_id());
+    for (const CDB_ATOM_NODE* atom : {first, locked, leaving, reg}) {
+        std::array<int, 3> expected{};
+        std::array<int, 3> found{};
+        loaded.get_loc_of_atom(atom->get_id(), &expected[0], &expected[1], &expected[2]);
+        at_once.get_loc_of_atom(atom->get_id(), &found[0], &found[1], &found[2]);
+        EXPECT_EQ(found, expected) << atom->get_id();
+        EXPECT_EQ(at_once.get_atom_at_loc(found[0], found[1], found[2]), atom->get_id());
+        EXPECT_FALSE(at_once.is_atom_constrained(atom->get_id()));
+    }
+}
+
 TEST(MemoryExpansion, LocksEachPlacedMemoryToItsBlock)
 {
     TEST_FITTER fit;

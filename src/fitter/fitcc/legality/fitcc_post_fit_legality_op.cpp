@@ -133,8 +133,8 @@ void FITCC_POST_FIT_CHECKER::check_all_atoms_placed() const
 void FITCC_POST_FIT_CHECKER::check_placement_physically_possible() const
 {
     const bool sites_may_be_shared = cfg_is_on("fitcc_post_fit_check_ignore_le_sub_location_constraints");
-    FITCC_WORKING_PLACEMENT placement(m_env, CONSTRAINT_SOURCE_ASSIGNMENT_CHECKING);
-    placement.load_post_fitter_placement();
+    const FITCC_WORKING_PLACEMENT placement =
+        FITCC_WORKING_PLACEMENT::of_post_fitter_placement(m_env, CONSTRAINT_SOURCE_ASSIGNMENT_CHECKING);
 
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
         int x, y, z;

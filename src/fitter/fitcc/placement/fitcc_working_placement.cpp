@@ -14,25 +14,73 @@
 #include "platform/toolbox/cut_util.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source)
+    : FITCC_WORKING_PLACEMENT(env, source, NO_ATOMS)
+{
+    const bool logic_may_be_swapped = locked_logic_may_be_swapped();
+    for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes())
+        if (const std::optional<FMAIN_LOCKED_CONSTRAINT> site = lock_of(*atom, logic_may_be_swapped))
+            place_at_lock(*atom, *site);
+}
+
+FITCC_WORKING_PLACEMENT::FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source, NO_ATOMS_TAG)
     : m_atom_at_location(env->get_device()->get_nx(), env->get_device()->get_ny()), m_nx(env->get_device()->get_nx()),
       m_ny(env->get_device()->get_ny()), m_source(source), m_env(env)
 {
     // Each atom takes one site once the fit is loaded.
     m_atom_locations.reserve(static_cast<std::size_t>(env->get_atom_netlist()->size()));
-    const bool logic_may_be_swapped = cfg_is_on("vpr_route_allow_alm_swapping_for_hard_lock");
+}
+
+// A placement that starts from the locks and then loads the fit moves every atom on a site of its own to its fitted
+// site at once, and the site that its lock gave it is then left as it was before: such a lock is taken only where it
+// changes what the load finds, on a site that another lock has given already, which a composite block's atom may hold
+// until the load comes to it.
+FITCC_WORKING_PLACEMENT FITCC_WORKING_PLACEMENT::of_post_fitter_placement(FITCC_ENV* env,
+                                                                          FMAIN_CONSTRAINT_SOURCE source)
+{
+    FITCC_WORKING_PLACEMENT placement(env, source, NO_ATOMS);
+    const FITTED_ATOMS fitted = placement.sort_fitted_atoms();
+    std::vector<bool> in_composite_block(static_cast<std::size_t>(env->get_design()->get_max_atom_id()) + 1);
+    for (const CDB_ATOM_NODE* atom : fitted.in_composite_blocks)
+        in_composite_block[static_cast<std::size_t>(atom->get_id())] = true;
+
+    const bool logic_may_be_swapped = locked_logic_may_be_swapped();
     for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes()) {
-        const int id = atom->get_id();
-        const FMAIN_LOCKED_CONSTRAINT site =
-            env->get_design()->get_atom_location_constraint(id).get_locked_constraint();
-        if (!site.is_specified_exactly() || (logic_may_be_swapped && CUT_UTIL::is_logic_or_register(atom)) ||
-            !accepts(atom, site.get_x(), site.get_y(), site.get_sub_location()))
-            continue;
-        place_atom_at_loc(site.get_x(), site.get_y(), site.get_sub_location(), id);
-        m_atom_locations[id].is_constrained = true;
+        const std::optional<FMAIN_LOCKED_CONSTRAINT> site = placement.lock_of(*atom, logic_may_be_swapped);
+        if (site && (in_composite_block[static_cast<std::size_t>(atom->get_id())] ||
+                     placement.get_atom_at_loc(site->get_x(), site->get_y(), site->get_sub_location()) != NO_ATOM))
+            placement.place_at_lock(*atom, *site);
     }
+    placement.place_fitted_atoms(fitted);
+    return placement;
+}
+
+bool FITCC_WORKING_PLACEMENT::locked_logic_may_be_swapped()
+{
+    return cfg_is_on("vpr_route_allow_alm_swapping_for_hard_lock");
+}
+
+std::optional<FMAIN_LOCKED_CONSTRAINT> FITCC_WORKING_PLACEMENT::lock_of(const CDB_ATOM_NODE& atom,
+                                                                        bool logic_may_be_swapped) const
+{
+    FMAIN_LOCKED_CONSTRAINT site =
+        m_env->get_design()->get_atom_location_constraint(atom.get_id()).get_locked_constraint();
+    if (!site.is_specified_exactly() || (logic_may_be_swapped && CUT_UTIL::is_logic_or_register(&atom)))
+        return std::nullopt;
+    return site;
+}
+
+// A site that the device accepts lies on the grid, so the atom takes it without asking the device again.
+void FITCC_WORKING_PLACEMENT::place_at_lock(const CDB_ATOM_NODE& atom, const FMAIN_LOCKED_CONSTRAINT& site)
+{
+    if (!accepts(&atom, site.get_x(), site.get_y(), site.get_sub_location()))
+        return;
+    check_atom_id(atom.get_id());
+    take_site(site.get_x(), site.get_y(), site.get_sub_location(), atom.get_id());
+    m_atom_locations[atom.get_id()].is_constrained = true;
 }
 
 namespace {
@@ -186,25 +234,38 @@ bool FITCC_WORKING_PLACEMENT::is_location_constrained(int x, int y, int sub_loca
 
 void FITCC_WORKING_PLACEMENT::load_post_fitter_placement()
 {
+    place_fitted_atoms(sort_fitted_atoms());
+}
+
+auto FITCC_WORKING_PLACEMENT::sort_fitted_atoms() const -> FITTED_ATOMS
+{
     const FITCC_DEVICE* device = m_env->get_device();
     const DEV_BASIC_INFO* basic_info = device->get_dev_device()->get_basic_info();
     const CDB_ATOM_NETLIST& netlist = *m_env->get_atom_netlist();
     const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(netlist, *device->get_dev_device());
-
-    // The atoms with a site of their own go first, so that the others find what is really free.
-    std::vector<const CDB_ATOM_NODE*> in_composite_blocks;
+    FITTED_ATOMS fitted;
+    fitted.on_own_sites.reserve(static_cast<std::size_t>(netlist.size()));
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         const DEV_ELEMENT_DESC* element_desc = basic_info->get_element_by_enum(locations.get_element_enum(*atom));
         INTERNAL_ASSERT(element_desc != 0);
-        if (element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE)) {
-            in_composite_blocks.push_back(atom);
-            continue;
-        }
+        (element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE) ? fitted.in_composite_blocks
+                                                                         : fitted.on_own_sites)
+            .push_back(atom);
+    }
+    return fitted;
+}
+
+// The atoms with a site of their own go first, so that the others find what is really free.
+void FITCC_WORKING_PLACEMENT::place_fitted_atoms(const FITTED_ATOMS& fitted)
+{
+    const FITCC_DEVICE* device = m_env->get_device();
+    const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(*m_env->get_atom_netlist(), *device->get_dev_device());
+    for (const CDB_ATOM_NODE* atom : fitted.on_own_sites) {
         const DEV_LOCATION at = locations.get_location(*atom);
         place_atom_at_site(*atom, atom->get_location_index(), at[DEV_LOCATION_X], at[DEV_LOCATION_Y],
                            at[device->get_third_coordinate_enum()]);
     }
-    for (const CDB_ATOM_NODE* atom : in_composite_blocks) {
+    for (const CDB_ATOM_NODE* atom : fitted.in_composite_blocks) {
         const DEV_LOCATION at = locations.get_location(*atom);
         place_atom_in_composite_block(at[DEV_LOCATION_X], at[DEV_LOCATION_Y], atom->get_id());
     }

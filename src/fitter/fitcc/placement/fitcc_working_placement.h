@@ -3,9 +3,11 @@
 #include "platform/device/dev_types.h"
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/placement/fmain_constraint_source.h"
+#include "platform/placement/fmain_locked_constraint.h"
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,8 @@ public:
     static constexpr int NO_ATOM = -1;
 
     FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source);
+    // As a placement made for the source and then loaded with the fitter's placement holds it.
+    static FITCC_WORKING_PLACEMENT of_post_fitter_placement(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source);
 
     void place_atom_at_loc(int x, int y, int sub_location, int atom_id);
     void remove_atom_from_loc(int x, int y, int sub_location);
@@ -73,6 +77,21 @@ private:
         int m_ny;
     };
 
+    // The atoms of the fitter's placement, in the order of the netlist, by whether they lie in a composite block.
+    struct FITTED_ATOMS {
+        std::vector<const CDB_ATOM_NODE*> on_own_sites;
+        std::vector<const CDB_ATOM_NODE*> in_composite_blocks;
+    };
+    enum NO_ATOMS_TAG { NO_ATOMS };
+
+    FITCC_WORKING_PLACEMENT(FITCC_ENV* env, FMAIN_CONSTRAINT_SOURCE source, NO_ATOMS_TAG);
+    static bool locked_logic_may_be_swapped();
+    // The exact site that the atom is locked to, where the placement starts from it.
+    std::optional<FMAIN_LOCKED_CONSTRAINT> lock_of(const CDB_ATOM_NODE& atom, bool logic_may_be_swapped) const;
+    // Where the device accepts the atom there.
+    void place_at_lock(const CDB_ATOM_NODE& atom, const FMAIN_LOCKED_CONSTRAINT& site);
+    FITTED_ATOMS sort_fitted_atoms() const;
+    void place_fitted_atoms(const FITTED_ATOMS& fitted);
     void check_atom_id(int atom_id) const;
     void check_coordinates(int x, int y) const;
     bool accepts(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const;
