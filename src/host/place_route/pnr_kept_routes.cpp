@@ -123,21 +123,42 @@ struct DESTINATION {
 
 // What the steps of one net came to. The tables keep their room from net to net rather than taking it anew for each.
 struct NET_STEPS {
+    static constexpr int k_no_fault = -1;
+
     std::vector<DEV_GLOBAL_ID> resolved;
-    std::vector<std::string> broken;
+    // By step: the step that it continues from, asked of the net once for every step that is no branch, as the path
+    // of each destination is walked back through them twice.
+    std::vector<int> driver;
+    // By step: the number in `faults` of the reason why the step cannot be followed, which the steps after a broken
+    // one share, or k_no_fault.
+    std::vector<int> fault;
+    std::vector<std::string> faults;
     std::vector<int> broken_at; // the step whose fault it is
     std::vector<DESTINATION> destinations;
     std::vector<DEV_GLOBAL_ID> elements;      // of the destinations' paths, one after the other
     std::vector<const CDB_ATOM_ITERM*> named; // the inputs that destination steps name, sorted once all are known
 
-    void start(std::size_t steps)
+    void start(const SIGNAL& signal)
     {
-        resolved.assign(steps, DEV_ILLEGAL_GLOBAL_ID);
-        broken.assign(steps, {});
-        broken_at.assign(steps, -1);
+        const auto& steps = signal.steps();
+        resolved.assign(steps.size(), DEV_ILLEGAL_GLOBAL_ID);
+        driver.assign(steps.size(), -1);
+        for (const STEP& step : steps)
+            if (!step.get_bool_data(STEP::IS_BRANCH))
+                driver[step.get_id()] = signal.get_driver_step_id(step.get_id());
+        fault.assign(steps.size(), k_no_fault);
+        faults.clear();
+        broken_at.assign(steps.size(), -1);
         destinations.clear();
         elements.clear();
         named.clear();
+    }
+    bool is_broken(int step) const { return fault[step] != k_no_fault; }
+    const std::string& fault_of(int step) const { return faults[fault[step]]; }
+    void break_at(int step, std::string reason)
+    {
+        fault[step] = static_cast<int>(faults.size());
+        faults.push_back(std::move(reason));
     }
     bool is_named(const CDB_ATOM_ITERM* input) const { return std::ranges::binary_search(named, input); }
 };
@@ -289,9 +310,9 @@ void KEEPER::keep(const SIGNAL& signal)
         return report(signal, signal.get_line(), has_hard_step, "its source has no location");
 
     const auto& steps = signal.steps();
-    m_net.start(steps.size());
+    m_net.start(signal);
     std::vector<DEV_GLOBAL_ID>& resolved = m_net.resolved;
-    std::vector<std::string>& broken = m_net.broken;
+    const std::vector<int>& driver_of = m_net.driver;
     std::vector<int>& broken_at = m_net.broken_at;
     std::vector<DESTINATION>& destinations = m_net.destinations;
     std::vector<DEV_GLOBAL_ID>& elements = m_net.elements;
@@ -300,11 +321,11 @@ void KEEPER::keep(const SIGNAL& signal)
     // elements, where the destination's path begins.
     const auto append_path_to = [&](int driver) {
         std::size_t length = 0;
-        for (int id = driver; id >= 0; id = signal.get_driver_step_id(id))
+        for (int id = driver; id >= 0; id = driver_of[id])
             ++length;
         const std::size_t first = elements.size();
         elements.resize(first + length);
-        for (int id = driver; id >= 0; id = signal.get_driver_step_id(id))
+        for (int id = driver; id >= 0; id = driver_of[id])
             elements[first + --length] = resolved[id];
     };
     // The path from `first` on to the end of the elements, when there is one, and otherwise the warning or failure.
@@ -324,9 +345,9 @@ void KEEPER::keep(const SIGNAL& signal)
         const int id = step.get_id();
         if (step.get_bool_data(STEP::IS_BRANCH))
             continue;
-        const int driver = signal.get_driver_step_id(id);
-        if (driver >= 0 && !broken[driver].empty()) {
-            broken[id] = broken[driver];
+        const int driver = driver_of[id];
+        if (driver >= 0 && m_net.is_broken(driver)) {
+            m_net.fault[id] = m_net.fault[driver];
             broken_at[id] = broken_at[driver];
             note_constrained(step);
             continue;
@@ -334,16 +355,19 @@ void KEEPER::keep(const SIGNAL& signal)
         broken_at[id] = id;
         const DEV_GLOBAL_ID from = driver < 0 ? site : resolved[driver];
         if (!step.is_destination()) {
-            resolved[id] = follow(from, step, broken[id]);
+            std::string reason;
+            resolved[id] = follow(from, step, reason);
             if (resolved[id] != DEV_ILLEGAL_GLOBAL_ID)
                 m_taken_by_net[resolved[id]] = m_net_number;
+            else
+                m_net.break_at(id, std::move(reason));
             continue;
         }
         if (step.get_bool_data(STEP::ALL_DESTINATIONS))
             continue; // once the named ones are known
         const CDB_ATOM_ITERM* input = nullptr;
-        if (const std::string fault = check_destination(step, input); !fault.empty()) {
-            broken[id] = fault;
+        if (std::string fault = check_destination(step, input); !fault.empty()) {
+            m_net.break_at(id, std::move(fault));
             continue;
         }
         named.push_back(input);
@@ -365,8 +389,8 @@ void KEEPER::keep(const SIGNAL& signal)
     std::set<std::pair<int, bool>> reported;
     for (const STEP& step : steps) {
         if (step.get_bool_data(STEP::ALL_DESTINATIONS)) {
-            const bool is_broken = !broken[step.get_id()].empty();
-            const int driver = signal.get_driver_step_id(step.get_id());
+            const bool is_broken = m_net.is_broken(step.get_id());
+            const int driver = driver_of[step.get_id()];
             // The way to the step, which each destination's path begins with.
             const std::size_t prefix = elements.size();
             if (driver >= 0 && !is_broken)
@@ -390,11 +414,11 @@ void KEEPER::keep(const SIGNAL& signal)
                 add(step, input, first, rest.has_value(), driver);
             }
         }
-        if (broken[step.get_id()].empty() || !step.is_destination())
+        if (!m_net.is_broken(step.get_id()) || !step.is_destination())
             continue;
         const bool is_hard = is_hard_path(signal, step.get_id());
         if (reported.emplace(broken_at[step.get_id()], is_hard).second)
-            report(signal, steps[broken_at[step.get_id()]].get_line(), is_hard, broken[step.get_id()]);
+            report(signal, steps[broken_at[step.get_id()]].get_line(), is_hard, m_net.fault_of(step.get_id()));
     }
     for (const DESTINATION& destination : destinations) {
         const std::span<const DEV_GLOBAL_ID> path = std::span(elements).subspan(destination.first, destination.size);
