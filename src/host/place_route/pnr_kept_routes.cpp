@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <map>
@@ -42,7 +44,8 @@ constexpr int k_max_completion_hops = 6;
 // The atoms and the outputs of the design by name. Most outputs have their atom's name, so that one entry serves both;
 // of several atoms, or outputs, of one name the first stays. The entries are found through an open table that keeps
 // each name's hash beside its entry, so that a search reads a name only where the hashes agree, and a design's names
-// take no allocation each.
+// take no allocation each. The table hashes every name of the design and that of every kept destination, so its hash
+// reads a name eight letters at a time.
 class NAME_TABLE {
 public:
     struct NAMED {
@@ -58,7 +61,7 @@ public:
     // The entry of the name, made empty if it has none; the name's text must last as long as the table.
     NAMED& operator[](std::string_view name)
     {
-        const std::size_t hash = std::hash<std::string_view>{}(name);
+        const std::size_t hash = hash_of(name);
         SLOT* slot = &m_slots[place_of(name, hash)];
         if (slot->entry != k_no_entry)
             return m_entries[slot->entry].second;
@@ -71,7 +74,7 @@ public:
     }
     const NAMED* find(std::string_view name) const
     {
-        const SLOT& slot = m_slots[place_of(name, std::hash<std::string_view>{}(name))];
+        const SLOT& slot = m_slots[place_of(name, hash_of(name))];
         return slot.entry == k_no_entry ? nullptr : &m_entries[slot.entry].second;
     }
 
@@ -85,6 +88,37 @@ private:
         std::uint32_t entry = k_no_entry;
     };
 
+    // Each word of the name is mixed in by a multiplication, and the last mix spreads the high bits to the low ones,
+    // which choose the slot.
+    static std::size_t hash_of(std::string_view name)
+    {
+        constexpr std::uint64_t k_spread = 0x9E3779B97F4A7C15; // odd, with its bits spread evenly
+        constexpr int k_mix_shift = 29;
+        constexpr std::size_t k_word = sizeof(std::uint64_t);
+        const auto mix = [](std::uint64_t hash, std::uint64_t word) {
+            return (std::rotl(hash, k_mix_shift) ^ word) * k_spread;
+        };
+        std::uint64_t hash = name.size() * k_spread;
+        if (name.size() < k_word) {
+            std::uint64_t word = 0;
+            for (const char letter : name)
+                word = word << CHAR_BIT | static_cast<unsigned char>(letter);
+            hash = mix(hash, word);
+        } else {
+            // The last word overlaps the one before it where the size is no multiple of a word's.
+            std::uint64_t word = 0;
+            for (std::size_t at = 0; at + k_word < name.size(); at += k_word) {
+                std::memcpy(&word, name.data() + at, k_word);
+                hash = mix(hash, word);
+            }
+            std::memcpy(&word, name.data() + name.size() - k_word, k_word);
+            hash = mix(hash, word);
+        }
+        constexpr int k_half_bits = 32;
+        hash ^= hash >> k_mix_shift;
+        hash *= k_spread;
+        return static_cast<std::size_t>(hash ^ hash >> k_half_bits);
+    }
     // The slot that holds the name, or the free one where it would go.
     std::size_t place_of(std::string_view name, std::size_t hash) const
     {
