@@ -593,8 +593,10 @@ bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const
         return false;
     if (const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input); !selects.empty())
         return std::ranges::find(selects, element) != selects.end();
-    return m_graph.has_edge(element, site) ||
-           (reaches_whole_block(element) && cell_of(element) == pnr_line_cell_of(*m_die.get_ddkn_die_info(), site));
+    // A line of the block reaches every input in it, as the last wire of nearly every kept route is: that is told
+    // before the die is asked for an edge.
+    return (reaches_whole_block(element) && cell_of(element) == pnr_line_cell_of(*m_die.get_ddkn_die_info(), site)) ||
+           m_graph.has_edge(element, site);
 }
 
 bool KEEPER::reaches_whole_block(DEV_GLOBAL_ID gid) const
