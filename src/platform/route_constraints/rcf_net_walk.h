@@ -52,15 +52,16 @@ public:
     }
 
     /// The name of the net that the output drives: its own, or its atom's for an output without one. Most outputs
-    /// bear their atom's name or none, and take the atom's as it was made once.
-    std::string net_name_of(const CDB_ATOM_OTERM* output)
+    /// bear their atom's name or none, and take the atom's as it was made once. The text holds until the next call of
+    /// either, and a net's name is copied into room that the last net's left, without a text made for each net.
+    const std::string& net_name_of(const CDB_ATOM_OTERM* output)
     {
         const CDB_ATOM_NODE* atom = output->get_my_node();
         const HDB_NAME_ID name_id = output->get_instance_name_id();
         if (name_id == HDB_NO_NAME_ID || name_id == atom->get_instance_name_id())
             return name_of(atom);
-        std::string name = output->get_string_hpath();
-        return name.empty() ? name_of(atom) : name;
+        m_output_name = output->get_string_hpath();
+        return m_output_name.empty() ? name_of(atom) : m_output_name;
     }
 
     /// Hands the tree below `root` to the sink depth first, so that each step follows the one that drives it:
@@ -109,5 +110,6 @@ private:
     }
 
     CDB_ATOM_MAP<std::optional<std::string>> m_names;          // by atom id
+    std::string m_output_name;                                 // of the last output named apart from its atom
     std::vector<std::pair<const CDB_RE_OBJECT*, int>> m_stack; // inputs, with the step that drives them
 };
