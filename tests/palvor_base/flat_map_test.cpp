@@ -1,6 +1,7 @@
 #include "platform/base/flat_map.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,4 +81,34 @@ TEST(FlatMap, AssignsThroughGrowthAndPastErasedSlots)
         EXPECT_FALSE(map.erase(key(n))) << n;
     }
     EXPECT_TRUE(map.empty());
+}
+
+// The slot that fetching ahead names for a key is where its search begins: a key that no other shares it with lies
+// there, a missing one finds nothing there, and a table without room names none.
+TEST(FlatMap, NamesTheSlotWhereASearchBegins)
+{
+    GEN_FLAT_MAP<std::uint64_t, int> map;
+    EXPECT_FALSE(map.fetch_home(1).has_value());
+    constexpr std::uint64_t count = 1000;
+    for (std::uint64_t key = 0; key < count; ++key)
+        ASSERT_TRUE(map.try_emplace(key * 7, static_cast<int>(key)));
+    int at_home = 0;
+    for (std::uint64_t key = 0; key < count; ++key) {
+        const std::optional<std::size_t> slot = map.fetch_home(key * 7);
+        ASSERT_TRUE(slot.has_value());
+        const auto entry = map.entry_in(*slot);
+        ASSERT_NE(entry.key, nullptr) << key; // its own or one that came before it there
+        if (*entry.key == key * 7) {
+            EXPECT_EQ(*entry.value, static_cast<int>(key));
+            ++at_home;
+        }
+    }
+    EXPECT_GT(at_home, static_cast<int>(count) / 2);
+    const std::optional<std::size_t> missing = map.fetch_home(3);
+    ASSERT_TRUE(missing.has_value());
+    const auto entry = map.entry_in(*missing);
+    EXPECT_TRUE(entry.key == nullptr || *entry.key != 3);
+    ASSERT_TRUE(map.erase(0));
+    const auto erased = map.entry_in(*map.fetch_home(0));
+    EXPECT_TRUE(erased.key == nullptr || *erased.key != 0);
 }

@@ -4,6 +4,8 @@
 // copy and to make empty; the map has no order and no iteration.
 #pragma once
 
+#include "platform/base/fetch_ahead.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -85,6 +87,31 @@ public:
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
+
+    // Asking ahead, for a loop whose searches of a table larger than the cache would each wait on the memory.
+    /// What lies in a slot: an entry's key and value, or nulls.
+    struct SLOT_VIEW {
+        const KEY* key = nullptr;
+        const VALUE* value = nullptr;
+    };
+    /// Asks the memory for the slot where a search for the key begins, and answers it; nothing for a table without
+    /// room.
+    std::optional<std::size_t> fetch_home(const KEY& key) const
+    {
+        if (m_slots.empty())
+            return std::nullopt;
+        const std::size_t slot = home_of(key);
+        fetch_ahead(&m_slots[slot]);
+        return slot;
+    }
+    /// The entry in a slot that fetch_home answered. Most keys lie in the slot where their search begins, so the entry
+    /// there is the key's own more often than not: a guess for asking ahead for what the search leads to.
+    SLOT_VIEW entry_in(std::size_t slot) const
+    {
+        if (slot >= m_slots.size() || m_slots[slot].mark != MARK::FULL)
+            return {};
+        return {&m_slots[slot].key, &m_slots[slot].value};
+    }
 
 private:
     // What a slot holds: an entry, none ever, or one erased, which a search goes past.

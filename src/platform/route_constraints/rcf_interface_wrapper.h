@@ -331,6 +331,9 @@ public:
     virtual bool keep_one_hops() const { return true; }
     /// False drops all-destination steps.
     virtual bool keep_any_dest() const { return true; }
+    /// A pass tells the filter of each net a few nets before it asks about the net, so that a filter whose answers lie
+    /// in tables larger than the cache may ask the memory for them ahead; nothing by default.
+    virtual void fetch_net_ahead(const RCF_INTERFACE_SIGNAL_CONSTRAINT& net) { (void)net; }
 };
 
 /// Is told of each resource that two nets' constraints both claim.

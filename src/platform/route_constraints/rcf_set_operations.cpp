@@ -327,6 +327,17 @@ const DEV_DIE_INFO* current_die()
     return device ? device->get_die_info() : nullptr;
 }
 
+// How many nets before it a filter pass tells the filter of a net. Four leave the memory time to answer the asking of
+// each net's names, a few at once, before the filter asks for what those lead to (at a distance of two nets, the pass
+// of a whole design's kept routing took a fifth longer; at eight, as long).
+constexpr std::size_t k_nets_told_ahead = 4;
+
+void tell_net_ahead(const std::vector<std::unique_ptr<SIGNAL>>& signals, std::size_t net, RCF_FILTER& filter)
+{
+    if (net + k_nets_told_ahead < signals.size())
+        filter.fetch_net_ahead(*signals[net + k_nets_told_ahead]);
+}
+
 } // namespace
 
 bool RCF_FILTER::accept_src(std::string&)
@@ -361,9 +372,11 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
     };
     if (from && from != this) {
         tell_names_apart();
-        for (const auto& signal : from->m_signals)
-            if (std::optional<SIGNAL> passed = pass_through(*signal, *filter))
+        for (std::size_t net = 0; net < from->m_signals.size(); ++net) {
+            tell_net_ahead(from->m_signals, net, *filter);
+            if (std::optional<SIGNAL> passed = pass_through(*from->m_signals[net], *filter))
                 keep(std::make_unique<SIGNAL>(std::move(*passed)));
+        }
         m_placements = from->m_placements;
         m_file_name = from->m_file_name;
     } else {
@@ -373,7 +386,10 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
         if (m_signal_by_name.size() != m_signals.size())
             tell_names_apart();
         std::string name;
-        for (std::unique_ptr<SIGNAL>& signal : m_signals) {
+        for (std::size_t net = 0; net < m_signals.size(); ++net) {
+            // The nets ahead are still in place: only those passed are taken.
+            tell_net_ahead(m_signals, net, *filter);
+            std::unique_ptr<SIGNAL>& signal = m_signals[net];
             if (!accepts_net(*signal, *filter, name))
                 continue;
             if (name != signal->get_name()) {

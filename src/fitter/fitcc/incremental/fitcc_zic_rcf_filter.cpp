@@ -2,6 +2,7 @@
 
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "platform/base/fetch_ahead.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -278,4 +279,44 @@ bool FITCC_ZIC_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_S
     if (state)
         *state = *connection;
     return true;
+}
+
+// Two steps, a net apart. The slots where the searches for the names of the net told now begin are asked for. Those
+// of the net told before lie in the cache by now, and the entries there, nearly always its names' own, tell the texts
+// that the searches will compare and the connections that accept_dst will look up, which are asked for in turn.
+void FITCC_ZIC_RCF_FILTER::fetch_net_ahead(const RCF_INTERFACE_SIGNAL_CONSTRAINT& net)
+{
+    using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+    fetch_connections_ahead();
+    m_slots_ahead.clear();
+    const auto fetch_name = [&](std::string_view name) {
+        if (const std::optional<std::size_t> slot = m_rcf_names.fetch_home(name))
+            m_slots_ahead.push_back(*slot);
+    };
+    fetch_name(net.get_name());
+    if (m_slots_ahead.empty())
+        return;
+    for (const STEP& step : net.steps())
+        if (step.is_destination() && !step.get_bool_data(STEP::ALL_DESTINATIONS) && step.has_routing_choice())
+            fetch_name(step.choices().front().get_dest_instance_name());
+}
+
+void FITCC_ZIC_RCF_FILTER::fetch_connections_ahead() const
+{
+    if (m_slots_ahead.empty())
+        return;
+    const auto fetch_text = [](const NAMES::SLOT_VIEW& entry) {
+        if (entry.key)
+            fetch_ahead(entry.key->data());
+    };
+    const NAMES::SLOT_VIEW source = m_rcf_names.entry_in(m_slots_ahead.front());
+    fetch_text(source);
+    const std::uint32_t source_id = source.value ? *source.value : k_any_destination;
+    for (auto slot = m_slots_ahead.begin() + 1; slot != m_slots_ahead.end(); ++slot) {
+        const NAMES::SLOT_VIEW destination = m_rcf_names.entry_in(*slot);
+        fetch_text(destination);
+        if (m_rcf_connections && source_id != k_any_destination && destination.value &&
+            *destination.value != k_any_destination)
+            m_rcf_connections->fetch_home(connection_key(source_id, *destination.value));
+    }
 }

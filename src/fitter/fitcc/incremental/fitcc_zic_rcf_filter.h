@@ -46,6 +46,7 @@ public:
     bool keep_net(std::string& name) override;
     bool accept_src(std::string& name) override;
     bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override;
+    void fetch_net_ahead(const RCF_INTERFACE_SIGNAL_CONSTRAINT& net) override;
     bool keep_one_hops() const override { return m_keep_one_hops; }
     void set_keep_one_hops(bool keep) { m_keep_one_hops = keep; }
 
@@ -75,10 +76,13 @@ private:
     const std::vector<std::uint32_t>& destination_ids(const CDB_ATOM_NODE* atom);
     void add_connections_from(const CDB_ATOM_OTERM* source, const CDB_ATOM_OTERM* loads);
     void add_clock_buffer_pair_connections(const CDB_ATOM_NODE* atom);
+    // The second step of asking ahead, for the net told before the one told now.
+    void fetch_connections_ahead() const;
 
     std::unordered_map<std::string, std::string> m_name_translations;
     // The names and their ids, and the texts of the names, which the table sees and which go with the filter.
-    GEN_FLAT_MAP<std::string_view, std::uint32_t> m_rcf_names;
+    using NAMES = GEN_FLAT_MAP<std::string_view, std::uint32_t>;
+    NAMES m_rcf_names;
     std::pmr::monotonic_buffer_resource m_name_texts;
     std::unique_ptr<CONNECTIONS> m_rcf_connections;
     std::vector<CDB_ATOM_NODE*> m_nodes;
@@ -86,5 +90,6 @@ private:
     std::uint32_t m_curr_src_name_id = k_any_destination;
     std::optional<std::string> m_net_translation; // the name that keep_net last translated a net's name to
     std::string m_term_name;                      // the room of each name that add_node_names makes in turn
+    std::vector<std::size_t> m_slots_ahead;       // of the names of the net told last, its own first
     bool m_keep_one_hops = true;
 };
