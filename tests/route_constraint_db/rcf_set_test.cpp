@@ -445,6 +445,41 @@ TEST(RoutingConstraintSets, FilterPassesKeepThePlacementRecordsFound)
     EXPECT_EQ(set.get_recorded_location("v"), 23U);
 }
 
+// A loaded set indexes its nets by name when one is first looked up, or as a filter pass keeps them: either way it
+// finds each kept net by the name it is kept under, the first of two that the filter names alike, and no other.
+TEST(RoutingConstraintDatabases, ALoadedSetFindsItsNetsByNameBeforeAndAfterAFilterPass)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    const RCF_INTERFACE_WRAPPER set = three_nets();
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> looked_up(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(looked_up);
+    ASSERT_NE(looked_up->get_signal_constraint("c"), nullptr);
+    EXPECT_EQ(looked_up->get_signal_constraint("c")->steps(), set.get_signal_constraint("c")->steps());
+    EXPECT_EQ(looked_up->get_signal_constraint("d"), nullptr);
+
+    TABLE_FILTER filter;
+    filter.nets = {{"a", {}}, {"b", {"z"}}};
+    filter.renames = {{"c", "a"}};
+    for (const bool look_up_first : {false, true}) {
+        std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
+        ASSERT_TRUE(loaded);
+        if (look_up_first) {
+            ASSERT_NE(loaded->get_signal_constraint("b"), nullptr);
+        }
+        loaded->apply_filter(nullptr, &filter);
+        loaded->finish_postfit_constraints();
+        EXPECT_EQ(shape_of(*loaded), (SHAPE{{"a", {"x", "y"}}, {"b", {"z"}}})) << look_up_first;
+        ASSERT_NE(loaded->get_signal_constraint("a"), nullptr);
+        EXPECT_EQ(loaded->get_signal_constraint("a")->steps(), set.get_signal_constraint("a")->steps());
+        ASSERT_NE(loaded->get_signal_constraint("b"), nullptr);
+        EXPECT_EQ(loaded->get_signal_constraint("b")->get_name(), "b");
+        EXPECT_EQ(loaded->get_signal_constraint("c"), nullptr);
+    }
+}
+
 TEST(RoutingConstraintDatabases, KeepASetWholeUnderItsBaseName)
 {
     TEMP_FOLDER folder;

@@ -295,13 +295,13 @@ std::vector<const RCF_INTERFACE_SIGNAL_CONSTRAINT*> RCF_INTERFACE_WRAPPER::get_s
 
 RCF_INTERFACE_SIGNAL_CONSTRAINT* RCF_INTERFACE_WRAPPER::get_signal_constraint(std::string_view name)
 {
-    RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = m_signal_by_name.find(name);
+    RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = signal_index().find(name);
     return found ? *found : nullptr;
 }
 
 const RCF_INTERFACE_SIGNAL_CONSTRAINT* RCF_INTERFACE_WRAPPER::get_signal_constraint(std::string_view name) const
 {
-    RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = m_signal_by_name.find(name);
+    RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = signal_index().find(name);
     return found ? *found : nullptr;
 }
 
@@ -321,7 +321,7 @@ RCF_INTERFACE_SIGNAL_CONSTRAINT& RCF_INTERFACE_WRAPPER::add_signal_constraint(RC
 
 bool RCF_INTERFACE_WRAPPER::remove_signal_constraint(std::string_view name)
 {
-    RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = m_signal_by_name.find(name);
+    RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = signal_index().find(name);
     if (!found)
         return false;
     const RCF_INTERFACE_SIGNAL_CONSTRAINT* signal = *found;
@@ -335,6 +335,7 @@ void RCF_INTERFACE_WRAPPER::clear()
 {
     m_signals = decltype(m_signals)();
     m_signal_by_name = decltype(m_signal_by_name)();
+    m_is_signal_index_made = true;
     m_placements = decltype(m_placements)();
     m_placement_by_name = decltype(m_placement_by_name)();
 }
@@ -342,6 +343,7 @@ void RCF_INTERFACE_WRAPPER::clear()
 std::vector<RCF_PLACEMENT_RECORD> RCF_INTERFACE_WRAPPER::keep_nets_only()
 {
     m_signal_by_name = decltype(m_signal_by_name)();
+    m_is_signal_index_made = true;
     m_placement_by_name = decltype(m_placement_by_name)();
     return std::exchange(m_placements, {});
 }
@@ -361,12 +363,21 @@ void RCF_INTERFACE_WRAPPER::reindex_placements()
         m_placement_by_name.insert_or_assign(m_placements[record].instance_name, record);
 }
 
-void RCF_INTERFACE_WRAPPER::reindex_signals()
+// Of two nets of one name, the later is found.
+void RCF_INTERFACE_WRAPPER::reindex_signals() const
 {
     m_signal_by_name.clear();
     m_signal_by_name.reserve(m_signals.size());
     for (const auto& signal : m_signals)
         m_signal_by_name.insert_or_assign(signal->get_name(), signal.get());
+    m_is_signal_index_made = true;
+}
+
+const GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*>& RCF_INTERFACE_WRAPPER::signal_index() const
+{
+    if (!m_is_signal_index_made)
+        reindex_signals();
+    return m_signal_by_name;
 }
 
 // The index holds views of the records' names: a record of a known name takes the new location and keeps its text, and
@@ -442,7 +453,9 @@ std::string RCF_INTERFACE_SIGNAL_CONSTRAINT::locate(int line) const
 
 void RCF_INTERFACE_WRAPPER::prepare_after_load()
 {
-    reindex();
+    m_signal_by_name.clear();
+    m_is_signal_index_made = false;
+    reindex_placements();
 }
 
 // The pruning leaves the nets indexed.

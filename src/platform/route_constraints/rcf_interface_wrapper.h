@@ -426,7 +426,8 @@ public:
     /// Renames destination ports that the file gives by their primitive name to the port that the atom's input is
     /// used as now.
     virtual bool adjust_port_names(const CDB_ATOM_NETLIST* netlist);
-    /// Rebuilds the indexes after the set has been loaded or copied.
+    /// Indexes the placement records after the set has been loaded or copied; its nets are indexed by name when one is
+    /// first looked up.
     virtual void prepare_after_load();
     /// Resolves every element to the current device's id, once the constraints are complete.
     virtual void finish_postfit_constraints();
@@ -464,13 +465,17 @@ private:
     bool check_single_use() const;
     void reindex();
     /// The index of the nets alone, for a change that leaves the placement records as they are.
-    void reindex_signals();
+    void reindex_signals() const;
     void reindex_placements();
+    /// The index of the nets, made now where it was left to be made when first asked for.
+    const GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*>& signal_index() const;
 
     std::vector<std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT>> m_signals;
-    // Views of the nets' own names, in one array: a set of a whole design's routing is indexed anew after each load,
-    // copy and filter pass.
-    GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*> m_signal_by_name;
+    // Views of the nets' own names, in one array. A whole design's kept routing is read at every recompile and then
+    // filtered, which indexes the nets that it keeps as it keeps them, before any net is looked up by name: a load
+    // leaves the index to the first look-up.
+    mutable GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*> m_signal_by_name;
+    mutable bool m_is_signal_index_made = true; // false while the index is left to the first look-up
     std::vector<RCF_PLACEMENT_RECORD> m_placements;
     // Views of the records' names, made anew whenever the records move.
     GEN_FLAT_MAP<std::string_view, std::size_t> m_placement_by_name;

@@ -357,34 +357,17 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
 {
     INTERNAL_ASSERT(filter);
     std::vector<std::unique_ptr<SIGNAL>> kept;
-    GEN_FLAT_MAP<std::string_view, bool> names; // of the kept nets, which own them
-    bool tells_names_apart = false;             // whether `names` holds those of every net kept so far
-    const auto tell_names_apart = [&] {
-        names.reserve(from && from != this ? from->m_signals.size() : m_signals.size());
-        for (const auto& signal : kept)
-            names.try_emplace(signal->get_name(), true);
-        tells_names_apart = true;
-    };
-    // Two nets that the filter renames alike: the first one stays.
-    const auto keep = [&](std::unique_ptr<SIGNAL> signal) {
-        if (!tells_names_apart || names.try_emplace(signal->get_name(), true))
-            kept.push_back(std::move(signal));
-    };
     if (from && from != this) {
-        tell_names_apart();
         for (std::size_t net = 0; net < from->m_signals.size(); ++net) {
             tell_net_ahead(from->m_signals, net, *filter);
             if (std::optional<SIGNAL> passed = pass_through(*from->m_signals[net], *filter))
-                keep(std::make_unique<SIGNAL>(std::move(*passed)));
+                kept.push_back(std::make_unique<SIGNAL>(std::move(*passed)));
         }
         m_placements = from->m_placements;
         m_file_name = from->m_file_name;
+        reindex_placements();
     } else {
-        // A set whose index holds a name for each of its nets has no two nets of one name, and keeps none while the
-        // filter renames none: the kept names are told apart from the first net renamed on, as a whole design's
-        // kept routing is filtered in place at every recompile, its names as they were.
-        if (m_signal_by_name.size() != m_signals.size())
-            tell_names_apart();
+        // A pass over the set itself keeps its placement records, and their index.
         std::string name;
         for (std::size_t net = 0; net < m_signals.size(); ++net) {
             // The nets ahead are still in place: only those passed are taken.
@@ -392,21 +375,22 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
             std::unique_ptr<SIGNAL>& signal = m_signals[net];
             if (!accepts_net(*signal, *filter, name))
                 continue;
-            if (name != signal->get_name()) {
+            if (name != signal->get_name())
                 signal->set_name(name);
-                if (!tells_names_apart)
-                    tell_names_apart();
-            }
             if (pass_destinations(*signal, *filter))
-                keep(std::move(signal));
+                kept.push_back(std::move(signal));
         }
     }
+    // Of two nets that the filter leaves with one name, the first stays: the kept nets are indexed in their order, and
+    // a net whose name the index holds already goes. The index is made once the pass is done, as its table would
+    // otherwise take the cache from the filter's.
+    m_signal_by_name.clear();
+    m_signal_by_name.reserve(kept.size());
+    std::erase_if(kept, [&](const std::unique_ptr<SIGNAL>& signal) {
+        return !m_signal_by_name.try_emplace(signal->get_name(), signal.get());
+    });
     m_signals = std::move(kept);
-    // A pass over the set itself keeps its placement records, and their index.
-    if (from && from != this)
-        reindex();
-    else
-        reindex_signals();
+    m_is_signal_index_made = true;
     return true;
 }
 
@@ -477,8 +461,8 @@ void RCF_INTERFACE_WRAPPER::remove_unused_branches()
     }
     m_signals = std::move(kept);
     // The routing that a filter pass has kept comes out of the pruning as it went in: its index, where it has one for
-    // every net, still holds.
-    if (is_changed || m_signal_by_name.size() != m_signals.size())
+    // every net, still holds. An index left to the first look-up is left so.
+    if (m_is_signal_index_made && (is_changed || m_signal_by_name.size() != m_signals.size()))
         reindex_signals();
 }
 

@@ -557,6 +557,7 @@ bool RCF_INTERFACE_WRAPPER::read_text(std::string_view text, const std::string& 
     // The indexes hold views of the nets, which stay where they are.
     std::swap(m_signals, read.m_signals);
     std::swap(m_signal_by_name, read.m_signal_by_name);
+    std::swap(m_is_signal_index_made, read.m_is_signal_index_made);
     std::swap(m_placements, read.m_placements);
     std::swap(m_placement_by_name, read.m_placement_by_name);
     m_file_name = file_name;
