@@ -59,6 +59,18 @@ TEST(Routing, ValidationNamesTheFirstFault)
          },
          "\"a\" cannot drive"},
         {[](ROUTED_DESIGN& d) { d.routing()->add_element(CDB_RE_WIRE_ENUM, 11, nullptr); }, "drives nothing"},
+        // Connections into atoms are checked a few later than they are reached, but still before what follows them.
+        {[](ROUTED_DESIGN& d) {
+             ROUTED_DESIGN::place(d.b, STRICT_RULES::k_unreachable);
+             d.routing()->add_element(CDB_RE_WIRE_ENUM, 11, nullptr);
+         },
+         "element 10 of type WIRE cannot drive the atom \"b\""},
+        {[](ROUTED_DESIGN& d) {
+             ROUTED_DESIGN::place(d.b, STRICT_RULES::k_unreachable);
+             CDB_RE_NODE* later = d.routing()->add_element(CDB_RE_WIRE_ENUM, 20, nullptr);
+             d.routing()->add_element(CDB_RE_WIRE_ENUM, 666, later->get_single_oterm());
+         },
+         "element 10 of type WIRE cannot drive the atom \"b\""},
         {[](ROUTED_DESIGN& d) { d.b->iterms()[0]->insert_fanin(d.out(d.b)); }, "which is not its source"},
         {[](ROUTED_DESIGN& d) { d.b->destroy_term(d.b->iterms()[1]); }, "ends at an atom that no longer exists"},
         // The wire reaches the input with the wrong source first.

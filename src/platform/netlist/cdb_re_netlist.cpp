@@ -161,6 +161,12 @@ std::uint32_t CDB_RE_NODE::get_global_id() const
     return atom ? atom->get_location_index() : m_global_id;
 }
 
+void CDB_RE_NODE::fetch_atom_ahead() const
+{
+    if (const CDB_ATOM_NODE* atom = get_atom())
+        ::fetch_ahead(&atom->m_location_index);
+}
+
 CDB_RE_OBJECT* CDB_RE_NODE::get_input_term_by_type(DB_INPUT_PORT_TYPE port, std::uint16_t index) const
 {
     const CDB_ATOM_NODE* atom = get_atom();

@@ -2,6 +2,7 @@
 // driven ones.
 #pragma once
 
+#include "platform/base/fetch_ahead.h"
 #include "platform/ids/cdb_re_type.h"
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/db_output_port_type.h"
@@ -122,6 +123,8 @@ public:
 
     CDB_RE_NODE* get_my_node() const;
     bool is_input() const { return (m_links.get_owner_bits() & k_input_bit) != 0; }
+    /// A terminal of the node of an atom, whose node lies apart from it; a routing element's lie in its block.
+    bool is_of_atom_node() const { return (m_links.get_owner_bits() & k_of_atom_node_bit) != 0; }
     /// The atom's terminal that this one stands for; null on a routing element, and for the other direction.
     CDB_ATOM_ITERM* get_equivalent_atom_iterm() const;
     CDB_ATOM_OTERM* get_equivalent_atom_oterm() const;
@@ -177,7 +180,6 @@ private:
     CDB_RE_OBJECT(bool is_input, bool of_atom_node);
     /// Only the node deletes its terminals, each as what it was made.
     ~CDB_RE_OBJECT();
-    bool is_of_atom_node() const { return (m_links.get_owner_bits() & k_of_atom_node_bit) != 0; }
     /// The atom's terminal that a terminal of an atom's node stands for; null on a routing element.
     CDB_ATOM_TERM* get_atom_term() const;
     TIE get_tie() const { return static_cast<TIE>((m_links.get_owner_bits() & k_tie_bits) >> k_tie_shift); }
@@ -272,6 +274,11 @@ public:
     bool is_routing_resource() const { return !m_stands_for_atom; }
     /// Null for a routing element, and once the atom has been destroyed.
     CDB_ATOM_NODE* get_atom() const;
+    /// Asks the memory for what get_global_id() reads, without reading it: first for the node's own fields, and once
+    /// they have come, for the atom of the node of an atom, which lies far from its node. A caller that asks about
+    /// many nodes far apart asks a few nodes ahead.
+    void fetch_global_id_ahead() const;
+    void fetch_atom_ahead() const;
 
     CDB_RE_LOCATION_DATA& get_location_data() { return m_location; }
     const CDB_RE_LOCATION_DATA& get_location_data() const { return m_location; }
@@ -399,6 +406,12 @@ inline CDB_ATOM_NODE* CDB_RE_NODE::get_atom() const
     return node ? node->m_atom : nullptr;
 }
 
+inline void CDB_RE_NODE::fetch_global_id_ahead() const
+{
+    // The node of an atom keeps its atom right after these fields.
+    ::fetch_ahead(&m_stands_for_atom);
+}
+
 inline CDB_RE_NODE::TERM_RANGE CDB_RE_NODE::iterms() const
 {
     const CDB_RE_ATOM_NODE* node = as_atom_node();
@@ -483,8 +496,17 @@ public:
     int size() const { return m_size; }
     /// -1 for null, and for an input of a node that the netlist does not list.
     int number_of(const CDB_RE_OBJECT* input) const;
-    /// Asks the memory for what number_of will read of the input, once its node has come: a caller that numbers
-    /// inputs far apart asks a few inputs ahead.
+    /// Asks the memory for what number_of will read of the input: first for its node, once the input has come
+    /// (fetch_node_ahead), and then for the rest, once the node has come (fetch_ahead). A caller that numbers inputs
+    /// far apart asks a few inputs ahead.
+    void fetch_node_ahead(const CDB_RE_OBJECT* input) const
+    {
+        const CDB_RE_NODE* node = input->get_my_node();
+        ::fetch_ahead(&node->m_slot);
+        // Its list of inputs may start on the line after.
+        if (input->is_of_atom_node())
+            ::fetch_ahead(&static_cast<const CDB_RE_ATOM_NODE*>(node)->m_inputs);
+    }
     void fetch_ahead(const CDB_RE_OBJECT* input) const;
 
 private:

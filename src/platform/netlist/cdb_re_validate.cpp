@@ -97,20 +97,21 @@ private:
             if (node->is_routing_resource()) {
                 const std::uint32_t id = node->get_global_id();
                 if (ids_must_be_unique && id != CDB_NO_LOCATION && !used_ids.insert(id))
-                    return fail("The {} is used twice", describe(node));
+                    return check_waiting_connections() && fail("The {} is used twice", describe(node));
                 if (!allows_antennas && !node->get_single_oterm()->has_fanout())
-                    return fail("The {} drives nothing", describe(node));
+                    return check_waiting_connections() && fail("The {} drives nothing", describe(node));
             }
             for (const CDB_RE_OBJECT* output : node->oterms())
                 if (!check_fanouts(node, output))
                     return false;
         }
-        return true;
+        return check_waiting_connections();
     }
 
     // A large routing's elements lie far apart in the device's tables, and the elements that they drive far apart in
     // the netlist: each node's are asked for some nodes before it is checked, the device's fan-outs and the driven
-    // nodes once the device's element and the node have come.
+    // nodes once the device's element and the node have come, and for the node of an atom the atom, which holds its
+    // global id.
     static constexpr std::size_t k_elements_ahead = 16;
     static constexpr std::size_t k_fanouts_ahead = 8;
 
@@ -119,24 +120,65 @@ private:
         if (slot + k_elements_ahead < nodes.size())
             if (const CDB_RE_NODE* node = nodes[slot + k_elements_ahead]; node->is_routing_resource())
                 m_rules.fetch_element_ahead(node->get_global_id());
-        if (slot + k_fanouts_ahead < nodes.size())
-            if (const CDB_RE_NODE* node = nodes[slot + k_fanouts_ahead]; node->is_routing_resource()) {
+        if (slot + k_fanouts_ahead < nodes.size()) {
+            const CDB_RE_NODE* node = nodes[slot + k_fanouts_ahead];
+            if (node->is_routing_resource()) {
                 m_rules.fetch_fanouts_ahead(node->get_global_id());
                 for (const CDB_RE_OBJECT* input : node->get_single_oterm()->fanouts())
                     fetch_ahead(input);
+            } else {
+                node->fetch_atom_ahead();
             }
+        }
     }
 
     bool check_fanouts(const CDB_RE_NODE* node, const CDB_RE_OBJECT* output)
     {
         const int limit = m_rules.get_max_fanout(node);
         if (limit > 0 && output->get_number_of_fanout() > limit)
-            return fail("The {} drives {} inputs, but can drive only {}", describe(node),
-                        output->get_number_of_fanout(), limit);
-        for (const CDB_RE_OBJECT* input : output->fanouts())
-            if (!m_rules.is_connection_legal(node, input->get_my_node()))
-                return fail("The {} cannot drive the {}", describe(node), describe(input->get_my_node()));
+            return check_waiting_connections() && fail("The {} drives {} inputs, but can drive only {}", describe(node),
+                                                       output->get_number_of_fanout(), limit);
+        for (const CDB_RE_OBJECT* input : output->fanouts()) {
+            if (input->is_of_atom_node()) {
+                if (!await_connection({node, input}))
+                    return false;
+            } else if (!m_rules.is_connection_legal(node, input->get_my_node())) {
+                return check_waiting_connections() && fail_connection(node, input);
+            }
+        }
         return true;
+    }
+
+    // Whether a node may drive another depends on the global ids of both, and that of the node of an atom lies in
+    // the atom, far from the routing and from other atoms: such a connection is checked a few like it later, its
+    // node asked of the memory when its source is checked and the atom halfway.
+    struct CONNECTION {
+        const CDB_RE_NODE* source;
+        const CDB_RE_OBJECT* input;
+    };
+
+    bool await_connection(const CONNECTION& connection)
+    {
+        connection.input->get_my_node()->fetch_global_id_ahead();
+        return m_connections.push(
+            connection, [this](const CONNECTION& c) { return check_connection(c); },
+            [](const CONNECTION& c) { c.input->get_my_node()->fetch_atom_ahead(); });
+    }
+
+    bool check_connection(const CONNECTION& connection)
+    {
+        return m_rules.is_connection_legal(connection.source, connection.input->get_my_node()) ||
+               fail_connection(connection.source, connection.input);
+    }
+
+    bool fail_connection(const CDB_RE_NODE* source, const CDB_RE_OBJECT* input)
+    {
+        return fail("The {} cannot drive the {}", describe(source), describe(input->get_my_node()));
+    }
+
+    bool check_waiting_connections()
+    {
+        return m_connections.run_all([this](const CONNECTION& c) { return check_connection(c); });
     }
 
     bool check_nets()
@@ -185,8 +227,8 @@ private:
 
     bool await_sink(const SINK& sink)
     {
-        __builtin_prefetch(sink.atom_input);
-        __builtin_prefetch(sink.input->get_my_node());
+        fetch_ahead(sink.atom_input);
+        m_numbering.fetch_node_ahead(sink.input);
         return m_sinks.push(
             sink, [this](const SINK& s) { return check_sink(s); },
             [this](const SINK& s) { m_numbering.fetch_ahead(s.input); });
@@ -291,6 +333,7 @@ private:
     // So many that their memory has come by the time the first is checked.
     static constexpr std::size_t k_checks_in_flight = 16;
     CHECKS_IN_FLIGHT<SINK, k_checks_in_flight> m_sinks;
+    CHECKS_IN_FLIGHT<CONNECTION, k_checks_in_flight> m_connections;
     struct ATOM_TERM {
         const CDB_ATOM_TERM* term;
         bool is_reached;

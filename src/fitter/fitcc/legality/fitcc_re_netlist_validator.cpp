@@ -15,7 +15,8 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 
 FITCC_RE_NETLIST_VALIDATOR_INTERFACE::FITCC_RE_NETLIST_VALIDATOR_INTERFACE(const FITCC_ENV* env)
-    : m_env(env), m_is_structured_asic(env->get_device()->is_structured_asic_family())
+    : m_env(env), m_is_structured_asic(env->get_device()->is_structured_asic_family()),
+      m_rules_by_element(DEV_ELEMENT_MAX + 1)
 {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     INTERNAL_ASSERT(device != 0);
@@ -27,27 +28,33 @@ FITCC_RE_NETLIST_VALIDATOR_INTERFACE::FITCC_RE_NETLIST_VALIDATOR_INTERFACE(const
 
 auto FITCC_RE_NETLIST_VALIDATOR_INTERFACE::rules_of(DEV_GLOBAL_ID gid) const -> const ELEMENT_RULES&
 {
-    if (gid != m_last_element || !m_rules_of_last_element.is_read) {
-        m_rules_of_last_element = rules_of_kind(gid);
-        m_last_element = gid;
+    RECENT_SOURCE& recent = m_recent_sources[gid % k_recent_sources];
+    if (recent.gid != gid || !recent.rules.is_read) {
+        recent.rules = rules_of_kind(gid);
+        recent.gid = gid;
     }
-    return m_rules_of_last_element;
+    return recent.rules;
 }
 
-// A routing has a few kinds of element and many elements of each, so the rules of a kind are kept by its enum.
+// A routing has a few kinds of element and many elements of each, so the rules of a kind are kept by its enum, in a
+// table of every enum, which is read from the description once for each kind that the routing has.
 auto FITCC_RE_NETLIST_VALIDATOR_INTERFACE::rules_of_kind(DEV_GLOBAL_ID gid) const -> const ELEMENT_RULES&
 {
+    const auto index = static_cast<std::size_t>(m_die_info->get_element_enum(gid));
+    if (index < m_rules_by_element.size() && m_rules_by_element[index].is_read) [[likely]]
+        return m_rules_by_element[index];
+    return read_rules_of_kind(gid);
+}
+
+auto FITCC_RE_NETLIST_VALIDATOR_INTERFACE::read_rules_of_kind(DEV_GLOBAL_ID gid) const -> const ELEMENT_RULES&
+{
     constexpr int k_unlimited = std::numeric_limits<int>::max();
-    const DEV_ELEMENT_ENUM element = m_die_info->get_element_enum(gid);
-    const auto index = static_cast<std::size_t>(element);
-    if (index >= m_rules_by_element.size())
-        m_rules_by_element.resize(index + 1);
+    const auto index = static_cast<std::size_t>(m_die_info->get_element_enum(gid));
+    INTERNAL_ASSERT(index < m_rules_by_element.size());
     ELEMENT_RULES& rules = m_rules_by_element[index];
-    if (!rules.is_read) {
-        const DEV_ELEMENT_DESC* kind = m_die_info->get_element_desc(gid);
-        rules = {true, kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS),
-                 kind ? kind->get_int_data_or(DEV_ELEMENT_DESC_INT_MAX_SIGNALS, k_unlimited) : k_unlimited};
-    }
+    const DEV_ELEMENT_DESC* kind = m_die_info->get_element_desc(gid);
+    rules = {true, kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS),
+             kind ? kind->get_int_data_or(DEV_ELEMENT_DESC_INT_MAX_SIGNALS, k_unlimited) : k_unlimited};
     return rules;
 }
 

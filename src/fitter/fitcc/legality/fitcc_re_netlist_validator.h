@@ -3,6 +3,7 @@
 #include "platform/device/dev_types.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
+#include <array>
 #include <vector>
 
 class DDKN_ROUTE_INFO;
@@ -32,18 +33,23 @@ private:
         int max_fanout = 0;
     };
 
-    // The check asks about a node's limit and then about each of its fan-outs, so the last element's rules are kept
-    // apart from those of the kinds.
+    // The check asks about each of a node's fan-outs, some of them a few nodes later, so the rules of the last few
+    // sources are kept by their global id apart from those of the kinds.
     const ELEMENT_RULES& rules_of(DEV_GLOBAL_ID gid) const;
     const ELEMENT_RULES& rules_of_kind(DEV_GLOBAL_ID gid) const;
+    const ELEMENT_RULES& read_rules_of_kind(DEV_GLOBAL_ID gid) const;
 
     const FITCC_ENV* m_env;
     const DEV_DIE_INFO* m_die_info;
     const DDKN_ROUTE_INFO* m_route_info;
     bool m_is_structured_asic; // its wires are drawn for the design, and so are not in the device's graph
     mutable std::vector<ELEMENT_RULES> m_rules_by_element;
-    mutable DEV_GLOBAL_ID m_last_element = DEV_ILLEGAL_GLOBAL_ID;
-    mutable ELEMENT_RULES m_rules_of_last_element;
+    struct RECENT_SOURCE {
+        DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID;
+        ELEMENT_RULES rules;
+    };
+    static constexpr std::size_t k_recent_sources = 32;
+    mutable std::array<RECENT_SOURCE, k_recent_sources> m_recent_sources;
 };
 
 // Illegal routing is an internal error, after a debug line with the reason.
