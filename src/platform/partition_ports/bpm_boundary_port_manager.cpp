@@ -697,9 +697,11 @@ private:
         return port;
     }
 
+    // The atoms come mostly in the order of their ids, as a save of every atom's partition gives them, so each is
+    // placed first where the table of atoms ends, which takes no search for an id above all the others.
     void record_node_partition(int atom_id, int partition)
     {
-        m_state.partition_of_atom[atom_id] = checked(partition);
+        m_state.partition_of_atom.insert_or_assign(m_state.partition_of_atom.end(), atom_id, checked(partition));
         m_state_index.set(atom_id, partition);
     }
 
