@@ -286,10 +286,8 @@ void CDB_RE_NETLIST::renumber()
 CDB_RE_INPUT_NUMBERING::CDB_RE_INPUT_NUMBERING(const CDB_RE_NETLIST& netlist)
 {
     m_nodes.reserve(netlist.m_nodes.size());
-    for (const auto& node : netlist.m_nodes) {
-        m_nodes.push_back({node.get(), m_size});
-        m_size += static_cast<int>(node->iterms().size());
-    }
+    for (const auto& node : netlist.m_nodes)
+        number_next(node.get());
 }
 
 int CDB_RE_INPUT_NUMBERING::number_of(const CDB_RE_OBJECT* input) const

@@ -492,6 +492,18 @@ private:
 class CDB_RE_INPUT_NUMBERING {
 public:
     explicit CDB_RE_INPUT_NUMBERING(const CDB_RE_NETLIST& netlist);
+    /// Numbers nothing yet: a caller that passes over a netlist's nodes in their order numbers each as it comes to it
+    /// (number_next), and the numbering holds for the nodes numbered.
+    CDB_RE_INPUT_NUMBERING() = default;
+    void reserve(std::size_t nodes) { m_nodes.reserve(nodes); }
+    /// Numbers the inputs of the node at the netlist's next slot, and answers the number of the first.
+    int number_next(const CDB_RE_NODE* node)
+    {
+        const int first = m_size;
+        m_nodes.push_back({node, first});
+        m_size += static_cast<int>(node->iterms().size());
+        return first;
+    }
 
     int size() const { return m_size; }
     /// -1 for null, and for an input of a node that the netlist does not list.

@@ -1,4 +1,5 @@
 #include "platform/base/fetch_ahead.h"
+#include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_id_set.h"
 #include "platform/netlist/cdb_re_netlist.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -71,8 +74,10 @@ private:
 class ROUTING_CHECK {
 public:
     ROUTING_CHECK(const CDB_RE_NETLIST& netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE& rules, std::string* reason)
-        : m_netlist(netlist), m_rules(rules), m_reason(reason), m_numbering(netlist), m_is_reached(m_numbering.size())
-    {}
+        : m_netlist(netlist), m_rules(rules), m_reason(reason)
+    {
+        m_numbering.reserve(netlist.nodes().size());
+    }
 
     bool run() { return check_nodes() && check_nets() && check_all_elements_driven() && check_all_inputs_routed(); }
 
@@ -85,15 +90,24 @@ private:
         return false;
     }
 
+    // The one pass over every node: a large routing's nodes do not stay in the cache from one pass to the next, so
+    // this pass also numbers their inputs, lists the nodes of atoms, where the walks of the nets start, and marks the
+    // elements that must have a driver.
     bool check_nodes()
     {
         const bool ids_must_be_unique = m_rules.requires_unique_global_ids();
         const bool allows_antennas = m_rules.allows_antennas();
+        const bool needs_drivers = m_rules.requires_driven_elements();
         CDB_ID_SET used_ids;
         const CDB_RE_NETLIST::NODE_RANGE nodes = m_netlist.nodes();
         for (std::size_t slot = 0; slot < nodes.size(); ++slot) {
             fetch_nodes_ahead(nodes, slot);
             const CDB_RE_NODE* node = nodes[slot];
+            const std::size_t first_input = m_numbering.number_next(node);
+            if (node->is_src_or_dest())
+                m_atom_nodes.push_back(node);
+            else if (needs_drivers && !node->get_single_iterm()->is_vcc_or_gnd())
+                mark_needing_driver(first_input);
             if (node->is_routing_resource()) {
                 const std::uint32_t id = node->get_global_id();
                 if (ids_must_be_unique && id != CDB_NO_LOCATION && !used_ids.insert(id))
@@ -183,11 +197,11 @@ private:
 
     bool check_nets()
     {
-        for (const CDB_RE_NODE* node : m_netlist.nodes())
-            if (node->is_src_or_dest())
-                for (const CDB_RE_OBJECT* root : node->oterms())
-                    if (!check_net(root))
-                        return false;
+        m_is_reached.assign(m_numbering.size(), false);
+        for (const CDB_RE_NODE* node : m_atom_nodes)
+            for (const CDB_RE_OBJECT* root : node->oterms())
+                if (!check_net(root))
+                    return false;
         return check_waiting_sinks();
     }
 
@@ -249,20 +263,37 @@ private:
         return m_sinks.run_all([this](const SINK& s) { return check_sink(s); });
     }
 
-    // The nodes come in the order that numbers their inputs, so each node's first input is numbered by counting
-    // those before it, rather than found again in the numbering.
+    // A routing element has one input, so its number stands for it.
+    void mark_needing_driver(std::size_t input)
+    {
+        if (input / k_word_bits >= m_needs_driver.size())
+            m_needs_driver.resize(input / k_word_bits + 1);
+        m_needs_driver[input / k_word_bits] |= std::uint64_t{1} << input % k_word_bits;
+    }
+
+    // The inputs are numbered in the order of their nodes, so the first not reached is that of the first node told.
     bool check_all_elements_driven()
     {
-        if (!m_rules.requires_driven_elements())
-            return true;
-        std::size_t number = 0;
-        for (const CDB_RE_NODE* node : m_netlist.nodes()) {
-            const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
-            if (node->is_routing_resource() && !node->get_single_iterm()->is_vcc_or_gnd() && !m_is_reached[number])
-                return fail("No atom drives the {}", describe(node));
-            number += inputs.size();
-        }
+        for (std::size_t word = 0; word < m_needs_driver.size(); ++word)
+            for (std::uint64_t bits = m_needs_driver[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t input = word * k_word_bits + static_cast<std::size_t>(std::countr_zero(bits));
+                if (!m_is_reached[input])
+                    return fail("No atom drives the {}", describe(node_of_input(input)));
+            }
         return true;
+    }
+
+    // Found again by counting, as only a fault asks.
+    const CDB_RE_NODE* node_of_input(std::size_t input) const
+    {
+        std::size_t first = 0;
+        for (const CDB_RE_NODE* node : m_netlist.nodes()) {
+            const std::size_t inputs = node->iterms().size();
+            if (input < first + inputs)
+                return node;
+            first += inputs;
+        }
+        INTERNAL_ERROR("An input number lies past the routing's inputs");
     }
 
     // An atom's routing terminals are read once for all its inputs, where each input would search its node's
@@ -327,8 +358,11 @@ private:
     const CDB_RE_NETLIST& m_netlist;
     const CDB_RE_NETLIST_VALIDATOR_INTERFACE& m_rules;
     std::string* m_reason;
-    const CDB_RE_INPUT_NUMBERING m_numbering;
-    std::vector<bool> m_is_reached; // by input: some atom drives it
+    static constexpr std::size_t k_word_bits = 64;
+    CDB_RE_INPUT_NUMBERING m_numbering;           // made as the nodes are checked
+    std::vector<const CDB_RE_NODE*> m_atom_nodes; // in the netlist's order
+    std::vector<std::uint64_t> m_needs_driver;    // by input: an element's that no tie drives
+    std::vector<bool> m_is_reached;               // by input: some atom drives it
     std::vector<const CDB_RE_OBJECT*> m_pending_outputs;
     // So many that their memory has come by the time the first is checked.
     static constexpr std::size_t k_checks_in_flight = 16;
