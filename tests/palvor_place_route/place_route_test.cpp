@@ -554,6 +554,19 @@ CDB_ATOM_ITERM* find_general_connection(const TEST_NETLIST& design, const DEV_DI
     return nullptr;
 }
 
+// A connection that runs over a row wire, and its route without that wire: from the block's output line straight to
+// what the row wire drives, which the line does not drive. Nothing in a design without one.
+std::pair<const CDB_ATOM_ITERM*, std::vector<DEV_GLOBAL_ID>> find_route_skipping_a_wire(const TEST_NETLIST& design,
+                                                                                        const DEV_DIE_INFO& die)
+{
+    const CDB_ATOM_ITERM* input = find_general_connection(design, die);
+    if (!input)
+        return {};
+    std::vector<DEV_GLOBAL_ID> skipping = route_of(input);
+    skipping.erase(skipping.begin() + 1);
+    return {input, skipping};
+}
+
 // Another way from the source's block to the input line that the route ends with, avoiding the route's second element.
 std::vector<DEV_GLOBAL_ID> find_detour(const DEV_DIE_INFO& die, const CDB_ATOM_ITERM* input)
 {
@@ -692,10 +705,8 @@ TEST_F(PlaceRoute, AStepThatTheStepBeforeDoesNotDriveIsNotTaken)
     generate({.logic_cells = 200});
     ASSERT_EQ(fit(), "");
     const DEV_DIE_INFO& die = *device().get_die_info();
-    const CDB_ATOM_ITERM* input = find_general_connection(design, die);
+    const auto [input, skipping] = find_route_skipping_a_wire(design, die);
     ASSERT_NE(input, nullptr);
-    std::vector<DEV_GLOBAL_ID> skipping = route_of(input);
-    skipping.erase(skipping.begin() + 1); // from the block's output line straight to what the row wire drives
     ASSERT_EQ(std::ranges::count(die.get_fanouts(skipping[0]), skipping[1]), 0);
 
     RCF_INTERFACE_WRAPPER set;
@@ -722,6 +733,28 @@ TEST_F(PlaceRoute, AConstraintOnAWireThatTheDeviceLacksFailsWithTheFileAndTheLin
     rules.constraints = &set;
     EXPECT_THAT(route(), HasSubstr("net \"lut0\" names a wire that the device lacks: ROW_WIRE_X90_Y1_I0"));
     EXPECT_FALSE(design.routing()->has_nodes());
+}
+
+// The nets after a hard route that cannot be kept are still read for the wires that they name: a set that names one
+// that the device lacks fails for that, as it would had the nets come the other way round.
+TEST_F(PlaceRoute, AWireThatTheDeviceLacksIsToldAfterAHardRouteThatCannotBeKept)
+{
+    generate({.logic_cells = 200});
+    ASSERT_EQ(fit(), "");
+    RCF_INTERFACE_WRAPPER set;
+    const auto [input, skipping] = find_route_skipping_a_wire(design, *device().get_die_info());
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(set.read_text(rcf_net(*device().get_die_info(), input, skipping, " hard"), "skip.rcf", false, false))
+        << set.get_error();
+    RCF_INTERFACE_SIGNAL_CONSTRAINT lacking("lut0");
+    lacking.add_destination(
+        RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::destination("lut1", "DATAA", 0),
+        lacking.add_step({RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE::element(DEV_ELEMENT_ROW_WIRE, 90, 1, -1, 0)}, -1));
+    rules.constraints = &set;
+    EXPECT_THAT(route(), HasSubstr("does not drive")); // the hard route alone
+    set.add_signal_constraint(lacking);
+    EXPECT_THAT(route(), AllOf(HasSubstr("net \"lut0\" names a wire that the device lacks"),
+                               testing::Not(HasSubstr("does not drive"))));
 }
 
 TEST_F(PlaceRoute, AConfiningRegionKeepsItsNetsInside)

@@ -201,6 +201,9 @@ class KEEPER {
 public:
     KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist);
     PNR_KEPT_ROUTES run(const RCF_INTERFACE_WRAPPER& constraints);
+    // As run(), when every net names its elements by the ids of the device's elements there, as the routing of a fit
+    // does; nothing otherwise, when the constraints must be resolved first.
+    std::optional<PNR_KEPT_ROUTES> run_if_named_by_ids(const RCF_INTERFACE_WRAPPER& constraints);
     // Gives the elements that the constraints name the device's ids first.
     PNR_KEPT_ROUTES resolve_and_run(RCF_INTERFACE_WRAPPER& constraints);
 
@@ -300,11 +303,10 @@ PNR_KEPT_ROUTES KEEPER::resolve_and_run(RCF_INTERFACE_WRAPPER& constraints)
     return run(constraints);
 }
 
-// Whether the constraints name every element by the id of the device's element there, as the routing of a fit does:
-// then resolving them changes nothing, and they need no copy to be resolved in.
-bool names_elements_by_their_ids(const RCF_INTERFACE_WRAPPER& constraints, const DEV_DIE_INFO& die)
+// Whether the net names every element by the id of the device's element there, as the routing of a fit does: when all
+// do, resolving them changes nothing, and they need no copy to be resolved in.
+bool names_elements_by_their_ids(const SIGNAL& signal, const DEV_DIE_INFO& die, const DDKN_ROUTE_INFO& graph)
 {
-    const DDKN_ROUTE_INFO& graph = *die.get_ddkn_die_info()->get_route_info();
     const auto is_named_by_its_id = [&](const CHOICE& choice) {
         const DEV_GLOBAL_ID gid = choice.get_resource_id();
         if (gid == DEV_ILLEGAL_GLOBAL_ID || !die.is_valid_global_id(gid))
@@ -315,13 +317,26 @@ bool names_elements_by_their_ids(const RCF_INTERFACE_WRAPPER& constraints, const
                    std::tuple(choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y),
                               choice.get_value(CHOICE::INDEX));
     };
-    return std::ranges::all_of(constraints.get_signal_constraints(), [&](const SIGNAL* signal) {
-        return std::ranges::all_of(signal->steps(), [&](const STEP& step) {
-            return std::ranges::all_of(step.choices(), [&](const CHOICE& choice) {
-                return !choice.is_single_element() || is_named_by_its_id(choice);
-            });
+    return std::ranges::all_of(signal.steps(), [&](const STEP& step) {
+        return std::ranges::all_of(step.choices(), [&](const CHOICE& choice) {
+            return !choice.is_single_element() || is_named_by_its_id(choice);
         });
     });
+}
+
+// Each net is asked whether it names its elements by their ids just before its steps are followed, which read the
+// same steps and the same elements of the die, rather than all nets first, when a large set had left the cache by the
+// time that it was followed. The nets after a hard route that cannot be kept are only asked.
+std::optional<PNR_KEPT_ROUTES> KEEPER::run_if_named_by_ids(const RCF_INTERFACE_WRAPPER& constraints)
+{
+    for (const SIGNAL* signal : constraints.get_signal_constraints()) {
+        if (!names_elements_by_their_ids(*signal, m_die, m_graph))
+            return std::nullopt;
+        if (m_kept.failure.empty())
+            keep(*signal);
+    }
+    m_kept.inputs.index();
+    return std::move(m_kept);
 }
 
 bool is_hard_path(const SIGNAL& signal, int destination)
@@ -657,9 +672,8 @@ void KEEPER::report(const SIGNAL& signal, int line, bool is_hard, const std::str
 PNR_KEPT_ROUTES pnr_keep_routes(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist,
                                 const RCF_INTERFACE_WRAPPER& constraints)
 {
-    KEEPER keeper(device, netlist);
-    if (names_elements_by_their_ids(constraints, *device.get_die_info()))
-        return keeper.run(constraints);
+    if (std::optional<PNR_KEPT_ROUTES> kept = KEEPER(device, netlist).run_if_named_by_ids(constraints))
+        return std::move(*kept);
     RCF_INTERFACE_WRAPPER resolved(constraints);
-    return keeper.resolve_and_run(resolved);
+    return KEEPER(device, netlist).resolve_and_run(resolved);
 }
