@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <span>
 
@@ -33,9 +34,13 @@ void list_controls(const CDB_ATOM_NODE* atom, std::vector<const void*>& controls
 
 class MOLECULE_BUILDER {
 public:
-    MOLECULE_BUILDER(const PNR_DESIGN& design, std::vector<PNR_MOLECULE_RUN>& runs)
+    MOLECULE_BUILDER(const PNR_DESIGN& design, PNR_MOLECULE_RUNS& runs)
         : m_design(design), m_fabric(design.fabric), m_atoms(design.atoms), m_runs(runs), m_taken(m_atoms.size())
-    {}
+    {
+        // Most atoms are a molecule and a run of their own.
+        m_runs.molecules.reserve(m_atoms.size());
+        m_runs.runs.reserve(m_atoms.size());
+    }
 
     std::string build();
 
@@ -45,8 +50,8 @@ private:
         return m_fabric.kinds()[m_fabric.kind_with_site(m_atoms[atom].element)];
     }
     bool add(PNR_MOLECULE& molecule, int atom, int offset) const;
-    bool align(PNR_MOLECULE_RUN& run) const;
-    void keep(PNR_MOLECULE_RUN run);
+    bool align(std::span<PNR_MOLECULE> run) const;
+    void keep(std::span<PNR_MOLECULE> run);
     void add_register(PNR_MOLECULE& molecule, PNR_MOLECULE::MEMBER logic_cell);
     std::vector<std::vector<int>> join_free_chains() const;
     bool form_chain(const std::vector<int>& chain);
@@ -56,7 +61,7 @@ private:
     const PNR_DESIGN& m_design;
     const PNR_FABRIC& m_fabric;
     const std::vector<PNR_ATOM>& m_atoms;
-    std::vector<PNR_MOLECULE_RUN>& m_runs;
+    PNR_MOLECULE_RUNS& m_runs;
     std::vector<bool> m_taken;
 };
 
@@ -99,7 +104,7 @@ bool MOLECULE_BUILDER::add(PNR_MOLECULE& molecule, int id, int offset) const
 }
 
 // A chain runs downwards, so the area of each piece limits those of the others.
-bool MOLECULE_BUILDER::align(PNR_MOLECULE_RUN& run) const
+bool MOLECULE_BUILDER::align(std::span<PNR_MOLECULE> run) const
 {
     const auto shifted = [](GEN_RECT area, int rows) { return area.y += rows, area; };
     GEN_RECT top = PNR_ANYWHERE;
@@ -110,8 +115,10 @@ bool MOLECULE_BUILDER::align(PNR_MOLECULE_RUN& run) const
     return !top.is_empty();
 }
 
-void MOLECULE_BUILDER::keep(PNR_MOLECULE_RUN run)
+// The run's molecules move to the end of the list.
+void MOLECULE_BUILDER::keep(std::span<PNR_MOLECULE> run)
 {
+    m_runs.runs.push_back({static_cast<int>(m_runs.molecules.size()), static_cast<int>(run.size())});
     for (PNR_MOLECULE& molecule : run) {
         for (const PNR_MOLECULE::MEMBER& member : molecule.members)
             m_taken[member.atom] = true;
@@ -119,8 +126,8 @@ void MOLECULE_BUILDER::keep(PNR_MOLECULE_RUN run)
             add_register(molecule, molecule.members[i]);
         if (molecule.fixed_block == PNR_NONE && molecule.area.width == 1 && molecule.area.height == 1)
             molecule.fixed_block = m_fabric.find_only_block(molecule.kind, molecule.area.x, molecule.area.y);
+        m_runs.molecules.push_back(std::move(molecule));
     }
-    m_runs.push_back(std::move(run));
 }
 
 // A register sits beside the logic cell that feeds it, unless a constraint of either says otherwise.
@@ -168,7 +175,7 @@ bool MOLECULE_BUILDER::form_chain(const std::vector<int>& chain)
 {
     const int per_block = static_cast<int>(kind_of(chain.front()).slots.at(m_atoms[chain.front()].element).size());
     for (int start = 0; start < per_block; ++start) {
-        PNR_MOLECULE_RUN run((start + chain.size() + per_block - 1) / per_block);
+        std::vector<PNR_MOLECULE> run((start + chain.size() + per_block - 1) / per_block);
         if (run.size() > 1)
             for (PNR_MOLECULE& piece : run)
                 piece.fixed_rank = &piece == &run.front() ? start : 0;
@@ -178,7 +185,7 @@ bool MOLECULE_BUILDER::form_chain(const std::vector<int>& chain)
             fits = add(piece, chain[link], static_cast<int>(piece.members.size()));
         }
         if (fits && run.front().fixed_rank + std::ssize(run.front().members) <= per_block && align(run)) {
-            keep(std::move(run));
+            keep(run);
             return true;
         }
     }
@@ -212,8 +219,11 @@ std::vector<int> MOLECULE_BUILDER::find_linked_atoms(int first) const
 bool MOLECULE_BUILDER::form_linked_group(int first)
 {
     const DEV_ELEMENT_ENUM block = kind_of(first).element;
-    PNR_MOLECULE_RUN run(1);
-    PNR_MOLECULE negative{.kind = m_fabric.kind_with_site(m_atoms[first].element)};
+    // The molecule, and the negative half of a differential pin, which goes with it where the pin has one.
+    std::array<PNR_MOLECULE, 2> run = {PNR_MOLECULE{},
+                                       PNR_MOLECULE{.kind = m_fabric.kind_with_site(m_atoms[first].element)}};
+    PNR_MOLECULE& molecule = run[0];
+    PNR_MOLECULE& negative = run[1];
     // A logic cell forms a molecule on its own; every atom of the design comes here, so neither its group nor the
     // kinds of site that the group takes cost an allocation.
     const std::vector<int> linked = block == DEV_ELEMENT_LAB ? std::vector<int>() : find_linked_atoms(first);
@@ -227,36 +237,36 @@ bool MOLECULE_BUILDER::form_linked_group(int first)
             return false;
         if (!is_negative)
             elements.set(element);
-        if (!add(is_negative ? negative : run[0], id, 0))
+        if (!add(is_negative ? negative : molecule, id, 0))
             return false;
         if (atom->is_io_pad() && !is_negative)
-            run[0].io_standard = m_fabric.io_standard(atom);
-        run[0].fills_block |= block == DEV_ELEMENT_IO || is_wide_multiplier(atom);
+            molecule.io_standard = m_fabric.io_standard(atom);
+        molecule.fills_block |= block == DEV_ELEMENT_IO || is_wide_multiplier(atom);
     }
 
     if (block == DEV_ELEMENT_MAC) {
-        std::ranges::sort(run[0].members, {},
+        std::ranges::sort(molecule.members, {},
                           [&](const PNR_MOLECULE::MEMBER& member) { return m_atoms[member.atom].element; });
-        for (const PNR_MOLECULE::MEMBER& member : run[0].members)
-            list_controls(m_atoms[member.atom].node, run[0].shared_controls);
+        for (const PNR_MOLECULE::MEMBER& member : molecule.members)
+            list_controls(m_atoms[member.atom].node, molecule.shared_controls);
     }
-    if (run[0].fills_block) {
-        if (run[0].fixed_rank > 0)
+    if (molecule.fills_block) {
+        if (molecule.fixed_rank > 0)
             return false;
-        run[0].fixed_rank = 0;
+        molecule.fixed_rank = 0;
     }
-    if (!negative.members.empty() || m_fabric.is_differential(run[0].io_standard)) {
-        negative.io_standard = run[0].io_standard;
+    const bool has_negative = !negative.members.empty() || m_fabric.is_differential(molecule.io_standard);
+    if (has_negative) {
+        negative.io_standard = molecule.io_standard;
         negative.fills_block = true;
-        run.push_back(std::move(negative));
     }
-    keep(std::move(run));
+    keep(std::span(run).first(has_negative ? 2 : 1));
     return true;
 }
 
 } // namespace
 
-std::string pnr_form_molecules(const PNR_DESIGN& design, std::vector<PNR_MOLECULE_RUN>* runs)
+std::string pnr_form_molecules(const PNR_DESIGN& design, PNR_MOLECULE_RUNS* runs)
 {
     return MOLECULE_BUILDER(design, *runs).build();
 }

@@ -21,7 +21,17 @@ struct PNR_MOLECULE {
     std::vector<const void*> shared_controls = {};
 };
 
-// Molecules that go into consecutive blocks, as for PNR_MACRO. The negative half of a differential pin may be empty.
-using PNR_MOLECULE_RUN = std::vector<PNR_MOLECULE>;
+// The molecules of a design, in runs that go into consecutive blocks, as for PNR_MACRO; the negative half of a
+// differential pin may be empty. Nearly every run is one molecule, so the runs lie one after another in one list
+// rather than each in a list of its own.
+struct PNR_MOLECULE_RUNS {
+    struct RUN {
+        int first; // in `molecules`
+        int length;
+    };
 
-std::string pnr_form_molecules(const PNR_DESIGN& design, std::vector<PNR_MOLECULE_RUN>* runs);
+    std::vector<PNR_MOLECULE> molecules;
+    std::vector<RUN> runs;
+};
+
+std::string pnr_form_molecules(const PNR_DESIGN& design, PNR_MOLECULE_RUNS* runs);

@@ -122,13 +122,10 @@ struct POOL {
 
 class PACKER {
 public:
-    PACKER(PNR_DESIGN& design, std::vector<PNR_MOLECULE_RUN> runs)
-        : m_design(design), m_limits(k_limits_by_tightness[design.problem.tightness])
+    PACKER(PNR_DESIGN& design, PNR_MOLECULE_RUNS runs)
+        : m_design(design), m_limits(k_limits_by_tightness[design.problem.tightness]),
+          m_molecules(std::move(runs.molecules)), m_runs(std::move(runs.runs))
     {
-        for (PNR_MOLECULE_RUN& run : runs) {
-            m_runs.emplace_back(static_cast<int>(m_molecules.size()), static_cast<int>(run.size()));
-            std::ranges::move(run, std::back_inserter(m_molecules));
-        }
         m_cluster_of.assign(m_molecules.size(), PNR_NONE);
         m_gains.assign(m_molecules.size(), 0);
     }
@@ -166,7 +163,7 @@ private:
     PNR_DESIGN& m_design;
     LIMITS m_limits;
     std::vector<PNR_MOLECULE> m_molecules;
-    std::vector<std::pair<int, int>> m_runs; // first molecule and length
+    std::vector<PNR_MOLECULE_RUNS::RUN> m_runs;
     MOLECULE_PINS m_pins;
     // The molecules on each net, in the order of the molecules: those of net n from m_first_on_net[n] on.
     std::vector<int> m_molecules_on_net;
@@ -603,7 +600,7 @@ void PACKER::add_unrelated(int cluster)
 
 std::string pnr_pack(PNR_DESIGN& design)
 {
-    std::vector<PNR_MOLECULE_RUN> runs;
+    PNR_MOLECULE_RUNS runs;
     const std::string failure = pnr_form_molecules(design, &runs);
     return failure.empty() ? PACKER(design, std::move(runs)).pack() : failure;
 }
