@@ -82,11 +82,15 @@ void AMM_CONNECTION_RECORDS::clear()
     m_last_atom = k_no_atom;
 }
 
-std::size_t AMM_CONNECTION_RECORDS::find_slot(std::string_view atom_name) const
+std::size_t AMM_CONNECTION_RECORDS::find_slot(std::string_view atom_name, std::size_t hash) const
 {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = hash_of(atom_name) & mask;
-    while (m_slots[slot] != k_empty_slot && name_of(m_atoms[m_slots[slot]]) != atom_name)
+    std::size_t slot = hash & mask;
+    const auto holds_another = [&](std::uint32_t place) {
+        const ATOM& atom = m_atoms[place];
+        return atom.hash != hash || name_of(atom) != atom_name;
+    };
+    while (m_slots[slot] != k_empty_slot && holds_another(m_slots[slot]))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -97,7 +101,7 @@ std::uint32_t AMM_CONNECTION_RECORDS::find_atom(std::string_view atom_name)
         return m_last_atom;
     if (m_atoms.empty())
         return k_no_atom;
-    const std::uint32_t atom = m_slots[find_slot(atom_name)];
+    const std::uint32_t atom = m_slots[find_slot(atom_name, hash_of(atom_name))];
     if (atom != k_empty_slot)
         m_last_atom = atom;
     return atom == k_empty_slot ? k_no_atom : atom;
@@ -110,11 +114,12 @@ std::uint32_t AMM_CONNECTION_RECORDS::find_or_add_atom(std::string_view atom_nam
         return m_last_atom;
     if ((m_atoms.size() + 1) * k_fullness_denominator > m_slots.size() * k_fullness_numerator)
         grow_slots();
-    const std::size_t slot = find_slot(atom_name);
+    const std::size_t hash = hash_of(atom_name);
+    const std::size_t slot = find_slot(atom_name, hash);
     if (m_slots[slot] == k_empty_slot) {
         INTERNAL_ASSERT(m_atoms.size() < k_empty_slot);
         m_slots[slot] = static_cast<std::uint32_t>(m_atoms.size());
-        m_atoms.push_back({m_name_text.size(), static_cast<std::uint32_t>(atom_name.size()), k_end_of_chain});
+        m_atoms.push_back({m_name_text.size(), static_cast<std::uint32_t>(atom_name.size()), k_end_of_chain, hash});
         m_name_text += atom_name;
     }
     m_last_atom = m_slots[slot];
@@ -146,11 +151,17 @@ AMM_CONNECTION_RECORDS::ADDED AMM_CONNECTION_RECORDS::find_or_add(const KEY& key
     return {record.info, true};
 }
 
+// The names differ, so each atom takes the first empty slot from its hash on, with no name read.
 void AMM_CONNECTION_RECORDS::grow_slots()
 {
     m_slots.assign(std::max(k_smallest_table, m_slots.size() * 2), k_empty_slot);
-    for (std::uint32_t atom = 0; atom < m_atoms.size(); ++atom)
-        m_slots[find_slot(name_of(m_atoms[atom]))] = atom;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::uint32_t atom = 0; atom < m_atoms.size(); ++atom) {
+        std::size_t slot = m_atoms[atom].hash & mask;
+        while (m_slots[slot] != k_empty_slot)
+            slot = (slot + 1) & mask;
+        m_slots[slot] = atom;
+    }
 }
 
 void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const

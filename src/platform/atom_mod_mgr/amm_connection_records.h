@@ -55,11 +55,12 @@ private:
         std::size_t name_start; // in the text of the names
         std::uint32_t name_size;
         std::uint32_t last; // the atom's last record
+        std::size_t hash;   // of the name, which a search compares first and the table's growth takes again
     };
 
     std::string_view name_of(const ATOM& atom) const { return {m_name_text.data() + atom.name_start, atom.name_size}; }
-    // The slot that holds the atom of this name, or the empty one where the search ends.
-    std::size_t find_slot(std::string_view atom_name) const;
+    // The slot that holds the atom of this name and hash, or the empty one where the search ends.
+    std::size_t find_slot(std::string_view atom_name, std::size_t hash) const;
     // Also after a move, which leaves no atoms.
     bool is_last_atom(std::string_view atom_name) const
     {
