@@ -39,9 +39,36 @@ std::string PNR_DESIGN::name_of(const PNR_CLUSTER& cluster) const
     return pnr_name_of(atoms[*std::ranges::find_if(cluster.atoms, [](int atom) { return atom != PNR_NONE; })].node);
 }
 
+namespace {
+
+// The element of each atom's site, which the fabric finds by the name of the atom's type and by its mode: a design has
+// few of either, so each pair is asked of the fabric once.
+class SITE_ELEMENTS {
+public:
+    explicit SITE_ELEMENTS(const PNR_FABRIC& fabric) : m_fabric(fabric) {}
+
+    DEV_ELEMENT_ENUM of(const CDB_ATOM_NODE* atom)
+    {
+        const KIND kind{&atom->get_type_info(), atom->get_mode()};
+        const auto known = std::ranges::find(m_kinds, kind, &std::pair<KIND, DEV_ELEMENT_ENUM>::first);
+        if (known != m_kinds.end())
+            return known->second;
+        return m_kinds.emplace_back(kind, m_fabric.site_element(atom)).second;
+    }
+
+private:
+    using KIND = std::pair<const CDB_ATOM_TYPE_INFO*, DEV_PHYS_IMPL_ENUM>;
+
+    const PNR_FABRIC& m_fabric;
+    std::vector<std::pair<KIND, DEV_ELEMENT_ENUM>> m_kinds;
+};
+
+} // namespace
+
 std::string pnr_load_atoms(PNR_DESIGN& design)
 {
     const PNR_PROBLEM& problem = design.problem;
+    SITE_ELEMENTS site_elements(design.fabric);
     design.atoms.resize(static_cast<std::size_t>(design.index.size()));
     std::map<DEV_ELEMENT_ENUM, int> demand;
     // In the netlist's order, which decides the atom that a failure names.
@@ -49,7 +76,7 @@ std::string pnr_load_atoms(PNR_DESIGN& design)
         const int number = design.number_of(node);
         if (number == PNR_NONE)
             continue; // an atom that shares its id with one listed later
-        const DEV_ELEMENT_ENUM element = design.fabric.site_element(node);
+        const DEV_ELEMENT_ENUM element = site_elements.of(node);
         if (element == DEV_ELEMENT_INVALID)
             return fmt::format("the device has no place for node \"{}\" of type {}", pnr_name_of(node),
                                node->get_type_info().name);

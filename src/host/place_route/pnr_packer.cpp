@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <ranges>
 #include <span>
 
 namespace {
@@ -288,15 +289,17 @@ void PACKER::index_reaches()
 // Those with a rank of their own go first, then the long ones, which have the fewest ranks to choose from.
 std::string PACKER::pack_fixed_molecules()
 {
-    std::vector<int> fixed;
+    // In a recompile nearly every molecule is fixed, and few keys are told apart: the molecules are dealt into a list
+    // for each key, in the order in which they come, as a stable sort would leave them.
+    std::map<std::pair<bool, std::ptrdiff_t>, std::vector<int>> fixed_by_order;
     for (const auto& [first, length] : m_runs)
         if (length == 1 || !m_molecules[first].fills_block)
             for (int molecule = first; molecule < first + length; ++molecule)
-                if (m_molecules[molecule].fixed_block != PNR_NONE)
-                    fixed.push_back(molecule);
-    std::ranges::stable_sort(fixed, {}, [this](int molecule) {
-        return std::pair(m_molecules[molecule].fixed_rank == PNR_NONE, -std::ssize(m_molecules[molecule].members));
-    });
+                if (const PNR_MOLECULE& wanted = m_molecules[molecule]; wanted.fixed_block != PNR_NONE)
+                    fixed_by_order[{wanted.fixed_rank == PNR_NONE, -std::ssize(wanted.members)}].push_back(molecule);
+    std::vector<int> fixed;
+    for (const std::vector<int>& molecules : std::views::values(fixed_by_order))
+        fixed.insert(fixed.end(), molecules.begin(), molecules.end());
 
     std::map<int, int> cluster_in_block;
     for (const int molecule : fixed) {
