@@ -129,8 +129,9 @@ private:
         std::vector<DEV_ELEMENT_ENUM> parent_element_types;
         std::array<int, NUM_PORT_PIN_DIRECTIONS> num_pins{};
         std::array<std::unordered_map<int, PORT_TYPE_INFO>, NUM_PORT_PIN_DIRECTIONS> port_info;
-        // By port type, whether the map above has it: every term of every atom asks when the records are made.
-        std::array<std::vector<bool>, NUM_PORT_PIN_DIRECTIONS> numbers_port;
+        // The same by port type from 0 on, a port that the map lacks without width: every term of every atom asks,
+        // when the records are made and when the timing netlist is indexed and annotated.
+        std::array<std::vector<PORT_TYPE_INFO>, NUM_PORT_PIN_DIRECTIONS> port_info_by_type;
         // The sites that take the type, counted when first asked: every atom's record asks for its type's.
         mutable std::optional<int> site_count;
     };

@@ -133,10 +133,10 @@ void FITCC_DEVICE::number_pins(CDB_WYSIWYG_TYPE atom_type)
             info.port_info[direction].insert({port.type, {port_width, info.num_pins[direction]}}).second;
         INTERNAL_ASSERT(insert_result);
         info.num_pins[direction] += port_width;
-        if (std::vector<bool>& numbers = info.numbers_port[direction]; port.type >= 0) {
-            if (std::cmp_greater_equal(port.type, numbers.size()))
-                numbers.resize(static_cast<std::size_t>(port.type) + 1);
-            numbers[static_cast<std::size_t>(port.type)] = true;
+        if (std::vector<PORT_TYPE_INFO>& by_type = info.port_info_by_type[direction]; port.type >= 0) {
+            if (std::cmp_greater_equal(port.type, by_type.size()))
+                by_type.resize(static_cast<std::size_t>(port.type) + 1);
+            by_type[static_cast<std::size_t>(port.type)] = info.port_info[direction].at(port.type);
         }
     }
 }
@@ -323,8 +323,8 @@ bool FITCC_DEVICE::numbers_port_of_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PI
     const ATOM_TYPE_INFO& info = info_of(atom_type);
     if (port_type < 0)
         return info.port_info[direction].contains(port_type);
-    const std::vector<bool>& numbers = info.numbers_port[direction];
-    return std::cmp_less(port_type, numbers.size()) && numbers[static_cast<std::size_t>(port_type)];
+    const std::vector<PORT_TYPE_INFO>& by_type = info.port_info_by_type[direction];
+    return std::cmp_less(port_type, by_type.size()) && by_type[static_cast<std::size_t>(port_type)].width > 0;
 }
 
 int FITCC_DEVICE::get_unique_pin_id_for_pin_on_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction,
@@ -338,8 +338,13 @@ int FITCC_DEVICE::get_unique_pin_id_for_pin_on_atom_type(CDB_WYSIWYG_TYPE atom_t
     else
         INTERNAL_ERROR("Invalid port pin direction.");
 
-    const auto found = info.port_info[direction].find(port_type);
-    const PORT_TYPE_INFO port_type_info = found == info.port_info[direction].end() ? PORT_TYPE_INFO() : found->second;
+    PORT_TYPE_INFO port_type_info;
+    if (const std::vector<PORT_TYPE_INFO>& by_type = info.port_info_by_type[direction]; port_type >= 0) {
+        if (std::cmp_less(port_type, by_type.size()))
+            port_type_info = by_type[static_cast<std::size_t>(port_type)];
+    } else if (const auto found = info.port_info[direction].find(port_type); found != info.port_info[direction].end()) {
+        port_type_info = found->second;
+    }
     INTERNAL_ASSERT(bus_index >= 0 && bus_index < port_type_info.width);
     return port_type_info.first_pin_id + bus_index;
 }
