@@ -1,5 +1,6 @@
 #include "host/place_route/pnr_search.h"
 
+#include "platform/base/internal_error.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_die_info.h"
 
@@ -30,12 +31,14 @@ constexpr int k_any_detour = 1 << 16;
 // the block then contest for ever while free wires further off would serve one of them.
 constexpr int k_rounds_within_detour = 8;
 
+// A node is set up when the search first reaches its element, in room that comes zeroed: a recompile routes few nets
+// over a die of more than a million elements. Every cost is above 0, so a cost of 0 tells a node that is not set up.
 struct NODE {
     std::int16_t xmin, ymin, xmax, ymax;
     bool is_input_line;
     bool is_listed = false; // among the shared elements
     std::int16_t users = 0;
-    float cost; // its own, plus what past congestion added
+    float cost = 0; // its own, plus what past congestion added
 
     // Of the search that last reached it.
     unsigned search = 0;
@@ -76,12 +79,21 @@ private:
     bool reach_all(PNR_NET& net);
     bool reach(PNR_NET& net, PNR_NET::TARGET& target, int detour);
     int start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int detour);
-    void offer(DEV_GLOBAL_ID gid, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop = PNR_NONE);
+    // The node is the element's own, which the caller has at hand.
+    void offer(DEV_GLOBAL_ID gid, NODE& node, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop = PNR_NONE);
     float price_of(const NODE& node) const { return node.cost * (1 + m_sharing_penalty * node.users); }
-    // Whether the net at hand may take the element.
-    bool may_take(DEV_GLOBAL_ID gid) const
+    // The element's node, set up when first asked for.
+    NODE& node_of(DEV_GLOBAL_ID gid) const
     {
-        const NODE& node = m_nodes[gid];
+        NODE& node = m_nodes[gid];
+        if (node.cost == 0) [[unlikely]]
+            set_up(node, m_graph[gid]);
+        return node;
+    }
+    static void set_up(NODE& node, const DDKN_ROUTE_ELEMENT& element);
+    // Whether the net at hand may take the element, whose node this is.
+    bool may_take(DEV_GLOBAL_ID gid, const NODE& node) const
+    {
         const int reserved = m_reservations.net_for(gid);
         return (reserved == PNR_NONE || reserved == m_net) && node.xmin >= m_bounds.x && node.ymin >= m_bounds.y &&
                node.xmax <= m_bounds.xmax() && node.ymax <= m_bounds.ymax();
@@ -92,7 +104,7 @@ private:
     std::span<const DDKN_ROUTE_ELEMENT> m_graph;
     std::vector<PNR_NET>& m_nets;
     const PNR_RESERVATIONS& m_reservations;
-    std::vector<NODE> m_nodes;
+    mutable std::vector<NODE, DDKN_ZEROED_ROOM<NODE>> m_nodes; // by global id; see node_of()
     // The elements that more than one net has taken since the history was last raised, among them every element that
     // more than one net holds now: a round's history is raised on these, rather than on a pass over the whole die.
     std::vector<DEV_GLOBAL_ID> m_shared;
@@ -106,22 +118,24 @@ private:
 };
 
 SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const PNR_RESERVATIONS& reservations)
-    : m_routing(*die.get_route_info()), m_graph(m_routing.get_route_graph()), m_nets(nets), m_reservations(reservations)
+    : m_routing(*die.get_route_info()), m_graph(m_routing.get_route_graph()), m_nets(nets),
+      m_reservations(reservations), m_nodes(m_graph.size())
 {
-    m_nodes.reserve(m_graph.size());
-    for (const DDKN_ROUTE_ELEMENT& element : m_graph) {
-        const GEN_RECT extent = pnr_extent_of(element);
-        m_nodes.push_back(
-            {.xmin = static_cast<std::int16_t>(extent.x),
-             .ymin = static_cast<std::int16_t>(extent.y),
-             .xmax = static_cast<std::int16_t>(extent.xmax()),
-             .ymax = static_cast<std::int16_t>(extent.ymax()),
-             .is_input_line = element.get_element_enum() == DEV_ELEMENT_BLOCK_INPUT_LINE,
-             .cost = k_cost_per_element + k_cost_per_cell_of_length * static_cast<float>(element.get_length())});
-    }
     for (const PNR_NET& net : m_nets)
         for (int hop = 0; hop < net.fixed_hops; ++hop)
             add_user(net.route[hop].gid);
+}
+
+void SEARCH::set_up(NODE& node, const DDKN_ROUTE_ELEMENT& element)
+{
+    const GEN_RECT extent = pnr_extent_of(element);
+    node = {.xmin = static_cast<std::int16_t>(extent.x),
+            .ymin = static_cast<std::int16_t>(extent.y),
+            .xmax = static_cast<std::int16_t>(extent.xmax()),
+            .ymax = static_cast<std::int16_t>(extent.ymax()),
+            .is_input_line = element.get_element_enum() == DEV_ELEMENT_BLOCK_INPUT_LINE,
+            .cost = k_cost_per_element + k_cost_per_cell_of_length * static_cast<float>(element.get_length())};
+    INTERNAL_ASSERT(node.cost > 0);
 }
 
 std::optional<PNR_SEARCH_FAILURE> SEARCH::run(const PNR_PROGRESS& report_progress)
@@ -152,14 +166,14 @@ std::optional<PNR_SEARCH_FAILURE> SEARCH::run(const PNR_PROGRESS& report_progres
 DEV_GLOBAL_ID SEARCH::find_contested(const PNR_NET& net) const
 {
     for (const PNR_NET::HOP& hop : net.route)
-        if (m_nodes[hop.gid].users > 1)
+        if (node_of(hop.gid).users > 1)
             return hop.gid;
     return DEV_ILLEGAL_GLOBAL_ID;
 }
 
 void SEARCH::add_user(DEV_GLOBAL_ID gid)
 {
-    NODE& node = m_nodes[gid];
+    NODE& node = node_of(gid);
     if (++node.users > 1 && !node.is_listed) {
         node.is_listed = true;
         m_shared.push_back(gid);
@@ -172,7 +186,7 @@ int SEARCH::raise_history()
 {
     int contested = 0;
     std::erase_if(m_shared, [&](DEV_GLOBAL_ID gid) {
-        NODE& node = m_nodes[gid];
+        NODE& node = node_of(gid);
         if (node.users <= 1) {
             node.is_listed = false;
             return true;
@@ -208,7 +222,7 @@ bool SEARCH::reroute(PNR_NET& net)
 bool SEARCH::reach_all(PNR_NET& net)
 {
     for (int hop = net.fixed_hops; hop < std::ssize(net.route); ++hop)
-        --m_nodes[net.route[hop].gid].users;
+        --node_of(net.route[hop].gid).users;
     net.route.resize(net.fixed_hops);
     return std::ranges::all_of(net.targets, [&](PNR_NET::TARGET& target) {
         return reach(net, target, m_detour) || reach(net, target, k_any_detour);
@@ -223,19 +237,20 @@ bool SEARCH::reach(PNR_NET& net, PNR_NET::TARGET& target, int detour)
         std::pop_heap(m_heap.begin(), m_heap.end());
         const CANDIDATE here = m_heap.back();
         m_heap.pop_back();
-        if (here.path_cost > m_nodes[here.gid].path_cost)
+        const NODE& reached = node_of(here.gid);
+        if (here.path_cost > reached.path_cost)
             continue;
-        if (m_nodes[here.gid].is_input_line) {
+        if (reached.is_input_line) {
             keep_path(net, here.gid);
             target.line = static_cast<int>(net.route.size()) - 1;
             return true;
         }
         for (const DEV_GLOBAL_ID next : m_routing.get_fanouts(here.gid)) {
-            const NODE& node = m_nodes[next];
+            NODE& node = node_of(next);
             const int cells = distance(node, target);
             // A wire still has an input line to pay for, which the estimate counts as two cells.
             if (node.is_input_line ? cells == 0 : cells <= limit)
-                offer(next, here.path_cost + price_of(node), here.gid, node.is_input_line ? 0 : cells + 2);
+                offer(next, node, here.path_cost + price_of(node), here.gid, node.is_input_line ? 0 : cells + 2);
         }
     }
     return false;
@@ -246,18 +261,18 @@ int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int 
 {
     ++m_search;
     m_heap.clear();
-    int nearest = distance(m_nodes[net.buffers.front()], target);
+    int nearest = distance(node_of(net.buffers.front()), target);
     for (const PNR_NET::HOP& hop : net.route)
-        if (const NODE& node = m_nodes[hop.gid]; !node.is_input_line)
+        if (const NODE& node = node_of(hop.gid); !node.is_input_line)
             nearest = std::min(nearest, distance(node, target));
     const int limit = nearest + detour;
 
     // All of the route within the limit is reached for free, so no path runs into it a second time.
     for (int hop = 0; hop < std::ssize(net.route); ++hop) {
-        const NODE& node = m_nodes[net.route[hop].gid];
+        NODE& node = node_of(net.route[hop].gid);
         const int cells = distance(node, target);
         if (!node.is_input_line && cells <= limit)
-            offer(net.route[hop].gid, 0, DEV_ILLEGAL_GLOBAL_ID, cells + 2, hop);
+            offer(net.route[hop].gid, node, 0, DEV_ILLEGAL_GLOBAL_ID, cells + 2, hop);
     }
     // A net leaves its block through one output buffer. Kept routes that stay within the block, on local lines,
     // have none yet.
@@ -265,16 +280,17 @@ int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int 
         return std::ranges::find(net.buffers, hop.gid) != net.buffers.end();
     });
     if (!has_buffer)
-        for (const DEV_GLOBAL_ID buffer : net.buffers)
-            offer(buffer, price_of(m_nodes[buffer]), DEV_ILLEGAL_GLOBAL_ID, nearest + 2);
+        for (const DEV_GLOBAL_ID buffer : net.buffers) {
+            NODE& node = node_of(buffer);
+            offer(buffer, node, price_of(node), DEV_ILLEGAL_GLOBAL_ID, nearest + 2);
+        }
     return limit;
 }
 
-void SEARCH::offer(DEV_GLOBAL_ID gid, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop)
+void SEARCH::offer(DEV_GLOBAL_ID gid, NODE& node, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop)
 {
-    if (!may_take(gid))
+    if (!may_take(gid, node))
         return;
-    NODE& node = m_nodes[gid];
     if (node.search == m_search && node.path_cost <= path_cost)
         return;
     node.search = m_search;
@@ -289,9 +305,9 @@ void SEARCH::keep_path(PNR_NET& net, DEV_GLOBAL_ID end)
 {
     m_path.clear();
     DEV_GLOBAL_ID gid = end;
-    for (; gid != DEV_ILLEGAL_GLOBAL_ID && m_nodes[gid].hop == PNR_NONE; gid = m_nodes[gid].reached_from)
+    for (; gid != DEV_ILLEGAL_GLOBAL_ID && node_of(gid).hop == PNR_NONE; gid = node_of(gid).reached_from)
         m_path.push_back(gid);
-    int driver = gid == DEV_ILLEGAL_GLOBAL_ID ? PNR_NONE : m_nodes[gid].hop;
+    int driver = gid == DEV_ILLEGAL_GLOBAL_ID ? PNR_NONE : node_of(gid).hop;
     for (auto step = m_path.rbegin(); step != m_path.rend(); ++step) {
         add_user(*step);
         net.route.push_back({*step, std::exchange(driver, static_cast<int>(net.route.size()))});
