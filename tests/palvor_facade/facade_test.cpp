@@ -2,8 +2,10 @@
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
 #include "platform/facade/cmp_partition_database.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_stored_places.h"
 #include "platform/persist/pdb_file.h"
 #include "support/compile/test_compile.h"
 
@@ -12,6 +14,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
 
 using testing::HasSubstr;
 
@@ -169,6 +172,45 @@ TEST(Facade, AnAtomWhoseNameTheHierarchyLacksIsRefusedWithTheFile)
     EXPECT_EQ(load_generation(), 0);
     EXPECT_THAT(messages.text(), HasSubstr("db/top.cmp.cdb\" is damaged: atom"));
     EXPECT_THAT(messages.text(), HasSubstr("has a name that"));
+}
+
+// A load that keeps the netlist's records lends them to the next read of the stage's records while the file's stamp
+// is the one read: the records of a body damaged behind an unchanged header are those kept, which a read of its own
+// would refuse. A file saved again, or records let go, are read anew.
+TEST(Facade, TheRecordsKeptFromALoadAreTakenWhileTheFileIsTheOneRead)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 2);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+    const CMP_STAGE_DATABASE stage("top", CMP_STAGE_SYNTHESIZED);
+    const auto keep = [&] {
+        EXPECT_NE(stage.load_keeping_records(), nullptr);
+        CDB_ATOM_NODE::set_netlist(compile.netlist());
+    };
+    const auto atoms_read = [&] {
+        std::optional<CDB_STORED_RECORDS> records;
+        EXPECT_NE(stage.load_records(&records), nullptr);
+        return records ? std::ssize(records->get_atoms()) : -1;
+    };
+
+    keep();
+    grow_to(compile, 3);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+    EXPECT_EQ(atoms_read(), 3);
+
+    const std::string file = "db/top.map.cdb";
+    std::string damaged = read_text_file(file);
+    damaged.back() = static_cast<char>(~damaged.back());
+    keep();
+    write_text_file(file, damaged);
+    EXPECT_EQ(atoms_read(), 3);
+    EXPECT_THROW(atoms_read(), PDB_DATABASE_EXCEPTION);
+
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+    keep();
+    CMP_STAGE_DATABASE::release_kept_records();
+    write_text_file(file, damaged);
+    EXPECT_THROW(atoms_read(), PDB_DATABASE_EXCEPTION);
 }
 
 TEST(Facade, AProcessKilledWhileSavingLeavesAWholeDatabase)

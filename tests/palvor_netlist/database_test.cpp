@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -431,45 +432,60 @@ TEST(Database, APartWrittenFromTheStoredRecordsIsThePartOfTheEntry)
     design.chip()->save("whole.cdb");
     const std::vector<CDB_ATOM_NODE*> atoms(design.netlist()->nodes().begin(), design.netlist()->nodes().end());
 
-    const CDB_STORED_RECORDS records = cdb_load_chip_records("whole.cdb");
-    ASSERT_TRUE(records.has_netlist());
-    ASSERT_EQ(records.get_atoms().size(), atoms.size());
-    for (std::size_t position = 0; position < atoms.size(); ++position) {
-        const CDB_ATOM_NODE* atom = atoms[position];
-        const CDB_ATOM_OTERM* named_by = atom->get_instance_name_id() ? nullptr : atom->get_preferred_oterm();
-        EXPECT_EQ(records.get_atoms()[position].id, atom->get_id());
-        EXPECT_EQ(records.get_atoms()[position].name_id,
-                  named_by ? named_by->get_instance_name_id() : atom->get_instance_name_id());
-        std::vector<HDB_NAME_ID> names{atom->get_instance_name_id()};
-        for (const CDB_ATOM_ITERM* input : atom->iterms())
-            names.push_back(input->get_instance_name_id());
-        for (const CDB_ATOM_OTERM* output : atom->oterms())
-            names.push_back(output->get_instance_name_id());
-        EXPECT_THAT(records.get_name_ids(position), testing::ElementsAreArray(names));
-    }
-    EXPECT_EQ(*records.get_chip().get_dfp_result()->get_atom_tlr_name(9), "area");
-
+    // The records that a whole read of the file keeps are those read alone.
+    const auto read_whole = [&](const std::string& path) {
+        std::optional<CDB_STORED_RECORDS> kept;
+        const std::unique_ptr<CDB_CHIP_DB_ENTRY> chip = cdb_load_chip_and_records(path, &kept);
+        EXPECT_EQ(chip->get_atom_netlist()->size(), std::ssize(atoms));
+        EXPECT_TRUE(kept.has_value());
+        return kept ? std::move(*kept) : cdb_load_chip_records(path);
+    };
     const struct {
         const char* case_name;
-        std::function<bool(int position)> is_kept;
-    } parts[] = {
-        {"every atom", [](int) { return true; }},
-        {"no atom", [](int) { return false; }},
-        {"a third left out", [](int position) { return position % 3 != 0; }},
-        {"the last alone", [&](int position) { return position + 1 == std::ssize(atoms); }},
-    };
-    for (const auto& part : parts) {
-        SCOPED_TRACE(part.case_name);
-        std::vector<CDB_ATOM_NODE*> kept;
-        std::vector<std::int32_t> positions;
-        for (int position = 0; position < std::ssize(atoms); ++position)
-            if (part.is_kept(position)) {
-                kept.push_back(atoms[position]);
-                positions.push_back(position);
-            }
-        cdb_save_chip_part("expected.cdb", *design.chip(), kept);
-        records.save_part("part.cdb", positions);
-        EXPECT_TRUE(read_text_file("part.cdb") == read_text_file("expected.cdb"));
+        std::function<CDB_STORED_RECORDS(const std::string&)> read;
+    } readers[] = {{"read alone", &cdb_load_chip_records}, {"kept from a whole read", read_whole}};
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.case_name);
+        const CDB_STORED_RECORDS records = reader.read("whole.cdb");
+        ASSERT_TRUE(records.has_netlist());
+        ASSERT_EQ(records.get_atoms().size(), atoms.size());
+        for (std::size_t position = 0; position < atoms.size(); ++position) {
+            const CDB_ATOM_NODE* atom = atoms[position];
+            const CDB_ATOM_OTERM* named_by = atom->get_instance_name_id() ? nullptr : atom->get_preferred_oterm();
+            EXPECT_EQ(records.get_atoms()[position].id, atom->get_id());
+            EXPECT_EQ(records.get_atoms()[position].name_id,
+                      named_by ? named_by->get_instance_name_id() : atom->get_instance_name_id());
+            std::vector<HDB_NAME_ID> names{atom->get_instance_name_id()};
+            for (const CDB_ATOM_ITERM* input : atom->iterms())
+                names.push_back(input->get_instance_name_id());
+            for (const CDB_ATOM_OTERM* output : atom->oterms())
+                names.push_back(output->get_instance_name_id());
+            EXPECT_THAT(records.get_name_ids(position), testing::ElementsAreArray(names));
+        }
+        EXPECT_EQ(*records.get_chip().get_dfp_result()->get_atom_tlr_name(9), "area");
+
+        const struct {
+            const char* case_name;
+            std::function<bool(int position)> is_kept;
+        } parts[] = {
+            {"every atom", [](int) { return true; }},
+            {"no atom", [](int) { return false; }},
+            {"a third left out", [](int position) { return position % 3 != 0; }},
+            {"the last alone", [&](int position) { return position + 1 == std::ssize(atoms); }},
+        };
+        for (const auto& part : parts) {
+            SCOPED_TRACE(part.case_name);
+            std::vector<CDB_ATOM_NODE*> kept;
+            std::vector<std::int32_t> positions;
+            for (int position = 0; position < std::ssize(atoms); ++position)
+                if (part.is_kept(position)) {
+                    kept.push_back(atoms[position]);
+                    positions.push_back(position);
+                }
+            cdb_save_chip_part("expected.cdb", *design.chip(), kept);
+            records.save_part("part.cdb", positions);
+            EXPECT_TRUE(read_text_file("part.cdb") == read_text_file("expected.cdb"));
+        }
     }
 
     design.chip()->set_atom_netlist(nullptr);
@@ -479,6 +495,10 @@ TEST(Database, APartWrittenFromTheStoredRecordsIsThePartOfTheEntry)
     EXPECT_FALSE(without_netlist.has_netlist());
     without_netlist.save_part("part.cdb", {});
     EXPECT_TRUE(read_text_file("part.cdb") == read_text_file("expected.cdb"));
+    // A whole read keeps no records of an entry without a netlist, which a read alone gives.
+    std::optional<CDB_STORED_RECORDS> kept;
+    EXPECT_NE(cdb_load_chip_and_records("without_netlist.cdb", &kept), nullptr);
+    EXPECT_FALSE(kept.has_value());
 }
 
 std::string describe_places(const std::vector<CDB_STORED_PLACE>& places)

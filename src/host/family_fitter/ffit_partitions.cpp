@@ -18,6 +18,7 @@
 #include "platform/device/dstr_text.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/facade/cmp_partition_database.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -757,11 +758,20 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
     return ffit_write_hybrid_netlists(facade, recompiled, std::move(read), take_hybrid);
 }
 
+// The records of the synthesis that the load of the compile kept serve the merge's split alone.
+struct KEPT_RECORDS_SCOPE {
+    KEPT_RECORDS_SCOPE() = default;
+    KEPT_RECORDS_SCOPE(const KEPT_RECORDS_SCOPE&) = delete;
+    KEPT_RECORDS_SCOPE& operator=(const KEPT_RECORDS_SCOPE&) = delete;
+    ~KEPT_RECORDS_SCOPE() { CMP_STAGE_DATABASE::release_kept_records(); }
+};
+
 } // namespace
 
 bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Merge fitted partitions");
+    const KEPT_RECORDS_SCOPE kept_records;
     BPM_BOUNDARY_PORT_MANAGER* partitions = active_partitions();
     CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
     if (!partitions || !netlist)

@@ -13,6 +13,7 @@
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/project/idu_partition.h"
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_texts.h"
 
@@ -128,7 +129,13 @@ bool CMP_FACADE::settle_interrupted_saves() const
 HDB_CMP_ACTION_PT_INSTANCE* CMP_FACADE::load_cap_instance(const std::string& revision, CMP_STAGE_ENUM stage)
 {
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst;
-    pdb_try([&] { cap_inst = CMP_STAGE_DATABASE(revision, stage).load(); });
+    // A rapid recompile splits the synthesis that it fits into the partitions' databases before the fit, from the
+    // records of the same file, which are kept from this read rather than read again there.
+    const bool keeps_records = stage == CMP_STAGE_SYNTHESIZED && IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled();
+    pdb_try([&] {
+        const CMP_STAGE_DATABASE database(revision, stage);
+        cap_inst = keeps_records ? database.load_keeping_records() : database.load();
+    });
     // Loading made the new netlist the current one, which is right only for the compile's own.
     if (const CDB_CHIP_DB_ENTRY* chip_entry = get_chip_entry())
         CDB_ATOM_NODE::set_netlist(chip_entry->get_atom_netlist());

@@ -54,6 +54,19 @@ void copy_file(const std::string& from, const std::string& to)
         throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
 }
 
+// The records of a stage's netlist that a whole load kept, with the file's stamp as it was read.
+struct KEPT_RECORDS {
+    std::string file;
+    PDB_STAMP stamp;
+    CDB_STORED_RECORDS records;
+};
+
+std::optional<KEPT_RECORDS>& s_kept_records()
+{
+    static std::optional<KEPT_RECORDS> kept;
+    return kept;
+}
+
 } // namespace
 
 CMP_STAGE_DATABASE::CMP_STAGE_DATABASE(const std::string& revision, CMP_STAGE_ENUM stage)
@@ -64,12 +77,41 @@ CMP_STAGE_DATABASE::CMP_STAGE_DATABASE(const std::string& revision, CMP_STAGE_EN
 
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load() const
 {
+    return load(nullptr);
+}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load_keeping_records() const
+{
+    release_kept_records();
+    std::optional<CDB_STORED_RECORDS> records;
+    return load(&records);
+}
+
+void CMP_STAGE_DATABASE::release_kept_records()
+{
+    s_kept_records().reset();
+}
+
+// Where `records` is given, the records are kept for load_records() when the file's stamp after the read is the one
+// before it, so that they are of the contents that the stamp stands for.
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load(std::optional<CDB_STORED_RECORDS>* records) const
+{
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = load_hierarchy();
     if (!cap_inst)
         return nullptr;
-    std::unique_ptr<CDB_DB_ENTRIES> entries = CDB_DB_ENTRIES::load(m_netlist_file);
+    std::unique_ptr<CDB_DB_ENTRIES> entries;
+    std::optional<PDB_STAMP> stamp;
+    if (records) {
+        stamp = pdb_read_stamp(m_netlist_file);
+        entries = std::make_unique<CDB_DB_ENTRIES>();
+        entries->set_chip_db_entry(cdb_load_chip_and_records(m_netlist_file, records));
+    } else {
+        entries = CDB_DB_ENTRIES::load(m_netlist_file);
+    }
     check_names(*cap_inst, *entries);
     CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), std::move(entries));
+    if (records && *records && pdb_read_stamp(m_netlist_file) == *stamp)
+        s_kept_records().emplace(KEPT_RECORDS{m_netlist_file, *stamp, std::move(**records)});
     return cap_inst;
 }
 
@@ -80,7 +122,14 @@ CMP_STAGE_DATABASE::load_records(std::optional<CDB_STORED_RECORDS>* records) con
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = load_hierarchy();
     if (!cap_inst)
         return nullptr;
-    records->emplace(cdb_load_chip_records(m_netlist_file));
+    std::optional<KEPT_RECORDS>& kept = s_kept_records();
+    if (kept && kept->file == m_netlist_file) {
+        if (kept->stamp == pdb_read_stamp(m_netlist_file))
+            records->emplace(std::move(kept->records));
+        kept.reset();
+    }
+    if (!*records)
+        records->emplace(cdb_load_chip_records(m_netlist_file));
     check_names(*cap_inst, **records);
     return cap_inst;
 }

@@ -19,8 +19,14 @@ public:
     // Null when the stage is not stored.
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load() const;
     // The hierarchy, and the netlist's records as its file holds them, checked as load() checks them but for what
-    // cdb_load_chip_records() leaves to a whole read. Null when the stage is not stored.
+    // cdb_load_chip_records() leaves to a whole read: the records that load_keeping_records() kept of the file, where
+    // it has not changed since, rather than read again. Null when the stage is not stored.
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load_records(std::optional<CDB_STORED_RECORDS>* records) const;
+    // As load(), keeping from the same read the netlist's records, which load_records() of this stage takes. Only
+    // the records of one load are kept; those of a load before go.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load_keeping_records() const;
+    // Lets go of the records that a load kept, if no load_records() has taken them.
+    static void release_kept_records();
     void save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
     // Completes an interrupted save that counts as done, and discards one that does not.
     void settle() const;
@@ -30,6 +36,7 @@ public:
 
 private:
     bool is_pending_save_intact() const;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load(std::optional<CDB_STORED_RECORDS>* records) const;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load_hierarchy() const;
     void check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const PDB_STAMP& netlist) const;
     void check_stage(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;

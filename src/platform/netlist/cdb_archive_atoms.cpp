@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -42,11 +43,15 @@ std::unique_ptr<CDB_ATOM_NETLIST> CDB_ARCHIVER::read_netlist(PDB_SEGMENT_READER&
 {
     auto netlist = std::make_unique<CDB_ATOM_NETLIST>();
     in(netlist->m_id_bound, netlist->m_bool_data, netlist->m_created_from);
+    if (m_marks)
+        m_marks->head_end = m_marks->offset(in);
     const std::int32_t count = read_count(in);
     netlist->reserve(bounded_by_file<CDB_ATOM_NODE*>(in, count));
     m_atoms.reserve(bounded_by_file<CDB_ATOM_NODE*>(in, count));
     CDB_ID_SET ids;
     for (int left = count; left > 0; --left) {
+        if (m_marks)
+            m_marks->atom_begins.push_back(m_marks->offset(in));
         std::unique_ptr<CDB_ATOM_NODE> atom = read_atom(in);
         // The id is checked before the atom joins the netlist, whose bound the largest int would overflow.
         check_id(atom->get_id(), ids);
@@ -54,18 +59,29 @@ std::unique_ptr<CDB_ATOM_NETLIST> CDB_ARCHIVER::read_netlist(PDB_SEGMENT_READER&
         if (cdb_stores_memory_parameters(m_atoms.back()->m_parameters.m_entries))
             m_memories.push_back(m_atoms.back());
     }
+    if (m_marks)
+        m_marks->atom_begins.push_back(m_marks->offset(in));
     check_memories();
+    if (m_marks)
+        m_marks->fanout_inputs.reserve(m_inputs.size()); // each input has one driver at most
     std::vector<POSITION> room;
     ATOM_LINKS links(m_inputs);
     read_links(links, [&] {
         for (const CDB_ATOM_NODE* atom : m_atoms) {
             for (CDB_ATOM_OTERM* output : atom->oterms()) {
-                for (const POSITION input : read_positions(in, room))
+                const std::span<const POSITION> inputs = read_positions(in, room);
+                if (m_marks) {
+                    m_marks->fanouts.push_back(static_cast<std::uint32_t>(m_marks->fanout_inputs.size()));
+                    m_marks->fanout_inputs.insert(m_marks->fanout_inputs.end(), inputs.begin(), inputs.end());
+                }
+                for (const POSITION input : inputs)
                     if (links.add(output, input))
                         links.link();
             }
         }
     });
+    if (m_marks)
+        m_marks->fanouts.push_back(static_cast<std::uint32_t>(m_marks->fanout_inputs.size()));
     return netlist;
 }
 
@@ -116,6 +132,7 @@ TERM* CDB_ARCHIVER::add_in_order(CDB_ATOM_NODE& atom, CDB_ATOM_TERM_LIST<TERM>& 
     const std::uint16_t index = key.kept_index();
     if (terms.empty() || comes_before(*terms.back(), key.port, key.generic_name, index))
         return terms.emplace_back(new TERM(&atom, key.port, index, key.generic_name)).get();
+    m_is_reordered = true;
     if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>)
         return atom.add_input(key.port, key.index, key.generic_name);
     else

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -216,6 +217,82 @@ void CDB_ARCHIVER::read_stored_records(PDB_SEGMENT_READER& in, CDB_STORED_RECORD
     }
 }
 
+std::unique_ptr<CDB_CHIP_DB_ENTRY> CDB_ARCHIVER::read_chip_and_records(PDB_SEGMENT_READER& in,
+                                                                       CDB_STORED_RECORDS::STORE& stored, bool* is_kept)
+{
+    m_marks.emplace();
+    m_marks->contents_size = stored.contents.view().size();
+    std::unique_ptr<CDB_CHIP_DB_ENTRY> chip = read_chip(in);
+    *is_kept = keep_records(*chip, stored);
+    m_marks.reset();
+    return chip;
+}
+
+// The records that read_stored_records() reads, from the netlist that a whole read of the same contents made and
+// the marks that it left: the atoms and their terminals lie in the netlist in the order of the file.
+bool CDB_ARCHIVER::keep_records(const CDB_CHIP_DB_ENTRY& chip, CDB_STORED_RECORDS::STORE& stored)
+{
+    if (!chip.get_atom_netlist() || m_is_reordered)
+        return false;
+    RECORD_MARKS& marks = *m_marks;
+    PDB_SEGMENT_READER head(stored.contents.view());
+    stored.chip = read_fields(head);
+    stored.has_netlist = true;
+    stored.head_end = marks.head_end;
+    stored.atoms.reserve(m_atoms.size());
+    stored.records.reserve(m_atoms.size() + 1);
+    stored.names.reserve(m_atoms.size() + m_inputs.size() + marks.fanouts.size() - 1);
+    std::uint32_t inputs = 0;
+    std::uint32_t outputs = 0;
+    for (std::size_t position = 0; position < m_atoms.size(); ++position) {
+        const CDB_ATOM_NODE& atom = *m_atoms[position];
+        stored.records.push_back({.begin = marks.atom_begins[position],
+                                  .end = marks.atom_begins[position + 1],
+                                  .first_name = static_cast<std::uint32_t>(stored.names.size()),
+                                  .first_input = inputs,
+                                  .first_output = outputs});
+        stored.names.push_back(atom.m_name_id);
+        for (const CDB_ATOM_ITERM* input : atom.iterms())
+            stored.names.push_back(input->get_instance_name_id());
+        for (const CDB_ATOM_OTERM* output : atom.oterms())
+            stored.names.push_back(output->get_instance_name_id());
+        inputs += static_cast<std::uint32_t>(atom.m_inputs.size());
+        outputs += static_cast<std::uint32_t>(atom.m_outputs.size());
+        stored.atoms.push_back({atom.m_id, atom.m_name_id});
+    }
+    stored.records.push_back({.begin = marks.atom_begins.back(),
+                              .first_name = static_cast<std::uint32_t>(stored.names.size()),
+                              .first_input = inputs,
+                              .first_output = outputs});
+    stored.atom_of_input.resize(inputs);
+    for (std::size_t atom = 0; atom < stored.atoms.size(); ++atom)
+        std::fill_n(stored.atom_of_input.begin() + stored.records[atom].first_input, stored.input_count(atom),
+                    static_cast<std::int32_t>(atom));
+    stored.fanouts = std::move(marks.fanouts);
+    stored.fanout_inputs = std::move(marks.fanout_inputs);
+
+    // An atom without a name is known by its preferred output's, chosen as read_stored_records() chooses it.
+    for (std::size_t position = 0; position < m_atoms.size(); ++position) {
+        const CDB_ATOM_NODE& atom = *m_atoms[position];
+        if (atom.m_name_id != k_no_name || atom.m_outputs.empty())
+            continue;
+        const CDB_ATOM_TYPE_INFO& type = *atom.m_type;
+        const std::uint32_t first = stored.records[position].first_output;
+        const auto rank = [&](std::size_t output) {
+            const bool has_fanout = stored.fanouts[first + output + 1] != stored.fanouts[first + output];
+            const WYS_PORT* port = type.find_port(atom.m_outputs[output]->get_port_type());
+            return std::pair(!has_fanout, port ? port - type.ports.data() : std::ssize(type.ports));
+        };
+        std::size_t preferred = 0;
+        for (std::size_t output = 1; output < atom.m_outputs.size(); ++output)
+            if (rank(output) < rank(preferred))
+                preferred = output;
+        const std::size_t names = stored.records[position].first_name + 1 + stored.input_count(position);
+        stored.atoms[position].name_id = stored.names[names + preferred];
+    }
+    return true;
+}
+
 // The part of the stored netlist that the atoms at these positions make, as write_part writes it.
 void CDB_ARCHIVER::write_stored_part(PDB_SEGMENT_WRITER& out, const CDB_STORED_RECORDS::STORE& stored,
                                      std::span<const std::int32_t> atoms)
@@ -380,6 +457,27 @@ void CDB_STORED_RECORDS::save_part(const std::string& path, std::span<const std:
     INTERNAL_ASSERT(atoms.empty() || (atoms.front() >= 0 && atoms.back() < std::ssize(m_store->atoms)));
     pdb_write_segment(path, k_chip_segment,
                       [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_stored_part(out, *m_store, atoms); });
+}
+
+std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_load_chip_and_records(const std::string& path,
+                                                             std::optional<CDB_STORED_RECORDS>* records)
+{
+    records->reset();
+    auto store = std::make_unique<CDB_STORED_RECORDS::STORE>(pdb_read_contents(path, k_chip_segment));
+    std::unique_ptr<CDB_CHIP_DB_ENTRY> chip;
+    bool is_kept = false;
+    try {
+        PDB_SEGMENT_READER in(store->contents.view());
+        chip = CDB_ARCHIVER().read_chip_and_records(in, *store, &is_kept);
+        pdb_require(in.is_at_end(), "data follow its contents");
+    } catch (const cereal::Exception& failure) {
+        pdb_throw_damaged(path, failure.what());
+    } catch (const std::length_error&) {
+        pdb_throw_damaged(path, "it holds an impossible size");
+    }
+    if (is_kept)
+        records->emplace(std::move(store));
+    return chip;
 }
 
 CDB_STORED_RECORDS cdb_load_chip_records(const std::string& path)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,11 @@ public:
     CDB_STORED_PLACES read_places(PDB_SEGMENT_READER& in);
     CDB_STORED_SHAPES read_shapes(PDB_SEGMENT_READER& in);
     void read_stored_records(PDB_SEGMENT_READER& in, CDB_STORED_RECORDS::STORE& stored);
+    // A whole read of the chip entry from the contents that `stored` holds, which also gives `stored` the records that
+    // read_stored_records() would read of them. `*is_kept` is false, and `stored` is left as it was, where the file
+    // does not lend itself to both: it has no netlist, or some atom lists its terminals out of their order.
+    std::unique_ptr<CDB_CHIP_DB_ENTRY> read_chip_and_records(PDB_SEGMENT_READER& in, CDB_STORED_RECORDS::STORE& stored,
+                                                             bool* is_kept);
     void write_stored_part(PDB_SEGMENT_WRITER& out, const CDB_STORED_RECORDS::STORE& stored,
                            std::span<const std::int32_t> atoms);
 
@@ -112,9 +118,19 @@ private:
     static void write_term(PDB_SEGMENT_WRITER& out, TERM& term);
     std::unique_ptr<CDB_ATOM_NODE> read_atom(PDB_SEGMENT_READER& in);
     template <class TERM>
-    [[gnu::always_inline]] static inline TERM* add_in_order(CDB_ATOM_NODE& atom, CDB_ATOM_TERM_LIST<TERM>& terms,
-                                                            const TERM_KEY& key);
+    [[gnu::always_inline]] inline TERM* add_in_order(CDB_ATOM_NODE& atom, CDB_ATOM_TERM_LIST<TERM>& terms,
+                                                     const TERM_KEY& key);
     void check_memories() const;
+    // Where a whole read found each atom's record and the fan-outs of each output, for a read that keeps the records.
+    struct RECORD_MARKS {
+        std::size_t contents_size = 0;
+        std::size_t head_end = 0;             // before the count of the atoms
+        std::vector<std::size_t> atom_begins; // and where the last atom's record ends
+        std::vector<std::uint32_t> fanouts;   // where each output's fan-outs begin, one after the last output's
+        std::vector<POSITION> fanout_inputs;
+        std::size_t offset(const PDB_SEGMENT_READER& in) const { return contents_size - in.get_bytes_left(); }
+    };
+    bool keep_records(const CDB_CHIP_DB_ENTRY& chip, CDB_STORED_RECORDS::STORE& stored);
 
     // The records of a stored netlist, read into room that every record of a type reuses.
     static std::int32_t read_netlist_fields(PDB_SEGMENT_READER& in);
@@ -146,6 +162,8 @@ private:
     std::vector<CDB_ATOM_ITERM*> m_inputs;
     std::deque<RECORD_ROOM> m_rooms; // which the last stays valid as more are added
     RECORD_ROOM* m_last_room = nullptr;
+    std::optional<RECORD_MARKS> m_marks; // only on a whole read that keeps the records
+    bool m_is_reordered = false;         // whether a whole read found some terminal out of its order
 };
 
 // The chip entry's part holds the atoms of a range of them.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -109,3 +110,10 @@ private:
 /// bytes of the file; the checks that relate atoms to one another, such as the memories' slices, and the routing are
 /// left to a whole read of the same file. Throws PDB_DATABASE_EXCEPTION, naming the file.
 CDB_STORED_RECORDS cdb_load_chip_records(const std::string& path);
+
+/// Reads the chip database whole, as `CDB_CHIP_DB_ENTRY::load` does, and into `records` what `cdb_load_chip_records`
+/// would read of the same contents, which it keeps, where the file lends itself to both: a file without a netlist, or
+/// whose netlist lists some atom's terminals out of their order, leaves `records` empty. Throws
+/// PDB_DATABASE_EXCEPTION, naming the file.
+std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_load_chip_and_records(const std::string& path,
+                                                             std::optional<CDB_STORED_RECORDS>* records);
