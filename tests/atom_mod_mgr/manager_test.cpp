@@ -354,7 +354,11 @@ TEST_F(AtomModManager, EachOfManyAtomsKeepsItsOwnRecords)
 // another that goes on, and the names here share long starts as hierarchy paths do.
 TEST(ConnectionRecords, AreVisitedInTheOrderOfTheirAtomsNames)
 {
-    std::vector<std::string> names = {"", "a", "a|", "a|b", "a|b|c", "b", "B", "\xc3\xa9", "~", "a|b|c|d"};
+    using namespace std::string_literals;
+    // Also names that end within the bytes that the sort compares at once, or just after them, or go on with a zero.
+    std::vector<std::string> names = {
+        "",        "a",  "a|",    "a|b",    "a|b|c",   "b",          "B",        "\xc3\xa9",       "~",
+        "a|b|c|d", "ab", "ab\0"s, "ab\0c"s, "abcdefg", "abcdefg\0"s, "abcdefgh", "abcdefghijklmn", "abcdefghijklmno"};
     for (int unit = 0; unit < 40; ++unit)
         for (const char* cell : {"lut", "reg", "lut1", "rom"})
             names.push_back("block:b" + std::to_string(unit % 3) + "|unit:u" + std::to_string(unit) + "|" + cell +

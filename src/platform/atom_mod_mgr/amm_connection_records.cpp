@@ -3,6 +3,7 @@
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -20,55 +21,58 @@ std::size_t hash_of(std::string_view atom_name)
     return std::hash<std::string_view>{}(atom_name);
 }
 
-// Groups of at most this many names are put in order by insertion.
-constexpr std::size_t k_fewest_partitioned = 16;
+// A name is compared seven bytes at a time: a key holds them and their count in a word.
+constexpr std::size_t k_bytes_per_key = 7;
+constexpr int k_bits_per_byte = 8;
+constexpr std::uint64_t k_count_of_key = 0xFF;
 
-// The byte of the name at the depth, one above its value, or 0 past its end: a name that ends comes before every name
-// that goes on, as std::string_view compares them, by their bytes taken as unsigned.
-int key_at(std::string_view name, std::size_t depth)
+// The bytes of the name from the depth on, up to seven, as the high bytes of a word from the highest, and their count
+// as its low byte. Keys compare as the names do, by their bytes taken as unsigned, and a name that ends comes before
+// one that goes on, also where the other goes on with a zero byte.
+std::uint64_t key_at(std::string_view name, std::size_t depth)
 {
-    return depth < name.size() ? static_cast<unsigned char>(name[depth]) + 1 : 0;
+    const std::size_t left = name.size() - std::min(depth, name.size());
+    const std::size_t count = std::min(left, k_bytes_per_key);
+    std::uint64_t key = 0;
+    if (left > k_bytes_per_key) {
+        std::memcpy(&key, name.data() + depth, sizeof key);
+        key = __builtin_bswap64(key) >> k_bits_per_byte << k_bits_per_byte; // the first byte the highest
+    } else {
+        for (std::size_t byte = 0; byte < count; ++byte)
+            key |= std::uint64_t{static_cast<unsigned char>(name[depth + byte])}
+                   << (k_bits_per_byte * (sizeof key - 1 - byte));
+    }
+    return key | count;
 }
 
-int median_of(int a, int b, int c)
-{
-    return std::max(std::min(a, b), std::min(std::max(a, b), c));
-}
+template <class ITEM>
+struct KEYED {
+    std::uint64_t key;
+    ITEM item;
+};
 
 // Puts the items in the order of their names, all of which begin with the same `depth` bytes. The names of a
-// netlist's atoms share long paths of hierarchy, which each comparison of two whole names reads again: this sort
-// partitions the items three ways on the byte at the depth and takes the equal ones one byte deeper, so that it reads a
-// shared byte once for each partition that it takes part in.
+// netlist's atoms share long paths of hierarchy, which each comparison of two whole names reads again: the items are
+// sorted by the next seven bytes of their names, read once for each item as one word, and each run of them whose names
+// go on alike beyond those bytes by the seven after.
 template <class ITEM, class NAME_OF>
-void sort_from_depth(std::span<ITEM> items, std::size_t depth, const NAME_OF& name_of)
+void sort_from_depth(std::span<KEYED<ITEM>> items, std::size_t depth, const NAME_OF& name_of)
 {
-    while (items.size() > k_fewest_partitioned) {
-        const int pivot =
-            median_of(key_at(name_of(items.front()), depth), key_at(name_of(items[items.size() / 2]), depth),
-                      key_at(name_of(items.back()), depth));
-        std::size_t less = 0;
-        std::size_t next = 0;
-        std::size_t greater = items.size();
-        while (next < greater) {
-            const int key = key_at(name_of(items[next]), depth);
-            if (key < pivot)
-                std::swap(items[less++], items[next++]);
-            else if (key > pivot)
-                std::swap(items[next], items[--greater]);
-            else
-                ++next;
-        }
-        sort_from_depth(items.first(less), depth, name_of);
-        sort_from_depth(items.subspan(greater), depth, name_of);
-        if (pivot == 0)
-            return; // the equal names have all ended: they are one name
-        items = items.subspan(less, greater - less);
-        ++depth;
+    for (KEYED<ITEM>& keyed : items)
+        keyed.key = key_at(name_of(keyed.item), depth);
+    const auto same_key = [&](const KEYED<ITEM>& keyed) { return keyed.key == items.front().key; };
+    if (!std::ranges::all_of(items, same_key))
+        std::ranges::sort(items,
+                          [](const KEYED<ITEM>& left, const KEYED<ITEM>& right) { return left.key < right.key; });
+    for (std::size_t first = 0; first < items.size();) {
+        std::size_t end = first + 1;
+        while (end < items.size() && items[end].key == items[first].key)
+            ++end;
+        // A run of one is in place; the names of a run whose bytes end within its key are one name.
+        if (end - first > 1 && (items[first].key & k_count_of_key) == k_bytes_per_key)
+            sort_from_depth(items.subspan(first, end - first), depth + k_bytes_per_key, name_of);
+        first = end;
     }
-    for (std::size_t placed = 1; placed < items.size(); ++placed)
-        for (std::size_t at = placed; at > 0 && name_of(items[at]).substr(depth) < name_of(items[at - 1]).substr(depth);
-             --at)
-            std::swap(items[at], items[at - 1]);
 }
 
 } // namespace
@@ -166,14 +170,14 @@ void AMM_CONNECTION_RECORDS::grow_slots()
 
 void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
 {
-    std::vector<const ATOM*> by_name;
+    std::vector<KEYED<const ATOM*>> by_name;
     by_name.reserve(m_atoms.size());
     for (const ATOM& atom : m_atoms)
-        by_name.push_back(&atom);
+        by_name.push_back({0, &atom});
     sort_from_depth(std::span(by_name), 0, [this](const ATOM* atom) { return name_of(*atom); });
 
     std::vector<const RECORD*> of_atom;
-    for (const ATOM* atom : by_name) {
+    for (const auto& [_, atom] : by_name) {
         const std::string_view name = name_of(*atom);
         of_atom.clear();
         for (std::uint32_t place = atom->last; place != k_end_of_chain; place = m_records[place].next)
