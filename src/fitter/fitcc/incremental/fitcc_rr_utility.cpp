@@ -234,6 +234,9 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
 // feeds; that input takes over the budgets that it has none of.
 void FITCC_RR_UTILITY::hand_budgets_to_wire_partners()
 {
+    // Only an input with budgets hands any over, and a fit saves none unless a caller of the utility gives them.
+    if (m_min_delay_budgets.empty() && m_max_delay_budgets.empty())
+        return;
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {
             const CDB_ATOM_ITERM* other = CUT_LCELL_UTIL::get_iterm_from_non_router_created_wire(input);
