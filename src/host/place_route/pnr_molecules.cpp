@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace {
 
@@ -57,12 +59,16 @@ private:
     bool form_chain(const std::vector<int>& chain);
     bool form_linked_group(int first);
     std::vector<int> find_linked_atoms(int first) const;
+    bool is_differential(DEV_IO_STANDARD_ENUM standard);
 
     const PNR_DESIGN& m_design;
     const PNR_FABRIC& m_fabric;
     const std::vector<PNR_ATOM>& m_atoms;
     PNR_MOLECULE_RUNS& m_runs;
     std::vector<bool> m_taken;
+    // The standard last asked about and whether it is differential: nearly every molecule of a design is without a pin,
+    // and the fabric finds the standard's description among the device's.
+    std::optional<std::pair<DEV_IO_STANDARD_ENUM, bool>> m_differential;
 };
 
 std::string MOLECULE_BUILDER::build()
@@ -215,6 +221,13 @@ std::vector<int> MOLECULE_BUILDER::find_linked_atoms(int first) const
     return group;
 }
 
+bool MOLECULE_BUILDER::is_differential(DEV_IO_STANDARD_ENUM standard)
+{
+    if (!m_differential || m_differential->first != standard)
+        m_differential.emplace(standard, m_fabric.is_differential(standard));
+    return m_differential->second;
+}
+
 // A pad with its buffers and registers, a multiplier with its output, or an atom on its own.
 bool MOLECULE_BUILDER::form_linked_group(int first)
 {
@@ -255,7 +268,7 @@ bool MOLECULE_BUILDER::form_linked_group(int first)
             return false;
         molecule.fixed_rank = 0;
     }
-    const bool has_negative = !negative.members.empty() || m_fabric.is_differential(molecule.io_standard);
+    const bool has_negative = !negative.members.empty() || is_differential(molecule.io_standard);
     if (has_negative) {
         negative.io_standard = molecule.io_standard;
         negative.fills_block = true;

@@ -43,13 +43,13 @@ struct PINS {
 class MOLECULE_PINS {
 public:
     void reserve(std::size_t molecules) { m_lists.reserve(molecules); }
-    // The next molecule's.
+    // The next molecule's. Its lists hold a few nets each, which are appended one by one.
     void add(const PINS& pins)
     {
         const std::size_t first = m_nets.size();
-        m_nets.insert(m_nets.end(), pins.inputs.begin(), pins.inputs.end());
-        m_nets.insert(m_nets.end(), pins.outputs.begin(), pins.outputs.end());
-        m_nets.insert(m_nets.end(), pins.global_signals.begin(), pins.global_signals.end());
+        for (const std::vector<int>* list : {&pins.inputs, &pins.outputs, &pins.global_signals})
+            for (const int net : *list)
+                m_nets.push_back(net);
         m_lists.push_back(
             {first, first + pins.inputs.size(), first + pins.inputs.size() + pins.outputs.size(), m_nets.size()});
     }
