@@ -425,6 +425,33 @@ TEST(RoutingConstraintSets, EveryPlacementRecordIsFoundAsTheRecordsGrow)
     }
 }
 
+// A cursor finds what the index finds, for atoms asked about in the records' order, out of it, or not recorded; where
+// a database gives two records of one name, the later, as the index does, though the cursor stands at the earlier.
+TEST(RoutingConstraintDatabases, ACursorFindsThePlacementRecordsThatTheIndexFinds)
+{
+    using CURSOR = RCF_INTERFACE_WRAPPER::PLACEMENT_CURSOR;
+    RCF_INTERFACE_WRAPPER set;
+    for (DEV_GLOBAL_ID record = 0; record < 6; ++record)
+        set.add_placement_record({10 + record, "r" + std::to_string(record)});
+    const std::pair<const char*, DEV_GLOBAL_ID> asked[] = {
+        {"r0", 10}, {"r1", 11}, {"r2", 12}, {"r4", 14}, {"x", DEV_ILLEGAL_GLOBAL_ID},
+        {"r5", 15}, {"r3", 13}, {"r4", 14}, {"r5", 15}, {"r0", 10},
+    };
+    CURSOR cursor;
+    for (const auto& [name, gid] : asked)
+        EXPECT_EQ(set.get_recorded_location(name, &cursor), gid) << name;
+
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    RCF_DB_MANAGER::write_scratch_pdb(base, RCF_INTERFACE_WRAPPER(), {{5, "u"}, {6, "v"}, {7, "u"}});
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(loaded);
+    CURSOR from_the_first;
+    EXPECT_EQ(loaded->get_recorded_location("u", &from_the_first), 7U);
+    EXPECT_EQ(loaded->get_recorded_location("v", &from_the_first), 6U);
+    EXPECT_EQ(loaded->get_recorded_location("u", &from_the_first), 7U);
+}
+
 // The passes in place keep the records and their index; a pass from another set takes that set's records.
 TEST(RoutingConstraintSets, FilterPassesKeepThePlacementRecordsFound)
 {

@@ -396,10 +396,20 @@ void RCF_INTERFACE_WRAPPER::add_placement_record(RCF_PLACEMENT_RECORD record)
         m_placement_by_name.try_emplace(m_placements.back().instance_name, m_placements.size() - 1);
 }
 
-DEV_GLOBAL_ID RCF_INTERFACE_WRAPPER::get_recorded_location(std::string_view instance_name) const
+// The record at the cursor is the one that the index would find where each name has one record, as the index then has
+// an entry for each.
+DEV_GLOBAL_ID RCF_INTERFACE_WRAPPER::get_recorded_location(std::string_view instance_name,
+                                                           PLACEMENT_CURSOR* cursor) const
 {
+    if (cursor && cursor->m_next < m_placements.size() && m_placement_by_name.size() == m_placements.size() &&
+        m_placements[cursor->m_next].instance_name == instance_name)
+        return m_placements[cursor->m_next++].gid;
     const std::size_t* found = m_placement_by_name.find(instance_name);
-    return found ? m_placements[*found].gid : DEV_ILLEGAL_GLOBAL_ID;
+    if (!found)
+        return DEV_ILLEGAL_GLOBAL_ID;
+    if (cursor)
+        cursor->m_next = *found + 1;
+    return m_placements[*found].gid;
 }
 
 bool RCF_INTERFACE_WRAPPER::node_routing_matches_gid(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid) const
@@ -409,10 +419,10 @@ bool RCF_INTERFACE_WRAPPER::node_routing_matches_gid(const CDB_ATOM_NODE* atom, 
 }
 
 bool RCF_INTERFACE_WRAPPER::node_routing_matches_gid(const CDB_ATOM_NODE* atom, std::string_view atom_name,
-                                                     DEV_GLOBAL_ID gid) const
+                                                     DEV_GLOBAL_ID gid, PLACEMENT_CURSOR* cursor) const
 {
     INTERNAL_ASSERT(atom);
-    const DEV_GLOBAL_ID recorded = get_recorded_location(atom_name);
+    const DEV_GLOBAL_ID recorded = get_recorded_location(atom_name, cursor);
     if (recorded != DEV_ILLEGAL_GLOBAL_ID)
         return recorded == gid;
     for (const CDB_ATOM_OTERM* output : atom->oterms())

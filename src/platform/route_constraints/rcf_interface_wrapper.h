@@ -381,12 +381,20 @@ public:
     virtual const std::vector<RCF_PLACEMENT_RECORD>& get_placement_records() const { return m_placements; }
     /// A second record for the same name replaces the first.
     void add_placement_record(RCF_PLACEMENT_RECORD record);
+    /// Where a caller's next look-up of a placement record by name begins: one that asks about the atoms in the order
+    /// in which the records were written, as a recompile asks about the atoms of the fit that wrote them, finds each
+    /// at the cursor rather than by a search of the index.
+    class PLACEMENT_CURSOR {
+        friend class RCF_INTERFACE_WRAPPER;
+        std::size_t m_next = 0;
+    };
     /// DEV_ILLEGAL_GLOBAL_ID when the set does not know where the atom stood.
-    DEV_GLOBAL_ID get_recorded_location(std::string_view instance_name) const;
+    DEV_GLOBAL_ID get_recorded_location(std::string_view instance_name, PLACEMENT_CURSOR* cursor = nullptr) const;
     /// Whether the routing of the atom (by its placement, else by where its nets start) was made for the location.
     virtual bool node_routing_matches_gid(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid) const;
     /// The same, for a caller that has made the atom's name already and needs it after.
-    bool node_routing_matches_gid(const CDB_ATOM_NODE* atom, std::string_view atom_name, DEV_GLOBAL_ID gid) const;
+    bool node_routing_matches_gid(const CDB_ATOM_NODE* atom, std::string_view atom_name, DEV_GLOBAL_ID gid,
+                                  PLACEMENT_CURSOR* cursor = nullptr) const;
     /// The same for the atom that drives the named net.
     virtual bool net_routing_matches_gid(std::string_view net_name, DEV_GLOBAL_ID gid) const;
     /// Whether the atom stands where the set's placement records put it.

@@ -179,6 +179,8 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
     // The name of an atom whose routing is checked against its location, for that check and for the filter's table
     // of names, written over the room of the name before.
     std::string name;
+    // The earlier fit wrote the records of its atoms in their order, which the kept atoms still have.
+    RCF_INTERFACE_WRAPPER::PLACEMENT_CURSOR placement_cursor;
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         int partition = BPM_OPEN;
         bool is_automatic = false;
@@ -223,7 +225,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
             if (const HDB_INSTANCE_NAME* instance = atom->get_instance_name())
                 instance->append_short_hpath(name);
             is_named = true;
-            if (rcf->node_routing_matches_gid(atom, name, gid)) {
+            if (rcf->node_routing_matches_gid(atom, name, gid, &placement_cursor)) {
                 keep = true;
             } else {
                 moved.count(atom);
