@@ -10,6 +10,7 @@
 #include "support/netlist/test_netlist.h"
 #include "support/report/report_support.h"
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -113,25 +114,41 @@ TEST(Summary, TheAtomsBesidesTheLogicCountAsTheWholeNetlist)
     EXPECT_EQ(UTILITY::get_dsp_mac_elements_used(atoms), UTILITY::get_dsp_mac_elements_used(netlist));
 }
 
-// Many slots are counted into order by LAB and few are compared, and so are the slots within a LAB: either way the
-// order is that of a stable sort, with negative numbers first.
+// Many slots are counted into order by their module and half and then by their LAB, and few are compared: either way
+// the order is that of a stable sort, with negative numbers first, whatever range the numbers span.
 TEST(LogicSlots, ComeInTheOrderOfAStableSortHoweverManyThereAre)
 {
+    constexpr int k_least = std::numeric_limits<int>::min();
+    constexpr int k_most = std::numeric_limits<int>::max();
+    struct CASE {
+        int count;
+        std::pair<int, int> rows; // a LAB lies in a row, `pitch` apart, at up to `spread` beyond its start
+        int pitch;
+        int spread;
+        std::pair<int, int> modules;
+        std::pair<int, int> halves;
+    };
+    const CASE cases[] = {
+        {100, {-3, 2}, 70001, 1999, {0, 9}, {0, 1}},
+        {70000, {-3, 2}, 70001, 1999, {0, 9}, {0, 1}},
+        {3000, {k_least, k_most}, 1, 0, {k_least, k_most}, {k_least, k_most}},
+        {5000, {-30000, 30000}, 70001, 1999, {-2, 2}, {0, 0}},
+        {2000, {5, 5}, 1, 0, {k_least, k_most}, {k_least, k_most}}, // one LAB
+    };
     std::mt19937 random(7);
-    for (const int count : {100, 70000}) {
+    for (const CASE& each : cases) {
         std::vector<std::pair<CUT_RPT_LOGIC_SLOT, int>> items;
-        for (int item = 0; item < count; ++item) {
+        const auto draw = [&](std::pair<int, int> range) {
+            return std::uniform_int_distribution(range.first, range.second)(random);
+        };
+        for (int item = 0; item < each.count; ++item) {
             // Most LABs hold a few items, one holds many.
-            const int lab = item % 10 == 0 ? 5
-                                           : std::uniform_int_distribution(-3, 2)(random) * 70001 +
-                                                 std::uniform_int_distribution(0, 1999)(random);
-            items.push_back(
-                {{lab, std::uniform_int_distribution(0, 9)(random), std::uniform_int_distribution(0, 1)(random)},
-                 item});
+            const int lab = item % 10 == 0 ? 5 : draw(each.rows) * each.pitch + draw({0, each.spread});
+            items.push_back({{lab, draw(each.modules), draw(each.halves)}, item});
         }
         std::vector<std::pair<CUT_RPT_LOGIC_SLOT, int>> expected = items;
         std::ranges::stable_sort(expected, std::less(), &std::pair<CUT_RPT_LOGIC_SLOT, int>::first);
         cut_rpt_stable_sort_by_slot(items, &std::pair<CUT_RPT_LOGIC_SLOT, int>::first);
-        EXPECT_EQ(items, expected) << count;
+        EXPECT_EQ(items, expected) << each.count;
     }
 }

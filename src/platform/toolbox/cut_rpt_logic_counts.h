@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -75,50 +77,109 @@ struct CUT_RPT_LOGIC_SLOT {
     auto operator<=>(const CUT_RPT_LOGIC_SLOT&) const = default;
 };
 
+namespace cut_rpt_slot_sort {
+
+constexpr int k_most_digit_bits = 16;
+
+// The offsets of a field's values from the least of them, and how far they reach.
+struct FIELD_RANGE {
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    std::int64_t most = std::numeric_limits<std::int64_t>::min();
+
+    void add(int value)
+    {
+        least = std::min<std::int64_t>(least, value);
+        most = std::max<std::int64_t>(most, value);
+    }
+    std::uint64_t offset(int value) const { return static_cast<std::uint64_t>(value - least); }
+    std::uint64_t reach() const { return static_cast<std::uint64_t>(most - least); } // the greatest offset
+};
+
+// An item's key, with its place among the items.
+struct KEYED {
+    std::uint64_t key;
+    std::size_t item;
+};
+
+// Orders the keys stably, each at most `reach`, in passes that count one digit each, from the lowest. The digits are
+// as narrow as the passes allow, so that keys of few values take one pass over few counters.
+inline void stable_sort_keys(std::vector<KEYED>& keys, std::uint64_t reach)
+{
+    const int bits = std::bit_width(reach);
+    if (bits == 0)
+        return;
+    const int passes = (bits + k_most_digit_bits - 1) / k_most_digit_bits;
+    const int digit_bits = (bits + passes - 1) / passes;
+    const std::uint64_t mask = (std::uint64_t{1} << digit_bits) - 1;
+    std::vector<std::size_t> starts((std::size_t{1} << digit_bits) + 1);
+    std::vector<KEYED> room(keys.size());
+    for (int shift = 0; shift < bits; shift += digit_bits) {
+        std::ranges::fill(starts, 0);
+        for (const KEYED& keyed : keys)
+            ++starts[(keyed.key >> shift & mask) + 1];
+        std::partial_sum(starts.begin(), starts.end(), starts.begin());
+        for (const KEYED& keyed : keys)
+            room[starts[keyed.key >> shift & mask]++] = keyed;
+        keys.swap(room);
+    }
+}
+
+} // namespace cut_rpt_slot_sort
+
 // Puts the items in the order of their slots, keeping the order of those of one slot, in time that grows with their
-// count: by LAB in two passes that count each 16 bits of its number, then by module and half within each LAB, which
-// holds few. A sort by comparisons grew faster than the design and reached its items in no order.
+// count. The slot's offsets from the least LAB, module and half make one key, in the order of the slots, which is
+// worked out once for each item; the keys, with the items' places, are counted into order a digit at a time from the
+// lowest, each pass with as many counters as the keys need, and the items are then moved once. A key that would take
+// more than 64 bits is sorted by module and half first, then by LAB. A sort by comparisons grew faster than the
+// design and reached its items in no order, and sorting the few items of each LAB by inserting them moved each one
+// along its LAB.
 template <class ITEM, class SLOT_OF>
 void cut_rpt_stable_sort_by_slot(std::vector<ITEM>& items, SLOT_OF slot_of)
 {
-    constexpr int k_digit_bits = 16;
-    constexpr std::size_t k_digits = std::size_t{1} << k_digit_bits;
-    constexpr std::size_t k_fewest_items_to_count = k_digits / 4; // fewer are sorted as they stand
-    constexpr std::size_t k_most_items_to_insert = 64;
-    constexpr std::uint32_t k_sign_bit = std::uint32_t{1} << 31; // so that negative numbers come first
+    constexpr std::size_t k_fewest_items_to_count = 1024; // fewer are sorted as they stand
     const auto by_slot = [&](const ITEM& item) -> const CUT_RPT_LOGIC_SLOT& { return std::invoke(slot_of, item); };
     if (items.size() < k_fewest_items_to_count) {
         std::ranges::stable_sort(items, std::less(), by_slot);
         return;
     }
-    std::vector<ITEM> sorted(items.size());
-    std::vector<std::size_t> starts(k_digits + 1);
-    for (const int shift : {0, k_digit_bits}) {
-        const auto digit = [&](const ITEM& item) {
-            return (static_cast<std::uint32_t>(by_slot(item).lab) ^ k_sign_bit) >> shift & (k_digits - 1);
-        };
-        std::ranges::fill(starts, 0);
-        for (const ITEM& item : items)
-            ++starts[digit(item) + 1];
-        std::partial_sum(starts.begin(), starts.end(), starts.begin());
-        for (const ITEM& item : items)
-            sorted[starts[digit(item)]++] = item;
-        items.swap(sorted);
+    cut_rpt_slot_sort::FIELD_RANGE labs, modules, halves;
+    for (const ITEM& item : items) {
+        const CUT_RPT_LOGIC_SLOT& slot = by_slot(item);
+        labs.add(slot.lab);
+        modules.add(slot.module);
+        halves.add(slot.half);
     }
-    const auto within_lab = [&](const ITEM& item) { return std::pair(by_slot(item).module, by_slot(item).half); };
-    for (auto first = items.begin(); first != items.end();) {
-        const int lab = by_slot(*first).lab;
-        const auto end = std::find_if(first, items.end(), [&](const ITEM& item) { return by_slot(item).lab != lab; });
-        if (end - first > static_cast<std::ptrdiff_t>(k_most_items_to_insert))
-            std::stable_sort(first, end, [&](const ITEM& a, const ITEM& b) { return within_lab(a) < within_lab(b); });
-        else
-            for (auto next = first; next != end; ++next)
-                std::rotate(
-                    std::upper_bound(first, next, *next,
-                                     [&](const ITEM& a, const ITEM& b) { return within_lab(a) < within_lab(b); }),
-                    next, std::next(next));
-        first = end;
+    // Each offset is below 2^32, so the module and the half make one key of 64 bits in the order of the pair.
+    const std::uint64_t halves_per_module = halves.reach() + 1;
+    const std::uint64_t within_reach = modules.reach() * halves_per_module + halves.reach();
+    const auto within_lab = [&](const CUT_RPT_LOGIC_SLOT& slot) {
+        return modules.offset(slot.module) * halves_per_module + halves.offset(slot.half);
+    };
+    const int within_bits = std::bit_width(within_reach);
+    std::vector<cut_rpt_slot_sort::KEYED> keys(items.size());
+    const auto sort_by = [&](std::uint64_t reach, auto key_of) {
+        for (cut_rpt_slot_sort::KEYED& keyed : keys)
+            keyed.key = key_of(by_slot(items[keyed.item]));
+        cut_rpt_slot_sort::stable_sort_keys(keys, reach);
+    };
+    for (std::size_t item = 0; item < items.size(); ++item)
+        keys[item].item = item;
+    if (within_bits + std::bit_width(labs.reach()) <= std::numeric_limits<std::uint64_t>::digits) {
+        // Where the module and the half take all 64 bits, the items lie in one LAB, and the shift by 64, which the
+        // language leaves undefined, is not made.
+        const bool one_lab = within_bits == std::numeric_limits<std::uint64_t>::digits;
+        sort_by((one_lab ? 0 : labs.reach() << within_bits) | within_reach, [&](const CUT_RPT_LOGIC_SLOT& slot) {
+            return (one_lab ? 0 : labs.offset(slot.lab) << within_bits) | within_lab(slot);
+        });
+    } else {
+        sort_by(within_reach, within_lab);
+        sort_by(labs.reach(), [&](const CUT_RPT_LOGIC_SLOT& slot) { return labs.offset(slot.lab); });
     }
+    std::vector<ITEM> sorted;
+    sorted.reserve(items.size());
+    for (const cut_rpt_slot_sort::KEYED& keyed : keys)
+        sorted.push_back(items[keyed.item]);
+    items.swap(sorted);
 }
 
 // The slot of each lookup table, LUT RAM and core register of a netlist on the current device.
