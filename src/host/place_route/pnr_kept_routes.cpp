@@ -216,9 +216,12 @@ private:
     // What an element drives: its edges, and every element of its cell when it reaches the whole block.
     std::vector<DEV_GLOBAL_ID> driven_by(DEV_GLOBAL_ID from) const;
     bool reaches_whole_block(DEV_GLOBAL_ID gid) const;
+    // The same for an element that is known to be a routing element.
+    bool wire_reaches_whole_block(DEV_GLOBAL_ID gid) const;
     std::pair<int, int> cell_of(DEV_GLOBAL_ID gid) const;
     std::optional<PATH> complete(DEV_GLOBAL_ID from, const CDB_ATOM_ITERM* input) const;
-    bool feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const;
+    // `is_wire` tells that the element is a routing element, as every element that a step or the search takes is.
+    bool feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input, bool is_wire = false) const;
     bool is_free(DEV_GLOBAL_ID gid) const;
     std::string check_destination(const STEP& step, const CDB_ATOM_ITERM*& input) const;
     void note_constrained(const STEP& step);
@@ -430,7 +433,7 @@ void KEEPER::keep(const SIGNAL& signal)
                 elements.insert(elements.end(), last_hops->begin(), last_hops->end());
             add(step, input, first, last_hops.has_value(), driver);
         } else {
-            add(step, input, first, feeds(from, input), driver);
+            add(step, input, first, feeds(from, input, driver >= 0), driver);
         }
     }
     std::ranges::sort(named);
@@ -588,7 +591,7 @@ std::optional<PATH> KEEPER::complete(DEV_GLOBAL_ID from, const CDB_ATOM_ITERM* i
         for (const DEV_GLOBAL_ID next : driven_by(gid)) {
             if (!is_free(next) || !reached_from.try_emplace(next, gid).second)
                 continue;
-            if (feeds(next, input)) {
+            if (feeds(next, input, true)) {
                 PATH path;
                 for (DEV_GLOBAL_ID at = next; at != from; at = reached_from.at(at))
                     path.push_back(at);
@@ -601,7 +604,7 @@ std::optional<PATH> KEEPER::complete(DEV_GLOBAL_ID from, const CDB_ATOM_ITERM* i
     return std::nullopt;
 }
 
-bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const
+bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input, bool is_wire) const
 {
     const DEV_GLOBAL_ID site = input->get_my_node()->get_location_index();
     if (site == DEV_ILLEGAL_GLOBAL_ID)
@@ -610,14 +613,18 @@ bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input) const
         return std::ranges::find(selects, element) != selects.end();
     // A line of the block reaches every input in it, as the last wire of nearly every kept route is: that is told
     // before the die is asked for an edge.
-    return (reaches_whole_block(element) && cell_of(element) == pnr_line_cell_of(*m_die.get_ddkn_die_info(), site)) ||
+    const bool reaches = is_wire ? wire_reaches_whole_block(element) : reaches_whole_block(element);
+    return (reaches && cell_of(element) == pnr_line_cell_of(*m_die.get_ddkn_die_info(), site)) ||
            m_graph.has_edge(element, site);
 }
 
 bool KEEPER::reaches_whole_block(DEV_GLOBAL_ID gid) const
 {
-    if (!m_die.is_router_id(gid))
-        return false;
+    return m_die.is_router_id(gid) && wire_reaches_whole_block(gid);
+}
+
+bool KEEPER::wire_reaches_whole_block(DEV_GLOBAL_ID gid) const
+{
     const auto kind = static_cast<std::size_t>(m_die.get_element_enum(gid));
     if (kind >= m_kind_reaches_whole_block.size())
         m_kind_reaches_whole_block.resize(kind + 1);
