@@ -43,16 +43,18 @@ FITCC_WORKING_PLACEMENT FITCC_WORKING_PLACEMENT::of_post_fitter_placement(FITCC_
 {
     FITCC_WORKING_PLACEMENT placement(env, source, NO_ATOMS);
     const FITTED_ATOMS fitted = placement.sort_fitted_atoms();
-    std::vector<bool> in_composite_block(static_cast<std::size_t>(env->get_design()->get_max_atom_id()) + 1);
-    for (const CDB_ATOM_NODE* atom : fitted.in_composite_blocks)
-        in_composite_block[static_cast<std::size_t>(atom->get_id())] = true;
-
     const bool logic_may_be_swapped = locked_logic_may_be_swapped();
-    for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes()) {
-        const std::optional<FMAIN_LOCKED_CONSTRAINT> site = placement.lock_of(*atom, logic_may_be_swapped);
-        if (site && (in_composite_block[static_cast<std::size_t>(atom->get_id())] ||
-                     placement.get_atom_at_loc(site->get_x(), site->get_y(), site->get_sub_location()) != NO_ATOM))
-            placement.place_at_lock(*atom, *site);
+    // The first lock taken is that of an atom in a composite block, where there is one.
+    if (!fitted.in_composite_blocks.empty()) {
+        std::vector<bool> in_composite_block(static_cast<std::size_t>(env->get_design()->get_max_atom_id()) + 1);
+        for (const CDB_ATOM_NODE* atom : fitted.in_composite_blocks)
+            in_composite_block[static_cast<std::size_t>(atom->get_id())] = true;
+        for (const CDB_ATOM_NODE* atom : env->get_atom_netlist()->nodes()) {
+            const std::optional<FMAIN_LOCKED_CONSTRAINT> site = placement.lock_of(*atom, logic_may_be_swapped);
+            if (site && (in_composite_block[static_cast<std::size_t>(atom->get_id())] ||
+                         placement.get_atom_at_loc(site->get_x(), site->get_y(), site->get_sub_location()) != NO_ATOM))
+                placement.place_at_lock(*atom, *site);
+        }
     }
     placement.place_fitted_atoms(fitted);
     return placement;
@@ -243,15 +245,24 @@ auto FITCC_WORKING_PLACEMENT::sort_fitted_atoms() const -> FITTED_ATOMS
     const DEV_BASIC_INFO* basic_info = device->get_dev_device()->get_basic_info();
     const CDB_ATOM_NETLIST& netlist = *m_env->get_atom_netlist();
     const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(netlist, *device->get_dev_device());
+    // Few kinds of element hold atoms: each kind's description is asked once.
+    enum KIND : std::uint8_t { NOT_ASKED, OWN_SITES, COMPOSITE };
+    std::vector<KIND> kind_of(DEV_ELEMENT_MAX, NOT_ASKED);
+    const auto is_composite = [&](DEV_ELEMENT_ENUM element) {
+        KIND unknown = NOT_ASKED;
+        KIND& kind = element >= 0 && element < DEV_ELEMENT_MAX ? kind_of[element] : unknown;
+        if (kind == NOT_ASKED) {
+            const DEV_ELEMENT_DESC* element_desc = basic_info->get_element_by_enum(element);
+            INTERNAL_ASSERT(element_desc != 0);
+            kind = element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE) ? COMPOSITE : OWN_SITES;
+        }
+        return kind == COMPOSITE;
+    };
     FITTED_ATOMS fitted;
     fitted.on_own_sites.reserve(static_cast<std::size_t>(netlist.size()));
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const DEV_ELEMENT_DESC* element_desc = basic_info->get_element_by_enum(locations.get_element_enum(*atom));
-        INTERNAL_ASSERT(element_desc != 0);
-        (element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE) ? fitted.in_composite_blocks
-                                                                         : fitted.on_own_sites)
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        (is_composite(locations.get_element_enum(*atom)) ? fitted.in_composite_blocks : fitted.on_own_sites)
             .push_back(atom);
-    }
     return fitted;
 }
 
