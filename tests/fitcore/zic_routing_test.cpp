@@ -189,6 +189,30 @@ TEST(ZicRoutingFilter, ConnectionsBetweenKeptAtomsStayAndARemovedOneStaysAsAWild
     EXPECT_FALSE(filter.accept_dst(to_kept, nullptr));
 }
 
+// The connections are added to the filter's table an atom late: those of the netlist's last kept atom stay as well as
+// those of its first, each reached from its own source only.
+TEST(ZicRoutingFilter, TheConnectionsOfTheFirstAndTheLastKeptAtomStay)
+{
+    TEST_FITTER fit;
+    std::vector<CDB_ATOM_NODE*> atoms; // in the netlist's order
+    for (const char* name : {"first", "middle", "last"})
+        atoms.push_back(fit.add_lut(name));
+    TEST_FITTER::connect(atoms[0], atoms[1], DB_DATA_A);
+    TEST_FITTER::connect(atoms[2], atoms[0], DB_DATA_A);
+    fit.start();
+    FITCC_ZIC_RCF_FILTER filter;
+    for (CDB_ATOM_NODE* atom : atoms)
+        filter.add_node_names(atom, false);
+    filter.build_connections(fit.compile.netlist());
+    const auto keeps = [&](std::string source, std::string destination) {
+        return filter.accept_src(source) && filter.accept_dst(destination, nullptr);
+    };
+    EXPECT_TRUE(keeps("first", "middle"));
+    EXPECT_TRUE(keeps("last", "first"));
+    EXPECT_FALSE(keeps("middle", "first"));
+    EXPECT_FALSE(keeps("last", "middle"));
+}
+
 TEST(ZicRoutingConflicts, AreCountedByPairOfPartitionsAndPostedOnce)
 {
     ZIC_FIXTURE zic("[partition left]\nPARTITION_INSTANCE left\n[partition right]\nPARTITION_INSTANCE right\n");

@@ -23,6 +23,9 @@ namespace {
 // The flag by which the filter's atoms are known while the connections are built.
 constexpr std::uint32_t k_filter_node_flag = CDB_NODE_FLAG_MARKED;
 
+// The connections that a kept atom brings, for the room of the table: its few outputs' loads, each known by two ids.
+constexpr std::size_t k_connections_per_atom = 4;
+
 } // namespace
 
 FITCC_ZIC_RCF_FILTER::FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>* names)
@@ -100,15 +103,41 @@ bool FITCC_ZIC_RCF_FILTER::build_connections(CDB_ATOM_NETLIST* netlist)
     if (m_rcf_names.empty())
         return true;
     mark_nodes(netlist, k_filter_node_flag);
+    // A table of hundreds of thousands of connections, each added where its key's hash says: made with its room, where
+    // it was laid out anew each time it doubled, and each atom's connections added once the next atom's are found, as
+    // their slots come from the memory.
     m_rcf_connections = std::make_unique<CONNECTIONS>();
+    m_rcf_connections->reserve(m_nodes.size() * k_connections_per_atom);
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         if (!atom->test_flags(k_filter_node_flag))
             continue;
         for (const CDB_ATOM_OTERM* output : atom->oterms())
             add_connections_from(output, output);
         add_clock_buffer_pair_connections(atom);
+        add_waiting_connections();
+        std::swap(m_waiting_connections, m_queued_connections);
     }
+    add_waiting_connections();
     return true;
+}
+
+void FITCC_ZIC_RCF_FILTER::queue_connection(const CDB_ATOM_ITERM* input)
+{
+    const CDB_ATOM_NODE* atom = input->get_my_node();
+    INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
+    for (const std::uint32_t destination_id : destination_ids(atom)) {
+        const std::uint64_t key = connection_key(m_curr_src_name_id, destination_id);
+        m_rcf_connections->fetch_home(key);
+        m_queued_connections.push_back(key);
+    }
+}
+
+// A connection reached again keeps its state, and costs no entry of its own.
+void FITCC_ZIC_RCF_FILTER::add_waiting_connections()
+{
+    for (const std::uint64_t key : m_waiting_connections)
+        m_rcf_connections->try_emplace(key, RCF_CONNECTION_ORDINARY);
+    m_waiting_connections.clear();
 }
 
 // Every marked fan-out of `loads`, as a connection from `source`.
@@ -119,7 +148,7 @@ void FITCC_ZIC_RCF_FILTER::add_connections_from(const CDB_ATOM_OTERM* source, co
         const CDB_ATOM_NODE* destination = input->get_my_node();
         INTERNAL_ASSERT_TEXT(destination != nullptr, "dst_node");
         if (destination->test_flags(k_filter_node_flag))
-            add_connection(input);
+            queue_connection(input);
     }
 }
 

@@ -75,6 +75,9 @@ private:
     // kept from the atom before.
     const std::vector<std::uint32_t>& destination_ids(const CDB_ATOM_NODE* atom);
     void add_connections_from(const CDB_ATOM_OTERM* source, const CDB_ATOM_OTERM* loads);
+    // The connection as build_connections adds it: its key waits an atom for its slot, which the memory is asked for.
+    void queue_connection(const CDB_ATOM_ITERM* input);
+    void add_waiting_connections();
     void add_clock_buffer_pair_connections(const CDB_ATOM_NODE* atom);
     // The second step of asking ahead, for the net told before the one told now.
     void fetch_connections_ahead() const;
@@ -88,8 +91,10 @@ private:
     std::vector<CDB_ATOM_NODE*> m_nodes;
     std::vector<std::uint32_t> m_destination_ids;
     std::uint32_t m_curr_src_name_id = k_any_destination;
-    std::optional<std::string> m_net_translation; // the name that keep_net last translated a net's name to
-    std::string m_term_name;                      // the room of each name that add_node_names makes in turn
-    std::vector<std::size_t> m_slots_ahead;       // of the names of the net told last, its own first
+    std::optional<std::string> m_net_translation;     // the name that keep_net last translated a net's name to
+    std::string m_term_name;                          // the room of each name that add_node_names makes in turn
+    std::vector<std::size_t> m_slots_ahead;           // of the names of the net told last, its own first
+    std::vector<std::uint64_t> m_queued_connections;  // of the atom that build_connections is at
+    std::vector<std::uint64_t> m_waiting_connections; // of the atom before it
     bool m_keep_one_hops = true;
 };
