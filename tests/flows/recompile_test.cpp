@@ -426,6 +426,16 @@ TEST_F(IncrementalRecompile, APartitionWhoseRegionMovedAsksForNoneOfItsRouting)
     EXPECT_THAT(report, HasSubstr("| counter     | counter     | 47            | 0           | 0           |"));
 }
 
+// The atoms of both fits that the second placed elsewhere, but for the one that the change gave a new mask.
+std::vector<std::string> moved_atoms(const FIT& first, const FIT& second)
+{
+    std::vector<std::string> moved;
+    for (const auto& [atom, place] : first.places)
+        if (second.places.contains(atom) && second.places.at(atom) != place && atom != "parity:checker|sum[0]")
+            moved.push_back(atom);
+    return moved;
+}
+
 // The same change merged into the previous fit.
 struct RapidRecompileOfTheChange : IncrementalRecompile {
     void SetUp() override { add_settings("RAPID_RECOMPILE = ON"); }
@@ -438,12 +448,27 @@ TEST_F(RapidRecompileOfTheChange, IsEngagedAndOnlyTheChangeCloudMoves)
     EXPECT_THAT(report, HasSubstr("| Top       | Engaged | 100.00% (39 / 39) |"));
     EXPECT_THAT(report, HasSubstr("| checker   | Engaged | 96.88% (31 / 32)  |"));
 
-    const auto is_changed = [](const std::string& atom) { return atom == "parity:checker|sum[0]"; };
-    std::vector<std::string> moved;
-    for (const auto& [atom, place] : first.places)
-        if (second.places.contains(atom) && second.places.at(atom) != place && !is_changed(atom))
-            moved.push_back(atom);
-    EXPECT_THAT(moved, testing::IsEmpty());
+    EXPECT_THAT(moved_atoms(first, second), testing::IsEmpty());
+}
+
+// Where no partition takes its last fit whole, every one is recompiled, each from the name trees of the last fit as the
+// one before it left them: each is engaged, and only the atom that changed moves.
+TEST_F(RapidRecompileOfTheChange, EveryPartitionRecompiledIsEngagedAndOnlyTheChangedAtomMoves)
+{
+    for (const char* kept : {"PARTITION_NETLIST = POST_FIT\nPARTITION_PRESERVATION = PLACEMENT_AND_ROUTING\n",
+                             "PARTITION_NETLIST = POST_FIT\nPARTITION_PRESERVATION = PLACEMENT\n"})
+        edit("partitions.zsf", kept, "");
+    ASSERT_SUCCEEDS(compile());
+    first = read_fit(*this);
+    apply_change();
+    ASSERT_SUCCEEDS(compile());
+    second = read_fit(*this);
+    const std::string report = read_text_file("partitions.fit.rpt");
+    for (const char* partition : {"Top      ", "counter  ", "shifter  ", "checker  "})
+        EXPECT_THAT(report, HasSubstr(fmt::format("| {} | Engaged |", partition))) << partition;
+
+    EXPECT_THAT(moved_atoms(first, second), testing::IsEmpty());
+    EXPECT_EQ(second.places.size(), first.places.size());
 }
 
 // Every file of the project, with the report's times, which tell when it ran, left out.
