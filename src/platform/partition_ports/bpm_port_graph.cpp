@@ -51,6 +51,32 @@ bool atom_lives(const CDB_ATOM_NETLIST& netlist, const BPM_TERMINAL& terminal)
 
 } // namespace
 
+/// The partitions of the sources of the connections lately asked for: every connection asks for its source's, a
+/// search up the source's names unless the atom was given one, and a source drives many loads close to it in the
+/// netlist. A table of all the atoms' partitions cost more than it saved where the atoms had been given theirs.
+class BPM_PORT_GRAPH::SOURCE_PARTITIONS {
+public:
+    explicit SOURCE_PARTITIONS(const BPM_BOUNDARY_PORT_MANAGER& partitions) : m_partitions(partitions) {}
+
+    int of(const CDB_ATOM_NODE* atom)
+    {
+        KNOWN& known = m_known[static_cast<unsigned>(atom->get_id()) % k_atoms_known];
+        if (known.atom != atom)
+            known = {atom, m_partitions.get_node_partition(atom)};
+        return known.partition;
+    }
+
+private:
+    static constexpr std::size_t k_atoms_known = 4096;
+    struct KNOWN {
+        const CDB_ATOM_NODE* atom = nullptr;
+        int partition = BPM_OPEN;
+    };
+
+    const BPM_BOUNDARY_PORT_MANAGER& m_partitions;
+    std::vector<KNOWN> m_known = std::vector<KNOWN>(k_atoms_known);
+};
+
 BPM_TERMINAL BPM_PORT_GRAPH::key_of(const CDB_ATOM_ITERM& input)
 {
     return {input.get_my_node()->get_id(), input.get_port_type(), input.get_literal_index()};
@@ -72,6 +98,7 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
         if (!port.is_virtual)
             port.is_excluded = true;
     }
+    SOURCE_PARTITIONS sources(partitions);
     for (const CDB_ATOM_NODE* atom : netlist) {
         if (atom->is_input() || atom->is_output() || atom->is_bidir())
             add_pin(*atom);
@@ -82,7 +109,7 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
                 continue;
             if (!partition)
                 partition = partitions.get_node_partition(atom);
-            add_connection(*input, *partition, partitions);
+            add_connection(*input, *partition, partitions, sources);
         }
     }
     apply_hand_edits(netlist);
@@ -102,12 +129,13 @@ void BPM_PORT_GRAPH::add_pin(const CDB_ATOM_NODE& pin)
                BPM_TOP_PARTITION);
 }
 
-void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions)
+void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions,
+                                    SOURCE_PARTITIONS& sources)
 {
     const CDB_ATOM_OTERM& source = *input.get_source();
     if (to == BPM_OPEN)
         return;
-    const int from = partitions.get_node_partition(source.get_my_node());
+    const int from = sources.of(source.get_my_node());
     if (from == to || from == BPM_OPEN)
         return;
 

@@ -71,9 +71,12 @@ private:
         bool operator==(const DERIVATION&) const = default;
     };
 
+    class SOURCE_PARTITIONS;
+
     void add_pin(const CDB_ATOM_NODE& pin);
     /// `to` is the partition of the input's atom.
-    void add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions);
+    void add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions,
+                        SOURCE_PARTITIONS& sources);
     int reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition);
     void apply_hand_edits(const CDB_ATOM_NETLIST& netlist);
     void keep_sources(const CDB_ATOM_NETLIST& netlist, const std::map<BPM_TERMINAL, int>& previous);
