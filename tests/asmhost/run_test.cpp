@@ -2,12 +2,24 @@
 #include "host/asmh/asmh_fabric_writers.h"
 #include "support/assembler/test_assembly.h"
 
+#include <initializer_list>
 #include <numeric>
+#include <string>
+#include <utility>
 
 using testing::ElementsAre;
 using testing::Pair;
 
 namespace {
+
+// The published indexes that are set, each as " <name>=<index>", in the order given.
+std::string set_indexes(std::initializer_list<std::pair<const char*, int>> indexes)
+{
+    std::string text;
+    for (const auto& [name, index] : indexes)
+        text += index == -1 ? "" : fmt::format(" {}={}", name, index);
+    return text;
+}
 
 class AssemblerRun : public testing::Test {
 protected:
@@ -51,16 +63,15 @@ TEST_P(AssemblerBlocks, PublishesTheIndexesOfTheBlocksAroundEachAtom)
     using M = ASM_MODEL;
     std::map<std::string, std::string> seen;
     assembly.before_atom = [&](CDB_ATOM_NODE* atom) {
-        std::string text = fmt::format("{} {}:", asmdb_get_user_string(M::s_atom_block_type), M::s_atom_asm_index);
-        for (const auto& [name, index] : {std::pair{"hio", M::s_hio_index},
-                                          {"gpio", M::s_gpio_index},
-                                          {"hsio", M::s_hsio_index},
-                                          {"dqs", M::s_dqs_index},
-                                          {"meab", M::s_eab_index_meab},
-                                          {"rx", M::s_rx_index},
-                                          {"cl", M::s_cl_index}})
-            text += index == -1 ? "" : fmt::format(" {}={}", name, index);
-        seen[atom->get_string_hpath()] = text;
+        seen[atom->get_string_hpath()] =
+            fmt::format("{} {}:", asmdb_get_user_string(M::s_atom_block_type), M::s_atom_asm_index) +
+            set_indexes({{"hio", M::s_hio_index},
+                         {"gpio", M::s_gpio_index},
+                         {"hsio", M::s_hsio_index},
+                         {"dqs", M::s_dqs_index},
+                         {"meab", M::s_eab_index_meab},
+                         {"rx", M::s_rx_index},
+                         {"cl", M::s_cl_index}});
     };
     assembly.start().visit();
 
@@ -96,16 +107,13 @@ TEST(AssemblerIndexes, NameTheLogicElementOfEachBasicLogicElementAndTheOwnElemen
     using M = ASM_MODEL;
     std::map<std::string, std::string> seen;
     assembly.before_atom = [&](CDB_ATOM_NODE* atom) {
-        std::string text;
-        for (const auto& [name, index] : {std::pair{"comb0", M::s_ble0_comb_index},
-                                          {"comb1", M::s_ble1_comb_index},
-                                          {"lutram0", M::s_ble0_lutram_index},
-                                          {"lutram1", M::s_ble1_lutram_index},
-                                          {"ff0", M::s_ble0_ff_index},
-                                          {"ff1", M::s_ble1_ff_index},
-                                          {"tx", M::s_tx_index}})
-            text += index == -1 ? "" : fmt::format(" {}={}", name, index);
-        seen[atom->get_string_hpath()] = text;
+        seen[atom->get_string_hpath()] = set_indexes({{"comb0", M::s_ble0_comb_index},
+                                                      {"comb1", M::s_ble1_comb_index},
+                                                      {"lutram0", M::s_ble0_lutram_index},
+                                                      {"lutram1", M::s_ble1_lutram_index},
+                                                      {"ff0", M::s_ble0_ff_index},
+                                                      {"ff1", M::s_ble1_ff_index},
+                                                      {"tx", M::s_tx_index}});
     };
     assembly.start().visit();
     // Logic element 1 of the second LAB is logic element 5 of the die.
