@@ -27,6 +27,17 @@ std::string describe(const CDB_ATOM_ITERM* input)
                        input->get_my_node()->get_string_hpath());
 }
 
+// Asks the memory for both lines that a small object may lie across: what a check reads of it may lie on the second,
+// as the source of an atom's input does for some inputs, though the input starts on the first.
+template <class OBJECT>
+void fetch_whole_ahead(const OBJECT* object)
+{
+    constexpr std::size_t k_line_bytes = 64;
+    static_assert(sizeof(OBJECT) <= k_line_bytes, "an object larger than a line may lie across three");
+    fetch_ahead(object);
+    fetch_ahead(reinterpret_cast<const char*>(object) + sizeof(OBJECT) - 1);
+}
+
 // Checks that wait a few steps for the memory that they read, which their caller asks for as it queues them. The
 // oldest is done when the queue is full, and every one waiting is done before the caller tells a fault that it found
 // after them, so that the first fault is still the one told. Memory that is found only through what the caller asked
@@ -241,7 +252,7 @@ private:
 
     bool await_sink(const SINK& sink)
     {
-        fetch_ahead(sink.atom_input);
+        fetch_whole_ahead(sink.atom_input);
         m_numbering.fetch_node_ahead(sink.input);
         return m_sinks.push(
             sink, [this](const SINK& s) { return check_sink(s); },
