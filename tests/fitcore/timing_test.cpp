@@ -52,6 +52,41 @@ TEST_F(Timing, DelayOnAConnectionComesOffItsSlack)
     EXPECT_INTERNAL_ERROR(timing.annotate_delay_of_connection(last, DB_DATA_B, 0, -1001), "FITCC", "MIN_DELAY");
 }
 
+// The delays that the inputs carry reach the timing netlist as they would one connection at a time.
+TEST_F(Timing, TheInputsDelaysAreAnnotatedAsEachConnectionsOwn)
+{
+    const auto slacks = [this](FITCC_TDC_UTILITY& timing) {
+        timing.perform_timing_analysis(false);
+        std::vector<int> found;
+        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+            for (const CDB_ATOM_ITERM* input : atom->iterms())
+                found.push_back(
+                    timing.get_slack_of_connection(atom, input->get_port_type(), input->get_literal_index()));
+        return found;
+    };
+    FITCC_TDC_UTILITY& timing = start();
+    int delay = 100;
+    std::vector<std::pair<CDB_ATOM_ITERM*, int>> delays;
+    for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+        for (CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source())
+                delays.emplace_back(input, delay += 70);
+    for (const auto& [input, routed] : delays)
+        timing.annotate_delay_of_connection(input->get_my_node(), input->get_port_type(), input->get_literal_index(),
+                                            routed);
+    const std::vector<int> one_at_a_time = slacks(timing);
+
+    for (const auto& [input, routed] : delays)
+        input->set_delay(routed);
+    // A delay written since is replaced by the one that the input carries.
+    timing.annotate_delay_of_connection(last, DB_DATA_B, 0, 0);
+    timing.annotate_delays_carried_by_inputs();
+    EXPECT_EQ(slacks(timing), one_at_a_time);
+
+    last->get_input_term_by_type(DB_DATA_B)->set_delay(-1001);
+    EXPECT_INTERNAL_ERROR(timing.annotate_delays_carried_by_inputs(), "FITCC", "MIN_DELAY");
+}
+
 // The timing netlist knows only the atoms of the moment that it was built: one added since has no connections in it.
 TEST_F(Timing, AnAtomAddedAfterTheIndexHasNoTimedConnections)
 {

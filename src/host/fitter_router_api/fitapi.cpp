@@ -348,11 +348,9 @@ FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
     for_each_connected_input([&delays](CDB_ATOM_ITERM* input) { delays.emplace_back(input, input->get_delay()); });
 
     FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_or_create_if_necessary();
-    for (const auto& [input, delay] : delays) {
+    for (const auto& [input, delay] : delays)
         input->set_delay(delay);
-        timing->annotate_delay_of_connection(input->get_my_node(), input->get_port_type(), input->get_literal_index(),
-                                             delay);
-    }
+    timing->annotate_delays_carried_by_inputs();
     return timing;
 }
 

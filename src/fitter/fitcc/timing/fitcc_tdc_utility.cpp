@@ -184,6 +184,19 @@ void FITCC_TDC_UTILITY::annotate_delay_of_connection(const CDB_ATOM_NODE* atom_n
         tdc_get_accessories()->set_ic_delay(edge, delay, delay);
 }
 
+// The index holds every edge that a connection has, so each edge is written once from its own input, with no search
+// for the edges of each connection by its pin.
+void FITCC_TDC_UTILITY::annotate_delays_carried_by_inputs() const
+{
+    if (!m_env->tdc_is_on())
+        return;
+    for (TDB_EDGE* edge : m_all_connected_iterm_tdb_edges) {
+        const int delay = edge->get_iterm()->get_delay();
+        INTERNAL_ASSERT(delay >= FITCC_TDC_UTILITY_ASSERTED_MIN_DELAY);
+        tdc_get_accessories()->set_ic_delay(edge, delay, delay);
+    }
+}
+
 void FITCC_TDC_UTILITY::perform_timing_analysis(bool)
 {
     INTERNAL_ASSERT(m_env->tdc_utility_reflects_atom_netlist_exactly());

@@ -54,6 +54,9 @@ public:
 
     void annotate_delay_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type, int bus_index,
                                       int delay) const;
+    // Each connection that the timing netlist holds takes the delay that its input carries, as
+    // annotate_delay_of_connection would give it for every input in turn.
+    void annotate_delays_carried_by_inputs() const;
     void perform_timing_analysis(bool quiet) override;
     void perform_min_timing_analysis();
     int get_figure_of_merit_from_tan() const override;
