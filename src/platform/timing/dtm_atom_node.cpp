@@ -3,6 +3,8 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 // At the slow corner, for a rising output.
 struct DTM_ATOM_NODE::ROW {
@@ -26,6 +28,19 @@ constexpr DB_INPUT_PORT_TYPE k_clock_ports[] = {
     DB_PORT_A_IN_CLOCK, DB_PORT_A_OUT_CLOCK, DB_PORT_B_IN_CLOCK, DB_PORT_B_OUT_CLOCK,
 };
 
+// Whether a port type is one of the clock ports, by its value: asked of every input of a design.
+constexpr auto k_is_clock_port = [] {
+    std::array<bool, std::ranges::max(k_clock_ports) + 1> table{};
+    for (const DB_INPUT_PORT_TYPE port : k_clock_ports)
+        table[port] = true;
+    return table;
+}();
+
+bool is_clock_port(DB_INPUT_PORT_TYPE port)
+{
+    return port >= 0 && static_cast<std::size_t>(port) < k_is_clock_port.size() && k_is_clock_port[port];
+}
+
 // Cells are timed by their output transition alone. With no second transition given, the first names the output's.
 int for_transition(int rising_delay, DTM_NODE_ENUM from, DTM_NODE_ENUM to)
 {
@@ -35,11 +50,13 @@ int for_transition(int rising_delay, DTM_NODE_ENUM from, DTM_NODE_ENUM to)
 
 } // namespace
 
+// The port answers for most inputs, without a look at their atom.
 bool dtm_is_clock_input(const CDB_ATOM_ITERM* iterm)
 {
+    if (!is_clock_port(iterm->get_port_type()))
+        return false;
     const CDB_ATOM_NODE* atom = iterm->get_my_node();
-    return !atom->is_clkbuf() && !atom->is_pll() &&
-           std::ranges::find(k_clock_ports, iterm->get_port_type()) != std::end(k_clock_ports);
+    return !atom->is_clkbuf() && !atom->is_pll();
 }
 
 int dtm_scale_to_corner(int slow_delay, dat_timing_models model)

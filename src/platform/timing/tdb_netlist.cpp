@@ -5,6 +5,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -100,13 +101,14 @@ TDB_NODE& TDB_NETLIST::add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm
     return node;
 }
 
+// The fast corner's delays are the slow corner's scaled, so the atom's model is asked once.
 void TDB_NETLIST::set_cell_delays(TDB_NODE& node)
 {
     const DTM_ATOM_NODE slow(node.m_atom, DAT_DEFAULT_MODEL);
-    const DTM_ATOM_NODE fast(node.m_atom, DAT_FAST_MODEL);
     const CDB_ATOM_OTERM* oterm = node.m_oterm;
     node.m_cell_delay = oterm ? slow.get_output_delay(oterm->get_port_type()) : slow.get_setup_time();
-    node.m_min_cell_delay = oterm ? fast.get_output_delay(oterm->get_port_type()) : -fast.get_hold_time();
+    node.m_min_cell_delay = oterm ? dtm_scale_to_corner(node.m_cell_delay, DAT_FAST_MODEL)
+                                  : -dtm_scale_to_corner(slow.get_hold_time(), DAT_FAST_MODEL);
 }
 
 void TDB_NETLIST::update_cell_delays()
@@ -149,23 +151,27 @@ void TDB_NETLIST::fill_fan_lists()
     }
 }
 
-// A depth-first search along the fan-ins finishes every driver before its loads, but for those that close a loop.
+// A depth-first search along the fan-ins finishes every driver before its loads, but for those that close a loop. A
+// node is marked when it is first reached, and only then goes on the stack.
 void TDB_NETLIST::sort_topologically()
 {
     m_position.assign(m_nodes.size(), 0);
-    std::vector<bool> seen(m_nodes.size());
+    m_order.reserve(m_nodes.size());
+    std::vector<std::uint8_t> seen(m_nodes.size());
     std::vector<std::pair<const TDB_NODE*, std::size_t>> stack; // a node and its next fan-in
-    const auto visit = [&](const TDB_NODE* node) {
-        if (!seen[node->m_index])
-            stack.emplace_back(node, 0);
-        seen[node->m_index] = true;
-    };
     for (const TDB_NODE& root : m_nodes) {
-        for (visit(&root); !stack.empty();) {
+        if (seen[root.m_index])
+            continue;
+        seen[root.m_index] = 1;
+        for (stack.emplace_back(&root, 0); !stack.empty();) {
             const auto [node, next] = stack.back();
             if (next < node->m_fanin_count) {
                 ++stack.back().second;
-                visit(node->m_fanins[next]->m_source);
+                const TDB_NODE* source = node->m_fanins[next]->m_source;
+                if (!seen[source->m_index]) {
+                    seen[source->m_index] = 1;
+                    stack.emplace_back(source, 0);
+                }
             } else {
                 m_position[node->m_index] = static_cast<int>(m_order.size());
                 m_order.push_back(node);
