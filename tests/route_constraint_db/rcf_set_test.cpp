@@ -319,6 +319,28 @@ TEST(RoutingConstraintSets, APruningTellsTheMarksOfBranchPointsAndRoutesPastADes
     EXPECT_NE(set.get_signal_constraint("a"), nullptr);
 }
 
+// A net that a filter pass found as rebuilding makes it is known so only until its steps change: a pruning after a
+// change made by adding a step, or through the steps themselves, makes it again.
+TEST(RoutingConstraintSets, APruningAfterAFilterPassSeesTheStepsChangedSince)
+{
+    const std::function<void(SIGNAL&)> changes[] = {
+        [](SIGNAL& net) { net.add_step({CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 7, CHOICE::ANY, 0)}, 0); },
+        [](SIGNAL& net) { net.steps()[0].set_bool_data(STEP::IS_BRANCH_POINT, false); },
+    };
+    const SIGNAL whole = fanout("a", 1, {"x", "y"});
+    for (const auto& change : changes) {
+        RCF_INTERFACE_WRAPPER set = three_nets();
+        TABLE_FILTER filter;
+        filter.nets = {{"a", {}}};
+        set.apply_filter(nullptr, &filter);
+        SIGNAL& kept = *set.get_signal_constraint("a");
+        change(kept);
+        ASSERT_NE(kept.steps(), whole.steps());
+        set.remove_unused_branches();
+        EXPECT_EQ(set.get_signal_constraint("a")->steps(), whole.steps());
+    }
+}
+
 TEST(RoutingConstraintSets, DemotionMakesHardStepsSoft)
 {
     RCF_INTERFACE_WRAPPER set = three_nets();

@@ -211,6 +211,7 @@ std::vector<int> RCF_INTERFACE_SIGNAL_CONSTRAINT::get_destination_step_ids() con
 
 int RCF_INTERFACE_SIGNAL_CONSTRAINT::add_step(RCF_CHOICE_LIST choices, int from)
 {
+    m_is_known_as_rebuilt = false;
     const int previous = static_cast<int>(m_steps.size()) - 1;
     if (from != previous) {
         // A branch is a step of its own that takes up the route at `from`.

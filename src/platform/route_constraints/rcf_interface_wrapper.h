@@ -266,7 +266,16 @@ public:
     const std::string& get_name() const { return m_name; }
     void set_name(std::string name) { m_name = std::move(name); }
     const std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>& steps() const { return m_steps; }
-    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>& steps() { return m_steps; }
+    /// The steps to change: the net is no longer known to stand as a rebuild would leave it.
+    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>& steps()
+    {
+        m_is_known_as_rebuilt = false;
+        return m_steps;
+    }
+    /// Whether a pass found the steps, since they last changed, as rebuilding the net with every destination makes
+    /// them, so that the next pass that would check it again need not walk them.
+    bool is_known_as_rebuilt() const { return m_is_known_as_rebuilt; }
+    void set_known_as_rebuilt() { m_is_known_as_rebuilt = true; }
     /// Null for an id that the net does not have.
     const RCF_INTERFACE_ROUTE_CONSTRAINT_STEP* get_step(int id) const;
     std::vector<int> get_destination_step_ids() const;
@@ -299,6 +308,7 @@ private:
 
     std::string m_name;
     int m_line = 0;
+    bool m_is_known_as_rebuilt = false;
     std::string m_file_name;
     std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP> m_steps;
 };

@@ -13,10 +13,12 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <ranges>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,19 +166,23 @@ bool is_as_rebuilt(const SIGNAL& signal)
 
 // The net with the steps that lead to a destination that `keep` accepts, in place: a net that keeps all of its
 // destinations and is already as rebuilding makes it stays as it is. Answers whether the net was made anew, which
-// gives it another text of its name.
+// gives it another text of its name. A net found as rebuilt is known so until its steps change: the recompile's filter
+// pass finds nearly every net of a whole design's kept routing so, and the pruning after it need not walk them again.
 template <class KEEP>
 bool rebuild_in_place(SIGNAL& signal, bool keeps_every_destination, KEEP keep)
 {
-    if (keeps_every_destination && is_as_rebuilt(signal))
+    if (keeps_every_destination && (signal.is_known_as_rebuilt() || is_as_rebuilt(signal))) {
+        signal.set_known_as_rebuilt();
         return false;
+    }
     signal = rebuild(signal, keep);
     return true;
 }
 
+// Looked for from the end, where a route that leads to a destination has one.
 bool has_destination(const SIGNAL& signal)
 {
-    return std::ranges::any_of(signal.steps(), &STEP::is_destination);
+    return std::ranges::any_of(signal.steps() | std::views::reverse, &STEP::is_destination);
 }
 
 // The number of routing elements between the source and the destination.
@@ -301,7 +307,7 @@ std::vector<CONFLICT> find_shared_resources(const std::vector<std::unique_ptr<SI
     std::vector<CLAIM> unnumbered;
     std::vector<CONFLICT> conflicts;
     for (std::size_t net = 0; net < signals.size(); ++net)
-        for (const STEP& step : signals[net]->steps()) {
+        for (const STEP& step : std::as_const(*signals[net]).steps()) {
             const std::optional<RESOURCE_KEY> resource = claimed_resource(step);
             if (!resource)
                 continue;
@@ -481,7 +487,7 @@ int RCF_INTERFACE_WRAPPER::find_conflicts(RCF_CONFLICT_MESSENGER* messenger) con
     for (const CONFLICT& conflict : find_shared_resources(m_signals, die)) {
         if (!reported.emplace(conflict.owner, conflict.net).second)
             continue;
-        const STEP& step = m_signals[conflict.net]->steps()[conflict.step];
+        const STEP& step = std::as_const(*m_signals[conflict.net]).steps()[conflict.step];
         messenger->report_conflict(m_signals[conflict.owner]->get_name(), m_signals[conflict.net]->get_name(),
                                    rcf_resource_name(step.choices().front(), die));
     }
