@@ -209,12 +209,12 @@ std::optional<std::string> accepted_name(const SIGNAL& signal, RCF_FILTER& filte
 }
 
 // One filter pass over the destinations of a net that the filter keeps, in place: false when it leaves the net no
-// destination.
-bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter)
+// destination. Each destination's name is written in turn into `destination_name`, whose room a pass keeps from net
+// to net.
+bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, std::string& destination_name)
 {
     STEP_MARKS rejected(signal.steps().size());
     bool rejects_any = false;
-    std::string destination_name; // the room of each destination's name in turn
     for (STEP& step : signal.steps()) {
         if (!step.is_destination())
             continue;
@@ -249,7 +249,8 @@ std::optional<SIGNAL> pass_through(const SIGNAL& signal, RCF_FILTER& filter)
         return std::nullopt;
     SIGNAL kept = signal;
     kept.set_name(std::move(*name));
-    if (!pass_destinations(kept, filter))
+    std::string destination_name;
+    if (!pass_destinations(kept, filter, destination_name))
         return std::nullopt;
     return kept;
 }
@@ -375,6 +376,7 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
     } else {
         // A pass over the set itself keeps its placement records, and their index.
         std::string name;
+        std::string destination_name;
         for (std::size_t net = 0; net < m_signals.size(); ++net) {
             // The nets ahead are still in place: only those passed are taken.
             tell_net_ahead(m_signals, net, *filter);
@@ -383,7 +385,7 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
                 continue;
             if (name != signal->get_name())
                 signal->set_name(name);
-            if (pass_destinations(*signal, *filter))
+            if (pass_destinations(*signal, *filter, destination_name))
                 kept.push_back(std::move(signal));
         }
     }

@@ -55,7 +55,8 @@ void write_debug_rcf(const RCF_INTERFACE_WRAPPER* rcf, const char* file_name)
     rcf->write_text(file_name, false, nullptr, nullptr, false);
 }
 
-// The row-clock choices of one net's steps, as "X%dY%dS%dI%d".
+// The row-clock choices of one net's steps, as "X%dY%dS%dI%d". The type is asked first: every step of a whole
+// design's kept routing is looked at, and few are row clocks.
 std::vector<std::string> row_clock_choices(const RCF_INTERFACE_SIGNAL_CONSTRAINT* net)
 {
     using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
@@ -66,8 +67,8 @@ std::vector<std::string> row_clock_choices(const RCF_INTERFACE_SIGNAL_CONSTRAINT
             !step.has_routing_choice())
             continue;
         for (const CHOICE& choice : step.choices())
-            if (!choice.is_destination() && choice.is_single_element() &&
-                choice.get_element_type() == k_row_clock_element)
+            if (choice.get_element_type() == k_row_clock_element && !choice.is_destination() &&
+                choice.is_single_element())
                 choices.push_back(fmt::format("X{}Y{}S{}I{}", choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y),
                                               choice.get_value(CHOICE::SUB_LOCATION), choice.get_value(CHOICE::INDEX)));
     }
