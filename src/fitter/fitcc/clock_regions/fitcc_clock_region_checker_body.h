@@ -71,6 +71,9 @@ private:
     std::size_t index_of_cell(int x, int y) const;
     int get_global_net_id(const CDB_ATOM_ITERM* iterm) const;
     static bool is_monitored_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM type);
+    // The types for which is_monitored_global_type() answers false.
+    static bool is_unmonitored_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM type);
+    static bool may_feed_a_monitored_network(const CDB_ATOM_NODE* atom);
     bool counts_for_clock_region(const CDB_ATOM_ITERM* iterm) const;
     bool is_driven_by_unplaced_clock_divider(const CDB_ATOM_ITERM* iterm) const;
     void load_usage_for_iterm(const CDB_ATOM_ITERM* iterm, int region_id, CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type);

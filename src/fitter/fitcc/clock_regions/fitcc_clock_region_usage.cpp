@@ -11,6 +11,8 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_node.h"
 
+#include <algorithm>
+
 FITCC_CLOCK_REGION_CHECKER_BODY::FITCC_CLOCK_REGION_CHECKER_BODY(FITCC_ENV* env)
     : m_env(env), m_atom_util(FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::get_atom_util()),
       m_enable_dump(cfg_is_on("fitcc_clock_region_enable_dump"))
@@ -94,13 +96,17 @@ int FITCC_CLOCK_REGION_CHECKER_BODY::get_global_net_id(const CDB_ATOM_ITERM* ite
     return net_id;
 }
 
+bool FITCC_CLOCK_REGION_CHECKER_BODY::is_unmonitored_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM type)
+{
+    return type == CDB_GLOBAL_TYPE_NONE || type == CDB_GLOBAL_TYPE_OFF || type == CDB_GLOBAL_TYPE_LARGE_PERIPHERY_CLOCK;
+}
+
 // The regions are those of the LAB clocks, which all these networks feed.
 bool FITCC_CLOCK_REGION_CHECKER_BODY::is_monitored_global_type(CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM type)
 {
+    if (is_unmonitored_global_type(type))
+        return false;
     switch (type) {
-    case CDB_GLOBAL_TYPE_NONE:
-    case CDB_GLOBAL_TYPE_OFF:
-    case CDB_GLOBAL_TYPE_LARGE_PERIPHERY_CLOCK: return false;
     case CDB_GLOBAL_TYPE_AUTO:
     case CDB_GLOBAL_TYPE_GLOBAL_CLOCK:
     case CDB_GLOBAL_TYPE_REGIONAL_CLOCK:
@@ -142,6 +148,14 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_iterm(const CDB_ATOM_ITERM*
     m_monitored_nets[net_id].insert(region_id);
     m_regions_of_atom[atom->get_id()].insert(region_id);
     m_regions[region_id].add_input({iterm, net_id});
+}
+
+// An atom none of whose connected inputs takes a network of a monitored type loads no usage wherever it stands.
+bool FITCC_CLOCK_REGION_CHECKER_BODY::may_feed_a_monitored_network(const CDB_ATOM_NODE* atom)
+{
+    return std::ranges::any_of(atom->iterms(), [](const CDB_ATOM_ITERM* iterm) {
+        return cdb_is_connected(iterm) && !is_unmonitored_global_type(iterm->get_global());
+    });
 }
 
 void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_all_iterms_on_atom(const CDB_ATOM_NODE* atom, CANDIDATE candidate)
@@ -219,9 +233,12 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_entire_design()
         s_alias_loader->load_aliases();
     }
 
+    // Where an atom stands is asked of its constraints, which in a recompile place nearly every atom, and costs more
+    // than looking at its inputs: the logic that takes no clock network, most of a design, is not located.
     const FITCC_DESIGN* design = m_env->get_design();
     for (const CDB_ATOM_NODE* atom : design->get_atoms_in_id_order())
-        load_usage_for_all_iterms_on_atom(atom);
+        if (may_feed_a_monitored_network(atom))
+            load_usage_for_all_iterms_on_atom(atom);
     load_tentative_reservations();
 }
 
