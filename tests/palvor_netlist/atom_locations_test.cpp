@@ -1,3 +1,4 @@
+#include "platform/device/ddkn_place_info.h"
 #include "platform/netlist/cdb_atom_locations.h"
 #include "support/base/test_support.h"
 #include "support/device/test_device.h"
@@ -10,17 +11,22 @@ void expect_answers_as_the_die(const CDB_ATOM_LOCATIONS& locations, const DEV_DI
     EXPECT_EQ(locations.get_location(*atom), die.get_location(atom->get_location_index())) << atom->get_string_hpath();
     EXPECT_EQ(locations.get_element_enum(*atom), die.get_element_enum(atom->get_location_index()))
         << atom->get_string_hpath();
+    const DDKN_PLACE_BLOCK* block = die.get_place_block(atom->get_location_index());
+    EXPECT_EQ(locations.get_block_element_enum(*atom), block ? std::optional(block->get_element_enum()) : std::nullopt)
+        << atom->get_string_hpath();
 }
 
 } // namespace
 
-// The table answers what the die does for every atom: placed, unplaced, moved or added after it was read.
+// The table answers what the die does for every atom: placed, unplaced, moved or added after it was read, and on a
+// global id that is of no block.
 TEST(AtomLocations, AnswerWhatTheDieAnswersForEveryAtomEvenAfterItMoves)
 {
     TEST_DEVICE device(DEV_FAMILY_SORREL);
     device.add_lab(2, 1);
     device.add_lab(5, 3);
     const TEST_IO io = device.add_io(0, 4);
+    const DEV_GLOBAL_ID wire = device.add_wire({.element = DEV_ELEMENT_LOCAL_LINE, .x = 2, .y = 1, .index = 0});
     const DEV_DIE_INFO& die = device.die();
     TEST_NETLIST design;
     CDB_ATOM_NODE* first = design.lut("first");
@@ -28,6 +34,8 @@ TEST(AtomLocations, AnswerWhatTheDieAnswersForEveryAtomEvenAfterItMoves)
     CDB_ATOM_NODE* reg = design.ff("reg");
     CDB_ATOM_NODE* unplaced = design.lut("unplaced");
     const TEST_PIN pin = design.input_pin("a");
+    CDB_ATOM_NODE* on_wire = design.lut("on_wire");
+    design.place(on_wire, wire);
     design.place(first, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 0));
     design.place(second, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 5));
     design.place(reg, die.get_global_id(DEV_ELEMENT_LCELL_FF, 6));
@@ -39,6 +47,8 @@ TEST(AtomLocations, AnswerWhatTheDieAnswersForEveryAtomEvenAfterItMoves)
         expect_answers_as_the_die(locations, die, atom);
     EXPECT_EQ(locations.get_location(*unplaced), DEV_LOCATION());
     EXPECT_EQ(locations.get_location(*second)[DEV_LOCATION_X], 5);
+    EXPECT_EQ(locations.get_block_element_enum(*first), DEV_ELEMENT_LCELL_COMB);
+    EXPECT_EQ(locations.get_block_element_enum(*on_wire), std::nullopt);
 
     design.place(second, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 1));
     design.place(unplaced, die.get_global_id(DEV_ELEMENT_LCELL_COMB, 2));

@@ -206,6 +206,11 @@ bool DEV_DIE_INFO::is_router_id(DEV_GLOBAL_ID gid) const
     return is_valid_global_id(gid);
 }
 
+const DDKN_PLACE_BLOCK* DEV_DIE_INFO::get_place_block(DEV_GLOBAL_ID gid) const
+{
+    return m_place_info->get_place_block(gid);
+}
+
 DEV_LOCATION DEV_DIE_INFO::get_location(DEV_GLOBAL_ID gid) const
 {
     const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);

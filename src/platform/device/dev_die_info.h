@@ -16,6 +16,7 @@
 #include <string_view>
 
 class DDKN_DIE_INFO;
+class DDKN_PLACE_BLOCK;
 class DDKN_PLACE_INFO;
 struct DDKN_BLOCK_SPEC;
 
@@ -71,6 +72,8 @@ public:
     bool is_global_id_enabled(DEV_GLOBAL_ID gid) const;
     // True for a routing element, false for a block.
     bool is_router_id(DEV_GLOBAL_ID gid) const;
+    // Null for a global id that is no block, as a routing element's.
+    const DDKN_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
 
     DEV_ELEMENT_ENUM get_element_enum(DEV_GLOBAL_ID gid) const
     {

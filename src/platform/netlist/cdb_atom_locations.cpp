@@ -1,6 +1,7 @@
 #include "platform/netlist/cdb_atom_locations.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -38,8 +39,15 @@ CDB_ATOM_LOCATIONS::CDB_ATOM_LOCATIONS(const CDB_ATOM_NETLIST& netlist, std::sha
             m_has_lab_numbers = at.location_exists(DEV_LOCATION_LAB_NUMBER);
             is_lab_numbering_known = true;
         }
-        const int values[] = {at[DEV_LOCATION_X],     at[DEV_LOCATION_Y],       at[DEV_LOCATION_Z],
-                              at[DEV_LOCATION_INDEX], at[DEV_LOCATION_SUB_LOC], m_die_info->get_element_enum(gid)};
+        // The location has read the block already, so its kind costs no further wait on the memory.
+        const DDKN_PLACE_BLOCK* block = m_die_info->get_place_block(gid);
+        const int values[] = {at[DEV_LOCATION_X],
+                              at[DEV_LOCATION_Y],
+                              at[DEV_LOCATION_Z],
+                              at[DEV_LOCATION_INDEX],
+                              at[DEV_LOCATION_SUB_LOC],
+                              m_die_info->get_element_enum(gid),
+                              block ? static_cast<int>(block->get_element_enum()) : k_no_block};
         if (!std::ranges::all_of(values, fits_a_row))
             continue;
         const auto narrow = [](int value) { return static_cast<std::int16_t>(value); };
@@ -49,7 +57,8 @@ CDB_ATOM_LOCATIONS::CDB_ATOM_LOCATIONS(const CDB_ATOM_NETLIST& netlist, std::sha
                       narrow(values[2]),
                       narrow(values[3]),
                       narrow(values[4]),
-                      narrow(values[5])};
+                      narrow(values[5]),
+                      narrow(values[6])};
         // A location that a row does not give back whole, as that of a global id without an element, is left to the
         // die.
         if (location_of(row) == at)
@@ -86,6 +95,15 @@ DEV_ELEMENT_ENUM CDB_ATOM_LOCATIONS::get_element_enum(const CDB_ATOM_NODE& atom)
 {
     const ROW* row = row_of(atom);
     return row ? static_cast<DEV_ELEMENT_ENUM>(row->element) : m_die_info->get_element_enum(atom.get_location_index());
+}
+
+std::optional<DEV_ELEMENT_ENUM> CDB_ATOM_LOCATIONS::get_block_element_enum(const CDB_ATOM_NODE& atom) const
+{
+    if (const ROW* row = row_of(atom))
+        return row->block_element == k_no_block ? std::nullopt
+                                                : std::optional(static_cast<DEV_ELEMENT_ENUM>(row->block_element));
+    const DDKN_PLACE_BLOCK* block = m_die_info->get_place_block(atom.get_location_index());
+    return block ? std::optional(block->get_element_enum()) : std::nullopt;
 }
 
 bool CDB_ATOM_LOCATIONS::is_of(const std::shared_ptr<const DEV_DIE_INFO>& die) const

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
@@ -26,17 +27,24 @@ public:
     DEV_LOCATION get_location(const CDB_ATOM_NODE& atom) const;
     /// The kind of element at the atom's location index (DEV_DIE_INFO::get_element_enum), asked alike.
     DEV_ELEMENT_ENUM get_element_enum(const CDB_ATOM_NODE& atom) const;
+    /// The kind of the block at the atom's location index (DDKN_PLACE_BLOCK::get_element_enum), or none where the
+    /// index is of no block, asked alike: what the checks of a site's type ask, and the die's blocks lie as far apart
+    /// as its elements.
+    std::optional<DEV_ELEMENT_ENUM> get_block_element_enum(const CDB_ATOM_NODE& atom) const;
 
     /// Whether the table was read from this die, which is alive.
     bool is_of(const std::shared_ptr<const DEV_DIE_INFO>& die) const;
 
 private:
+    // What block_element holds for a global id that is of no block.
+    static constexpr std::int16_t k_no_block = -1;
+
     // A location in the widths that the die keeps it: its element's coordinates and line, and the sub-location of a
-    // block. A row holds the global id that it was read for, so that a row of an atom that has moved since, or of
-    // another atom with the same id, is never taken for the atom's.
+    // block, with the kinds of its element and block. A row holds the global id that it was read for, so that a row
+    // of an atom that has moved since, or of another atom with the same id, is never taken for the atom's.
     struct ROW {
         DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID;
-        std::int16_t x, y, z, index, sub_location, element;
+        std::int16_t x, y, z, index, sub_location, element, block_element;
     };
 
     const ROW* row_of(const CDB_ATOM_NODE& atom) const;

@@ -171,13 +171,15 @@ void FITCC_WORKING_PLACEMENT::place_atom_at_loc(int x, int y, int sub_location, 
     take_site(x, y, sub_location, atom_id);
 }
 
-void FITCC_WORKING_PLACEMENT::place_atom_at_site(const CDB_ATOM_NODE& atom, DEV_GLOBAL_ID site, int x, int y,
-                                                 int sub_location)
+void FITCC_WORKING_PLACEMENT::place_atom_at_site(const CDB_ATOM_NODE& atom, std::optional<DEV_ELEMENT_ENUM> site, int x,
+                                                 int y, int sub_location)
 {
     check_coordinates(x, y);
     check_atom_id(atom.get_id());
-    INTERNAL_ASSERT_TEXT(m_env->get_device()->can_atom_type_be_placed_at_gid(atom.get_wysiwyg_type(), site),
-                         "FITCC_WORKING_PLACEMENT: Attempt to place atom at incompatible location");
+    // What FITCC_DEVICE::can_atom_type_be_placed_at_gid answers of the site's block.
+    INTERNAL_ASSERT_TEXT(
+        site && m_env->get_device()->is_atom_type_compatible_with_element_enum(atom.get_wysiwyg_type(), *site),
+        "FITCC_WORKING_PLACEMENT: Attempt to place atom at incompatible location");
     take_site(x, y, sub_location, atom.get_id());
 }
 
@@ -273,7 +275,7 @@ void FITCC_WORKING_PLACEMENT::place_fitted_atoms(const FITTED_ATOMS& fitted)
     const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(*m_env->get_atom_netlist(), *device->get_dev_device());
     for (const CDB_ATOM_NODE* atom : fitted.on_own_sites) {
         const DEV_LOCATION at = locations.get_location(*atom);
-        place_atom_at_site(*atom, atom->get_location_index(), at[DEV_LOCATION_X], at[DEV_LOCATION_Y],
+        place_atom_at_site(*atom, locations.get_block_element_enum(*atom), at[DEV_LOCATION_X], at[DEV_LOCATION_Y],
                            at[device->get_third_coordinate_enum()]);
     }
     for (const CDB_ATOM_NODE* atom : fitted.in_composite_blocks) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/dev_types.h"
+#include "platform/ids/dev_element.h"
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/placement/fmain_constraint_source.h"
 #include "platform/placement/fmain_locked_constraint.h"
@@ -95,9 +96,11 @@ private:
     void check_atom_id(int atom_id) const;
     void check_coordinates(int x, int y) const;
     bool accepts(const CDB_ATOM_NODE* atom, int x, int y, int sub_location) const;
-    // The fitter's placement names each atom's site, so its type is checked against that site without finding it again
-    // from its coordinates.
-    void place_atom_at_site(const CDB_ATOM_NODE& atom, DEV_GLOBAL_ID site, int x, int y, int sub_location);
+    // The fitter's placement names each atom's site, so its type is checked against the kind of that site's block, none
+    // where the site is no block, without finding it again from its coordinates or asking the die: the table of atom
+    // locations read it with the site's location.
+    void place_atom_at_site(const CDB_ATOM_NODE& atom, std::optional<DEV_ELEMENT_ENUM> site, int x, int y,
+                            int sub_location);
     void take_site(int x, int y, int sub_location, int atom_id);
     void place_atom_in_composite_block(int x, int y, int atom_id);
     static LOCATION make_location(int x, int y, int sub_location);
