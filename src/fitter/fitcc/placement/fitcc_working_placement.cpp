@@ -183,12 +183,14 @@ void FITCC_WORKING_PLACEMENT::place_atom_at_site(const CDB_ATOM_NODE& atom, std:
     take_site(x, y, sub_location, atom.get_id());
 }
 
+// The atom's entry is found once, for the site that it leaves and the one that it takes.
 void FITCC_WORKING_PLACEMENT::take_site(int x, int y, int sub_location, int atom_id)
 {
-    remove_atom_from_loc(atom_id);
-    const LOCATION location = make_location(x, y, sub_location);
-    m_atom_locations[atom_id].location = location;
-    m_atom_at_location[location] = atom_id;
+    check_atom_id(atom_id);
+    ATOM_LOCATION& entry = m_atom_locations[atom_id];
+    leave_site(std::exchange(entry, {}).location, atom_id);
+    entry.location = make_location(x, y, sub_location);
+    m_atom_at_location[entry.location] = atom_id;
 }
 
 void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int x, int y, int sub_location)
@@ -201,9 +203,13 @@ void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int x, int y, int sub_locatio
 void FITCC_WORKING_PLACEMENT::remove_atom_from_loc(int atom_id)
 {
     check_atom_id(atom_id);
-    const LOCATION at = std::exchange(m_atom_locations[atom_id], {}).location;
-    // Another atom may have taken the site since: the entry is cleared only while it still names this atom, as
-    // clearing it always would lose that atom's site.
+    leave_site(std::exchange(m_atom_locations[atom_id], {}).location, atom_id);
+}
+
+// Another atom may have taken the site since: the entry is cleared only while it still names this atom, as clearing
+// it always would lose that atom's site.
+void FITCC_WORKING_PLACEMENT::leave_site(const LOCATION& at, int atom_id)
+{
     if (int* occupant = m_atom_at_location.find(at); occupant && *occupant == atom_id)
         *occupant = NO_ATOM;
 }

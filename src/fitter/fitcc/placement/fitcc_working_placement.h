@@ -102,6 +102,8 @@ private:
     void place_atom_at_site(const CDB_ATOM_NODE& atom, std::optional<DEV_ELEMENT_ENUM> site, int x, int y,
                             int sub_location);
     void take_site(int x, int y, int sub_location, int atom_id);
+    // Frees the site that the atom held, unless another atom has taken it since.
+    void leave_site(const LOCATION& at, int atom_id);
     void place_atom_in_composite_block(int x, int y, int atom_id);
     static LOCATION make_location(int x, int y, int sub_location);
 
