@@ -18,6 +18,8 @@
 #include "platform/toolbox/cut_netlist_checks.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <array>
+
 namespace {
 
 using RECT = FITCC_DEVICE::GRID_RECT;
@@ -177,22 +179,27 @@ void FITCC_POST_FIT_CHECKER::check_user_constraints_satisfied() const
     const CDB_ATOM_LOCATIONS& locations = get_atom_locations();
     int with_preferred = 0;
     int at_preferred = 0;
+    const DEV_LOCATION_ENUM third_coordinate = m_env->get_device()->get_third_coordinate_enum();
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
-        const DEV_LOCATION at = locations.get_location(*atom);
-        const int x = at[DEV_LOCATION_X];
-        const int y = at[DEV_LOCATION_Y];
-        const int z = at[m_env->get_device()->get_third_coordinate_enum()];
         const FMAIN_LOCATION_CONSTRAINT& constraint = m_design->get_atom_location_constraint(atom->get_id());
+        // Most atoms have neither a preferred location nor an offset in a region, and their sites are not read.
+        const auto site = [&] {
+            const DEV_LOCATION at = locations.get_location(*atom);
+            return std::array{at[DEV_LOCATION_X], at[DEV_LOCATION_Y], at[third_coordinate]};
+        };
 
         if (const auto& preferred = constraint.get_preferred_location_constraint(); preferred.has_constraint()) {
             ++with_preferred;
+            const auto [x, y, z] = site();
             at_preferred += is_at(preferred, x, y, z);
         }
         if (constraint.has_constraint())
             check_atom_is_within_region_bounds(constraint, atom);
-        if (constraint.get_floating_constraint().has_relloc())
+        if (constraint.get_floating_constraint().has_relloc()) {
+            const auto [x, y, z] = site();
             check_atom_has_correct_offset(constraint, x, y, z, atom->get_id(),
                                           logic_may_be_swapped && CUT_UTIL::is_logic_or_register(atom));
+        }
     }
     if (!m_env->get_netlist_reuse_utility()->using_post_fit_netlists())
         check_child_region_placements_are_acceptable();
