@@ -3,14 +3,54 @@
 
 #include "host/place_route/pnr_design.h"
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 struct PNR_MOLECULE {
     struct MEMBER {
         int atom;
         int offset; // its site has the molecule's rank plus this, among the sites of its kind
     };
 
+    // Nearly every molecule is one atom, or a logic cell and the register that it feeds, so that many members lie in
+    // the molecule itself; only a longer group, as a piece of a carry chain, takes room of its own.
+    class MEMBERS {
+    public:
+        static constexpr std::size_t k_held_within = 2;
+
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        MEMBER* begin() { return data(); }
+        MEMBER* end() { return data() + m_size; }
+        const MEMBER* begin() const { return data(); }
+        const MEMBER* end() const { return data() + m_size; }
+        MEMBER& operator[](std::size_t place) { return data()[place]; }
+        const MEMBER& operator[](std::size_t place) const { return data()[place]; }
+        const MEMBER& front() const { return data()[0]; }
+        void push_back(const MEMBER& member)
+        {
+            if (m_size < k_held_within) {
+                m_within[m_size] = member;
+            } else {
+                if (m_size == k_held_within)
+                    m_beyond.assign(m_within.begin(), m_within.end());
+                m_beyond.push_back(member);
+            }
+            ++m_size;
+        }
+
+    private:
+        MEMBER* data() { return m_size <= k_held_within ? m_within.data() : m_beyond.data(); }
+        const MEMBER* data() const { return m_size <= k_held_within ? m_within.data() : m_beyond.data(); }
+
+        std::array<MEMBER, k_held_within> m_within{};
+        std::vector<MEMBER> m_beyond; // all of them, once they are more than fit within
+        std::size_t m_size = 0;
+    };
+
     int kind = PNR_NONE;
-    std::vector<MEMBER> members = {};
+    MEMBERS members = {};
     GEN_RECT area = PNR_ANYWHERE;
     int region = PNR_NONE;
     int fixed_block = PNR_NONE;
