@@ -3,7 +3,6 @@
 
 #include "db/ztk/ztk_empty_filter.h"
 #include "fitter/fitcc/incremental/fitcc_empty_utility.h"
-#include "platform/base/flat_map.h"
 #include "platform/placement/fmain_location_constraint.h"
 
 #include <cstdint>
@@ -26,8 +25,7 @@ inline bool fitcc_empty_has_constraint(const FMAIN_LOCATION_CONSTRAINT& constrai
 
 class FITCC_EMPTY_UTIL_IMPL {
 public:
-    // The location of each placed atom by its id: nearly every atom of a recompile, in one array.
-    using GID_MAP = GEN_FLAT_MAP<unsigned, unsigned>;
+    using GID_MAP = std::unordered_map<unsigned, unsigned>;
 
     explicit FITCC_EMPTY_UTIL_IMPL(FITCC_ZIC_UTILITY* zic_util);
     ~FITCC_EMPTY_UTIL_IMPL();
