@@ -1,4 +1,4 @@
-#include "host/family_fitter/ffit_short_paths.h"
+#include "platform/project/hdb_short_paths.h"
 #include "support/compile/test_compile.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ TEST(ShortPaths, EachNameIsWrittenAsItWritesItselfWhateverCameBefore)
         compile.cap()->get_rooted_at()->get_parent(),
         nullptr,
     };
-    FFIT_SHORT_PATHS paths;
+    HDB_SHORT_PATHS paths;
     std::string text = "left over";
     for (const HDB_INSTANCE_NAME* name : names) {
         std::string expected;

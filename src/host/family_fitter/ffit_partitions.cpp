@@ -5,7 +5,6 @@
 #include "host/family_fitter/ffit_boundary_atoms.h"
 #include "host/family_fitter/ffit_by_name.h"
 #include "host/family_fitter/ffit_rapid_recompile.h"
-#include "host/family_fitter/ffit_short_paths.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
@@ -31,6 +30,7 @@
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_short_paths.h"
 #include "platform/project/idu_partition.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
@@ -65,7 +65,7 @@ bool takes_fitted_netlist(BPM_PARTITION_SOURCE source)
 // The name of an atom of a stored database, by its name id in the name tree that was stored with it, written over
 // `text`: a walk that only looks its atoms up by name keeps one text for all of them rather than making one for each,
 // and the paths that write them, the path of the last parent.
-void write_stored_name(HDB_NAME_ID name_id, const HDB_CMP_ACTION_PT_INSTANCE& names, FFIT_SHORT_PATHS& paths,
+void write_stored_name(HDB_NAME_ID name_id, const HDB_CMP_ACTION_PT_INSTANCE& names, HDB_SHORT_PATHS& paths,
                        std::string& text)
 {
     paths.write(names.get_instance_name(name_id), text);
@@ -86,7 +86,7 @@ NAMED_ATOMS names_of_stored(const CDB_STORED_SHAPES& shapes, const HDB_CMP_ACTIO
     NAMED_ATOMS named;
     named.names.reserve(shapes.atoms.size());
     std::string name;
-    FFIT_SHORT_PATHS paths;
+    HDB_SHORT_PATHS paths;
     for (const CDB_STORED_ATOM& atom : shapes.atoms) {
         write_stored_name(atom.name_id, hierarchy, paths, name);
         named.add(name);
@@ -440,7 +440,7 @@ public:
     {
         m_current.names.reserve(atoms.size());
         std::string name;
-        FFIT_SHORT_PATHS paths;
+        HDB_SHORT_PATHS paths;
         for (const CDB_ATOM_NODE* atom : atoms) {
             paths.write(atom->get_instance_name(), name);
             m_current.add(name);
@@ -477,7 +477,7 @@ public:
         const CDB_DFP_RESULT* fitted_regions = chip.get_dfp_result();
         int placed = 0;
         std::string name;
-        FFIT_SHORT_PATHS paths;
+        HDB_SHORT_PATHS paths;
         for (const CDB_STORED_PLACE& stored : fitted.records.places) {
             write_stored_name(stored.name_id, *fitted.hierarchy, paths, name);
             CDB_ATOM_NODE* atom = by_name().find(std::string_view(name));

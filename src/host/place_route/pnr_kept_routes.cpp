@@ -10,6 +10,7 @@
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_short_paths.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include <fmt/format.h>
@@ -267,10 +268,10 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
     : m_die(*device.get_die_info()), m_graph(*m_die.get_ddkn_die_info()->get_route_info()), m_named(netlist.size())
 {
     std::string text; // each atom's name is written over it before the store keeps it
+    // The atoms of one parent mostly follow each other, and each name adds its own level to the parent's path.
+    HDB_SHORT_PATHS paths;
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        text.clear();
-        if (const HDB_INSTANCE_NAME* instance = atom->get_instance_name())
-            instance->append_short_hpath(text);
+        paths.write(atom->get_instance_name(), text);
         const std::string_view name = keep_name(text);
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             NAME_TABLE::NAMED& named = m_named[takes_name_of_atom(output) ? name : keep_name(net_name_of(output))];

@@ -1,6 +1,6 @@
-// The short paths of many names of one tree, each as HDB_INSTANCE_NAME::append_short_hpath writes it. A partition's
-// atoms come a block at a time from one parent, whose path every name of the block repeats: the path of the parent
-// of the name before is kept, and a name below it only adds its own level.
+// The short paths of many names of one tree, each as HDB_INSTANCE_NAME::append_short_hpath writes it. A netlist's
+// atoms, and a partition's, come a block at a time from one parent, whose path every name of the block repeats: the
+// path of the parent of the name before is kept, and a name below it only adds its own level.
 #pragma once
 
 #include "platform/project/hdb_action_point.h"
@@ -9,7 +9,7 @@
 
 #include <string>
 
-class FFIT_SHORT_PATHS {
+class HDB_SHORT_PATHS {
 public:
     // Over `text`; empty for no name. The names of one object are of one tree, which stays as it is meanwhile.
     void write(const HDB_INSTANCE_NAME* name, std::string& text)
