@@ -42,3 +42,22 @@ TEST(CoreRegisters, AMemoAnswersAsTheAtomsUntilTheNetlistIsEdited)
     }
     EXPECT_TRUE(cut_is_core_ff(lab)) << "the outer memo answers again";
 }
+
+// The reports walk the chip's netlist after the fitter has let it go, so that no netlist is current: a memo made for
+// the netlist that they walk keeps its registers' answers all the same.
+TEST(CoreRegisters, AMemoForANetlistThatIsNotCurrentKeepsItsAnswers)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* io = design.ff("io");
+    io->set_mode(DEV_PHYS_IMPL_IO_OUT_FF);
+    CDB_ATOM_NETLIST* current = CDB_ATOM_NODE::get_netlist();
+    CDB_ATOM_NODE::set_netlist(nullptr);
+    {
+        const CUT_CORE_REGISTER_MEMO memo(design.netlist());
+        EXPECT_FALSE(cut_is_core_ff(io));
+        io->set_mode(DEV_PHYS_IMPL_UNPACKED_FF);
+        EXPECT_FALSE(cut_is_core_ff(io)) << "the answer is the memo's";
+    }
+    EXPECT_TRUE(cut_is_core_ff(io));
+    CDB_ATOM_NODE::set_netlist(current);
+}

@@ -8,6 +8,8 @@
 #include "platform/base/tracked_alloc.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_texts.h"
@@ -91,6 +93,13 @@ RDB_FOLDER_OBJECT* get_subfolder(RDB_FOLDER_OBJECT* parent, const std::string& n
     return folder;
 }
 
+// The panels report the chip's netlist, which is no longer the current one once the fitter has let it go.
+const CDB_ATOM_NETLIST* reported_netlist(const CMP_FACADE& facade)
+{
+    const CDB_CHIP_DB_ENTRY* chip = CDB_CMP_ENTRY::get_chip_entry(facade.get_cap_instance());
+    return chip ? chip->get_atom_netlist() : CDB_ATOM_NODE::get_netlist();
+}
+
 } // namespace
 
 RPT_MANAGER::RPT_MANAGER(CMP_FACADE* facade) : m_facade(facade), m_start_time(gen_get_sec_wallclock())
@@ -143,7 +152,7 @@ void RPT_MANAGER::create_standard_reports(bool fit_succeeded)
         fix_up_virtual_device_logic();
 
     // The panels change no register's mode, and many of them ask whether each register is one of the core.
-    const CUT_CORE_REGISTER_MEMO core_registers;
+    const CUT_CORE_REGISTER_MEMO core_registers(reported_netlist(*m_facade));
     for (int id = RPT_PANEL_BEGIN; id < RPT_PANEL_END; ++id) {
         const GEN_PROFILER panel_profile("rpt", fmt::format("panel {}", id));
         rpt_debug_message("Creating report panel - RPT_COLLECTOR_PANEL_ENUM = %i  ...", id);
@@ -156,7 +165,7 @@ void RPT_MANAGER::create_standard_reports(bool fit_succeeded)
 
 void RPT_MANAGER::create_preplace_only_reports(bool fit_succeeded)
 {
-    const CUT_CORE_REGISTER_MEMO core_registers;
+    const CUT_CORE_REGISTER_MEMO core_registers(reported_netlist(*m_facade));
     for (const PREPLACE_PANEL& panel : k_preplace_panels)
         collect_report_panel(panel.id, fit_succeeded || panel.even_after_failure);
 }

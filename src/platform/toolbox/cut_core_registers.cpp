@@ -7,9 +7,10 @@
 
 static_assert(alignof(CDB_ATOM_NODE) > 1, "an atom's address leaves its lowest bit for the answer");
 
-CUT_CORE_REGISTER_MEMO::CUT_CORE_REGISTER_MEMO()
-    : m_netlist(CDB_ATOM_NODE::get_netlist()), m_netlist_changes(cdb_netlist_change_count()),
-      m_outer(std::exchange(s_memo, this))
+CUT_CORE_REGISTER_MEMO::CUT_CORE_REGISTER_MEMO() : CUT_CORE_REGISTER_MEMO(CDB_ATOM_NODE::get_netlist()) {}
+
+CUT_CORE_REGISTER_MEMO::CUT_CORE_REGISTER_MEMO(const CDB_ATOM_NETLIST* netlist)
+    : m_netlist(netlist), m_netlist_changes(cdb_netlist_change_count()), m_outer(std::exchange(s_memo, this))
 {}
 
 CUT_CORE_REGISTER_MEMO::~CUT_CORE_REGISTER_MEMO()

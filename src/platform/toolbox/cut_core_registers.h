@@ -10,12 +10,15 @@
 class CDB_ATOM_NETLIST;
 
 // A register's answer is its mode, a search of its parameters, and the reports ask it of every register in several of
-// their passes. While a memo stands, the answer of each register of the netlist that was current when it was made is
-// kept from the first pass that asks it; an edit of any netlist forgets them all. Nothing may change a register's mode
-// while a memo stands. Memos nest: the innermost answers.
+// their passes. While a memo stands, the answer of each register of its netlist is kept from the first pass that asks
+// it; an edit of any netlist forgets them all. Nothing may change a register's mode while a memo stands. Memos nest:
+// the innermost answers.
 class CUT_CORE_REGISTER_MEMO {
 public:
+    // For the netlist that is current.
     CUT_CORE_REGISTER_MEMO();
+    // For the netlist that the passes walk, which need not be the current one.
+    explicit CUT_CORE_REGISTER_MEMO(const CDB_ATOM_NETLIST* netlist);
     ~CUT_CORE_REGISTER_MEMO();
     CUT_CORE_REGISTER_MEMO(const CUT_CORE_REGISTER_MEMO&) = delete;
     CUT_CORE_REGISTER_MEMO& operator=(const CUT_CORE_REGISTER_MEMO&) = delete;
