@@ -228,8 +228,11 @@ void FITCC_POST_FIT_CHECKER::check_atom_is_within_region_bounds(const FMAIN_LOCA
     INTERNAL_ASSERT_TEXT(bounds.xmin != -1 && bounds.ymin != -1, "region_xmin != -1 && region_ymin != -1");
     INTERNAL_ASSERT_TEXT(bounds.xmax != -1 && bounds.ymax != -1, "region_xmax != -1 && region_ymax != -1");
 
-    const int cell_id = atom->get_or(CGA_INT_CELL_ID, DEV_ILLEGAL_CL_ID);
-    const bool is_library_cell = block.get_element_enum() == DEV_ELEMENT_CLE && cell_id != DEV_ILLEGAL_CL_ID;
+    // Only an atom on the element of library cells may be one, and its cell is a search of its parameters, which a
+    // recompile, whose every atom has a constraint, would make for every atom of the design.
+    const bool is_on_cell_element = block.get_element_enum() == DEV_ELEMENT_CLE;
+    const int cell_id = is_on_cell_element ? atom->get_or(CGA_INT_CELL_ID, DEV_ILLEGAL_CL_ID) : DEV_ILLEGAL_CL_ID;
+    const bool is_library_cell = is_on_cell_element && cell_id != DEV_ILLEGAL_CL_ID;
     if (is_library_cell)
         footprint = get_cell_footprint(footprint, m_env->get_device()->get_dev_device()->get_cl_info(), cell_id);
     const bool is_strict = is_library_cell && regions_have_no_tolerance();
