@@ -4,12 +4,14 @@
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "host/family_fitter/ffit_boundary_atoms.h"
 #include "host/family_fitter/ffit_by_name.h"
+#include "host/family_fitter/ffit_name_ids.h"
 #include "host/family_fitter/ffit_rapid_recompile.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_path.h"
 #include "platform/base/file_system.h"
+#include "platform/base/flat_map.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/base/profiler.h"
@@ -30,6 +32,7 @@
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_name_mgr.h"
 #include "platform/project/hdb_short_paths.h"
 #include "platform/project/idu_partition.h"
 #include "platform/route_constraints/rcf_db_manager.h"
@@ -156,15 +159,17 @@ std::map<std::string, std::string> shapes_by_name(const NAMED_ATOMS& named, cons
 // netlists list the same names in the same order, the position of an atom stands for its name, and comparing the
 // atoms position by position, on the type and on the port, bit and source position of each input that the partition
 // drives, tells what comparing their shapes by name tells, without building the shapes: wholly where the names are
-// unique, and where some name is shared only when every atom lists its inputs as the other does.
+// unique, and where some name is shared only when every atom lists its inputs as the other does. The names are their
+// paths, or the ids of names that stand for their paths.
 class SHAPES_IN_ORDER {
 public:
     enum class VERDICT { SAME, DIFFERENT, UNKNOWN };
 
-    static VERDICT compare(const NAMED_ATOMS& current_names, const CDB_STORED_SHAPES& current,
-                           const NAMED_ATOMS& stored_names, const CDB_STORED_SHAPES& stored)
+    template <class NAME>
+    static VERDICT compare(const std::vector<NAME>& current_names, const CDB_STORED_SHAPES& current,
+                           const std::vector<NAME>& stored_names, const CDB_STORED_SHAPES& stored)
     {
-        if (current.atoms.size() != stored.atoms.size() || current_names.names != stored_names.names)
+        if (current.atoms.size() != stored.atoms.size() || current_names != stored_names)
             return VERDICT::UNKNOWN;
         bool is_reordered = false;
         std::vector<DRIVEN_INPUT> current_inputs;
@@ -187,11 +192,12 @@ public:
 
 private:
     // A shape names an atom's sources by name, so a name that two atoms share, or that none has, leaves them apart.
-    static bool has_unique_names(const NAMED_ATOMS& named)
+    template <class NAME>
+    static bool has_unique_names(const std::vector<NAME>& names)
     {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(named.names.size());
-        return std::ranges::all_of(named.names, [&](std::string_view name) { return seen.insert(name).second; });
+        std::unordered_set<NAME> seen;
+        seen.reserve(names.size());
+        return std::ranges::all_of(names, [&](const NAME& name) { return seen.insert(name).second; });
     }
 
     // An input that the partition drives: its port, its bit and the position of its source among the atoms.
@@ -345,12 +351,30 @@ public:
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take(const CMP_PARTITION_DATABASE& database)
     {
         std::optional<HIERARCHY> taken = m_read.remove(database.get_file(DBM_SEGMENT::HIERARCHY));
-        return taken ? std::move(*taken) : nullptr;
+        if (!taken)
+            return nullptr;
+        std::erase_if(m_ids, [&](const IDS& ids) { return ids.tree == taken->get(); });
+        return std::move(*taken);
+    }
+
+    // The ids of a tree that the store holds that stand for the current tree's names, found as they are asked about
+    // and kept as long as the tree.
+    FFIT_STORED_NAMES& ids_of(const HDB_CMP_ACTION_PT_INSTANCE& tree, FFIT_CURRENT_NAMES& current)
+    {
+        const auto found = std::ranges::find(m_ids, &tree, &IDS::tree);
+        if (found != m_ids.end())
+            return *found->ids;
+        return *m_ids.emplace_back(&tree, std::make_unique<FFIT_STORED_NAMES>(tree, current)).ids;
     }
 
 private:
     using HIERARCHY = std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>;
+    struct IDS {
+        const HDB_CMP_ACTION_PT_INSTANCE* tree;
+        std::unique_ptr<FFIT_STORED_NAMES> ids;
+    };
     SHARED_PARTITION_FILES<HIERARCHY> m_read;
+    std::vector<IDS> m_ids; // of trees that m_read holds
 };
 
 // Throws PDB_DATABASE_EXCEPTION for a damaged database; empty when the stage is not stored.
@@ -431,56 +455,75 @@ DEV_DEVICE_ENUM device_of(const CDB_CHIP_DB_ENTRY& chip)
     return DEV_PART_MANAGER().get_device_of(dstr_get_dev_part_enum_by_string(name));
 }
 
+using ATOMS_BY_NAME_ID = GEN_FLAT_MAP<HDB_NAME_ID, CDB_ATOM_NODE*>;
+
 // One partition that takes its fitted netlist.
 class PARTITION_MERGE {
 public:
-    // `atoms` are the partition's atoms in the netlist.
-    PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, const std::vector<CDB_ATOM_NODE*>& atoms, int partition)
-        : m_partitions(partitions), m_partition(partition), m_atoms(atoms)
-    {
-        m_current.names.reserve(atoms.size());
-        std::string name;
-        HDB_SHORT_PATHS paths;
-        for (const CDB_ATOM_NODE* atom : atoms) {
-            paths.write(atom->get_instance_name(), name);
-            m_current.add(name);
-        }
-    }
+    // `atoms` are the partition's atoms in the netlist. With the current tree's names, the stored atoms whose names'
+    // ids stand for the current names of the same ids are compared and found by those ids rather than by their paths.
+    PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, const std::vector<CDB_ATOM_NODE*>& atoms, int partition,
+                    FFIT_CURRENT_NAMES* names = nullptr)
+        : m_partitions(partitions), m_partition(partition), m_atoms(atoms), m_current_names(names)
+    {}
 
     // The copies of stored atoms that join the partition are found by their names too.
     void add(const std::vector<FFIT_BOUNDARY_ATOMS::COPY>& copies)
     {
         for (const auto& [stored, copied] : copies)
             by_name().add(ZTL_TEXT_STORE::view(m_current.texts->add(copied->get_string_hpath())), copied);
+        m_has_copies = m_has_copies || !copies.empty();
     }
 
     // False when the partition's synthesis is not the one that its last fit was made from: it is fitted anew.
-    bool is_synthesis_unchanged(const SYNTHESIZED_STAGE& synthesized) const
+    // `stored_ids` are those of the synthesis's tree.
+    bool is_synthesis_unchanged(const SYNTHESIZED_STAGE& synthesized, FFIT_STORED_NAMES* stored_ids = nullptr)
     {
         INTERNAL_ASSERT(!m_by_name); // the table takes the names of the atoms
-        const NAMED_ATOMS stored = names_of_stored(synthesized.records, *synthesized.hierarchy);
         const CDB_STORED_SHAPES current = shapes_of_current(m_atoms);
-        switch (SHAPES_IN_ORDER::compare(m_current, current, stored, synthesized.records)) {
+        std::optional<NAMED_ATOMS> stored;
+        const auto stored_names = [&]() -> const NAMED_ATOMS& {
+            if (!stored)
+                stored = names_of_stored(synthesized.records, *synthesized.hierarchy);
+            return *stored;
+        };
+        const auto in_order = [&] {
+            if (stored_ids && has_current_ids() && are_current(synthesized.records.atoms, *stored_ids))
+                return SHAPES_IN_ORDER::compare(current_ids(), current, stored_name_ids(synthesized.records),
+                                                synthesized.records);
+            return SHAPES_IN_ORDER::compare(current_names().names, current, stored_names().names, synthesized.records);
+        };
+        switch (in_order()) {
         case SHAPES_IN_ORDER::VERDICT::SAME: return true;
         case SHAPES_IN_ORDER::VERDICT::DIFFERENT: return false;
         case SHAPES_IN_ORDER::VERDICT::UNKNOWN: break;
         }
-        return shapes_by_name(m_current, current) == shapes_by_name(stored, synthesized.records);
+        return shapes_by_name(current_names(), current) == shapes_by_name(stored_names(), synthesized.records);
     }
 
     // Gives each atom the place that the fit gave the atom of its name, and its region of that fit, and the
     // partition the device of that fit. In a hybrid netlist only the atoms that it kept from the previous fit are of
     // that fit: the others bring the place of the atom that they replace, which the fitter takes as a hint.
-    int take_places(const FITTED_STAGE& fitted, CDB_DFP_RESULT& regions, bool is_hybrid = false)
+    // `stored_ids` are those of the fit's tree.
+    int take_places(const FITTED_STAGE& fitted, CDB_DFP_RESULT& regions, bool is_hybrid = false,
+                    FFIT_STORED_NAMES* stored_ids = nullptr)
     {
         const CDB_CHIP_DB_ENTRY& chip = *fitted.records.chip;
         const CDB_DFP_RESULT* fitted_regions = chip.get_dfp_result();
+        const bool is_by_id =
+            stored_ids && !m_has_copies && has_current_ids() && are_current(fitted.records.places, *stored_ids);
         int placed = 0;
         std::string name;
         HDB_SHORT_PATHS paths;
         for (const CDB_STORED_PLACE& stored : fitted.records.places) {
-            write_stored_name(stored.name_id, *fitted.hierarchy, paths, name);
-            CDB_ATOM_NODE* atom = by_name().find(std::string_view(name));
+            CDB_ATOM_NODE* atom = nullptr;
+            if (is_by_id) {
+                CDB_ATOM_NODE* const* found = by_id().find(stored.name_id);
+                atom = found ? *found : nullptr;
+            } else {
+                write_stored_name(stored.name_id, *fitted.hierarchy, paths, name);
+                atom = by_name().find(std::string_view(name));
+            }
             if (!atom || atom->get_atom_type() != stored.type)
                 continue;
             atom->set_location(stored.element, stored.index);
@@ -502,19 +545,84 @@ public:
     }
 
 private:
+    // The names of the partition's atoms, written when first asked for.
+    const NAMED_ATOMS& current_names()
+    {
+        if (!m_has_names) {
+            m_has_names = true;
+            m_current.names.reserve(m_atoms.size());
+            std::string name;
+            HDB_SHORT_PATHS paths;
+            for (const CDB_ATOM_NODE* atom : m_atoms) {
+                paths.write(atom->get_instance_name(), name);
+                m_current.add(name);
+            }
+        }
+        return m_current;
+    }
+
+    std::vector<HDB_NAME_ID> current_ids() const
+    {
+        std::vector<HDB_NAME_ID> ids;
+        ids.reserve(m_atoms.size());
+        for (const CDB_ATOM_NODE* atom : m_atoms)
+            ids.push_back(atom->get_instance_name_id());
+        return ids;
+    }
+
+    static std::vector<HDB_NAME_ID> stored_name_ids(const CDB_STORED_SHAPES& shapes)
+    {
+        std::vector<HDB_NAME_ID> ids;
+        ids.reserve(shapes.atoms.size());
+        for (const CDB_STORED_ATOM& atom : shapes.atoms)
+            ids.push_back(atom.name_id);
+        return ids;
+    }
+
+    // Whether the ids of the partition's atoms stand for their paths: every atom has a name whose path no other
+    // current name writes, so that two atoms have one path exactly where they have one name.
+    bool has_current_ids()
+    {
+        if (!m_has_current_ids)
+            m_has_current_ids = m_current_names && std::ranges::all_of(m_atoms, [&](const CDB_ATOM_NODE* atom) {
+                                    return m_current_names->has_own_path(atom->get_instance_name_id());
+                                });
+        return *m_has_current_ids;
+    }
+
+    template <class RECORDS>
+    static bool are_current(const RECORDS& records, FFIT_STORED_NAMES& stored_ids)
+    {
+        return std::ranges::all_of(records, [&](const auto& record) { return stored_ids.is_current(record.name_id); });
+    }
+
     // The partition's atoms by name, made when the partition first takes atoms of a fit: one that has changed takes
     // none. The comparison of the synthesis is over by then, and the table looks into the names that it compared,
     // whose store the merge keeps.
     FFIT_BY_NAME<CDB_ATOM_NODE, std::string_view>& by_name()
     {
         if (!m_by_name) {
+            const std::vector<std::string_view>& names = current_names().names;
             m_by_name.emplace();
             m_by_name->reserve(m_atoms.size());
             for (std::size_t atom = 0; atom < m_atoms.size(); ++atom)
-                m_by_name->add(m_current.names[atom], m_atoms[atom]);
+                m_by_name->add(names[atom], m_atoms[atom]);
             m_current.names = {};
         }
         return *m_by_name;
+    }
+
+    // The same by the ids of the names, where they stand for the paths: an id that two atoms share finds neither.
+    ATOMS_BY_NAME_ID& by_id()
+    {
+        if (!m_by_id) {
+            m_by_id.emplace();
+            m_by_id->reserve(m_atoms.size());
+            for (CDB_ATOM_NODE* atom : m_atoms)
+                if (!m_by_id->try_emplace(atom->get_instance_name_id(), atom))
+                    *m_by_id->find(atom->get_instance_name_id()) = nullptr;
+        }
+        return *m_by_id;
     }
 
     // The fitter makes a place of the earlier fit relative to the region that held the atom then, so that it moves
@@ -533,8 +641,13 @@ private:
     BPM_BOUNDARY_PORT_MANAGER& m_partitions;
     int m_partition;
     const std::vector<CDB_ATOM_NODE*>& m_atoms;
-    NAMED_ATOMS m_current; // the same atoms, with their names; only the names' texts once the table is made
+    FFIT_CURRENT_NAMES* m_current_names;
+    NAMED_ATOMS m_current; // the same atoms' names once written; only their texts once the table is made
+    bool m_has_names = false;
+    bool m_has_copies = false;
+    std::optional<bool> m_has_current_ids;
     std::optional<FFIT_BY_NAME<CDB_ATOM_NODE, std::string_view>> m_by_name;
+    std::optional<ATOMS_BY_NAME_ID> m_by_id;
 };
 
 // The routing that a fit of the revision stores for the next one.
@@ -663,6 +776,13 @@ struct MERGE_INPUTS {
     PARTITION_ATOMS atoms;
     STORED_HIERARCHIES hierarchies;
     FFIT_BOUNDARY_ATOMS boundary_atoms;
+    std::optional<FFIT_CURRENT_NAMES> current_names; // of the tree that names the netlist's atoms
+
+    // The ids of a stored tree that stand for the current names; none without a current tree.
+    FFIT_STORED_NAMES* stored_ids(const HDB_CMP_ACTION_PT_INSTANCE& tree)
+    {
+        return current_names ? &hierarchies.ids_of(tree, *current_names) : nullptr;
+    }
 };
 
 // A revision that takes the static logic from a persona takes the boundary atoms of the reconfigurable partitions
@@ -687,12 +807,13 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
         read_synthesized_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_MAP), inputs.hierarchies);
     if (!synthesized.has_netlist())
         return true;
-    PARTITION_MERGE merge(partitions, inputs.atoms[partition], partition);
+    FFIT_CURRENT_NAMES* current_names = inputs.current_names ? &*inputs.current_names : nullptr;
+    PARTITION_MERGE merge(partitions, inputs.atoms[partition], partition, current_names);
     const std::string& name = partitions.get_partition_name(partition);
     // A revision that takes the static logic from a persona finds here, too, that the logic changed since the persona
     // was made: it then fits that logic anew. Nothing on the tools' roads says more than the debug line: the persona
     // verification, which ends in an internal error for an atom that differs, is for hosts outside the tools to call.
-    if (!merge.is_synthesis_unchanged(synthesized)) {
+    if (!merge.is_synthesis_unchanged(synthesized, inputs.stored_ids(*synthesized.hierarchy))) {
         DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
         check_unread_stage(fitted_database, inputs.hierarchies);
         return true;
@@ -709,7 +830,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
     }
     if (!fitted.has_netlist())
         return true; // no fit of it yet
-    const int placed = merge.take_places(fitted, regions);
+    const int placed = merge.take_places(fitted, regions, false, inputs.stored_ids(*fitted.hierarchy));
     DEBUG_PRINTF("Partition %s takes the places of %d atoms from its last fit", name.c_str(), placed);
     *is_kept = true;
     routing.take(*stored, DBM_TYPE_CMP, partition);
@@ -783,7 +904,10 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
     EARLIER_ROUTING routing(*partitions);
     MERGE_INPUTS inputs{atoms_by_partition(*partitions, *netlist),
                         {},
-                        FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at())};
+                        FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at()),
+                        {}};
+    if (HDB_NAME_MGR::is_initialized() && HDB_NAME_MGR::get_cap_inst())
+        inputs.current_names.emplace(*HDB_NAME_MGR::get_cap_inst());
     bool merged = true;
     std::vector<bool> is_kept(partitions->get_num_partitions(), false);
     const bool read = pdb_try([&] {
