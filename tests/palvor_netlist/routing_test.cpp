@@ -81,6 +81,15 @@ TEST(Routing, ValidationNamesTheFirstFault)
          "which is not its source"},
         {[](ROUTED_DESIGN& d) { d.wire->get_single_iterm()->remove_fanin(); }, "No atom drives"},
         {[](ROUTED_DESIGN& d) { d.routing()->delete_nodes(cdb_re_get_net_elements(d.out(d.a))); }, "is not routed"},
+        // A constant input routed from a tied element is reached by no walk, but needs no route.
+        {[](ROUTED_DESIGN& d) {
+             CDB_ATOM_ITERM* constant = d.third_input();
+             constant->set_vcc();
+             CDB_RE_NODE* tied = d.routing()->add_element(CDB_RE_WIRE_ENUM, 12, nullptr);
+             tied->get_single_iterm()->set_vcc();
+             d.routing()->connect(tied->get_single_oterm(), constant);
+         },
+         ""},
     };
     for (const auto& c : cases) {
         ROUTED_DESIGN design;

@@ -295,16 +295,24 @@ int CDB_RE_INPUT_NUMBERING::number_of(const CDB_RE_OBJECT* input) const
     if (!input || !input->is_input())
         return -1;
     const CDB_RE_NODE* node = input->get_my_node();
-    // A node appended since the numbering was made lies at a slot that has no number yet, and one taken from another
-    // netlist at a slot that another node had.
-    if (node->m_slot >= m_nodes.size() || m_nodes[node->m_slot].node != node)
+    const int first = first_number_of(node);
+    if (first < 0)
         return -1;
     const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
     std::size_t place = 0;
     if (inputs.size() != 1)
         while (place < inputs.size() && inputs[place] != input)
             ++place;
-    return m_nodes[node->m_slot].first_input + static_cast<int>(place);
+    return first + static_cast<int>(place);
+}
+
+int CDB_RE_INPUT_NUMBERING::first_number_of(const CDB_RE_NODE* node) const
+{
+    // A node appended since the numbering was made lies at a slot that has no number yet, and one taken from another
+    // netlist at a slot that another node had.
+    if (node->m_slot >= m_nodes.size() || m_nodes[node->m_slot].node != node)
+        return -1;
+    return m_nodes[node->m_slot].first_input;
 }
 
 void CDB_RE_INPUT_NUMBERING::fetch_ahead(const CDB_RE_OBJECT* input) const

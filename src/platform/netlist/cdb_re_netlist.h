@@ -508,6 +508,9 @@ public:
     int size() const { return m_size; }
     /// -1 for null, and for an input of a node that the netlist does not list.
     int number_of(const CDB_RE_OBJECT* input) const;
+    /// The number of the node's first input, which number_of answers without searching the node's inputs; -1 for a
+    /// node that the netlist does not list.
+    int first_number_of(const CDB_RE_NODE* node) const;
     /// Asks the memory for what number_of will read of the input: first for its node, once the input has come
     /// (fetch_node_ahead), and then for the rest, once the node has come (fetch_ahead). A caller that numbers inputs
     /// far apart asks a few inputs ahead.
@@ -520,6 +523,12 @@ public:
             ::fetch_ahead(&static_cast<const CDB_RE_ATOM_NODE*>(node)->m_inputs);
     }
     void fetch_ahead(const CDB_RE_OBJECT* input) const;
+    /// The same for first_number_of, once the node has come.
+    void fetch_first_ahead(const CDB_RE_NODE* node) const
+    {
+        if (node->m_slot < m_nodes.size())
+            ::fetch_ahead(&m_nodes[node->m_slot]);
+    }
 
 private:
     // By the node's slot: the node that lay there when the numbering was made, beside the number of its first input,

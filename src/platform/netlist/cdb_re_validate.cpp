@@ -81,11 +81,19 @@ private:
     std::size_t m_count = 0;
 };
 
+// How the walks of the nets tell the check of the atoms' inputs which of them they reached. An input's number takes
+// the node's list of inputs, far from the input and from the node, where the count of the inputs reached at each node
+// takes only the node's number; and since only an input with a source can be reached, and each is reached once, a
+// count that is the node's inputs with a source says that all of them were reached. Where a count says less, the
+// check is made again marking each input, which tells which and names the first fault.
+enum class SINKS { COUNTED, MARKED };
+
 // Each check answers whether it passed, and otherwise leaves its reason.
 class ROUTING_CHECK {
 public:
-    ROUTING_CHECK(const CDB_RE_NETLIST& netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE& rules, std::string* reason)
-        : m_netlist(netlist), m_rules(rules), m_reason(reason)
+    ROUTING_CHECK(const CDB_RE_NETLIST& netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE& rules, SINKS sinks,
+                  std::string* reason)
+        : m_netlist(netlist), m_rules(rules), m_sinks_marked(sinks == SINKS::MARKED), m_reason(reason)
     {
         m_numbering.reserve(netlist.nodes().size());
     }
@@ -209,6 +217,8 @@ private:
     bool check_nets()
     {
         m_is_reached.assign(m_numbering.size(), false);
+        if (!m_sinks_marked)
+            m_reached_at_node.assign(m_numbering.size(), 0);
         for (const CDB_RE_NODE* node : m_atom_nodes)
             for (const CDB_RE_OBJECT* root : node->oterms())
                 if (!check_net(root))
@@ -254,6 +264,10 @@ private:
     {
         fetch_whole_ahead(sink.atom_input);
         m_numbering.fetch_node_ahead(sink.input);
+        if (!m_sinks_marked)
+            return m_sinks.push(
+                sink, [this](const SINK& s) { return check_sink(s); },
+                [this](const SINK& s) { m_numbering.fetch_first_ahead(s.input->get_my_node()); });
         return m_sinks.push(
             sink, [this](const SINK& s) { return check_sink(s); },
             [this](const SINK& s) { m_numbering.fetch_ahead(s.input); });
@@ -261,7 +275,10 @@ private:
 
     bool check_sink(const SINK& sink)
     {
-        mark_reached(sink.input);
+        if (m_sinks_marked)
+            mark_reached(sink.input);
+        else if (const int first = m_numbering.first_number_of(sink.input->get_my_node()); first >= 0)
+            ++m_reached_at_node[first];
         const CDB_ATOM_OTERM* source = sink.atom_input->get_source();
         if (!source || source != sink.root->get_equivalent_atom_oterm())
             return fail("The {} is routed from the {}, which is not its source", describe(sink.atom_input),
@@ -318,7 +335,9 @@ private:
         for (const CDB_ATOM_NODE* atom : *atoms) {
             if (!atom->is_placed())
                 continue;
-            read_routing_terms(atom);
+            // A count that does not tell which inputs were reached leaves the answer to the check that marks each.
+            if (!read_routing_terms(atom))
+                return false;
             for (const CDB_ATOM_ITERM* input : atom->iterms())
                 if (input->get_source() && !is_term_reached(input) && input->get_source_node()->is_placed())
                     return fail("The {} is not routed", describe(input));
@@ -327,24 +346,33 @@ private:
     }
 
     // The terminals of the atom's routing node, each with the atom's terminal that it stands for and whether it is
-    // reached, in the node's order.
-    void read_routing_terms(const CDB_ATOM_NODE* atom)
+    // reached, in the node's order. False where the inputs reached were counted and the count does not tell which.
+    bool read_routing_terms(const CDB_ATOM_NODE* atom)
     {
         m_atom_terms.clear();
         const CDB_RE_NODE* node = atom->get_routing_element();
         if (!node)
-            return;
+            return true;
         const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
         // The inputs of a node that the netlist lists are numbered one after another from its first.
         const int first = inputs.empty() ? -1 : m_numbering.number_of(inputs[0]);
+        std::uint32_t with_source = 0;
         for (std::size_t place = 0; place < inputs.size(); ++place) {
             const CDB_RE_OBJECT* term = inputs[place];
             const CDB_ATOM_TERM* stands_for = term->is_input()
                                                   ? static_cast<const CDB_ATOM_TERM*>(term->get_equivalent_atom_iterm())
                                                   : term->get_equivalent_atom_oterm();
-            const bool reached = first >= 0 ? term->is_input() && m_is_reached[first + place] : is_reached(term);
+            bool reached = false;
+            if (m_sinks_marked) {
+                reached = first >= 0 ? term->is_input() && m_is_reached[first + place] : is_reached(term);
+            } else if (first >= 0 && term->is_input() && term->get_source()) {
+                // Reached, unless the count below says that some such input was not.
+                reached = true;
+                ++with_source;
+            }
             m_atom_terms.push_back({stands_for, reached});
         }
+        return m_sinks_marked || first < 0 || m_reached_at_node[first] == with_source;
     }
 
     // As the first of the node's terminals that stands for the input tells.
@@ -368,12 +396,14 @@ private:
 
     const CDB_RE_NETLIST& m_netlist;
     const CDB_RE_NETLIST_VALIDATOR_INTERFACE& m_rules;
+    const bool m_sinks_marked;
     std::string* m_reason;
     static constexpr std::size_t k_word_bits = 64;
     CDB_RE_INPUT_NUMBERING m_numbering;           // made as the nodes are checked
     std::vector<const CDB_RE_NODE*> m_atom_nodes; // in the netlist's order
     std::vector<std::uint64_t> m_needs_driver;    // by input: an element's that no tie drives
     std::vector<bool> m_is_reached;               // by input: some atom drives it
+    std::vector<std::uint32_t> m_reached_at_node; // by an atom's node's first input: how many some atom drives
     std::vector<const CDB_RE_OBJECT*> m_pending_outputs;
     // So many that their memory has come by the time the first is checked.
     static constexpr std::size_t k_checks_in_flight = 16;
@@ -391,5 +421,6 @@ private:
 bool cdb_re_validate_re_netlist(const CDB_RE_NETLIST* netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE* validator,
                                 std::string* reason)
 {
-    return ROUTING_CHECK(*netlist, *validator, reason).run();
+    return ROUTING_CHECK(*netlist, *validator, SINKS::COUNTED, nullptr).run() ||
+           ROUTING_CHECK(*netlist, *validator, SINKS::MARKED, reason).run();
 }
