@@ -155,6 +155,13 @@ public:
     void set_value(CGA_KEY key, CGA_VALUE value);
     /// The parameters that are present, defaults included, in ascending order.
     std::vector<CGA_KEY> get_keys() const;
+    /// Asks the memory for the store's own entries, which lie apart from its atom, for a walk that reads a parameter
+    /// of every atom to ask for those of an atom some way ahead.
+    void fetch_ahead() const
+    {
+        if (!m_entries.empty())
+            __builtin_prefetch(m_entries.data());
+    }
 
 private:
     friend class CDB_ARCHIVER;

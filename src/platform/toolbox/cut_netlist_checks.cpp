@@ -88,10 +88,22 @@ void cut_add_flag_to_all_atom_names(const CDB_ATOM_NODE* atom, std::uint32_t fla
         cut_add_flag_to_name_and_group(output->get_instance_name(), flag);
 }
 
+// Every atom's parameters are asked whether it is a latch, and each atom's lie apart from it and from the others': the
+// parameters of the atom so many ahead are asked for while this one's are read.
 bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST* netlist)
 {
+    constexpr int k_atoms_ahead = 16;
+    auto ahead = netlist->begin();
+    const auto fetch_next_ahead = [&] {
+        if (ahead != netlist->end())
+            (*ahead++)->parameters().fetch_ahead();
+    };
+    for (int atom = 0; atom < k_atoms_ahead; ++atom)
+        fetch_next_ahead();
+
     bool all_are_sane = true;
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+        fetch_next_ahead();
         const auto is_feedback = [&](const CDB_ATOM_ITERM* input) { return input->get_source_node() == atom; };
         if (!atom->get_or(CGA_BOOL_LATCH, false) ||
             ((atom->is_lcell() || atom->is_lcell_comb()) &&
