@@ -90,6 +90,8 @@ TEST(Routing, ValidationNamesTheFirstFault)
              d.routing()->connect(tied->get_single_oterm(), constant);
          },
          ""},
+        // Nor an input whose source has no place.
+        {[](ROUTED_DESIGN& d) { d.connect(d.out(d.lut("c")), d.b, DB_DATA_C); }, ""},
     };
     for (const auto& c : cases) {
         ROUTED_DESIGN design;

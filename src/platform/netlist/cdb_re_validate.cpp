@@ -10,6 +10,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -83,9 +84,10 @@ private:
 
 // How the walks of the nets tell the check of the atoms' inputs which of them they reached. An input's number takes
 // the node's list of inputs, far from the input and from the node, where the count of the inputs reached at each node
-// takes only the node's number; and since only an input with a source can be reached, and each is reached once, a
-// count that is the node's inputs with a source says that all of them were reached. Where a count says less, the
-// check is made again marking each input, which tells which and names the first fault.
+// takes only the node's number. Each input reached stands for an input of the node's atom with a source, a different
+// one for each, as an atom's input has one routing input at most: a count that is the atom's inputs with a source
+// says that every one of them was reached, and the check reads neither the node's list nor its inputs. Where a count
+// says less, the check is made again marking each input, which tells which and names the first fault.
 enum class SINKS { COUNTED, MARKED };
 
 // Each check answers whether it passed, and otherwise leaves its reason.
@@ -335,9 +337,16 @@ private:
         for (const CDB_ATOM_NODE* atom : *atoms) {
             if (!atom->is_placed())
                 continue;
-            // A count that does not tell which inputs were reached leaves the answer to the check that marks each.
-            if (!read_routing_terms(atom))
-                return false;
+            if (!m_sinks_marked) {
+                const std::optional<bool> all_reached = are_all_reached_by_count(atom);
+                if (all_reached == true)
+                    continue;
+                // Some input with a source was not reached: the check that marks each tells which, and whether it
+                // needs a route.
+                if (all_reached == false)
+                    return false;
+            }
+            read_routing_terms(atom);
             for (const CDB_ATOM_ITERM* input : atom->iterms())
                 if (input->get_source() && !is_term_reached(input) && input->get_source_node()->is_placed())
                     return fail("The {} is not routed", describe(input));
@@ -345,34 +354,41 @@ private:
         return true;
     }
 
+    // Whether the walks reached every input of the atom that has a source, as the count at its routing node tells;
+    // nothing for an atom whose node the netlist does not list, or that has none, whose inputs none reached.
+    std::optional<bool> are_all_reached_by_count(const CDB_ATOM_NODE* atom) const
+    {
+        const CDB_RE_NODE* node = atom->get_routing_element();
+        const int first = node ? m_numbering.first_number_of(node) : -1;
+        if (first < 0)
+            return std::nullopt;
+        std::uint32_t with_source = 0;
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            with_source += input->get_source() ? 1 : 0;
+        // A node without inputs shares its first number with the next node.
+        const std::uint32_t reached = node->iterms().empty() ? 0 : m_reached_at_node[first];
+        return reached == with_source;
+    }
+
     // The terminals of the atom's routing node, each with the atom's terminal that it stands for and whether it is
-    // reached, in the node's order. False where the inputs reached were counted and the count does not tell which.
-    bool read_routing_terms(const CDB_ATOM_NODE* atom)
+    // reached, in the node's order.
+    void read_routing_terms(const CDB_ATOM_NODE* atom)
     {
         m_atom_terms.clear();
         const CDB_RE_NODE* node = atom->get_routing_element();
         if (!node)
-            return true;
+            return;
         const CDB_RE_NODE::TERM_RANGE inputs = node->iterms();
         // The inputs of a node that the netlist lists are numbered one after another from its first.
         const int first = inputs.empty() ? -1 : m_numbering.number_of(inputs[0]);
-        std::uint32_t with_source = 0;
         for (std::size_t place = 0; place < inputs.size(); ++place) {
             const CDB_RE_OBJECT* term = inputs[place];
             const CDB_ATOM_TERM* stands_for = term->is_input()
                                                   ? static_cast<const CDB_ATOM_TERM*>(term->get_equivalent_atom_iterm())
                                                   : term->get_equivalent_atom_oterm();
-            bool reached = false;
-            if (m_sinks_marked) {
-                reached = first >= 0 ? term->is_input() && m_is_reached[first + place] : is_reached(term);
-            } else if (first >= 0 && term->is_input() && term->get_source()) {
-                // Reached, unless the count below says that some such input was not.
-                reached = true;
-                ++with_source;
-            }
+            const bool reached = first >= 0 ? term->is_input() && m_is_reached[first + place] : is_reached(term);
             m_atom_terms.push_back({stands_for, reached});
         }
-        return m_sinks_marked || first < 0 || m_reached_at_node[first] == with_source;
     }
 
     // As the first of the node's terminals that stands for the input tells.
