@@ -1,5 +1,5 @@
 // A molecule's members keep the order in which they came, whether they lie within the molecule or, once there are more
-// of them, in room of their own, and a copy or a sort of them sees every one.
+// of them, in room of their own; a copy or a sort of them sees every one, and a move leaves none behind.
 #include "host/place_route/pnr_molecules.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +34,7 @@ TEST(MoleculeMembers, KeepTheirOrderWithinTheMoleculeAndBeyondIt)
 
     PNR_MOLECULE copy = molecule;
     const PNR_MOLECULE moved = std::move(molecule);
+    EXPECT_TRUE(molecule.members.empty()); // NOLINT(bugprone-use-after-move): what a move leaves behind
     std::ranges::sort(copy.members, {}, &PNR_MOLECULE::MEMBER::atom);
     EXPECT_EQ(atoms_of(copy.members), (std::vector<int>{1, 3, 5, 7, 9}));
     EXPECT_EQ(atoms_of(moved.members), (std::vector<int>{7, 3, 9, 1, 5}));

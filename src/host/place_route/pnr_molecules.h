@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 struct PNR_MOLECULE {
@@ -18,6 +19,19 @@ struct PNR_MOLECULE {
     class MEMBERS {
     public:
         static constexpr std::size_t k_held_within = 2;
+
+        MEMBERS() = default;
+        MEMBERS(const MEMBERS&) = default;
+        MEMBERS& operator=(const MEMBERS&) = default;
+        // Members moved away leave none behind, as a list's do.
+        MEMBERS(MEMBERS&& other) noexcept { *this = std::move(other); }
+        MEMBERS& operator=(MEMBERS&& other) noexcept
+        {
+            m_within = other.m_within;
+            m_beyond = std::move(other.m_beyond);
+            m_size = std::exchange(other.m_size, 0);
+            return *this;
+        }
 
         std::size_t size() const { return m_size; }
         bool empty() const { return m_size == 0; }
