@@ -120,11 +120,13 @@ void FITCC_POST_FIT_CHECKER::check_all_atoms_placed() const
     const CDB_ATOM_LOCATIONS& locations = get_atom_locations();
     int num_atoms_found = 0;
     bool all_are_placed = true;
-    for (const int id : m_design->get_atom_ids()) {
+    // The design's atoms in the order of their ids, taken as its list of them gives them rather than each found again
+    // by its id.
+    for (const CDB_ATOM_NODE* atom : m_design->get_atoms_in_id_order()) {
         ++num_atoms_found;
-        const DEV_LOCATION at = locations.get_location(*m_design->get_cdb_atom_node(id));
+        const DEV_LOCATION at = locations.get_location(*atom);
         if (!at.location_exists(DEV_LOCATION_X) || !at.location_exists(DEV_LOCATION_Y)) {
-            DEBUG_PRINTF("Atom (%s) not placed.", m_design->get_atom_debug_name(id).c_str());
+            DEBUG_PRINTF("Atom (%s) not placed.", m_design->get_atom_debug_name(atom->get_id()).c_str());
             all_are_placed = false;
         }
     }
