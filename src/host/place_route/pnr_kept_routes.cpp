@@ -59,20 +59,23 @@ public:
     {
         m_entries.reserve(names);
     }
-    // The entry of the name, made empty if it has none; the name's text must last as long as the table.
-    NAMED& operator[](std::string_view name)
+    // The number of the name's entry, made empty if it has none; the name's text must last as long as the table. A
+    // number stays, where an entry may move as others are made.
+    std::uint32_t entry_of(std::string_view name)
     {
         const std::size_t hash = hash_of(name);
         SLOT* slot = &m_slots[place_of(name, hash)];
         if (slot->entry != k_no_entry)
-            return m_entries[slot->entry].second;
+            return slot->entry;
         if (k_slots_per_name * (m_entries.size() + 1) > m_slots.size()) {
             grow();
             slot = &m_slots[place_of(name, hash)];
         }
         *slot = {hash, static_cast<std::uint32_t>(m_entries.size())};
-        return m_entries.emplace_back(name, NAMED{}).second;
+        m_entries.emplace_back(name, NAMED{});
+        return slot->entry;
     }
+    NAMED& at(std::uint32_t entry) { return m_entries[entry].second; }
     const NAMED* find(std::string_view name) const
     {
         const SLOT& slot = m_slots[place_of(name, hash_of(name))];
@@ -273,12 +276,16 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         paths.write(atom->get_instance_name(), text);
         const std::string_view name = keep_name(text);
+        // The atom's entry, which most of its outputs share, is looked up once, when first needed.
+        std::optional<std::uint32_t> own;
+        const auto own_entry = [&] { return own ? *own : *(own = m_named.entry_of(name)); };
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-            NAME_TABLE::NAMED& named = m_named[takes_name_of_atom(output) ? name : keep_name(net_name_of(output))];
-            if (!named.output)
+            const std::uint32_t entry =
+                takes_name_of_atom(output) ? own_entry() : m_named.entry_of(keep_name(net_name_of(output)));
+            if (NAME_TABLE::NAMED& named = m_named.at(entry); !named.output)
                 named.output = output;
         }
-        if (NAME_TABLE::NAMED& named = m_named[name]; !named.atom)
+        if (NAME_TABLE::NAMED& named = m_named.at(own_entry()); !named.atom)
             named.atom = atom;
     }
     // Made zeroed, which the library does for the whole room at once, where an assigned value is written element by
