@@ -537,8 +537,10 @@ namespace {
 // differs from those of the inputs before it in length; only texts of one length are compared letter by letter, here
 // rather than by a call for each pair as gen_stricmp() compares them. A kept destination's port is mostly written as
 // its port type is named, so that most letters are equal as they stand. The ports of one length differ most often in
-// their last letters, as the data inputs of a look-up table do, so the letters are compared from the end.
-bool is_same_text_but_case(std::string_view a, std::string_view b)
+// their last letters, as the data inputs of a look-up table do, so the letters are compared from the end. A kept
+// destination's input is found by up to three comparisons with each input of its atom before it, most of which end at
+// the sizes or the last letter, so the comparison is made in place rather than called.
+[[gnu::always_inline]] inline bool is_same_text_but_case(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
