@@ -323,14 +323,16 @@ bool names_elements_by_their_ids(const SIGNAL& signal, const DEV_DIE_INFO& die, 
         if (gid == DEV_ILLEGAL_GLOBAL_ID || !die.is_valid_global_id(gid))
             return false;
         const DDKN_ROUTE_ELEMENT* element = graph.get_route_element(gid);
-        return element && die.get_element_enum(gid) == choice.get_element_type() &&
+        return element && element->get_element_enum() == choice.get_element_type() &&
                std::tuple(element->get_x(), element->get_y(), element->get_index()) ==
                    std::tuple(choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y),
                               choice.get_value(CHOICE::INDEX));
     };
+    // A choice named by its id is asked first, as nearly every choice of a fit's routing is, and the question whether
+    // it is one of a single element, which the answer does not change then, is left for the others.
     return std::ranges::all_of(signal.steps(), [&](const STEP& step) {
         return std::ranges::all_of(step.choices(), [&](const CHOICE& choice) {
-            return !choice.is_single_element() || is_named_by_its_id(choice);
+            return is_named_by_its_id(choice) || !choice.is_single_element();
         });
     });
 }
