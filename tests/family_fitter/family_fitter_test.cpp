@@ -485,6 +485,19 @@ TEST_F(FamilyFitter, RefusesTwoVoltagesInABank)
     EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Contains("in2=Pass;Inapplicable;Inapplicable;Pass;Inapplicable"));
 }
 
+// The rules find the pins once for as long as no netlist changes: a pin that comes between two fits is checked too.
+TEST_F(FamilyFitter, ChecksTheIoRulesOfAPinThatComesBetweenTwoFits)
+{
+    generate({});
+    ASSERT_TRUE(fit());
+    const auto has_late_pin = Contains(StartsWith("late="));
+    EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), Not(has_late_pin));
+    CDB_ATOM_NODE* late = design.add(CDB_ATOM_IO_PAD_ENUM, "late");
+    late->set_bit(CDB_ATOM_BITS_INPUT);
+    ASSERT_TRUE(fit());
+    EXPECT_THAT(logged(LOGDB_IO_RULES_MATRIX), has_late_pin);
+}
+
 TEST_F(FamilyFitter, GivesBothPadsOfADifferentialPinTheStandardAndMarksThem)
 {
     generate({});

@@ -10,12 +10,15 @@
 #include "platform/device/dstr_text.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/project/logdb_database.h"
 #include "platform/toolbox/cut_atom_io.h"
 
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,29 @@ std::string find_missing_partner(const CDB_ATOM_NODE* pin, const DEV_IO_STANDARD
                        dstr_get_user_string(standard.get_io_standard_enum()), pnr_name_of(buffer));
 }
 
+// The pins of the netlist, in its order. The rules are built anew by each step of a fit that asks them, three times
+// after the engine alone, and a netlist's pins are its atoms of a pin's type, which an atom keeps for its life: the
+// list of the netlist last asked holds while no atom netlist has been edited since, so a large netlist is walked for
+// them once. Where they are placed and their standards are read anew each time.
+const std::vector<const CDB_ATOM_NODE*>& pins_of(const CDB_ATOM_NETLIST& netlist)
+{
+    struct PINS {
+        const CDB_ATOM_NETLIST* netlist = nullptr;
+        std::uint64_t changes = 0;
+        std::vector<const CDB_ATOM_NODE*> atoms;
+    };
+    static PINS s_last;
+    if (s_last.netlist != &netlist || s_last.changes != cdb_netlist_change_count()) {
+        s_last.atoms.clear();
+        for (const CDB_ATOM_NODE* atom : netlist.nodes())
+            if (atom->is_pin())
+                s_last.atoms.push_back(atom);
+        s_last.netlist = &netlist;
+        s_last.changes = cdb_netlist_change_count();
+    }
+    return s_last.atoms;
+}
+
 } // namespace
 
 FFIT_IO_RULES::FFIT_IO_RULES(const FITCC_ENV& env)
@@ -38,12 +64,10 @@ FFIT_IO_RULES::FFIT_IO_RULES(const FITCC_ENV& env)
 {
     for (int id = 0; id < m_pads.get_number_of_pads(); ++id)
         m_user_pads += pnr_is_user_io(*m_pads.get_pad(id));
-    for (const CDB_ATOM_NODE* atom : env.get_atom_netlist()->nodes()) {
-        if (atom->is_pin()) {
-            const DEV_PAD* pad = atom->is_placed() ? m_pads.get_pad_by_global_id(atom->get_location_index())
-                                                   : env.get_design()->get_pad_from_atom(atom);
-            check(m_pins.emplace_back(PIN{atom, pad}));
-        }
+    for (const CDB_ATOM_NODE* atom : pins_of(*env.get_atom_netlist())) {
+        const DEV_PAD* pad = atom->is_placed() ? m_pads.get_pad_by_global_id(atom->get_location_index())
+                                               : env.get_design()->get_pad_from_atom(atom);
+        check(m_pins.emplace_back(PIN{atom, pad}));
     }
 }
 
