@@ -6,6 +6,7 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_segment.h"
+#include "platform/project/hdb_short_paths.h"
 #include "support/compile/test_compile.h"
 
 using testing::ElementsAre;
@@ -237,6 +238,29 @@ TEST_F(AtomModManager, PreserveLevelsAreStoredAsAMapOfThemByAtomId)
     EXPECT_EQ(fio_read_file(path).value_or(""),
               write_map({{8, AMM_PRESERVE_ROUTING}, {40, AMM_PRESERVE_TILES}, {43, AMM_PRESERVE_PLACEMENT}}));
     amm_free(previous);
+}
+
+// A caller that names the atoms one after another, keeping the path of the last parent, gets the names by which the
+// records are kept, whether the atom before had the same parent, another or no name.
+TEST_F(AtomModManager, AtomsNamedOneAfterAnotherGoByTheNamesOfTheirRecords)
+{
+    CDB_ATOM_NODE* clock = add_register("clock");
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (const char* path : {"core|a", "core|b", "core|inner|x", "other|y", "core|c", "top"})
+        atoms.push_back(add_register(path, clock));
+    CDB_ATOM_NODE* unnamed = netlist()->create_node(CDB_ATOM_FF_ENUM, nullptr);
+    unnamed->create_input_term(DB_CLOCK)->insert_fanin(clock->get_preferred_oterm());
+    atoms.insert(atoms.begin() + 2, unnamed);
+    const AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+
+    HDB_SHORT_PATHS paths;
+    std::string name = "left over";
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(DB_CLOCK);
+        manager->get_iterm_atom_name(input, &name, paths);
+        EXPECT_EQ(name, manager->get_iterm_atom_name(input));
+    }
+    EXPECT_EQ(name, "top");
 }
 
 TEST_F(AtomModManager, ConnectionRecordsOfAFitAreFoundByNameInTheNextCompile)

@@ -17,6 +17,7 @@ class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
 class HDB_INSTANCE_NAME;
+class HDB_SHORT_PATHS;
 
 // A rule from outside, which protects outputs through AMM_ATOM_MOD_MANAGER::mark_oterm at every build.
 class AMM_CUSTOM_RULE {
@@ -112,6 +113,9 @@ public:
     virtual std::string get_iterm_atom_name(const CDB_ATOM_ITERM* iterm) const = 0;
     // The same in place of what `name` held, in its room, for a caller that names atom after atom.
     virtual void get_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string* name) const = 0;
+    // The same for a caller that names the atoms of one netlist one after another, whose names stay as they are
+    // meanwhile: `paths` keeps the path of the last atom's parent, which the atoms of a block share.
+    virtual void get_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string* name, HDB_SHORT_PATHS& paths) const = 0;
     virtual bool has_iterm_info() const = 0;
     // Saves the records as those of a stage's database; false, and the user is told, when the file cannot be written.
     // A load for the post-synthesis stage finds those of the last fit.

@@ -10,6 +10,7 @@
 #include "platform/persist/pdb_segment.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_short_paths.h"
 
 #include <algorithm>
 #include <iterator>
@@ -480,6 +481,16 @@ void AMM_MANAGER_IMPL::write_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::s
     // An atom without a name can be found again only in its own compile, by its id.
     if (name.empty())
         fmt::format_to(std::back_inserter(name), "#{}", atom->get_id());
+}
+
+void AMM_MANAGER_IMPL::get_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string* name, HDB_SHORT_PATHS& paths) const
+{
+    INTERNAL_ASSERT(iterm != nullptr);
+    const CDB_ATOM_NODE* atom = iterm->get_my_node();
+    paths.write(atom->get_instance_name(), *name);
+    // As write_iterm_atom_name() names an atom without a name.
+    if (name->empty())
+        fmt::format_to(std::back_inserter(*name), "#{}", atom->get_id());
 }
 
 AMM_CONNECTION_RECORDS::KEY AMM_MANAGER_IMPL::get_iterm_key(const CDB_ATOM_ITERM* iterm, std::string_view atom_name)

@@ -54,6 +54,7 @@ public:
     {
         write_iterm_atom_name(iterm, *name);
     }
+    void get_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string* name, HDB_SHORT_PATHS& paths) const override;
     bool has_iterm_info() const override { return !m_iterm_info.empty(); }
     bool write_iterm_info(const char* database_type) override;
     // False when nothing is stored for the type.

@@ -14,6 +14,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/persist/dbm_info.h"
+#include "platform/project/hdb_short_paths.h"
 #include "platform/project/idu_partition.h"
 #include "platform/timing/tdb_netlist.h"
 #include "platform/timing/tdc_accessories.h"
@@ -64,7 +65,7 @@ private:
     {
         if (input->get_my_node() != m_named_atom) {
             m_named_atom = input->get_my_node();
-            m_manager->get_iterm_atom_name(input, &m_atom_name);
+            m_manager->get_iterm_atom_name(input, &m_atom_name, m_paths);
         }
         return m_atom_name;
     }
@@ -72,6 +73,7 @@ private:
     AMM_ATOM_MOD_MANAGER* m_manager;
     const CDB_ATOM_NODE* m_named_atom = nullptr;
     std::string m_atom_name;
+    HDB_SHORT_PATHS m_paths; // the atoms' names stay as they are while the records are made
 };
 
 // A connection's slacks as the final analyses left them on its timing edges.
