@@ -17,6 +17,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_short_paths.h"
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_util.h"
 
@@ -174,11 +175,13 @@ bool ZTK_RR_UTILITY_IMPL::check_unique_names(const CDB_ATOM_NETLIST* netlist, co
     UNIQUE_NAMES port_names(0);
     UNIQUE_NAMES oterm_names(room);
     std::string path;
-    const auto check = [&](UNIQUE_NAMES& names, const HDB_INSTANCE_NAME* name, const char* format) {
-        path.clear();
+    // The atoms and their outputs come a block at a time from one parent, whose path each kind keeps.
+    HDB_SHORT_PATHS node_paths;
+    HDB_SHORT_PATHS oterm_paths;
+    const auto check = [&](UNIQUE_NAMES& names, HDB_SHORT_PATHS& paths, const HDB_INSTANCE_NAME* name,
+                           const char* format) {
         // As the short path of an atom or a terminal gives it: nothing for one without a name.
-        if (name)
-            name->append_short_hpath(path);
+        paths.write(name, path);
         if (names.insert(path))
             return;
         ztk_debug_print(format, path.c_str(), label);
@@ -186,12 +189,13 @@ bool ZTK_RR_UTILITY_IMPL::check_unique_names(const CDB_ATOM_NETLIST* netlist, co
     };
     for (const CDB_ATOM_NODE* node : netlist->nodes()) {
         if (node->is_port()) {
-            check(port_names, node->get_instance_name(), "Found mulitple ports with name %s on netlist %s");
+            check(port_names, node_paths, node->get_instance_name(), "Found mulitple ports with name %s on netlist %s");
             continue;
         }
-        check(node_names, node->get_instance_name(), "Found mulitple nodes with name %s on netlist %s");
+        check(node_names, node_paths, node->get_instance_name(), "Found mulitple nodes with name %s on netlist %s");
         for (const CDB_ATOM_OTERM* oterm : node->oterms())
-            check(oterm_names, oterm->get_instance_name(), "Found multiple oterms with name %s on netlist %s");
+            check(oterm_names, oterm_paths, oterm->get_instance_name(),
+                  "Found multiple oterms with name %s on netlist %s");
     }
     return true;
 }
