@@ -177,10 +177,10 @@ public:
         for (std::size_t atom = 0; atom < current.atoms.size(); ++atom) {
             if (current.atoms[atom].type != stored.atoms[atom].type)
                 return has_unique_names(current_names) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
+            if (have_same_driven_inputs(inputs_of(current, atom), inputs_of(stored, atom)))
+                continue;
             driven_inputs(current, atom, &current_inputs);
             driven_inputs(stored, atom, &stored_inputs);
-            if (current_inputs == stored_inputs)
-                continue;
             std::ranges::sort(current_inputs);
             std::ranges::sort(stored_inputs);
             if (current_inputs != stored_inputs)
@@ -207,6 +207,29 @@ private:
         int source;
         auto operator<=>(const DRIVEN_INPUT&) const = default;
     };
+
+    // Whether both list the same inputs that the partition drives in the same order, as nearly every atom of an
+    // unchanged synthesis does: the lists are read side by side, passing over the inputs that it does not drive.
+    static bool have_same_driven_inputs(std::span<const CDB_STORED_INPUT> current,
+                                        std::span<const CDB_STORED_INPUT> stored)
+    {
+        const auto is_same = [](const CDB_STORED_INPUT& left, const CDB_STORED_INPUT& right) {
+            return left.port == right.port && left.index == right.index && left.source == right.source;
+        };
+        // Most lists are alike input for input, those that the partition does not drive too.
+        if (std::ranges::equal(current, stored, is_same))
+            return true;
+        const auto is_driven = [](const CDB_STORED_INPUT& input) { return input.source >= 0; };
+        auto from_current = std::ranges::find_if(current, is_driven);
+        auto from_stored = std::ranges::find_if(stored, is_driven);
+        while (from_current != current.end() && from_stored != stored.end()) {
+            if (!is_same(*from_current, *from_stored))
+                return false;
+            from_current = std::find_if(std::next(from_current), current.end(), is_driven);
+            from_stored = std::find_if(std::next(from_stored), stored.end(), is_driven);
+        }
+        return from_current == current.end() && from_stored == stored.end();
+    }
 
     // Into `inputs`, which one comparison fills for every atom in turn.
     static void driven_inputs(const CDB_STORED_SHAPES& shapes, std::size_t atom, std::vector<DRIVEN_INPUT>* inputs)
