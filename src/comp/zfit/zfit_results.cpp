@@ -9,6 +9,7 @@
 #include "db/ztk/ztk_pr_utility.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/profiler.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/frame/zcu_reports.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
@@ -99,6 +100,8 @@ bool write_databases(ZFIT_FRAMEWORK& framework, bool run_result)
     } else if (run_result || !framework.m_io_smart_recompile) {
         written = write_compile(framework, *ZCU_FRAMEWORK::get_zcu_instance(), run_result);
     }
+    // What the split of the synthesis did not take of the records that the load kept, as when the fit failed.
+    CMP_STAGE_DATABASE::release_kept_records();
     ZTK_PR_UTILITY::destroy();
     return written;
 }

@@ -904,12 +904,21 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
     return ffit_write_hybrid_netlists(facade, recompiled, std::move(read), take_hybrid);
 }
 
-// The records of the synthesis that the load of the compile kept serve the merge's split alone.
-struct KEPT_RECORDS_SCOPE {
-    KEPT_RECORDS_SCOPE() = default;
+// The records of the synthesis that the load of the compile kept serve the split of the synthesis: a rapid
+// recompile's in its merge, which then lets go of what that split did not take, and any other compile's in its save.
+class KEPT_RECORDS_SCOPE {
+public:
+    explicit KEPT_RECORDS_SCOPE(bool is_split_here) : m_is_split_here(is_split_here) {}
     KEPT_RECORDS_SCOPE(const KEPT_RECORDS_SCOPE&) = delete;
     KEPT_RECORDS_SCOPE& operator=(const KEPT_RECORDS_SCOPE&) = delete;
-    ~KEPT_RECORDS_SCOPE() { CMP_STAGE_DATABASE::release_kept_records(); }
+    ~KEPT_RECORDS_SCOPE()
+    {
+        if (m_is_split_here)
+            CMP_STAGE_DATABASE::release_kept_records();
+    }
+
+private:
+    bool m_is_split_here;
 };
 
 } // namespace
@@ -917,7 +926,7 @@ struct KEPT_RECORDS_SCOPE {
 bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Merge fitted partitions");
-    const KEPT_RECORDS_SCOPE kept_records;
+    const KEPT_RECORDS_SCOPE kept_records(ffit_is_rapid_recompile());
     BPM_BOUNDARY_PORT_MANAGER* partitions = active_partitions();
     CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
     if (!partitions || !netlist)

@@ -24,6 +24,13 @@ std::string version_record_of(const std::string& revision)
     return gen_generate_pdb_filename(revision, {}) + DBM_INFO::EXTENSION;
 }
 
+bool is_compiled_in_partitions()
+{
+    IDU_PROJECT_INFO info;
+    return info.load_data(IDU_STORAGE_TYPE_COMPILED) &&
+           info.get_effective_incremental_compilation_mode() == IDU_COMPILATION_MODE_FULL;
+}
+
 } // namespace
 
 CMP_FACADE::CMP_FACADE(std::string project_name, std::string revision_name, std::string project_directory)
@@ -129,9 +136,10 @@ bool CMP_FACADE::settle_interrupted_saves() const
 HDB_CMP_ACTION_PT_INSTANCE* CMP_FACADE::load_cap_instance(const std::string& revision, CMP_STAGE_ENUM stage)
 {
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst;
-    // A rapid recompile splits the synthesis that it fits into the partitions' databases before the fit, from the
-    // records of the same file, which are kept from this read rather than read again there.
-    const bool keeps_records = stage == CMP_STAGE_SYNTHESIZED && IDU_PROJECT_INFO::is_fitter_rapid_recompile_enabled();
+    // A compile in partitions splits the synthesis that it fits into the partitions' databases, a rapid recompile
+    // before the fit and any other when it saves, from the records of the same file, which are kept from this read
+    // rather than read again there.
+    const bool keeps_records = stage == CMP_STAGE_SYNTHESIZED && is_compiled_in_partitions();
     pdb_try([&] {
         const CMP_STAGE_DATABASE database(revision, stage);
         cap_inst = keeps_records ? database.load_keeping_records() : database.load();
