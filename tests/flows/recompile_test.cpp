@@ -471,13 +471,16 @@ TEST_F(RapidRecompileOfTheChange, EveryPartitionRecompiledIsEngagedAndOnlyTheCha
     EXPECT_EQ(second.places.size(), first.places.size());
 }
 
-// Every file of the project, with the report's times, which tell when it ran, left out.
+// Every file of the project, with the report's times, which tell when it ran and how long its steps took, left out.
+// The report's database holds the same messages, times and all, so it is left out whole: a step that takes a second
+// longer in one of two runs changes it, and the report beside it says all that it holds.
 std::map<std::string, std::string> project_files()
 {
     std::map<std::string, std::string> files = TEST_SAMPLE::snapshot();
     for (auto& [path, text] : files)
         if (path.ends_with(".rpt") || path.ends_with(".summary"))
             text = std::regex_replace(text, std::regex(R"(\d\d:\d\d:\d\d)"), "00:00:00");
+    std::erase_if(files, [](const auto& file) { return file.first.ends_with(".rdb"); });
     return files;
 }
 
