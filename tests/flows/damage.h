@@ -71,7 +71,7 @@ class PRIVATE_SUITE {
 public:
     PRIVATE_SUITE()
     {
-        std::filesystem::copy(source_path("data"), "data", std::filesystem::copy_options::recursive);
+        copy_suite_data(source_path("data"), "data");
         std::filesystem::create_directory("lib");
         for (const std::filesystem::path& library : std::filesystem::directory_iterator(gen_get_library_directory())) {
             const bool is_base = library.filename() == "libpalvor_base.so";
@@ -87,5 +87,21 @@ public:
     std::string suite_path(const std::string& file) const { return m_suite.path() + "/" + file; }
 
 private:
+    // The suite's own files, without the records that the tools keep beside the device descriptions, nor what is left
+    // of their writes: a tool of another test may replace a record while it is copied, which takes its file away from
+    // under the copy, and the tools of the private suite keep records of their own.
+    static void copy_suite_data(const std::filesystem::path& from, const std::filesystem::path& to)
+    {
+        std::filesystem::create_directory(to);
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(from)) {
+            const std::filesystem::path target = to / entry.path().filename();
+            if (entry.is_directory())
+                copy_suite_data(entry.path(), target);
+            else if (!is_kept_record(entry.path().filename().string()))
+                std::filesystem::copy_file(entry.path(), target);
+        }
+    }
+    static bool is_kept_record(const std::string& name) { return name.find(".record") != std::string::npos; }
+
     TEMP_FOLDER m_suite;
 };
