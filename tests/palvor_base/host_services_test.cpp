@@ -230,6 +230,66 @@ TEST(FileSystem, ASharedFileKeepsItsContentsWhenEitherNameIsReplaced)
     EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("p1.cmp.hdb", "p2.cmp.hdb"));
 }
 
+// The files of a group keep their old contents until it finishes, and then take their places in the order of their
+// commits up to the first that fails; a second name of a waiting file comes with it.
+TEST(FileSystem, AFlushGroupPutsItsFilesInPlaceWhenItFinishes)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("top.cdb", "old chip");
+    write_text_file("top.hdb", "old names");
+    write_text_file("p1.hdb", "old names of p1");
+    std::filesystem::create_symlink("p2.hdb", "link.hdb");
+    {
+        FIO_FLUSH_GROUP group;
+        EXPECT_EQ(FIO_FLUSH_GROUP::open_on_this_thread(), &group);
+        ASSERT_TRUE(fio_write_file("top.cdb", "chip"));
+        FIO_FILE_REPLACEMENT names("top.hdb", FIO_DURABILITY::LEFT_TO_SYSTEM);
+        names.append("names");
+        ASSERT_TRUE(names.commit());
+        ASSERT_TRUE(FIO_FILE_SYSTEM::share("top.hdb", "p1.hdb"));
+        ASSERT_TRUE(FIO_FILE_SYSTEM::share("top.hdb", "link.hdb"));
+        EXPECT_EQ(read_text_file("top.cdb"), "old chip");
+        EXPECT_EQ(read_text_file("p1.hdb"), "old names of p1");
+        EXPECT_FALSE(FIO_FILE_SYSTEM::exists("p2.hdb"));
+
+        ASSERT_TRUE(group.finish());
+        EXPECT_EQ(FIO_FLUSH_GROUP::open_on_this_thread(), nullptr);
+    }
+    EXPECT_EQ(read_text_file("top.cdb"), "chip");
+    EXPECT_EQ(read_text_file("top.hdb"), "names");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file("top.hdb", "p1.hdb"));
+    EXPECT_EQ(read_text_file("p2.hdb"), "names");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("top.hdb", "p2.hdb"));
+    EXPECT_TRUE(std::filesystem::is_symlink("link.hdb"));
+
+    // A folder in the place of a file fails its rename: it and the files after it keep what they were.
+    FIO_FILE_SYSTEM::mkdir("p3.hdb");
+    {
+        FIO_FLUSH_GROUP group;
+        ASSERT_TRUE(fio_write_file("top.cdb", "second chip"));
+        ASSERT_TRUE(fio_write_file("p3.hdb", "names of p3"));
+        ASSERT_TRUE(fio_write_file("top.hdb", "second names"));
+        std::string error;
+        EXPECT_FALSE(group.finish(&error));
+        EXPECT_THAT(error, HasSubstr("Can't write file \"p3.hdb\": "));
+    }
+    EXPECT_EQ(read_text_file("top.cdb"), "second chip");
+    EXPECT_EQ(read_text_file("top.hdb"), "names");
+
+    // A group that is left unfinished, as by an exception, leaves every old file.
+    {
+        const FIO_FLUSH_GROUP outer;
+        {
+            const FIO_FLUSH_GROUP inner;
+            EXPECT_EQ(FIO_FLUSH_GROUP::open_on_this_thread(), &inner);
+            ASSERT_TRUE(fio_write_file("top.cdb", "lost chip"));
+        }
+        EXPECT_EQ(FIO_FLUSH_GROUP::open_on_this_thread(), &outer);
+    }
+    EXPECT_EQ(read_text_file("top.cdb"), "second chip");
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
+}
+
 TEST(FileSystem, AWriteFollowsLinksAndGoesThroughDevicesAndPipesWithoutReplacingThem)
 {
     const TEMP_FOLDER folder;

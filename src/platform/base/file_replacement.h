@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Whether a replacement is flushed to the disk before it takes the old file's place. Either way a process that ends at
 /// any moment leaves the old file or the whole new one; only a flushed one also outlasts a failure of the system, which
@@ -31,6 +32,8 @@ public:
 
     /// Flushes the new file, unless it is left to the system, and renames it over the old one. On failure the old file
     /// stays, errno tells why, and `error`, when given, receives a sentence that names the file and the cause.
+    /// While a FIO_FLUSH_GROUP is open on the thread, the file joins it instead, and takes its name when the group
+    /// finishes.
     [[nodiscard]] bool commit(std::string* error = nullptr);
 
 private:
@@ -52,4 +55,48 @@ private:
     int m_failure = 0;                // the errno of the first failure
     FIO_DURABILITY m_durability;
     bool m_is_committed = false;
+};
+
+/// The files that one thread replaces while the group is open on it, flushed side by side: a disk that takes each of
+/// many small files in a flush of its own waits for each in turn, while flushes that are under way together are taken
+/// together. Each file is still flushed before it takes the place of the old one, but the files take their places only
+/// when the group finishes, in the order in which they were committed, so that nothing may read a file of the group
+/// by its name before then; a file that FIO_FILE_SYSTEM::share gives a second name while it waits gets it at the same
+/// time. Whenever the process ends, each file is the old one or the new one, as when it is replaced alone.
+class FIO_FLUSH_GROUP {
+public:
+    FIO_FLUSH_GROUP();
+    FIO_FLUSH_GROUP(const FIO_FLUSH_GROUP&) = delete;
+    FIO_FLUSH_GROUP& operator=(const FIO_FLUSH_GROUP&) = delete;
+    /// A group that is not finished leaves every old file as it was.
+    ~FIO_FLUSH_GROUP();
+
+    /// Waits for the flushes and puts the files in place, in order, up to the first that failed: it and those after it
+    /// leave their old files, errno tells why, and `error`, when given, receives the sentence that its commit would
+    /// have given. The group is then closed.
+    [[nodiscard]] bool finish(std::string* error = nullptr);
+
+    /// The innermost group open on this thread; null when there is none.
+    static FIO_FLUSH_GROUP* open_on_this_thread();
+
+private:
+    friend class FIO_FILE_REPLACEMENT;
+    friend class FIO_FILE_SYSTEM;
+    struct MEMBER;
+
+    /// The group takes the open file, which it flushes unless it is left to the system, and the temporary name.
+    void add_replacement(std::string path, std::string target, std::string temporary, int file,
+                         FIO_DURABILITY durability);
+    /// Gives a file that waits in the group a second name, which waits with it under a temporary name of its own, or
+    /// a copy where the name is a link or cannot be made; answers whether it was given, or nothing when the file is
+    /// not one of the group's.
+    std::optional<bool> share_waiting(const std::string& from, const std::string& to);
+    const MEMBER* find_waiting(const std::string& target) const;
+    void wait_for_flush(MEMBER& member);
+    void close();
+
+    std::vector<MEMBER> m_members; // in the order of their commits
+    std::size_t m_flushes_awaited = 0;
+    FIO_FLUSH_GROUP* m_outer;
+    bool m_is_open = true;
 };

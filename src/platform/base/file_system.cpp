@@ -2,7 +2,7 @@
 
 #include "platform/base/file_path.h"
 #include "platform/base/file_replacement.h"
-
+#include "platform/base/internal_error.h"
 #include "platform/base/text.h"
 
 #include <fmt/format.h>
@@ -15,9 +15,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <ranges>
 #include <set>
+#include <system_error>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -202,6 +205,11 @@ bool FIO_FILE_SYSTEM::copy(const std::string& from, const std::string& to)
 
 bool FIO_FILE_SYSTEM::share(const std::string& from, const std::string& to)
 {
+    // A file that waits in a flush group is not in its place yet, where its old contents may still be: the second name
+    // waits with it, and is made where a link names it.
+    if (FIO_FLUSH_GROUP* group = FIO_FLUSH_GROUP::open_on_this_thread())
+        if (const std::optional<bool> shared = group->share_waiting(from, to))
+            return *shared;
     if (is_same_file(from, to))
         return true;
     // A target that is a link names the file to be replaced, which a copy replaces.
@@ -561,6 +569,12 @@ bool FIO_FILE_REPLACEMENT::commit(std::string* error)
     // A file that ends in zeros held back is given its whole size.
     if (m_failure == 0 && m_written_end < m_size && ftruncate(m_file, static_cast<off_t>(m_size)) != 0)
         fail();
+    if (FIO_FLUSH_GROUP* group = FIO_FLUSH_GROUP::open_on_this_thread(); group && m_failure == 0) {
+        group->add_replacement(m_path, m_target, std::exchange(m_temporary, {}), std::exchange(m_file, -1),
+                               m_durability);
+        m_is_committed = true;
+        return true;
+    }
     if (m_failure == 0 && m_durability == FIO_DURABILITY::FLUSHED && fsync(m_file) != 0)
         fail();
     if (m_file >= 0 && close(m_file) != 0)
@@ -578,4 +592,149 @@ bool FIO_FILE_REPLACEMENT::commit(std::string* error)
     errno = m_failure;
     describe_failure(error, "write", m_path);
     return false;
+}
+
+// A file of the group: one that was written, with its flush while it is under way, or a second name of one.
+struct FIO_FLUSH_GROUP::MEMBER {
+    std::string path;       // as the writer named it, for the message of a failure
+    std::string target;     // the file that takes the contents
+    std::string temporary;  // where they wait, under a name taken from TEMPORARY_NAMES
+    std::future<int> flush; // answers the errno of a failed flush or close, or 0; none once awaited
+    int failure = 0;
+};
+
+namespace {
+
+// Flushes that are under way at once; a group of more files starts the next as the oldest ends. Each runs on a thread
+// of its own, which waits for the disk and does nothing else.
+constexpr std::size_t k_most_flushes_at_once = 16;
+
+// The groups open on this thread, innermost last.
+thread_local FIO_FLUSH_GROUP* t_open_group = nullptr;
+
+int flush_and_close(int file, FIO_DURABILITY durability)
+{
+    int failure = 0;
+    if (durability == FIO_DURABILITY::FLUSHED && fsync(file) != 0)
+        failure = errno;
+    if (close(file) != 0 && failure == 0)
+        failure = errno;
+    return failure;
+}
+
+// Without a thread to spare, the file is flushed at once, as outside a group.
+std::future<int> start_flush(int file, FIO_DURABILITY durability)
+{
+    try {
+        return std::async(std::launch::async, flush_and_close, file, durability);
+    } catch (const std::system_error&) {
+        std::promise<int> flushed;
+        flushed.set_value(flush_and_close(file, durability));
+        return flushed.get_future();
+    }
+}
+
+} // namespace
+
+FIO_FLUSH_GROUP::FIO_FLUSH_GROUP() : m_outer(std::exchange(t_open_group, this)) {}
+
+FIO_FLUSH_GROUP::~FIO_FLUSH_GROUP()
+{
+    close();
+    for (MEMBER& member : m_members) {
+        wait_for_flush(member);
+        unlink(member.temporary.c_str());
+        TEMPORARY_NAMES::get().give_back(member.temporary);
+    }
+}
+
+FIO_FLUSH_GROUP* FIO_FLUSH_GROUP::open_on_this_thread()
+{
+    return t_open_group;
+}
+
+// Files that were committed after this group was opened on the thread joined it, so a group closes last in first out.
+void FIO_FLUSH_GROUP::close()
+{
+    if (!std::exchange(m_is_open, false))
+        return;
+    INTERNAL_ASSERT(t_open_group == this);
+    t_open_group = m_outer;
+}
+
+void FIO_FLUSH_GROUP::wait_for_flush(MEMBER& member)
+{
+    if (member.flush.valid())
+        member.failure = member.flush.get();
+}
+
+void FIO_FLUSH_GROUP::add_replacement(std::string path, std::string target, std::string temporary, int file,
+                                      FIO_DURABILITY durability)
+{
+    // The members before this one are the flushes that may still be under way, second names among them.
+    for (; m_members.size() - m_flushes_awaited >= k_most_flushes_at_once; ++m_flushes_awaited)
+        wait_for_flush(m_members[m_flushes_awaited]);
+    m_members.push_back({.path = std::move(path),
+                         .target = std::move(target),
+                         .temporary = std::move(temporary),
+                         .flush = start_flush(file, durability)});
+}
+
+const FIO_FLUSH_GROUP::MEMBER* FIO_FLUSH_GROUP::find_waiting(const std::string& target) const
+{
+    // The last that the file was committed as is the one that stays.
+    const auto member = std::ranges::find(std::views::reverse(m_members), target, &MEMBER::target);
+    return member == std::views::reverse(m_members).end() ? nullptr : &*member;
+}
+
+std::optional<bool> FIO_FLUSH_GROUP::share_waiting(const std::string& from, const std::string& to)
+{
+    const std::optional<fs::path> source = follow_links(from);
+    const std::optional<fs::path> target = follow_links(to);
+    const MEMBER* waiting = source && target ? find_waiting(source->string()) : nullptr;
+    if (!waiting)
+        return std::nullopt;
+    const auto copy_waiting = [&] {
+        const std::optional<std::string> contents = fio_read_file(waiting->temporary);
+        return contents && fio_write_file(to, *contents);
+    };
+    // A target that is a link has the file that it names replaced by a copy, as outside a group.
+    std::error_code no_status;
+    if (fs::is_symlink(fs::symlink_status(to, no_status)))
+        return copy_waiting();
+    std::string temporary = TEMPORARY_NAMES::get().take(target->string());
+    unlink(temporary.c_str());
+    if (link(waiting->temporary.c_str(), temporary.c_str()) != 0) {
+        TEMPORARY_NAMES::get().give_back(temporary);
+        return copy_waiting();
+    }
+    m_members.push_back({.path = to, .target = target->string(), .temporary = std::move(temporary)});
+    return true;
+}
+
+bool FIO_FLUSH_GROUP::finish(std::string* error)
+{
+    close();
+    for (MEMBER& member : m_members)
+        wait_for_flush(member);
+    bool placed = true;
+    int first_failure = 0;
+    for (MEMBER& member : m_members) {
+        if (placed && member.failure == 0 && std::rename(member.temporary.c_str(), member.target.c_str()) != 0)
+            member.failure = errno;
+        if (placed && member.failure != 0) {
+            placed = false;
+            first_failure = errno = member.failure;
+            describe_failure(error, "write", member.path);
+        }
+        if (placed) {
+            remove_abandoned_temporaries(member.target);
+        } else {
+            unlink(member.temporary.c_str());
+        }
+        TEMPORARY_NAMES::get().give_back(member.temporary);
+    }
+    m_members.clear();
+    errno = first_failure;
+    return placed;
 }

@@ -6,6 +6,7 @@
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
+#include "platform/base/file_replacement.h"
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
@@ -176,11 +177,13 @@ void copy_revision_files(const CMP_PARTITION_DATABASE& database, const REVISION_
 }
 
 // Each partition's databases of the stage, the chip database first, so that a partition whose hierarchy is stored is
-// whole. `write_chip` writes the chip database of a partition's atoms into a file.
+// whole. `write_chip` writes the chip database of a partition's atoms into a file. A partition's files are few and
+// small, most of them a floorplan result that lists nothing, so the disk takes the flushes of all of them together.
 template <class ATOM, class WRITE_CHIP>
 void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& atoms,
                  const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision, const WRITE_CHIP& write_chip)
 {
+    FIO_FLUSH_GROUP flushes;
     SHARED_FILES shared;
     for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
         const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
@@ -193,6 +196,8 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& at
         copy_revision_files(database, revision_files_of(stage, revision));
         shared.write_hierarchy(database, *stage.cap_inst);
     }
+    if (std::string error; !flushes.finish(&error))
+        throw PDB_DATABASE_EXCEPTION(error);
 }
 
 void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
