@@ -368,14 +368,14 @@ public:
         m_by_name.reserve(most);
     }
 
-    void add(DEV_GLOBAL_ID gid, const std::string& name)
+    void add(DEV_GLOBAL_ID gid, std::string_view name)
     {
         if (std::size_t* known = m_by_name.find(name)) {
             m_records[*known].gid = gid;
             return;
         }
         INTERNAL_ASSERT(m_records.size() < m_records.capacity());
-        m_records.push_back({gid, name});
+        m_records.push_back({gid, std::string(name)});
         m_by_name.try_emplace(m_records.back().instance_name, m_records.size() - 1);
     }
     const std::vector<RCF_PLACEMENT_RECORD>& records() const { return m_records; }

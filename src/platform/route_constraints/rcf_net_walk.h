@@ -3,6 +3,7 @@
 // library's own sources include it.
 #pragma once
 
+#include "platform/base/ztl_text_store.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_element.h"
 #include "platform/netlist/cdb_atom_map.h"
@@ -10,11 +11,12 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_short_paths.h"
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -42,26 +44,31 @@ public:
         m_names.reserve(static_cast<std::size_t>(netlist.size()));
     }
 
-    /// The atom's instance name. The text holds until the next call for an atom that has not been named yet.
-    const std::string& name_of(const CDB_ATOM_NODE* atom)
+    /// The atom's instance name, which holds as long as the walker. The walks name the atoms in the order of the
+    /// netlist, a block at a time from one parent, whose path is kept; the names lie in one store rather than each in
+    /// a text of its own.
+    std::string_view name_of(const CDB_ATOM_NODE* atom)
     {
-        std::optional<std::string>& name = m_names[atom->get_id()];
-        if (!name)
-            name = atom->get_string_hpath();
-        return *name;
+        // Most calls are for an atom named before, at a destination of a net, which a look-up answers.
+        if (const char* const* known = m_names.find(atom->get_id()); known && *known)
+            return ZTL_TEXT_STORE::view(*known);
+        m_paths.write(atom->get_instance_name(), m_atom_name);
+        const char* name = m_texts.add(m_atom_name);
+        m_names[atom->get_id()] = name;
+        return ZTL_TEXT_STORE::view(name);
     }
 
     /// The name of the net that the output drives: its own, or its atom's for an output without one. Most outputs
     /// bear their atom's name or none, and take the atom's as it was made once. The text holds until the next call of
     /// either, and a net's name is copied into room that the last net's left, without a text made for each net.
-    const std::string& net_name_of(const CDB_ATOM_OTERM* output)
+    std::string_view net_name_of(const CDB_ATOM_OTERM* output)
     {
         const CDB_ATOM_NODE* atom = output->get_my_node();
         const HDB_NAME_ID name_id = output->get_instance_name_id();
         if (name_id == HDB_NO_NAME_ID || name_id == atom->get_instance_name_id())
             return name_of(atom);
         m_output_name = output->get_string_hpath();
-        return m_output_name.empty() ? name_of(atom) : m_output_name;
+        return m_output_name.empty() ? name_of(atom) : std::string_view(m_output_name);
     }
 
     /// Hands the tree below `root` to the sink depth first, so that each step follows the one that drives it:
@@ -109,7 +116,11 @@ private:
             std::ranges::sort(pushed, std::greater<>(), [](const auto& entry) { return fanout_order(entry.first); });
     }
 
-    CDB_ATOM_MAP<std::optional<std::string>> m_names;          // by atom id
+    // By atom id, each name from m_texts; null until the atom is named.
+    CDB_ATOM_MAP<const char*> m_names{nullptr};
+    ZTL_TEXT_STORE m_texts;
+    HDB_SHORT_PATHS m_paths;                                   // of the atoms' names
+    std::string m_atom_name;                                   // the last atom's name as it is written
     std::string m_output_name;                                 // of the last output named apart from its atom
     std::vector<std::pair<const CDB_RE_OBJECT*, int>> m_stack; // inputs, with the step that drives them
 };

@@ -103,13 +103,13 @@ bool RCF_INTERFACE_WRAPPER::collect_each(const CDB_ATOM_NETLIST* netlist, int mo
     SIGNAL net; // a signal kept from the net before keeps the room of its steps
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         if (mode == RCF_COLLECT_ROUTING_AND_PLACEMENT && atom->get_location_index() != DEV_ILLEGAL_GLOBAL_ID)
-            add_placement_record({atom->get_location_index(), walker.name_of(atom)});
+            add_placement_record({atom->get_location_index(), std::string(walker.name_of(atom))});
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
             const CDB_RE_OBJECT* root = output->get_equivalent_re_oterm();
             if (!root || !root->has_fanout())
                 continue;
             found_routing = true;
-            net.set_name(walker.net_name_of(output));
+            net.set_name(std::string(walker.net_name_of(output)));
             net.steps().clear();
             SIGNAL_SINK sink(*die, walker, net);
             walker.walk(root, sink);
