@@ -207,8 +207,12 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     const auto slacks_of = [&](FITCC_TDC_UTILITY::CONNECTION_EDGES edges) {
-        const int hold_slack = tdc->get_hold_slack_of_connection(edges);
-        return CONNECTION_SLACKS{slack_is_hold ? hold_slack : tdc->get_setup_slack_of_connection(edges), hold_slack};
+        if (slack_is_hold) {
+            const int hold_slack = tdc->get_hold_slack_of_connection(edges);
+            return CONNECTION_SLACKS{hold_slack, hold_slack};
+        }
+        const FITCC_TDC_UTILITY::SETUP_AND_HOLD_SLACKS slacks = tdc->get_setup_and_hold_slacks_of_connection(edges);
+        return CONNECTION_SLACKS{slacks.setup, slacks.hold};
     };
     CONNECTION_RECORDS records(manager);
     for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {

@@ -9,6 +9,9 @@
 
 namespace {
 
+// The internal error for an edge of a connection that the analysis left without a slack.
+constexpr char k_missing_connection_slack[] = "edge->get_wc_slack() != CDB_ILLEGAL_TSM_DELAY";
+
 double slack_ratio_of(const TDB_EDGE* edge)
 {
     const double edge_slack_ratio = edge->get_slack_ratio();
@@ -117,8 +120,28 @@ int FITCC_TDC_UTILITY::slack_of_connection(CONNECTION_EDGES edges, bool hold) co
 {
     int slack = NEUTRAL_SLACK;
     for (const TDB_EDGE* edge : edges)
-        slack = std::min(slack, slack_of_edge(edge, hold, "edge->get_wc_slack() != CDB_ILLEGAL_TSM_DELAY"));
+        slack = std::min(slack, slack_of_edge(edge, hold, k_missing_connection_slack));
     return slack;
+}
+
+// As slack_of_edge() finds each of the two, with the edge's destination asked once whether it was analysed.
+FITCC_TDC_UTILITY::SETUP_AND_HOLD_SLACKS
+FITCC_TDC_UTILITY::get_setup_and_hold_slacks_of_connection(CONNECTION_EDGES edges) const
+{
+    SETUP_AND_HOLD_SLACKS slacks{NEUTRAL_SLACK, NEUTRAL_SLACK};
+    if (edges.empty())
+        return slacks;
+    const TDB_NETLIST* timing_netlist = tdc_get_accessories()->get_timing_netlist();
+    for (const TDB_EDGE* edge : edges) {
+        if (!timing_netlist->is_analysed(*edge->get_destination()))
+            continue;
+        const int hold = edge->get_hold_slack();
+        const int setup = edge->get_wc_slack();
+        INTERNAL_ASSERT_TEXT(hold != CDB_ILLEGAL_TSM_DELAY && setup != CDB_ILLEGAL_TSM_DELAY,
+                             k_missing_connection_slack);
+        slacks = {std::min(slacks.setup, setup), std::min(slacks.hold, hold)};
+    }
+    return slacks;
 }
 
 // The hold slack after a minimum-delay analysis, else the setup slack.

@@ -99,6 +99,12 @@ public:
     // beside the setup slacks and ratios of the analysis before it, which it leaves as they are.
     int get_setup_slack_of_connection(CONNECTION_EDGES edges) const;
     int get_hold_slack_of_connection(CONNECTION_EDGES edges) const;
+    struct SETUP_AND_HOLD_SLACKS {
+        int setup;
+        int hold;
+    };
+    // Both, from one walk of the edges.
+    SETUP_AND_HOLD_SLACKS get_setup_and_hold_slacks_of_connection(CONNECTION_EDGES edges) const;
     bool answers_hold_slacks() const { return m_answers_hold_slacks; }
     // These two count only the paths on which the connection's driver is itself fed from an output of that type.
     int get_slack_of_connection_from_oterm_type(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
