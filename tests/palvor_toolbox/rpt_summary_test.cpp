@@ -152,3 +152,33 @@ TEST(LogicSlots, ComeInTheOrderOfAStableSortHoweverManyThereAre)
         EXPECT_EQ(items, expected) << each.count;
     }
 }
+
+// While a memo stands, the panels that ask for a netlist's best locations share one finding of them, until the netlist
+// is edited or they are asked for with another answer of whether it is placed; without a memo each ask finds them.
+TEST(LogicSlots, AMemoKeepsTheBestLocationsOfANetlistUntilItIsEdited)
+{
+    TEST_NETLIST design;
+    const CDB_ATOM_NODE* first = design.lut("first");
+    const CDB_ATOM_NETLIST* netlist = design.netlist();
+    const auto best = [&](bool is_placed) { return CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(netlist, is_placed); };
+    EXPECT_NE(best(false), best(false));
+    EXPECT_TRUE(best(false)->get_slot(first).has_value());
+
+    const CUT_RPT_ATOM_LOCATIONS_MEMO memo;
+    const auto kept = best(false);
+    EXPECT_EQ(best(false), kept);
+    EXPECT_NE(best(true), kept) << "the placement gives other locations than the estimate";
+    const auto placed = best(true);
+    EXPECT_EQ(best(true), placed);
+    {
+        const CUT_RPT_ATOM_LOCATIONS_MEMO inner;
+        EXPECT_NE(best(true), placed) << "an inner memo keeps its own";
+    }
+    EXPECT_EQ(best(true), placed) << "the outer memo answers again";
+
+    const CDB_ATOM_NODE* edit = design.lut("edit");
+    const auto after_edit = best(true);
+    EXPECT_NE(after_edit, placed);
+    EXPECT_EQ(best(true), after_edit);
+    EXPECT_TRUE(best(false)->get_slot(edit).has_value());
+}

@@ -225,9 +225,8 @@ void RPT_COLLECTOR::build_clock_buffer_index_map()
 const CUT_RPT_ATOM_LOCATIONS& RPT_COLLECTOR::get_best_atom_locations(bool is_placed)
 {
     if (!m_best_atom_locations || m_best_atom_locations_are_placed != is_placed) {
-        m_best_atom_locations = std::make_unique<CUT_RPT_ATOM_LOCATIONS>(m_atom_netlist);
-        if (m_atom_netlist)
-            m_best_atom_locations->get_best_locations(is_placed);
+        m_best_atom_locations = m_atom_netlist ? CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(m_atom_netlist, is_placed)
+                                               : std::make_shared<CUT_RPT_ATOM_LOCATIONS>(m_atom_netlist);
         m_best_atom_locations_are_placed = is_placed;
     }
     return *m_best_atom_locations;

@@ -361,7 +361,7 @@ private:
     std::vector<const CDB_ATOM_ITERM*> m_lab_inputs; // those of each LAB in turn
     std::vector<std::size_t> m_lab_input_ends;       // where those of each LAB end
     std::unique_ptr<RUTIL_RAM_ESTIMATOR> m_ram_estimator;
-    std::unique_ptr<CUT_RPT_ATOM_LOCATIONS> m_best_atom_locations;
+    std::shared_ptr<const CUT_RPT_ATOM_LOCATIONS> m_best_atom_locations;
     bool m_best_atom_locations_are_placed = false; // what they were worked out for
     std::vector<std::unique_ptr<RPT_LOGICAL_MEMORY>> m_memory_list;
     std::unordered_map<const HDB_INSTANCE_NAME*, RPT_LOGICAL_MEMORY*> m_memory_by_name;

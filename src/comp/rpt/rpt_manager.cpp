@@ -153,6 +153,8 @@ void RPT_MANAGER::create_standard_reports(bool fit_succeeded)
 
     // The panels change no register's mode, and many of them ask whether each register is one of the core.
     const CUT_CORE_REGISTER_MEMO core_registers(reported_netlist(*m_facade));
+    // Nor does any move an atom, and several of them ask where the logic lies.
+    const CUT_RPT_ATOM_LOCATIONS_MEMO locations;
     for (int id = RPT_PANEL_BEGIN; id < RPT_PANEL_END; ++id) {
         const GEN_PROFILER panel_profile("rpt", fmt::format("panel {}", id));
         rpt_debug_message("Creating report panel - RPT_COLLECTOR_PANEL_ENUM = %i  ...", id);
@@ -166,6 +168,7 @@ void RPT_MANAGER::create_standard_reports(bool fit_succeeded)
 void RPT_MANAGER::create_preplace_only_reports(bool fit_succeeded)
 {
     const CUT_CORE_REGISTER_MEMO core_registers(reported_netlist(*m_facade));
+    const CUT_RPT_ATOM_LOCATIONS_MEMO locations;
     for (const PREPLACE_PANEL& panel : k_preplace_panels)
         collect_report_panel(panel.id, fit_succeeded || panel.even_after_failure);
 }

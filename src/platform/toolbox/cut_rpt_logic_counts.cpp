@@ -8,6 +8,7 @@
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/toolbox/cut_atom_io.h"
 #include "platform/toolbox/cut_core_registers.h"
 #include "platform/toolbox/cut_lcell_util.h"
@@ -15,6 +16,7 @@
 #include <bit>
 #include <functional>
 #include <unordered_set>
+#include <utility>
 
 CUT_RPT_WHITESPACE cut_rpt_whitespace_tracker;
 
@@ -327,6 +329,35 @@ void CUT_RPT_ATOM_LOCATIONS::get_best_locations(bool is_placed)
         get_locations_from_clustered_netlist();
     else
         generate_fake_locations_for_estimation();
+}
+
+CUT_RPT_ATOM_LOCATIONS_MEMO::CUT_RPT_ATOM_LOCATIONS_MEMO() : m_outer(std::exchange(s_memo, this)) {}
+
+CUT_RPT_ATOM_LOCATIONS_MEMO::~CUT_RPT_ATOM_LOCATIONS_MEMO()
+{
+    s_memo = m_outer;
+}
+
+bool CUT_RPT_ATOM_LOCATIONS_MEMO::holds(const CDB_ATOM_NETLIST* netlist, bool is_placed) const
+{
+    return m_locations && m_netlist == netlist && m_is_placed == is_placed &&
+           m_netlist_changes == cdb_netlist_change_count();
+}
+
+std::shared_ptr<const CUT_RPT_ATOM_LOCATIONS>
+CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(const CDB_ATOM_NETLIST* netlist, bool is_placed)
+{
+    if (s_memo && s_memo->holds(netlist, is_placed))
+        return s_memo->m_locations;
+    auto locations = std::make_shared<CUT_RPT_ATOM_LOCATIONS>(netlist);
+    locations->get_best_locations(is_placed);
+    if (s_memo) {
+        s_memo->m_locations = locations;
+        s_memo->m_netlist = netlist;
+        s_memo->m_is_placed = is_placed;
+        s_memo->m_netlist_changes = cdb_netlist_change_count();
+    }
+    return locations;
 }
 
 std::optional<CUT_RPT_LOGIC_SLOT> CUT_RPT_ATOM_LOCATIONS::get_slot(const CDB_ATOM_NODE* atom) const

@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -211,6 +212,33 @@ private:
 
     const CDB_ATOM_NETLIST* m_netlist;
     CDB_ATOM_MAP<std::optional<CUT_RPT_LOGIC_SLOT>> m_slots; // by atom id
+};
+
+// The best locations of a netlist's logic, which several panels of the reports ask and whose finding reads where
+// every atom lies. While a memo stands, the locations of a netlist are kept from the first panel that asks them, for
+// the same answer of whether it is placed, until a netlist is edited. Nothing may move an atom while a memo stands.
+// Memos nest: the innermost keeps.
+class CUT_RPT_ATOM_LOCATIONS_MEMO {
+public:
+    CUT_RPT_ATOM_LOCATIONS_MEMO();
+    ~CUT_RPT_ATOM_LOCATIONS_MEMO();
+    CUT_RPT_ATOM_LOCATIONS_MEMO(const CUT_RPT_ATOM_LOCATIONS_MEMO&) = delete;
+    CUT_RPT_ATOM_LOCATIONS_MEMO& operator=(const CUT_RPT_ATOM_LOCATIONS_MEMO&) = delete;
+
+    /// CUT_RPT_ATOM_LOCATIONS::get_best_locations() of the netlist, made afresh without a memo.
+    static std::shared_ptr<const CUT_RPT_ATOM_LOCATIONS> best_locations(const CDB_ATOM_NETLIST* netlist,
+                                                                        bool is_placed);
+
+private:
+    bool holds(const CDB_ATOM_NETLIST* netlist, bool is_placed) const;
+
+    inline static CUT_RPT_ATOM_LOCATIONS_MEMO* s_memo = nullptr;
+
+    std::shared_ptr<const CUT_RPT_ATOM_LOCATIONS> m_locations;
+    const CDB_ATOM_NETLIST* m_netlist = nullptr;
+    bool m_is_placed = false;
+    std::uint64_t m_netlist_changes = 0;
+    CUT_RPT_ATOM_LOCATIONS_MEMO* m_outer;
 };
 
 // Used modules or halves, by what they hold.

@@ -18,6 +18,7 @@
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -142,13 +143,13 @@ bool ZTK_GSTATS_IMPL::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_group
     m_stats.resize(m_num_groups);
 
     const bool is_placed = netlist_is_placed();
-    std::optional<CUT_RPT_ATOM_LOCATIONS> locations;
+    std::shared_ptr<const CUT_RPT_ATOM_LOCATIONS> locations;
     if (ZTK_GSTATS_FAMILY_SPECIFIC::family_requires_placement(m_device->get_basic_info()->get_family_enum()))
-        locations.emplace(m_netlist).get_best_locations(is_placed);
+        locations = CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(m_netlist, is_placed);
 
     const std::vector<ATOMS> atoms = collect_atoms_by_group(grouper);
     for (int group = 0; group < m_num_groups; ++group)
-        collect_group_stats(group, atoms[group], {is_placed, alm_utilization, locations ? &*locations : nullptr});
+        collect_group_stats(group, atoms[group], {is_placed, alm_utilization, locations.get()});
     if (intergroup)
         collect_basic_intergroup_stats();
     return true;
