@@ -17,6 +17,7 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 #include "platform/project/hdb_action_point.h"
+#include "platform/project/hdb_short_paths.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/timing/tdb_netlist.h"
 #include "platform/timing/tdc_accessories.h"
@@ -358,7 +359,8 @@ FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
 // compile. A connection through several edges has the worst of them. The edges of one input follow each other, so
 // they are folded as they come, with nothing held beside them at the fitter's largest moment; and the inputs of one
 // atom follow each other too, so that the name that their records are kept under is made once for them all, in a
-// text whose room serves atom after atom.
+// text whose room serves atom after atom. The atoms come a block at a time, and no name changes meanwhile: each name
+// is written from the path of the last atom's parent.
 void FITAPI::record_slacks() const
 {
     AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
@@ -371,6 +373,7 @@ void FITAPI::record_slacks() const
     const std::deque<TDB_EDGE>& edges = graph->edges();
     const CDB_ATOM_NODE* named_atom = nullptr;
     std::string atom_name;
+    HDB_SHORT_PATHS paths;
     for (auto edge = edges.begin(); edge != edges.end();) {
         if (!is_measured(*edge)) {
             ++edge;
@@ -390,7 +393,7 @@ void FITAPI::record_slacks() const
         }
         if (input->get_my_node() != named_atom) {
             named_atom = input->get_my_node();
-            manager->get_iterm_atom_name(input, &atom_name);
+            manager->get_iterm_atom_name(input, &atom_name, paths);
         }
         AMM_ITERM_INFO& record = *manager->create_iterm_info(input, atom_name);
         record.slack = worst.slack;
