@@ -8,6 +8,7 @@
 
 #include <map>
 #include <set>
+#include <unordered_map>
 
 class CDB_ATOM_NODE;
 class DDKN_DIE_INFO;
@@ -92,7 +93,8 @@ private:
     const DDKN_DIE_INFO& m_die;
     std::vector<PNR_BLOCK> m_blocks;
     std::vector<PNR_BLOCK_KIND> m_kinds;
-    std::map<DEV_GLOBAL_ID, int> m_block_of_gid;
+    // Asked for the block of every constrained atom, so hashed rather than ordered.
+    std::unordered_map<DEV_GLOBAL_ID, int> m_block_of_gid;
     std::map<DEV_ELEMENT_ENUM, int> m_kind_with_site;
     std::map<std::string, DEV_ELEMENT_ENUM> m_element_of_primitive;
     std::map<std::pair<int, int>, DEV_ELEMENT_ENUM> m_element_for_purpose; // by element and mode
