@@ -58,6 +58,23 @@ TEST_F(BoundaryPorts, ANetHasOnePortAtEachBoundary)
     EXPECT_EQ(manager->get_num_boundary_ports(), 4);
 }
 
+// Loads of the net that follow one another, in one partition or by turns in two, reach the ports of the first load
+// of their partition.
+TEST_F(BoundaryPorts, LoadsOfANetInOnePartitionShareItsWayIn)
+{
+    const std::string into_right = "right.in left.out inner.out inner.source ";
+    const std::string into_left = "inner.out inner.source ";
+    const CDB_ATOM_NODE* loads_by_turns[] = {design.lut("right|sub|b", {net}), design.lut("left|b", {net}),
+                                             design.lut("right|sub|c", {net}), design.lut("right|sub|d", {net})};
+    manager->update_ports();
+    EXPECT_EQ(trace(loads_by_turns[0]), into_right);
+    EXPECT_EQ(trace(loads_by_turns[1]), into_left);
+    EXPECT_EQ(trace(loads_by_turns[2]), into_right);
+    EXPECT_EQ(trace(loads_by_turns[3]), into_right);
+    EXPECT_EQ(trace(far), into_right);
+    EXPECT_EQ(manager->get_num_boundary_ports(), 4);
+}
+
 TEST_F(BoundaryPorts, KeepTheirIdsWhenTheNetlistChanges)
 {
     const int gone = manager->get_iterm_boundary_port(far->get_input_term_by_type(DB_DATA_A));

@@ -16,6 +16,7 @@
 #include "platform/project/idu_partition.h"
 #include <cereal/types/tuple.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -538,37 +539,47 @@ public:
     }
 
 private:
-    // The partition whose root instance the name lies below.
+    // The partition whose root instance the name lies below. Every name up to the root is asked, for each atom of a
+    // design whose atoms were given no partition yet, so a root is found by its id in a table.
     int partition_of_name(HDB_NAME_ID name_id) const
     {
         for (const HDB_INSTANCE_NAME* name = m_cap_inst->get_instance_name(name_id); name; name = name->get_parent()) {
-            if (const auto found = m_partition_of_root.find(name->get_id()); found != m_partition_of_root.end())
-                return found->second;
+            if (const HDB_NAME_ID id = name->get_id(); id < m_partition_of_root.size())
+                if (const int partition = m_partition_of_root[id]; partition != BPM_OPEN)
+                    return partition;
         }
         return BPM_OPEN;
     }
 
     /// The partitions of the atoms that were given one, by atom id: the netlist's ids run from 0, and every atom's
-    /// partition is asked for many times in a compile, which the saved map answers only with a search. An id outside
-    /// the table is found in the map.
+    /// partition is asked for many times in a compile, which the saved map answers only with a search. The table
+    /// holds every id of the map that it can hold, so an id of that range beyond its end has none: a save that gives
+    /// the atoms their partitions in the order of their ids, asking for each just before, searches no map. An id that
+    /// the table cannot hold is found in the map.
     class ATOM_PARTITION_INDEX {
     public:
         int partition_of(int atom_id, const std::map<int, int>& saved) const
         {
             if (atom_id >= 0 && atom_id < std::ssize(m_partition_by_id))
                 return m_partition_by_id[atom_id];
+            if (is_held(atom_id))
+                return BPM_OPEN;
             const auto found = saved.find(atom_id);
             return found == saved.end() ? BPM_OPEN : found->second;
         }
 
         // BPM_OPEN for an atom that no longer has a partition. Every id of the table that the map holds is within
-        // the table, so the ids that it grows by have none.
+        // the table, so the ids that it grows by have none. A save gives every atom its partition in the order of
+        // the ids, so the table grows to twice its size at least, rather than by an id at a time.
         void set(int atom_id, int partition)
         {
-            if (atom_id < 0 || atom_id >= k_most_ids)
+            if (!is_held(atom_id))
                 return;
-            if (atom_id >= std::ssize(m_partition_by_id))
-                m_partition_by_id.resize(static_cast<std::size_t>(atom_id) + 1, BPM_OPEN);
+            if (atom_id >= std::ssize(m_partition_by_id)) {
+                const std::size_t wanted =
+                    std::max(static_cast<std::size_t>(atom_id) + 1, 2 * m_partition_by_id.size());
+                m_partition_by_id.resize(std::min(wanted, static_cast<std::size_t>(k_most_ids)), BPM_OPEN);
+            }
             m_partition_by_id[atom_id] = partition;
         }
 
@@ -581,6 +592,10 @@ private:
 
     private:
         static constexpr int k_most_ids = 1 << 24;
+
+        // Every id of the map that the table can hold is in the table, with the same partition.
+        static bool is_held(int atom_id) { return atom_id >= 0 && atom_id < k_most_ids; }
+
         std::vector<int> m_partition_by_id;
     };
 
@@ -635,8 +650,11 @@ private:
         m_state_index.rebuild(m_state.partition_of_atom);
         m_partition_of_root.clear();
         for (int partition = 0; partition < get_num_partitions(); ++partition) {
-            for (const HDB_NAME_ID root : get_partition(partition).root_name_ids)
+            for (const HDB_NAME_ID root : get_partition(partition).root_name_ids) {
+                if (root >= m_partition_of_root.size())
+                    m_partition_of_root.resize(std::size_t{root} + 1, BPM_OPEN);
                 m_partition_of_root[root] = partition;
+            }
         }
         m_partition_of_net.reset();
         if (m_netlist)
@@ -722,7 +740,7 @@ private:
     STATE m_state;
     ATOM_PARTITION_INDEX m_state_index;                    // of m_state.partition_of_atom
     std::optional<std::pair<std::string, STATE>> m_loaded; // with the file that it came from
-    std::unordered_map<HDB_NAME_ID, int> m_partition_of_root;
+    std::vector<int> m_partition_of_root; // by the name id of each root, BPM_OPEN for a name that is none
     mutable std::optional<std::map<std::string, int, std::less<>>> m_partition_of_net; // built when first asked
 };
 

@@ -51,9 +51,10 @@ bool atom_lives(const CDB_ATOM_NETLIST& netlist, const BPM_TERMINAL& terminal)
 
 } // namespace
 
-/// The partitions of the sources of the connections lately asked for: every connection asks for its source's, a
-/// search up the source's names unless the atom was given one, and a source drives many loads close to it in the
-/// netlist. A table of all the atoms' partitions cost more than it saved where the atoms had been given theirs.
+/// The partitions of the atoms lately asked for: every connection asks for its load's and its source's, each a search
+/// up the atom's names unless the atom was given one. A source drives many loads close to it in the netlist, and was
+/// mostly asked for as a load shortly before. A table of all the atoms' partitions cost more than it saved where the
+/// atoms had been given theirs.
 class BPM_PORT_GRAPH::SOURCE_PARTITIONS {
 public:
     explicit SOURCE_PARTITIONS(const BPM_BOUNDARY_PORT_MANAGER& partitions) : m_partitions(partitions) {}
@@ -99,16 +100,18 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
             port.is_excluded = true;
     }
     SOURCE_PARTITIONS sources(partitions);
+    m_last_way.reset();
     for (const CDB_ATOM_NODE* atom : netlist) {
         if (atom->is_input() || atom->is_output() || atom->is_bidir())
             add_pin(*atom);
-        // The inputs of an atom lie in its partition, which is asked once for them all.
+        // The inputs of an atom lie in its partition, which is asked once for them all, and found again where the atom
+        // drives the loads that follow it.
         std::optional<int> partition;
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {
             if (!input->get_source() || m_hand_inputs.contains(key_of(*input)))
                 continue;
             if (!partition)
-                partition = partitions.get_node_partition(atom);
+                partition = sources.of(atom);
             add_connection(*input, *partition, partitions, sources);
         }
     }
@@ -139,6 +142,19 @@ void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, int to, const B
     if (from == to || from == BPM_OPEN)
         return;
 
+    // The loads of a clock, or of another signal of many loads, follow one another into a partition, each through
+    // the same ports, which stand once the first has reached them.
+    const BPM_TERMINAL driver = key_of(source);
+    if (!m_last_way || m_last_way->driver != driver || m_last_way->to != to)
+        m_last_way = WAY{driver, to, reach_ports(source, from, to, partitions)};
+    // The inputs come in the order of the netlist, which is mostly that of their atoms' ids, the table's first key:
+    // each is placed first where the table ends.
+    m_port_of_input.insert_or_assign(m_port_of_input.end(), key_of(input), m_last_way->port);
+}
+
+int BPM_PORT_GRAPH::reach_ports(const CDB_ATOM_OTERM& source, int from, int to,
+                                const BPM_BOUNDARY_PORT_MANAGER& partitions)
+{
     std::vector<int>& left = m_left;
     std::vector<int>& entered = m_entered;
     write_nesting(from, partitions, left);
@@ -159,7 +175,7 @@ void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, int to, const B
     for (auto partition = entered.rbegin(); partition != entered.rend(); ++partition)
         port = reach_port({driver, *partition, BPM_BOUNDARY_PORT_TYPE_INPUT}, name_id, port,
                           outer_of(*partition, partitions));
-    m_port_of_input[key_of(input)] = port;
+    return port;
 }
 
 int BPM_PORT_GRAPH::reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition)

@@ -77,6 +77,8 @@ private:
     /// `to` is the partition of the input's atom.
     void add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions,
                         SOURCE_PARTITIONS& sources);
+    /// The ports from the source's partition to the load's, reached for a connection between them; answers the last.
+    int reach_ports(const CDB_ATOM_OTERM& source, int from, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions);
     int reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition);
     void apply_hand_edits(const CDB_ATOM_NETLIST& netlist);
     void keep_sources(const CDB_ATOM_NETLIST& netlist, const std::map<BPM_TERMINAL, int>& previous);
@@ -96,6 +98,14 @@ private:
     // The partitions that a connection leaves and enters, in room kept from one connection to the next; not saved.
     std::vector<int> m_left;
     std::vector<int> m_entered;
+    // The last port that a derivation reached for a signal entering a partition, which a connection of the same signal
+    // into the same partition reaches again; not saved.
+    struct WAY {
+        BPM_TERMINAL driver;
+        int to;
+        int port;
+    };
+    std::optional<WAY> m_last_way;
     // Not saved: a graph read from a file is derived again.
     std::optional<DERIVATION> m_derived_from;
 };
