@@ -108,7 +108,7 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
         // drives the loads that follow it.
         std::optional<int> partition;
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-            if (!input->get_source() || m_hand_inputs.contains(key_of(*input)))
+            if (!input->get_source() || is_set_by_hand(*input))
                 continue;
             if (!partition)
                 partition = sources.of(atom);
@@ -121,6 +121,12 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
     set_statuses();
     m_derived_from = derivation;
     return true;
+}
+
+// Asked for every connected input of the netlist, of which few or none are put on ports by hand.
+bool BPM_PORT_GRAPH::is_set_by_hand(const CDB_ATOM_ITERM& input) const
+{
+    return !m_hand_inputs.empty() && m_hand_inputs.contains(key_of(input));
 }
 
 void BPM_PORT_GRAPH::add_pin(const CDB_ATOM_NODE& pin)

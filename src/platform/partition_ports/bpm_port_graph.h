@@ -73,6 +73,7 @@ private:
 
     class SOURCE_PARTITIONS;
 
+    bool is_set_by_hand(const CDB_ATOM_ITERM& input) const;
     void add_pin(const CDB_ATOM_NODE& pin);
     /// `to` is the partition of the input's atom.
     void add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions,
