@@ -1,6 +1,5 @@
 #include "platform/timing/tdb_netlist.h"
 
-#include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -39,7 +38,6 @@ TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
     // next node's number would lie past the list when the atom is the last, and an output of another netlist's atom
     // of the same id would be looked for there.
     constexpr int k_no_node = -1;
-    make_room(atoms);
     CDB_ATOM_MAP<int> first_node(k_no_node); // by atom id
     first_node.reserve(static_cast<std::size_t>(atoms.size()));
     for (const CDB_ATOM_NODE* atom : atoms) {
@@ -92,27 +90,8 @@ TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
     sort_topologically();
 }
 
-// At most: a node for each output and an end point for each atom with inputs; an edge for each input with a source
-// into each output of its atom, or into the atom's end point where it has none. The system gives no memory to room
-// that is never written, so the bound costs none beyond the nodes and edges made.
-void TDB_NETLIST::make_room(const CDB_ATOM_NETLIST& atoms)
-{
-    std::size_t nodes = 0;
-    std::size_t edges = 0;
-    for (const CDB_ATOM_NODE* atom : atoms) {
-        const std::size_t outputs = atom->oterms().size();
-        const auto inputs = static_cast<std::size_t>(
-            std::ranges::count_if(atom->iterms(), [](const CDB_ATOM_ITERM* input) { return input->get_source(); }));
-        nodes += outputs + (inputs > 0);
-        edges += inputs * std::max<std::size_t>(outputs, 1);
-    }
-    m_nodes.reserve(nodes);
-    m_edges.reserve(edges);
-}
-
 TDB_NODE& TDB_NETLIST::add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm)
 {
-    INTERNAL_ASSERT(m_nodes.size() < m_nodes.capacity());
     TDB_NODE& node = m_nodes.emplace_back();
     node.m_index = static_cast<int>(m_nodes.size()) - 1;
     node.m_atom = atom;
@@ -147,7 +126,6 @@ void TDB_NETLIST::set_analysis_filter(const std::vector<const TDB_NODE*>& nodes,
 
 void TDB_NETLIST::add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm)
 {
-    INTERNAL_ASSERT(m_edges.size() < m_edges.capacity());
     m_edges.emplace_back(&source, &destination, iterm);
     ++source.m_fanout_count;
     ++destination.m_fanin_count;

@@ -7,6 +7,7 @@
 #include "platform/timing/dtm_atom_node.h"
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,11 +93,11 @@ public:
     TDB_NETLIST(const TDB_NETLIST&) = delete;
     TDB_NETLIST& operator=(const TDB_NETLIST&) = delete;
 
-    std::span<const TDB_NODE> nodes() const { return m_nodes; }
+    const std::deque<TDB_NODE>& nodes() const { return m_nodes; }
     const std::vector<const TDB_NODE*>& nodes_in_order() const { return m_order; } // drivers first
     // In the order of the atoms and of their inputs: the edges of one input follow each other.
-    std::span<TDB_EDGE> edges() { return m_edges; }
-    std::span<const TDB_EDGE> edges() const { return m_edges; }
+    std::deque<TDB_EDGE>& edges() { return m_edges; }
+    const std::deque<TDB_EDGE>& edges() const { return m_edges; }
     int get_clock_period() const { return m_clock_period; }
 
     // A combinational loop is cut where the search first closes it.
@@ -123,7 +124,6 @@ private:
         std::vector<std::int64_t> remaining;
     };
 
-    void make_room(const CDB_ATOM_NETLIST& atoms);
     TDB_NODE& add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm);
     static void set_cell_delays(TDB_NODE& node);
     void add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm);
@@ -132,10 +132,8 @@ private:
     bool is_forward(const TDB_EDGE& edge) const;
     PATH_DELAYS propagate(bool longest) const;
 
-    // Each in one block, made as large as the netlist can need before the first is added: the edges hold the
-    // addresses of their nodes while more are added, and the fan lists those of the edges.
-    std::vector<TDB_NODE> m_nodes;
-    std::vector<TDB_EDGE> m_edges;
+    std::deque<TDB_NODE> m_nodes;
+    std::deque<TDB_EDGE> m_edges;
     // A node's edges lie together, so that a node needs no list of its own.
     std::vector<TDB_EDGE*> m_fanin_list;
     std::vector<TDB_EDGE*> m_fanout_list;
