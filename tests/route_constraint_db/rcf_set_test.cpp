@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace {
@@ -599,6 +600,33 @@ TEST(RoutingConstraintDatabases, KeepEveryChoiceOfAStepAndTheFieldsOfEachDestina
     EXPECT_FALSE(element.is_destination());
     EXPECT_EQ(element.get_dest_instance_name(), "x");
     EXPECT_EQ(element.get_dest_port_index(), -1);
+}
+
+// A loaded set keeps the fields of its destinations in room of its own, which goes with its nets to a set that takes
+// them: the nets taken, a destination renamed after the load and a copy of the set stay whole once it is gone.
+TEST(RoutingConstraintDatabases, NetsTakenFromALoadedSetOutliveIt)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    const RCF_INTERFACE_WRAPPER written = three_nets();
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &written));
+
+    RCF_INTERFACE_WRAPPER taking;
+    taking.add_signal_constraint(fanout("a", 1, {"w"}));
+    std::optional<RCF_INTERFACE_WRAPPER> copy;
+    {
+        const std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
+        ASSERT_TRUE(loaded);
+        copy.emplace(*loaded);
+        constexpr int k_destination_step = 2; // after the trunk and the hop
+        loaded->get_signal_constraint("c")->steps()[k_destination_step].choices().front().set_dest_instance_name(
+            "renamed");
+        taking.merge_taking(loaded.get());
+    }
+    EXPECT_EQ(shape_of(taking), (SHAPE{{"a", {"w"}}, {"b", {"x", "z"}}, {"c", {"renamed"}}}));
+    EXPECT_EQ(*copy, written);
+    taking.clear();
+    EXPECT_EQ(taking.get_num_constraints(), 0U);
 }
 
 // A kept set is what the next load of its database gives, once; a database changed or removed since is read as it is.

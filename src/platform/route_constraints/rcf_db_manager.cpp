@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,13 @@ void save_text(PDB_SEGMENT_WRITER& archive, std::string_view text)
     archive.saveBinary(text.data(), text.size());
 }
 
+// The read of a set's database, net by net: the contents, and the set's arena, where the destinations of the choices
+// read take their room.
+struct SET_READER {
+    PDB_SEGMENT_READER& contents;
+    std::pmr::memory_resource* arena;
+};
+
 } // namespace
 
 // A set of a whole design's kept routing is read and written at every recompile, so a choice's fields of a fixed size
@@ -97,15 +105,16 @@ void save_text(PDB_SEGMENT_WRITER& archive, std::string_view text)
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
 {
-    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
+    if constexpr (std::is_same_v<ARCHIVE, SET_READER>) {
         // A choice of an element gives no field of a destination, which then takes no room.
+        PDB_SEGMENT_READER& contents = archive.contents;
         bool is_destination = false;
-        archive.load_fixed(choice.m_element, choice.m_values, choice.m_resource, is_destination);
-        const std::string_view instance_name = archive.load_text();
-        const std::string_view port_name = archive.load_text();
+        contents.load_fixed(choice.m_element, choice.m_values, choice.m_resource, is_destination);
+        const std::string_view instance_name = contents.load_text();
+        const std::string_view port_name = contents.load_text();
         int port_index = -1;
-        archive.load_fixed(port_index);
-        choice.take_destination_fields(instance_name, port_name, port_index, is_destination);
+        contents.load_fixed(port_index);
+        choice.take_destination_fields(instance_name, port_name, port_index, is_destination, archive.arena);
     } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
         // A choice of an element, most of a route, has empty texts: its fields go to the buffer together.
         if (!choice.m_destination) {
@@ -129,7 +138,7 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
         archive(choice.m_element, choice.m_values, choice.m_resource, is_destination, instance_name, port_name,
                 port_index);
         if constexpr (ARCHIVE::is_loading::value)
-            choice.take_destination_fields(instance_name, port_name, port_index, is_destination);
+            choice.take_destination_fields(instance_name, port_name, port_index, is_destination, nullptr);
     }
 }
 
@@ -137,14 +146,20 @@ template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_CHOICE_LIST& choices)
 {
     std::uint32_t count = static_cast<std::uint32_t>(choices.size());
-    archive(count);
-    if constexpr (ARCHIVE::is_loading::value) {
+    if constexpr (std::is_same_v<ARCHIVE, SET_READER>) {
+        // A step that is read is new, and its list empty.
+        archive.contents.load_fixed(count);
+        for (std::uint32_t choice = 0; choice < count; ++choice)
+            serialize(archive, choices.emplace_back());
+    } else if constexpr (ARCHIVE::is_loading::value) {
+        archive(count);
         // A step that is read is new, and its list empty.
         if (!choices.empty())
             choices = {};
         for (std::uint32_t choice = 0; choice < count; ++choice)
             serialize(archive, choices.emplace_back());
     } else {
+        archive(count);
         for (RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice : choices)
             archive(choice);
     }
@@ -155,33 +170,32 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step)
 {
     // As a choice's, the fixed fields are read together, and written together with the count of the choices, which
     // follow it as the list writes them.
-    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
-        archive.load_fixed(step.m_id, step.m_source_step, step.m_flags, step.m_line);
+    if constexpr (std::is_same_v<ARCHIVE, SET_READER>) {
+        archive.contents.load_fixed(step.m_id, step.m_source_step, step.m_flags, step.m_line);
         serialize(archive, step.m_choices);
-        return;
     } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
         archive.save_fixed(step.m_id, step.m_source_step, step.m_flags, step.m_line,
                            static_cast<std::uint32_t>(step.m_choices.size()));
         for (RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice : step.m_choices)
             serialize(archive, choice);
-        return;
     } else {
         archive(step.m_id, step.m_source_step, step.m_flags, step.m_line);
+        archive(step.m_choices);
     }
-    archive(step.m_choices);
 }
 
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_SIGNAL_CONSTRAINT& signal)
 {
     // The steps go as a vector of them goes, its count and then each step, without a call of the archive for each.
-    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
-        signal.m_name = archive.load_text();
-        archive.load_fixed(signal.m_line);
-        signal.m_file_name = archive.load_text();
+    if constexpr (std::is_same_v<ARCHIVE, SET_READER>) {
+        PDB_SEGMENT_READER& contents = archive.contents;
+        signal.m_name = contents.load_text();
+        contents.load_fixed(signal.m_line);
+        signal.m_file_name = contents.load_text();
         // A damaged count reserves no more than the bytes left would hold, and the read fails as they run out.
-        const std::uint64_t count = archive.load_count();
-        signal.m_steps.reserve(archive.template reservable<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>(count));
+        const std::uint64_t count = contents.load_count();
+        signal.m_steps.reserve(contents.reservable<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>(count));
         for (std::uint64_t step = 0; step < count; ++step)
             serialize(archive, signal.m_steps.emplace_back());
     } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
@@ -205,7 +219,25 @@ void serialize(ARCHIVE& archive, RCF_PLACEMENT_RECORD& record)
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
 {
-    archive(wrapper.m_signals, wrapper.m_placements, wrapper.m_file_name);
+    if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
+        // The nets as the archive reads a vector of owned pointers: its count, then for each a mark of whether it is
+        // there and the net; each net's destinations go to the set's arena.
+        SET_READER reader{archive, wrapper.add_destination_arena()};
+        const std::uint64_t count = archive.load_count();
+        wrapper.m_signals.clear();
+        wrapper.m_signals.reserve(archive.template reservable<std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT>>(count));
+        for (std::uint64_t net = 0; net < count; ++net) {
+            std::uint8_t is_there = 0;
+            archive.load_fixed(is_there);
+            auto& signal = wrapper.m_signals.emplace_back(is_there ? std::make_unique<RCF_INTERFACE_SIGNAL_CONSTRAINT>()
+                                                                   : nullptr);
+            if (signal)
+                serialize(reader, *signal);
+        }
+        archive(wrapper.m_placements, wrapper.m_file_name);
+    } else {
+        archive(wrapper.m_signals, wrapper.m_placements, wrapper.m_file_name);
+    }
 }
 
 namespace {

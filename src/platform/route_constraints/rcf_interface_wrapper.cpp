@@ -33,25 +33,31 @@ const CHOICE::DESTINATION_FIELDS CHOICE::k_no_destination_fields;
 
 CHOICE::DESTINATION_FIELDS::OWNED CHOICE::DESTINATION_FIELDS::make(std::string_view instance_name,
                                                                    std::string_view port_name, int port_index,
-                                                                   bool is_destination)
+                                                                   bool is_destination,
+                                                                   std::pmr::memory_resource* arena)
 {
     INTERNAL_ASSERT(instance_name.size() <= UINT32_MAX && port_name.size() <= UINT32_MAX);
-    void* block = ::operator new(sizeof(DESTINATION_FIELDS) + instance_name.size() + port_name.size());
+    const std::size_t size = sizeof(DESTINATION_FIELDS) + instance_name.size() + port_name.size();
+    void* block = arena ? arena->allocate(size, alignof(DESTINATION_FIELDS)) : ::operator new(size);
     OWNED fields(new (block) DESTINATION_FIELDS);
     fields->m_instance_name_size = static_cast<std::uint32_t>(instance_name.size());
     fields->m_port_name_size = static_cast<std::uint32_t>(port_name.size());
     fields->m_port_index = port_index;
     fields->m_is_destination = is_destination;
+    fields->m_is_in_arena = arena != nullptr;
     char* names = static_cast<char*>(block) + sizeof(DESTINATION_FIELDS);
-    std::ranges::copy(instance_name, names);
-    std::ranges::copy(port_name, names + instance_name.size());
+    // Each name as one move of its bytes, not character by character.
+    instance_name.copy(names, instance_name.size());
+    port_name.copy(names + instance_name.size(), port_name.size());
     return fields;
 }
 
 void CHOICE::DESTINATION_FIELDS::RELEASE::operator()(DESTINATION_FIELDS* fields) const
 {
+    const bool is_in_arena = fields->m_is_in_arena;
     fields->~DESTINATION_FIELDS();
-    ::operator delete(fields);
+    if (!is_in_arena)
+        ::operator delete(fields);
 }
 
 bool CHOICE::DESTINATION_FIELDS::operator==(const DESTINATION_FIELDS& other) const
@@ -73,12 +79,13 @@ CHOICE& CHOICE::operator=(const CHOICE& other)
 }
 
 void CHOICE::take_destination_fields(std::string_view instance_name, std::string_view port_name, int port_index,
-                                     bool is_destination)
+                                     bool is_destination, std::pmr::memory_resource* arena)
 {
     const bool is_none = instance_name.empty() && port_name.empty() &&
                          port_index == k_no_destination_fields.port_index() &&
                          is_destination == k_no_destination_fields.is_destination();
-    m_destination = is_none ? nullptr : DESTINATION_FIELDS::make(instance_name, port_name, port_index, is_destination);
+    m_destination =
+        is_none ? nullptr : DESTINATION_FIELDS::make(instance_name, port_name, port_index, is_destination, arena);
 }
 
 // A name given to a choice of an element gives it the other fields of a choice that has none.
@@ -331,14 +338,21 @@ bool RCF_INTERFACE_WRAPPER::remove_signal_constraint(std::string_view name)
     return true;
 }
 
-// The room goes too: a set of a whole design's routing is emptied where its nets are read no more.
+// The room goes too: a set of a whole design's routing is emptied where its nets are read no more. The nets held the
+// arenas' blocks, and with them gone the arenas go.
 void RCF_INTERFACE_WRAPPER::clear()
 {
     m_signals = decltype(m_signals)();
+    m_destination_arenas = decltype(m_destination_arenas)();
     m_signal_by_name = decltype(m_signal_by_name)();
     m_is_signal_index_made = true;
     m_placements = decltype(m_placements)();
     m_placement_by_name = decltype(m_placement_by_name)();
+}
+
+std::pmr::memory_resource* RCF_INTERFACE_WRAPPER::add_destination_arena()
+{
+    return m_destination_arenas.emplace_back(std::make_unique<std::pmr::monotonic_buffer_resource>()).get();
 }
 
 std::vector<RCF_PLACEMENT_RECORD> RCF_INTERFACE_WRAPPER::keep_nets_only()

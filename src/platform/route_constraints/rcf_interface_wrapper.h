@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -104,6 +105,8 @@ private:
     // What only a destination gives. A kept route has several steps of routing elements for each destination, so
     // these lie apart, and a choice of an element is a third of the size that it would be with them in place. The
     // fields and both names lie in one block: a whole design's kept routing has a destination for every connection.
+    // A block is the heap's, or lies in the arena of the set that the choice was read into, which frees it with the
+    // rest of the arena.
     class DESTINATION_FIELDS {
     public:
         struct RELEASE {
@@ -114,8 +117,9 @@ private:
         DESTINATION_FIELDS() = default;
         DESTINATION_FIELDS(const DESTINATION_FIELDS&) = delete;
         DESTINATION_FIELDS& operator=(const DESTINATION_FIELDS&) = delete;
+        /// In the arena when one is given, else on the heap.
         static OWNED make(std::string_view instance_name, std::string_view port_name, int port_index,
-                          bool is_destination);
+                          bool is_destination, std::pmr::memory_resource* arena = nullptr);
         OWNED copy() const { return make(instance_name(), port_name(), m_port_index, m_is_destination); }
 
         std::string_view instance_name() const { return {names(), m_instance_name_size}; }
@@ -132,6 +136,7 @@ private:
         std::uint32_t m_port_name_size = 0;
         int m_port_index = -1;
         bool m_is_destination = false;
+        bool m_is_in_arena = false;
     };
     // Those of a choice that has none.
     static const DESTINATION_FIELDS k_no_destination_fields;
@@ -139,9 +144,10 @@ private:
     {
         return m_destination ? *m_destination : k_no_destination_fields;
     }
-    // Takes room for the fields only where any differs from a choice's that has none, as a choice read is made.
+    // Takes room for the fields only where any differs from a choice's that has none, as a choice read is made: in
+    // the arena when one is given.
     void take_destination_fields(std::string_view instance_name, std::string_view port_name, int port_index,
-                                 bool is_destination);
+                                 bool is_destination, std::pmr::memory_resource* arena);
 
     DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
     std::array<std::int16_t, NUM_VALUES> m_values = {ANY, ANY, ANY, ANY, ANY, ANY, ANY, ANY};
@@ -427,7 +433,8 @@ public:
     /// constraint.
     virtual bool merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER* filter);
     /// As merge() without a filter, but takes the nets and placement records of `other` rather than copying them, and
-    /// leaves it empty: for a set that is read no more, so that the two never hold a whole design's routing each.
+    /// leaves it empty: for a set that is read no more, so that the two never hold a whole design's routing each. The
+    /// set takes the arenas of `other` with its nets.
     void merge_taking(RCF_INTERFACE_WRAPPER* other);
     /// Runs a filter pass over `from` into this set (replacing its contents), or over this set itself when `from` is
     /// null. Branches left without destinations go.
@@ -487,7 +494,13 @@ private:
     void reindex_placements();
     /// The index of the nets, made now where it was left to be made when first asked for.
     const GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*>& signal_index() const;
+    /// A new arena for the destinations of the nets that a read adds to the set.
+    std::pmr::memory_resource* add_destination_arena();
 
+    // The room of the destinations read from a database. A whole design's kept routing has hundreds of thousands,
+    // each of which would be a block of the heap to make and another call to free; the set's nets hold them, and go
+    // before the arenas as the set is destroyed. A copy of a net takes its destinations to the heap.
+    std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> m_destination_arenas;
     std::vector<std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT>> m_signals;
     // Views of the nets' own names, in one array. A whole design's kept routing is read at every recompile and then
     // filtered, which indexes the nets that it keeps as it keeps them, before any net is looked up by name: a load

@@ -10,7 +10,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ranges>
@@ -419,6 +421,10 @@ bool RCF_INTERFACE_WRAPPER::merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER
 void RCF_INTERFACE_WRAPPER::merge_taking(RCF_INTERFACE_WRAPPER* other)
 {
     INTERNAL_ASSERT(other && other != this);
+    // The nets of `other` that this set has already go as `other` is emptied, before the arenas that hold their
+    // destinations, which this set then holds.
+    std::ranges::move(other->m_destination_arenas, std::back_inserter(m_destination_arenas));
+    other->m_destination_arenas.clear();
     for (std::unique_ptr<SIGNAL>& signal : other->m_signals)
         if (!get_signal_constraint(signal->get_name())) {
             SIGNAL* taken = m_signals.emplace_back(std::move(signal)).get();
