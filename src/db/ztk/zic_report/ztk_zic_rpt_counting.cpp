@@ -258,6 +258,6 @@ void ZTK_ZIC_RPT_IMPL::cache_previous_locations()
     m_previous_locations.reserve(static_cast<std::size_t>(netlist->size()));
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         if (atom->get_location_index() != CDB_NO_LOCATION)
-            m_previous_locations[atom->get_instance_name_id()] = atom->get_location_index();
+            m_previous_locations.insert_or_assign(atom->get_instance_name_id(), atom->get_location_index());
     }
 }

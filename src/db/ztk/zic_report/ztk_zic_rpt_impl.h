@@ -2,6 +2,7 @@
 #pragma once
 
 #include "db/ztk/zic_report/ztk_zic_rpt.h"
+#include "platform/base/flat_map.h"
 #include "platform/base/ztl_md5.h"
 #include "platform/project/idu_partition.h"
 
@@ -145,7 +146,8 @@ private:
     std::unique_ptr<std::vector<ZTK_ZIC_RPT_TLR_DATUM>> m_tlr_data;
     std::unique_ptr<std::vector<ZTK_ZIC_RPT_NETLIST_DATUM>> m_netlist_data;
     /// Instance-name id to device location, as the atoms were placed when the report was made.
-    std::unordered_map<std::uint32_t, std::uint32_t> m_previous_locations;
+    // By instance name id: an entry for every atom of a rapid recompile, in one array.
+    GEN_FLAT_MAP<std::uint32_t, std::uint32_t> m_previous_locations;
     bool m_is_rapid_recompile;
     bool m_routing_by_connection = false;
     bool m_routing_not_preserved = false;

@@ -208,17 +208,17 @@ void ZTK_ZIC_RPT_IMPL::update_rapid_recompile_placement_preservation(const BPM_B
         ZTK_ZIC_RPT_PLACEMENT_DATUM* datum = m_placement_data ? &(*m_placement_data)[pid] : nullptr;
         if (datum)
             ++datum->total;
-        const auto previous = m_previous_locations.find(atom->get_instance_name_id());
-        if (atom->get_location_index() == CDB_NO_LOCATION || previous == m_previous_locations.end())
+        const std::uint32_t* previous = m_previous_locations.find(atom->get_instance_name_id());
+        if (atom->get_location_index() == CDB_NO_LOCATION || !previous)
             continue;
         if (datum)
             ++datum->requested;
         ++requested;
-        INTERNAL_ASSERT_TEXT(previous->second != CDB_NO_LOCATION, "loc_iter->second != DEV_ILLEGAL_GLOBAL_ID");
-        if (previous->second != atom->get_location_index()) {
+        INTERNAL_ASSERT_TEXT(*previous != CDB_NO_LOCATION, "loc_iter->second != DEV_ILLEGAL_GLOBAL_ID");
+        if (*previous != atom->get_location_index()) {
             const std::string path = atom->get_string_hpath();
             // Another place in the same LAB still counts as kept.
-            if (lab_of(previous->second) != lab_of(atom->get_location_index())) {
+            if (lab_of(*previous) != lab_of(atom->get_location_index())) {
                 ztk_debug_print("RR_PLACEMENT_PRESERVATION_SUMMARY: placement for node = %s  of type = %d was not "
                                 "preserved\n",
                                 path.c_str(), atom->get_atom_type());

@@ -95,7 +95,7 @@ bool FITCC_EMPTY_FILTER::accept(const CDB_ATOM_NODE* atom)
     const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom->get_id());
     if (!fitcc_empty_has_constraint(constraint) || !soft_lock_of(constraint).has_constraint())
         return true;
-    if (!m_gid_map->contains(static_cast<unsigned>(atom->get_id())))
+    if (!m_gid_map->find(static_cast<unsigned>(atom->get_id())))
         return true;
     const int partition = m_bp_manager ? m_bp_manager->get_node_partition(atom) : BPM_OPEN;
     if (partition != BPM_OPEN) {

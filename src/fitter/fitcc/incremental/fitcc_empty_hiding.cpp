@@ -96,8 +96,7 @@ bool FITCC_EMPTY_UTIL_IMPL::cache_postfit_gids()
     if (!current_env()->get_boundary_port_manager())
         return true;
     INTERNAL_ASSERT_TEXT(m_gid_map == nullptr, "m_gid_map == NULL");
-    // Made with room for every atom, where it was laid out anew as it grew. The ids, which come mostly in order and
-    // are hashed as they stand, lie in the order in which the walks that ask about the atoms come.
+    // Made with room for every atom, where it was laid out anew as it grew.
     m_gid_map = std::make_unique<GID_MAP>();
     m_gid_map->reserve(static_cast<std::size_t>(current_netlist()->size()));
     for (const CDB_ATOM_NODE* atom : current_netlist()->nodes()) {
@@ -113,11 +112,11 @@ bool FITCC_EMPTY_UTIL_IMPL::has_cached_postfit_gid(const CDB_ATOM_NODE* atom, un
     INTERNAL_ASSERT_TEXT(atom, "n");
     if (!m_gid_map)
         return false;
-    const auto found = m_gid_map->find(static_cast<unsigned>(atom->get_id()));
-    if (found == m_gid_map->end())
+    const unsigned* found = m_gid_map->find(static_cast<unsigned>(atom->get_id()));
+    if (!found)
         return false;
     if (gid)
-        *gid = found->second;
+        *gid = *found;
     return true;
 }
 
@@ -170,13 +169,13 @@ bool FITCC_EMPTY_UTIL_IMPL::restore_cached_postfit_locations()
             !constraint.get_source().is_source(CONSTRAINT_SOURCE_PREVIOUS_FIT) ||
             !soft_lock_of(constraint).has_constraint())
             continue;
-        const auto cached = m_gid_map->find(static_cast<unsigned>(atom->get_id()));
-        if (cached == m_gid_map->end() || cached->second == k_no_gid)
+        const unsigned* cached = m_gid_map->find(static_cast<unsigned>(atom->get_id()));
+        if (!cached || *cached == k_no_gid)
             continue;
-        const DDKN_PLACE_BLOCK* block = place_info->get_place_block(cached->second);
+        const DDKN_PLACE_BLOCK* block = place_info->get_place_block(*cached);
         if (!block)
             continue;
-        atom->set_location(block->get_element_enum(), cached->second);
+        atom->set_location(block->get_element_enum(), *cached);
         placed = true;
     }
     return placed;

@@ -3,13 +3,13 @@
 
 #include "db/ztk/ztk_empty_filter.h"
 #include "fitter/fitcc/incremental/fitcc_empty_utility.h"
+#include "platform/base/flat_map.h"
 #include "platform/placement/fmain_location_constraint.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,7 +25,9 @@ inline bool fitcc_empty_has_constraint(const FMAIN_LOCATION_CONSTRAINT& constrai
 
 class FITCC_EMPTY_UTIL_IMPL {
 public:
-    using GID_MAP = std::unordered_map<unsigned, unsigned>;
+    // The post-fit location of every placed atom, by its id: one entry for each atom of a recompile, so they lie in
+    // one array rather than a node each.
+    using GID_MAP = GEN_FLAT_MAP<unsigned, unsigned>;
 
     explicit FITCC_EMPTY_UTIL_IMPL(FITCC_ZIC_UTILITY* zic_util);
     ~FITCC_EMPTY_UTIL_IMPL();
