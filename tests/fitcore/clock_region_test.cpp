@@ -185,3 +185,33 @@ TEST_F(ClockRegions, AnInputOfALargeBlockCountsWhereItsPinIs)
     EXPECT_EQ(checker.get_usage(k_left), 0);
     EXPECT_EQ(checker.get_usage(k_right), 1);
 }
+
+// An atom whose inputs lie in two regions is recorded in both, and leaves both when its usage is cleared; recorded
+// again, it counts in each as before.
+TEST_F(ClockRegions, AnAtomRecordedInTwoRegionsLeavesBoth)
+{
+    const DEV_GLOBAL_ID wide =
+        fit.device.add_block({.element = DEV_ELEMENT_FRACTIONAL_PLL, .x = 5, .y = 0, .sub_location = 0, .width = 2});
+    fit.device.set_primitive(DEV_ELEMENT_FRACTIONAL_PLL, "obrelv_fractional_pll");
+    fit.device.place()
+        .describe_block_type(DEV_ELEMENT_FRACTIONAL_PLL)
+        .add_port({.port_type_index = DB_REF_CLOCK_IN, .offsets = {{1, 0}, {0, 0}}});
+    CDB_ATOM_NODE* pll = design.add(CDB_ATOM_OBRELV_FRACTIONAL_PLL_ENUM, "pll");
+    design.connect(clocks[0], pll, DB_REF_CLOCK_IN, 0)->set_global(CDB_GLOBAL_TYPE_GLOBAL_CLOCK);
+    design.connect(clocks[1], pll, DB_REF_CLOCK_IN, 1)->set_global(CDB_GLOBAL_TYPE_GLOBAL_CLOCK);
+
+    FITCC_CLOCK_REGION_CHECKER& checker = start_with_registers_on_the_left(0);
+    fit.lock(pll, FMAIN_LOCKED_CONSTRAINT(fit.device.die().get_element_enum(wide), 5, 0, 0));
+    checker.clear_usage_for_all_iterms_on_atom(pll);
+    checker.load_usage_for_all_iterms_on_atom(pll);
+    ASSERT_EQ(checker.get_usage(k_left), 1);
+    ASSERT_EQ(checker.get_usage(k_right), 1);
+
+    checker.clear_usage_for_all_iterms_on_atom(pll);
+    EXPECT_EQ(checker.get_usage(k_left), 0);
+    EXPECT_EQ(checker.get_usage(k_right), 0);
+    checker.clear_usage_for_all_iterms_on_atom(pll);
+    checker.load_usage_for_all_iterms_on_atom(pll);
+    EXPECT_EQ(checker.get_usage(k_left), 1);
+    EXPECT_EQ(checker.get_usage(k_right), 1);
+}

@@ -3,6 +3,7 @@
 #include "fitter/fitcc/clock_regions/fitcc_clock_region.h"
 #include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "platform/device/dev_die_info.h"
+#include "platform/netlist/cdb_atom_map.h"
 
 #include <optional>
 
@@ -64,6 +65,26 @@ private:
         const CDB_ATOM_ITERM* iterm;
         int region_id;
     };
+    // The regions in which an atom's inputs have been recorded, each once, in ascending order. The inputs of nearly
+    // every atom lie in one region, which is held in place, so that a table of these by atom id needs no room of its
+    // own for most atoms and is freed at once.
+    class RECORDED_REGIONS {
+    public:
+        void insert(int region_id);
+        template <class VISIT>
+        void for_each(const VISIT& visit) const
+        {
+            if (m_lowest == FITCC_CLOCK_REGION_ILLEGAL_ID)
+                return;
+            visit(m_lowest);
+            for (const int region_id : m_higher)
+                visit(region_id);
+        }
+
+    private:
+        int m_lowest = FITCC_CLOCK_REGION_ILLEGAL_ID;
+        std::vector<int> m_higher; // ascending
+    };
     using BINS = std::map<int, FITCC_CLOCK_REGION_BIN>; // by region id
     using CELL = std::pair<int, int>;
 
@@ -116,9 +137,9 @@ private:
     int m_ny = -1;
     std::vector<int> m_x_y_to_region_id;
     std::vector<FITCC_CLOCK_REGION> m_regions;
-    std::map<CELL, CELL> m_pin_offsets;                       // from a block to the global clock-mux pin that feeds it
-    std::map<int, std::set<int>> m_monitored_nets;            // from a global net id to the regions that it reaches
-    std::unordered_map<int, std::set<int>> m_regions_of_atom; // where an atom's inputs have been recorded
+    std::map<CELL, CELL> m_pin_offsets;               // from a block to the global clock-mux pin that feeds it
+    std::map<int, std::set<int>> m_monitored_nets;    // from a global net id to the regions that it reaches
+    CDB_ATOM_MAP<RECORDED_REGIONS> m_regions_of_atom; // where an atom's inputs have been recorded
     std::unordered_map<int, STORED_CONSTRAINT> m_temporary_constraints;
     std::unordered_map<int, STORED_CONSTRAINT> m_fpp_constraints;
     std::optional<std::set<std::string>> m_monitor_paths;

@@ -12,6 +12,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <utility>
 
 FITCC_CLOCK_REGION_CHECKER_BODY::FITCC_CLOCK_REGION_CHECKER_BODY(FITCC_ENV* env)
     : m_env(env), m_atom_util(FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::get_atom_util()),
@@ -191,11 +192,29 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::clear_usage_for_all_iterms_on_atom(const C
     if (!atom)
         return;
     // The atom leaves the regions in which it was recorded, wherever its constraint and its inputs lead by now.
-    if (const auto regions = m_regions_of_atom.extract(atom->get_id()))
-        for (const int region_id : regions.mapped())
+    // An atom that was never recorded takes no room in the table.
+    if (std::as_const(m_regions_of_atom).find(atom->get_id())) {
+        const RECORDED_REGIONS regions = std::exchange(m_regions_of_atom[atom->get_id()], {});
+        regions.for_each([&](int region_id) {
             for (const int net_id : m_regions[region_id].remove_atom(atom->get_id()))
                 remove_monitored_region(net_id, region_id);
+        });
+    }
     m_temporary_constraints.erase(atom->get_id());
+}
+
+void FITCC_CLOCK_REGION_CHECKER_BODY::RECORDED_REGIONS::insert(int region_id)
+{
+    if (m_lowest == FITCC_CLOCK_REGION_ILLEGAL_ID) {
+        m_lowest = region_id;
+        return;
+    }
+    if (region_id == m_lowest)
+        return;
+    const int higher = std::max(region_id, m_lowest);
+    m_lowest = std::min(region_id, m_lowest);
+    if (const auto place = std::ranges::lower_bound(m_higher, higher); place == m_higher.end() || *place != higher)
+        m_higher.insert(place, higher);
 }
 
 void FITCC_CLOCK_REGION_CHECKER_BODY::remove_monitored_region(int net_id, int region_id)
