@@ -44,6 +44,27 @@ protected:
         return atom;
     }
 
+    // A PLL two cells wide, at x = 5 on the left, whose reference clock has a bit at each offset, fed by the clocks
+    // in turn. Answers the PLL and the block, where the test locks it once the fit has started.
+    std::pair<CDB_ATOM_NODE*, DEV_GLOBAL_ID> add_wide_pll(const std::vector<std::pair<int, int>>& offsets)
+    {
+        const DEV_GLOBAL_ID wide = fit.device.add_block(
+            {.element = DEV_ELEMENT_FRACTIONAL_PLL, .x = 5, .y = 0, .sub_location = 0, .width = 2});
+        fit.device.set_primitive(DEV_ELEMENT_FRACTIONAL_PLL, "obrelv_fractional_pll");
+        fit.device.place()
+            .describe_block_type(DEV_ELEMENT_FRACTIONAL_PLL)
+            .add_port({.port_type_index = DB_REF_CLOCK_IN, .offsets = offsets});
+        CDB_ATOM_NODE* pll = design.add(CDB_ATOM_OBRELV_FRACTIONAL_PLL_ENUM, "pll");
+        for (int bit = 0; bit < std::ssize(offsets); ++bit)
+            design.connect(clocks[bit], pll, DB_REF_CLOCK_IN, bit)->set_global(CDB_GLOBAL_TYPE_GLOBAL_CLOCK);
+        return {pll, wide};
+    }
+
+    void lock_wide_pll(const std::pair<CDB_ATOM_NODE*, DEV_GLOBAL_ID>& pll)
+    {
+        fit.lock(pll.first, FMAIN_LOCKED_CONSTRAINT(fit.device.die().get_element_enum(pll.second), 5, 0, 0));
+    }
+
     FITCC_CLOCK_REGION_CHECKER& start_with_registers_on_the_left(int count, FMAIN_CONSTRAINT_SOURCE source = k_source)
     {
         fit.start();
@@ -171,17 +192,9 @@ TEST_F(ClockRegions, ReservationsCountWhileTheRegionIsNotOverfilledAndAreDumped)
 
 TEST_F(ClockRegions, AnInputOfALargeBlockCountsWhereItsPinIs)
 {
-    const DEV_GLOBAL_ID wide =
-        fit.device.add_block({.element = DEV_ELEMENT_FRACTIONAL_PLL, .x = 5, .y = 0, .sub_location = 0, .width = 2});
-    fit.device.set_primitive(DEV_ELEMENT_FRACTIONAL_PLL, "obrelv_fractional_pll");
-    fit.device.place()
-        .describe_block_type(DEV_ELEMENT_FRACTIONAL_PLL)
-        .add_port({.port_type_index = DB_REF_CLOCK_IN, .offsets = {{1, 0}}});
-    CDB_ATOM_NODE* pll = design.add(CDB_ATOM_OBRELV_FRACTIONAL_PLL_ENUM, "pll");
-    design.connect(clocks[0], pll, DB_REF_CLOCK_IN)->set_global(CDB_GLOBAL_TYPE_GLOBAL_CLOCK);
-
+    const auto pll = add_wide_pll({{1, 0}});
     FITCC_CLOCK_REGION_CHECKER& checker = start_with_registers_on_the_left(0);
-    fit.lock(pll, FMAIN_LOCKED_CONSTRAINT(fit.device.die().get_element_enum(wide), 5, 0, 0));
+    lock_wide_pll(pll);
     EXPECT_EQ(checker.get_usage(k_left), 0);
     EXPECT_EQ(checker.get_usage(k_right), 1);
 }
@@ -190,18 +203,9 @@ TEST_F(ClockRegions, AnInputOfALargeBlockCountsWhereItsPinIs)
 // again, it counts in each as before.
 TEST_F(ClockRegions, AnAtomRecordedInTwoRegionsLeavesBoth)
 {
-    const DEV_GLOBAL_ID wide =
-        fit.device.add_block({.element = DEV_ELEMENT_FRACTIONAL_PLL, .x = 5, .y = 0, .sub_location = 0, .width = 2});
-    fit.device.set_primitive(DEV_ELEMENT_FRACTIONAL_PLL, "obrelv_fractional_pll");
-    fit.device.place()
-        .describe_block_type(DEV_ELEMENT_FRACTIONAL_PLL)
-        .add_port({.port_type_index = DB_REF_CLOCK_IN, .offsets = {{1, 0}, {0, 0}}});
-    CDB_ATOM_NODE* pll = design.add(CDB_ATOM_OBRELV_FRACTIONAL_PLL_ENUM, "pll");
-    design.connect(clocks[0], pll, DB_REF_CLOCK_IN, 0)->set_global(CDB_GLOBAL_TYPE_GLOBAL_CLOCK);
-    design.connect(clocks[1], pll, DB_REF_CLOCK_IN, 1)->set_global(CDB_GLOBAL_TYPE_GLOBAL_CLOCK);
-
+    const auto [pll, block] = add_wide_pll({{1, 0}, {0, 0}});
     FITCC_CLOCK_REGION_CHECKER& checker = start_with_registers_on_the_left(0);
-    fit.lock(pll, FMAIN_LOCKED_CONSTRAINT(fit.device.die().get_element_enum(wide), 5, 0, 0));
+    lock_wide_pll({pll, block});
     checker.clear_usage_for_all_iterms_on_atom(pll);
     checker.load_usage_for_all_iterms_on_atom(pll);
     ASSERT_EQ(checker.get_usage(k_left), 1);
