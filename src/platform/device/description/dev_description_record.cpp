@@ -24,14 +24,29 @@ namespace {
 // The version rises with every change of the layout, and of what the record holds of a description.
 constexpr PDB_SEGMENT_INFO k_record_segment = {"device description record", ".record", 4};
 
+// The device library's file, whatever the spelling of the path by which the loader found it: "bin/../lib/..." for a
+// tool, and a path relative to the directory that a Tcl shell ran in when it loaded a package, which must be resolved
+// before the host changes directory.
+const std::string& library_path()
+{
+    static const std::string s_path = [] {
+        Dl_info self{};
+        if (dladdr(reinterpret_cast<const void*>(&library_path), &self) == 0 || !self.dli_fname)
+            return std::string();
+        std::error_code unresolved;
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(self.dli_fname, unresolved);
+        return unresolved ? std::string(self.dli_fname) : resolved.string();
+    }();
+    return s_path;
+}
+
+[[maybe_unused]] const std::string& s_resolved_at_load = library_path();
+
 // The reader that checked the description: its rules change with the library, which any build replaces.
 const std::string& reader_identity()
 {
     static const std::string s_identity = [] {
-        Dl_info self{};
-        std::string library;
-        if (dladdr(reinterpret_cast<const void*>(&reader_identity), &self) != 0 && self.dli_fname)
-            library = self.dli_fname;
+        const std::string& library = library_path();
         std::error_code no_size;
         const std::uintmax_t size = std::filesystem::file_size(library, no_size);
         return fmt::format("{} {} {} {}", ver_get_full_version(), library, no_size ? 0 : size,
