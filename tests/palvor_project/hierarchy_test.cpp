@@ -1,3 +1,4 @@
+#include "platform/persist/pdb_checksum.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_hpath.h"
 #include "platform/project/idb_database.h"
@@ -5,12 +6,24 @@
 #include "support/base/test_support.h"
 #include "support/project/test_project.h"
 
+#include <cstring>
+
 namespace {
 
 std::string value_of(const HDB_OPTION_INTERFACE* place, ACF_VARIABLE_TYPE_ENUM variable, bool inherit = true)
 {
     const HDB_OPTION* option = HDB_OPTION::get_option(place, variable, inherit);
     return option ? option->get_value_str() : "unset";
+}
+
+// Writes a database whose contents were edited with its checksum made right again, as a hand-made file has it.
+void write_edited_database(const std::string& path, std::string bytes)
+{
+    // The envelope ends with the checksum of the contents, 8 bytes long.
+    constexpr std::size_t k_checksum_offset = 24;
+    const std::uint64_t checksum = pdb_checksum(std::string_view(bytes).substr(k_pdb_envelope_bytes));
+    std::memcpy(bytes.data() + k_checksum_offset, &checksum, sizeof checksum);
+    write_text_file(path, bytes);
 }
 
 } // namespace
@@ -123,6 +136,34 @@ TEST(InstanceName, FindsTheChildrenOfANameReadFromADatabase)
     }
     EXPECT_TRUE(read_unit->insert_child(leaving));
     EXPECT_EQ(read_unit->find_in_children("lut7"), leaving);
+}
+
+// Two children of one parent with one unit name, which only a hand-made file holds, would leave one of them out of
+// every search by its path.
+TEST(InstanceName, ARepeatedChildOfAParentReadFromADatabaseIsRefused)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project;
+    for (const char* path : {"u|left", "u|rite", "v|rite"})
+        project.name(path);
+    project.cap()->write_pdb("names.hdb");
+    ASSERT_NO_THROW(HDB_CMP_ACTION_PT_INSTANCE::read_pdb("names.hdb"));
+
+    std::string bytes = read_text_file("names.hdb");
+    const std::size_t second = bytes.find("rite");
+    ASSERT_NE(second, std::string::npos);
+    bytes.replace(second, 4, "left");
+    write_edited_database("names.hdb", bytes);
+    EXPECT_THAT([] { HDB_CMP_ACTION_PT_INSTANCE::read_pdb("names.hdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(
+                    testing::HasSubstr("is damaged: a name is repeated among the children of its parent")));
+
+    // The same unit name under another parent is no repetition.
+    bytes.replace(second, 4, "rite");
+    bytes.replace(bytes.find("rite", second + 4), 4, "left");
+    write_edited_database("names.hdb", bytes);
+    const auto loaded = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("names.hdb");
+    EXPECT_NE(loaded->get_rooted_at()->find_in_descendants("v|left"), nullptr);
 }
 
 TEST(NameManager, ResolvesIdsInTheTopActionPointAndNeverReusesThem)

@@ -38,6 +38,7 @@ public:
         auto cap = std::make_unique<HDB_CMP_ACTION_PT_INSTANCE>(revision, take<std::string>(in));
         in(netlist.size, netlist.checksum);
         read_contents(in, *cap);
+        require_distinct_siblings(*cap);
         return cap;
     }
 
@@ -185,6 +186,15 @@ private:
             name.set_rare(rare);
             name.m_flags = flags;
         }
+    }
+
+    // A path names one name: two children of one parent with one unit name, which only a hand-made file holds, would
+    // leave the second out of every search and let a later one of that name in beside it. A restore is not checked:
+    // a name made since the file was written may stand beside one read again, and the file is the run's own.
+    static void require_distinct_siblings(const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        for (const std::unique_ptr<HDB_INSTANCE_NAME>& name : cap.m_names)
+            pdb_require(!name || name->has_distinct_children(), "a name is repeated among the children of its parent");
     }
 
     // By the files' names, so that equal dependencies give equal bytes.

@@ -21,6 +21,7 @@ struct HDB_INSTANCE_NAME::CHILDREN {
 public:
     const std::vector<HDB_INSTANCE_NAME*>& in_order() const { return m_in_order; }
     HDB_INSTANCE_NAME* find(std::string_view unit_name) const;
+    bool has_distinct_unit_names() const;
     /// The first child with a unit name is the one found, as long as it stays.
     void add(HDB_INSTANCE_NAME* child);
     /// The child with the unit name, or else the one that `make` creates, which is then added; with whether it was.
@@ -73,6 +74,21 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::CHILDREN::find(std::string_view unit_name)
         index_in_order();
     }
     return m_slots[find_slot(unit_name, hash(unit_name))].child;
+}
+
+// Many children are told apart by the index, which holds one of each unit name and which the first search would make.
+bool HDB_INSTANCE_NAME::CHILDREN::has_distinct_unit_names() const
+{
+    if (!is_indexed() && !needs_index()) {
+        for (auto child = m_in_order.begin(); child != m_in_order.end(); ++child)
+            if (std::ranges::find(std::next(child), m_in_order.end(), (*child)->get_unit_name(),
+                                  &HDB_INSTANCE_NAME::get_unit_name) != m_in_order.end())
+                return false;
+        return true;
+    }
+    if (!is_indexed())
+        index_in_order();
+    return m_indexed == m_in_order.size();
 }
 
 std::size_t HDB_INSTANCE_NAME::CHILDREN::find_slot(std::string_view unit_name, std::size_t hash) const
@@ -363,6 +379,12 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_unit(std::string_view unit_name) cons
 {
     const CHILDREN* held = children();
     return held ? held->find(unit_name) : nullptr;
+}
+
+bool HDB_INSTANCE_NAME::has_distinct_children() const
+{
+    const CHILDREN* held = children();
+    return !held || held->has_distinct_unit_names();
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::find_in_children(std::string_view level) const

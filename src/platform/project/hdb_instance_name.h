@@ -187,6 +187,8 @@ private:
     void refresh_options() const override;
     const HDB_OPTION_INTERFACE* get_fallback(ACF_VARIABLE_TYPE_ENUM variable) const override;
     HDB_INSTANCE_NAME* find_unit(std::string_view unit_name) const;
+    /// Whether no two children have one unit name, which every name that the class links has.
+    bool has_distinct_children() const;
     void attach_to(HDB_INSTANCE_NAME* parent);
     void detach();
     /// Made when first needed.
