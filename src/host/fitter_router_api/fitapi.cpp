@@ -370,7 +370,7 @@ void FITAPI::record_slacks() const
     const auto is_measured = [](const TDB_EDGE& edge) {
         return edge.get_iterm() && edge.get_wc_slack() != CDB_ILLEGAL_TSM_DELAY;
     };
-    const std::deque<TDB_EDGE>& edges = graph->edges();
+    const TDB_BLOCK_LIST<TDB_EDGE>& edges = graph->edges();
     const CDB_ATOM_NODE* named_atom = nullptr;
     std::string atom_name;
     HDB_SHORT_PATHS paths;

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "platform/timing/dtm_atom_node.h"
+#include "platform/timing/tdb_block_list.h"
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -93,11 +93,11 @@ public:
     TDB_NETLIST(const TDB_NETLIST&) = delete;
     TDB_NETLIST& operator=(const TDB_NETLIST&) = delete;
 
-    const std::deque<TDB_NODE>& nodes() const { return m_nodes; }
+    const TDB_BLOCK_LIST<TDB_NODE>& nodes() const { return m_nodes; }
     const std::vector<const TDB_NODE*>& nodes_in_order() const { return m_order; } // drivers first
     // In the order of the atoms and of their inputs: the edges of one input follow each other.
-    std::deque<TDB_EDGE>& edges() { return m_edges; }
-    const std::deque<TDB_EDGE>& edges() const { return m_edges; }
+    TDB_BLOCK_LIST<TDB_EDGE>& edges() { return m_edges; }
+    const TDB_BLOCK_LIST<TDB_EDGE>& edges() const { return m_edges; }
     int get_clock_period() const { return m_clock_period; }
 
     // A combinational loop is cut where the search first closes it.
@@ -132,8 +132,9 @@ private:
     bool is_forward(const TDB_EDGE& edge) const;
     PATH_DELAYS propagate(bool longest) const;
 
-    std::deque<TDB_NODE> m_nodes;
-    std::deque<TDB_EDGE> m_edges;
+    // The edges hold the addresses of their nodes while more are added, and the fan lists those of the edges.
+    TDB_BLOCK_LIST<TDB_NODE> m_nodes;
+    TDB_BLOCK_LIST<TDB_EDGE> m_edges;
     // A node's edges lie together, so that a node needs no list of its own.
     std::vector<TDB_EDGE*> m_fanin_list;
     std::vector<TDB_EDGE*> m_fanout_list;

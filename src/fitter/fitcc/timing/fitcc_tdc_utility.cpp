@@ -16,7 +16,6 @@
 #include "platform/timing/tdc_atom_netlist_taint_manager.h"
 #include "platform/toolbox/cut_atom_dumper.h"
 
-#include <deque>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -132,7 +131,7 @@ void FITCC_TDC_UTILITY::index_connected_iterms()
     const FITCC_DESIGN* design = m_env->get_design();
     const int max_assigned_unique_pin_id = design->get_max_assigned_unique_pin_id(FITCC_DEVICE::RECEIVER);
     const int pin_count = max_assigned_unique_pin_id + 1;
-    std::deque<TDB_EDGE>& edges = tdc_get_accessories()->get_timing_netlist()->edges();
+    TDB_BLOCK_LIST<TDB_EDGE>& edges = tdc_get_accessories()->get_timing_netlist()->edges();
     std::vector<int> pin_of_edge;
     pin_of_edge.reserve(edges.size());
     m_first_edge_of_pin.assign(pin_count + 1, 0);
