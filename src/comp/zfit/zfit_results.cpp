@@ -8,11 +8,13 @@
 #include "comp/zfit/zfit_states.h"
 #include "db/ztk/ztk_pr_utility.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/file_replacement.h"
 #include "platform/base/profiler.h"
 #include "platform/facade/cmp_stage_database.h"
 #include "platform/frame/zcu_reports.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/persist/pdb_file.h"
 #include "platform/report/rdb_report.h"
 #include "platform/toolbox/cut_rpt_summary.h"
 
@@ -53,11 +55,18 @@ bool write_compile(const ZFIT_FRAMEWORK& framework, ZCU_FRAMEWORK& zcu, bool run
     chip_entry.set_fit_ran_check_ios(facade.is_check_ios());
     fit_finish_timing_databases(framework.m_bp_manager != nullptr,
                                 facade.fitter_ran_dat() || facade.is_early_timing_estimate());
-    written &= fit_commit_log_database();
-    written &= zcu.write_named_databases(framework.m_write_post_operations_database ? CMP_STAGE_POST_OPERATIONS
-                                                                                    : CMP_STAGE_FITTED);
-    written = written && fit_delete_stale_assembler_files(facade.get_revision_name());
-    written &= fit_write_id_field_database(facade.get_output_base_name());
+    {
+        // The messages, the fitted stage with its record and report, and the id fields are files that nothing reads
+        // again before the save ends, so the disk takes their flushes together. A failure fails the fit, whose
+        // databases then all go back to what they were.
+        FIO_FLUSH_GROUP writes;
+        written &= fit_commit_log_database();
+        written &= zcu.write_named_databases(framework.m_write_post_operations_database ? CMP_STAGE_POST_OPERATIONS
+                                                                                        : CMP_STAGE_FITTED);
+        written = written && fit_delete_stale_assembler_files(facade.get_revision_name());
+        written &= fit_write_id_field_database(facade.get_output_base_name());
+        written &= pdb_try([&] { pdb_finish_writes(writes); });
+    }
 
     const bool reuses_fit = facade.is_brackwen() || facade.is_incremental_tapwell() || facade.is_fitter_eco();
     if (framework.m_bp_manager && (run_result || !reuses_fit))

@@ -1,5 +1,6 @@
 #include "platform/facade/cmp_stage_database.h"
 
+#include "platform/base/file_replacement.h"
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
@@ -157,8 +158,12 @@ void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
     // hierarchy takes its own: a pending hierarchy is what makes the save count as done.
     PDB_WRITTEN_SEGMENT netlist = db_entries->save_uncommitted(pending(m_netlist_file));
     PDB_WRITTEN_SEGMENT hierarchy = cap_inst.write_pdb_uncommitted(pending(m_hierarchy_file), netlist.stamp());
+    // Both are flushed together, and the pending names, which are read below, are given in this order at once, even
+    // where the save is part of a group of writes that ends later.
+    FIO_FLUSH_GROUP pending_names;
     netlist.commit();
     hierarchy.commit();
+    pdb_finish_writes(pending_names);
     // Both files were just written whole and flushed, so they are not read back and checked as the pending save of a
     // writer that may have died would be.
     move_into_place(m_netlist_file);

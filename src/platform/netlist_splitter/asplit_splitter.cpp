@@ -196,8 +196,7 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& at
         copy_revision_files(database, revision_files_of(stage, revision));
         shared.write_hierarchy(database, *stage.cap_inst);
     }
-    if (std::string error; !flushes.finish(&error))
-        throw PDB_DATABASE_EXCEPTION(error);
+    pdb_finish_writes(flushes);
 }
 
 void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,

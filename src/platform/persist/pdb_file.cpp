@@ -281,6 +281,12 @@ PDB_CONTENTS pdb_read_contents(const std::string& path, const PDB_SEGMENT_INFO& 
     return contents;
 }
 
+void pdb_finish_writes(FIO_FLUSH_GROUP& writes)
+{
+    if (std::string error; !writes.finish(&error))
+        throw PDB_DATABASE_EXCEPTION(error);
+}
+
 bool pdb_try(const std::function<void()>& access)
 {
     try {

@@ -90,4 +90,9 @@ PDB_STAMP pdb_read_stamp(const std::string& path);
 // Runs the access, and turns its exception into an error for the user and the answer false.
 bool pdb_try(const std::function<void()>& access);
 
+class FIO_FLUSH_GROUP;
+// Puts the files of the group in place; throws PDB_DATABASE_EXCEPTION, naming the first that could not be written, when
+// it and those after it keep their old contents.
+void pdb_finish_writes(FIO_FLUSH_GROUP& writes);
+
 [[noreturn]] void pdb_throw_damaged(const std::string& path, std::string_view reason);
