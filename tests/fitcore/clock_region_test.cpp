@@ -1,3 +1,4 @@
+#include "fitter/fitcc/clock_regions/fitcc_clock_region.h"
 #include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "fitter/fitcc/messages/fitcc_msgr.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -218,4 +219,36 @@ TEST_F(ClockRegions, AnAtomRecordedInTwoRegionsLeavesBoth)
     checker.load_usage_for_all_iterms_on_atom(pll);
     EXPECT_EQ(checker.get_usage(k_left), 1);
     EXPECT_EQ(checker.get_usage(k_right), 1);
+}
+
+// The ids of an atom stay in order and once each, whether they lie in place or, past two, on the heap, and erasing
+// them takes them back into place.
+TEST(AtomIds, KeepTheirIdsInOrderOnceEach)
+{
+    struct CASE {
+        std::vector<int> inserted;
+        std::vector<int> erased;
+        std::vector<int> expected;
+    };
+    const CASE cases[] = {
+        {{}, {}, {}},
+        {{5}, {}, {5}},
+        {{5, 3, 5}, {}, {3, 5}},
+        {{5, 3}, {3, 9}, {5}},
+        {{4, 8, 1, 6, 1}, {}, {1, 4, 6, 8}},
+        {{4, 8, 1, 6}, {8, 1, 4}, {6}},
+        {{4, 8, 1}, {1, 4, 8}, {}},
+    };
+    for (const CASE& c : cases) {
+        FITCC_ATOM_IDS ids;
+        for (const int id : c.inserted)
+            ids.insert(id);
+        for (const int id : c.erased)
+            ids.erase(id);
+        EXPECT_EQ(std::vector<int>(ids.begin(), ids.end()), c.expected) << ::testing::PrintToString(c.inserted);
+        EXPECT_EQ(ids.empty(), c.expected.empty());
+        EXPECT_TRUE(ids.insert(100));
+        EXPECT_FALSE(ids.insert(100));
+        EXPECT_EQ(*(ids.end() - 1), 100);
+    }
 }

@@ -83,6 +83,20 @@ TEST(FlatMap, AssignsThroughGrowthAndPastErasedSlots)
     EXPECT_TRUE(map.empty());
 }
 
+// A value found or made in one search is the key's own through the table's growth: what is written through it stays.
+TEST(FlatMap, FindsOrMakesAValueToChangeInPlace)
+{
+    GEN_FLAT_MAP<std::uint64_t, int> map;
+    constexpr std::uint64_t count = 5000;
+    for (std::uint64_t n = 0; n < count; ++n)
+        map.find_or_emplace(n % (count / 2)) += 1;
+    ASSERT_EQ(map.size(), count / 2);
+    ASSERT_TRUE(map.erase(7));
+    EXPECT_EQ(map.find_or_emplace(7), 0);
+    for (std::uint64_t n = 0; n < count / 2; ++n)
+        EXPECT_EQ(*map.find(n), n == 7 ? 0 : 2) << n;
+}
+
 // The slot that fetching ahead names for a key is where its search begins: a key that no other shares it with lies
 // there, a missing one finds nothing there, and a table without room names none.
 TEST(FlatMap, NamesTheSlotWhereASearchBegins)

@@ -41,6 +41,20 @@ public:
         return true;
     }
 
+    /// The key's value, made empty first when the key is not there; searched once, as insert_or_assign() searches.
+    VALUE& find_or_emplace(const KEY& key)
+    {
+        if (!m_slots.empty()) {
+            const PROBE probe = probe_for(key);
+            if (probe.is_found)
+                return m_slots[probe.slot].value;
+            if (!needs_room())
+                return m_slots[place(probe, key, VALUE{})].value;
+        }
+        try_emplace(key, VALUE{});
+        return *find(key);
+    }
+
     /// One search finds the key's entry or the slot for it, where a look-up and then an insertion searched twice; only
     /// a table that must grow first is searched again.
     void insert_or_assign(const KEY& key, VALUE value)
@@ -167,13 +181,15 @@ private:
         return probe;
     }
 
-    // A new entry where the probe that missed it says.
-    void place(const PROBE& probe, const KEY& key, VALUE value)
+    // A new entry where the probe that missed it says; answers its slot.
+    std::size_t place(const PROBE& probe, const KEY& key, VALUE value)
     {
         if (!probe.first_erased)
             ++m_used;
-        m_slots[probe.first_erased.value_or(probe.slot)] = {key, MARK::FULL, std::move(value)};
+        const std::size_t slot = probe.first_erased.value_or(probe.slot);
+        m_slots[slot] = {key, MARK::FULL, std::move(value)};
         ++m_size;
+        return slot;
     }
 
     // The slot of the key's entry, if it has one.

@@ -32,6 +32,37 @@ int count_of(const auto& container)
 
 } // namespace
 
+bool FITCC_ATOM_IDS::insert(int id)
+{
+    int* const first = m_more.empty() ? m_first.data() : m_more.data();
+    int* const place = std::lower_bound(first, first + m_count, id);
+    if (place != first + m_count && *place == id)
+        return false;
+    if (m_more.empty() && m_count < k_in_place) {
+        std::copy_backward(place, first + m_count, first + m_count + 1);
+        *place = id;
+    } else {
+        if (m_more.empty())
+            m_more.assign(m_first.begin(), m_first.end());
+        m_more.insert(m_more.begin() + (place - first), id);
+    }
+    ++m_count;
+    return true;
+}
+
+void FITCC_ATOM_IDS::erase(int id)
+{
+    int* const first = m_more.empty() ? m_first.data() : m_more.data();
+    int* const place = std::lower_bound(first, first + m_count, id);
+    if (place == first + m_count || *place != id)
+        return;
+    if (m_more.empty())
+        std::copy(place + 1, first + m_count, place);
+    else
+        m_more.erase(m_more.begin() + (place - first));
+    --m_count;
+}
+
 FITCC_CLOCK_REGION::FITCC_CLOCK_REGION(const FITCC_ENV* env, int id, const DDKN_CLOCK_REGION& device_region)
     : m_env(env), m_id(id), m_capacity(device_region.get_signal_capacity())
 {
@@ -73,7 +104,7 @@ void FITCC_CLOCK_REGION::add_input(const FITCC_GLOBAL_INPUT& input)
     const int atom_id = input.iterm->get_my_node()->get_id();
     const auto [net, is_new] = m_nets.try_emplace(input.net_id, NET{input.iterm->get_source(), {}});
     net->second.atom_ids.insert(atom_id);
-    m_atom_id_to_set_of_net_id_map[atom_id].insert(input.net_id);
+    m_nets_of_atom.find_or_emplace(atom_id).insert(input.net_id);
     if (is_new)
         forget_roots();
 }
@@ -81,10 +112,12 @@ void FITCC_CLOCK_REGION::add_input(const FITCC_GLOBAL_INPUT& input)
 std::vector<int> FITCC_CLOCK_REGION::remove_atom(int atom_id)
 {
     std::vector<int> nets_that_left;
-    const auto received = m_atom_id_to_set_of_net_id_map.extract(atom_id);
-    if (!received)
+    FITCC_ATOM_IDS* found = m_nets_of_atom.find(atom_id);
+    if (!found)
         return nets_that_left;
-    for (const int net_id : received.mapped()) {
+    const FITCC_ATOM_IDS received = std::move(*found);
+    m_nets_of_atom.erase(atom_id);
+    for (const int net_id : received) {
         std::set<int>& receivers = m_nets.at(net_id).atom_ids;
         receivers.erase(atom_id);
         if (receivers.empty()) {
@@ -100,15 +133,18 @@ void FITCC_CLOCK_REGION::remove_net(int net_id)
     const auto net = m_nets.extract(net_id);
     if (!net)
         return;
-    for (const int atom_id : net.mapped().atom_ids)
-        m_atom_id_to_set_of_net_id_map.at(atom_id).erase(net_id);
+    for (const int atom_id : net.mapped().atom_ids) {
+        FITCC_ATOM_IDS* received = m_nets_of_atom.find(atom_id);
+        INTERNAL_ASSERT(received);
+        received->erase(net_id);
+    }
     forget_roots();
 }
 
 void FITCC_CLOCK_REGION::clear()
 {
     m_nets.clear();
-    m_atom_id_to_set_of_net_id_map.clear();
+    m_nets_of_atom.clear();
     forget_roots();
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 
+#include "platform/base/flat_map.h"
 #include "platform/placement/fmain_locked_constraint.h"
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <set>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CDB_ATOM_ITERM;
@@ -25,6 +26,24 @@ inline constexpr int FITCC_GND_NET_ID = -2;
 struct FITCC_GLOBAL_INPUT {
     const CDB_ATOM_ITERM* iterm;
     int net_id;
+};
+
+// The ids of the global nets that one atom receives in a region, in order. An atom receives one or two, nearly always,
+// which lie in place: the tens of thousands of atoms that take a clock in a recompile are then no allocation each.
+class FITCC_ATOM_IDS {
+public:
+    /// False when the id is there already.
+    bool insert(int id);
+    void erase(int id);
+    const int* begin() const { return m_more.empty() ? m_first.data() : m_more.data(); }
+    const int* end() const { return begin() + m_count; }
+    bool empty() const { return m_count == 0; }
+
+private:
+    static constexpr std::size_t k_in_place = 2;
+    std::array<int, k_in_place> m_first{};
+    std::vector<int> m_more; // all of them, once more than fit in place
+    std::size_t m_count = 0;
 };
 
 // The inputs that a candidate constraint would bring into one region.
@@ -85,7 +104,7 @@ private:
     FMAIN_LOCKED_CONSTRAINT m_bounds;
     int m_capacity;
     std::map<int, NET> m_nets; // by global net id; a net is here exactly while an atom receives it
-    std::unordered_map<int, std::set<int>> m_atom_id_to_set_of_net_id_map;
+    GEN_FLAT_MAP<int, FITCC_ATOM_IDS> m_nets_of_atom; // by atom id; only searched, never walked
     // The alias roots of the nets, as of that revision of the alias graph.
     mutable std::set<int> m_roots;
     mutable std::uint64_t m_roots_revision = NO_REVISION;

@@ -6,6 +6,7 @@
 #include "platform/netlist/cdb_atom_map.h"
 
 #include <optional>
+#include <unordered_map>
 
 // Does the work of FITCC_CLOCK_REGION_CHECKER. The members are defined in one file for each group below.
 class FITCC_CLOCK_REGION_CHECKER_BODY {
