@@ -4,8 +4,11 @@
 #include "platform/netlist_splitter/asplit_netlist_splitter.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/idu_partition.h"
+#include "support/base/test_support.h"
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
+
+#include <filesystem>
 
 using testing::UnorderedElementsAre;
 
@@ -131,4 +134,65 @@ TEST_F(NetlistSplitter, TheSynthesisIsSplitAsItWasStored)
     EXPECT_THAT(names_in(*synthesized_right), testing::ElementsAre("right|sink"));
     const auto fitted_left = CMP_PARTITION_DATABASE::of(stored("left"), DBM_TYPE_CMP).read_chip();
     EXPECT_THAT(names_in(*fitted_left), testing::ElementsAre("left|held"));
+}
+
+namespace {
+
+// The partitions' databases of the synthesis that a rapid recompile split before its fit, seen by the save that
+// follows: a second name of each file tells whether the save kept the file or wrote it again.
+class SplitBeforeTheSave : public NetlistSplitter {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+        ASSERT_TRUE(asplit_store_synthesis(compile.facade(), nullptr));
+        for (const char* partition : {"Top", "left", "right"})
+            ASSERT_TRUE(FIO_FILE_SYSTEM::share(netlist_of(partition), seen(partition)));
+    }
+
+    std::string netlist_of(const char* partition) const
+    {
+        return CMP_PARTITION_DATABASE::of(stored(partition), DBM_TYPE_MAP).get_file(DBM_SEGMENT::NETLIST);
+    }
+    // Outside the partitions' folder, where the split counts every file of a partition's database.
+    std::string seen(const char* partition) const
+    {
+        return (std::filesystem::path(netlist_of(partition)).parent_path().parent_path() / partition).string();
+    }
+    bool is_kept(const char* partition) const
+    {
+        return FIO_FILE_SYSTEM::is_same_file(netlist_of(partition), seen(partition));
+    }
+};
+
+} // namespace
+
+// A split is kept while a second split would write the same files: the fit taking an atom out changes nothing of it.
+TEST_F(SplitBeforeTheSave, IsKeptWhenTheFitRemovedAnAtom)
+{
+    manager->remove_node(source);
+    CDB_ATOM_NODE::delete_node(source);
+
+    ASSERT_TRUE(asplit_start(compile.facade()));
+
+    for (const char* partition : {"Top", "left", "right"})
+        EXPECT_TRUE(is_kept(partition)) << partition;
+}
+
+// A file put in the place of one that the split wrote is not taken for it, though its size and time of writing are
+// the same, as they are when both writes fall within one tick of the file system's clock.
+TEST_F(SplitBeforeTheSave, IsMadeAgainWhereAFileWasReplacedWithinTheClocksResolution)
+{
+    const std::string file = netlist_of("left");
+    const std::string split = read_text_file(file);
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(file);
+    std::string other = split;
+    other.back() = static_cast<char>(~other.back());
+    ASSERT_TRUE(fio_write_file(file, other));
+    std::filesystem::last_write_time(file, written);
+
+    ASSERT_TRUE(asplit_start(compile.facade()));
+
+    EXPECT_FALSE(is_kept("left"));
+    EXPECT_EQ(read_text_file(file), split);
 }

@@ -1,3 +1,4 @@
+#include "platform/base/file_system.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
@@ -657,6 +658,24 @@ TEST(RoutingConstraintDatabases, GiveAKeptSetToTheNextLoadOfTheirFile)
     std::unique_ptr<RCF_INTERFACE_WRAPPER> replaced(RCF_DB_MANAGER::load_pdb(base));
     ASSERT_TRUE(replaced);
     EXPECT_EQ(*replaced, smaller);
+
+    // Replaced by a file of its size and time of writing, as two writes within one tick of the file system's clock
+    // are: that file's nets are read.
+    RCF_INTERFACE_WRAPPER renamed;
+    renamed.add_signal_constraint(fanout("a", 1, {"x", "y"}));
+    renamed.add_signal_constraint(fanout("b", 2, {"x", "z"}));
+    renamed.add_signal_constraint(fanout("d", 3, {"y"}));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(other, &renamed));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb_and_keep(base, std::make_unique<RCF_INTERFACE_WRAPPER>(set)));
+    const std::string file = RCF_DB_MANAGER::get_file_name(base);
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time(file);
+    const std::string renamed_bytes = read_text_file(RCF_DB_MANAGER::get_file_name(other));
+    ASSERT_EQ(renamed_bytes.size(), std::filesystem::file_size(file));
+    ASSERT_TRUE(fio_write_file(file, renamed_bytes));
+    std::filesystem::last_write_time(file, written);
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> same_stamp(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(same_stamp);
+    EXPECT_EQ(*same_stamp, renamed);
 
     ASSERT_TRUE(RCF_DB_MANAGER::save_pdb_and_keep(base, std::make_unique<RCF_INTERFACE_WRAPPER>(set)));
     ASSERT_TRUE(RCF_DB_MANAGER::remove_pdb(base));

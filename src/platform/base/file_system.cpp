@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <ranges>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -189,6 +191,19 @@ std::optional<std::int64_t> FIO_FILE_SYSTEM::get_modification_time(const std::st
     if (error)
         return std::nullopt;
     return std::chrono::nanoseconds(std::chrono::file_clock::to_sys(time).time_since_epoch()).count();
+}
+
+std::optional<FIO_FILE_IDENTITY> FIO_FILE_SYSTEM::get_identity(const std::string& path)
+{
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const std::chrono::nanoseconds written =
+        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    return FIO_FILE_IDENTITY{.device = status.st_dev,
+                             .node = status.st_ino,
+                             .size = static_cast<std::uint64_t>(status.st_size),
+                             .written = written.count()};
 }
 
 std::string FIO_FILE_SYSTEM::get_current_directory()

@@ -1,11 +1,23 @@
 // Files and directories. Nothing here throws: a failure is a false or empty answer.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// What tells a file from another, and from itself rewritten, without reading it: its file system and node there, its
+// size and the time of its last write. A file put in the place of another, as every writer here replaces one, is
+// another node, even where the file system's clock does not tell the two writes apart.
+struct FIO_FILE_IDENTITY {
+    std::uint64_t device = 0;
+    std::uint64_t node = 0;
+    std::uint64_t size = 0;
+    std::int64_t written = 0; // nanoseconds
+    auto operator<=>(const FIO_FILE_IDENTITY&) const = default;
+};
 
 class FIO_FILE_SYSTEM {
 public:
@@ -13,6 +25,8 @@ public:
     static bool is_directory(const std::string& path);
     // Nanoseconds on a clock that is good for comparing files; nothing for a missing file.
     static std::optional<std::int64_t> get_modification_time(const std::string& path);
+    // Of the regular file that the path names, with its links followed; nothing for anything else.
+    static std::optional<FIO_FILE_IDENTITY> get_identity(const std::string& path);
     static std::string get_current_directory();
 
     static bool copy(const std::string& from, const std::string& to); // replaces the target

@@ -30,15 +30,12 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
 #include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,24 +86,30 @@ PARTITION_ATOMS<CDB_ATOM_NODE*> atoms_by_partition(const CDB_ATOM_NETLIST& netli
     return atoms;
 }
 
-// Each stored atom's id and partition, in the netlist's order.
-std::vector<std::pair<int, int>> partitions_of_stored_atoms(const CDB_STORED_RECORDS& records,
-                                                            const BPM_BOUNDARY_PORT_MANAGER& bp_manager)
+// A stored atom, by what the manager gives its partition from, and that partition.
+struct STORED_ATOM {
+    int id;
+    std::uint32_t name_id;
+    int partition;
+};
+
+// Each stored atom, in the netlist's order.
+std::vector<STORED_ATOM> partitions_of_stored_atoms(const CDB_STORED_RECORDS& records,
+                                                    const BPM_BOUNDARY_PORT_MANAGER& bp_manager)
 {
-    std::vector<std::pair<int, int>> partitions;
+    std::vector<STORED_ATOM> partitions;
     partitions.reserve(records.get_atoms().size());
     for (const CDB_STORED_RECORDS::ATOM& atom : records.get_atoms())
-        partitions.emplace_back(atom.id, bp_manager.get_stored_node_partition(atom.id, atom.name_id));
+        partitions.push_back({atom.id, atom.name_id, bp_manager.get_stored_node_partition(atom.id, atom.name_id)});
     return partitions;
 }
 
-PARTITION_ATOMS<std::int32_t> atoms_by_partition(const std::vector<std::pair<int, int>>& partition_of_atom,
-                                                 int partitions, const CDB_DFP_RESULT& regions)
+PARTITION_ATOMS<std::int32_t> atoms_by_partition(const std::vector<STORED_ATOM>& stored_atoms, int partitions,
+                                                 const CDB_DFP_RESULT& regions)
 {
     PARTITION_ATOMS<std::int32_t> atoms(partitions, regions);
-    for (std::size_t position = 0; position < partition_of_atom.size(); ++position)
-        atoms.add(static_cast<std::int32_t>(position), partition_of_atom[position].first,
-                  partition_of_atom[position].second);
+    for (std::size_t position = 0; position < stored_atoms.size(); ++position)
+        atoms.add(static_cast<std::int32_t>(position), stored_atoms[position].id, stored_atoms[position].partition);
     return atoms;
 }
 
@@ -221,45 +224,29 @@ BPM_BOUNDARY_PORT_MANAGER* active_manager()
 
 namespace {
 
-// What tells a file's contents from others without reading it: whether it exists, its size and when it was written.
-struct FILE_STAMP {
-    bool exists = false;
-    std::uintmax_t size = 0;
-    fs::file_time_type written = {};
-    bool operator==(const FILE_STAMP&) const = default;
-};
-
-FILE_STAMP stamp_of(const std::string& path)
-{
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error || !fs::is_regular_file(status))
-        return {};
-    FILE_STAMP stamp{.exists = true, .size = fs::file_size(path, error), .written = fs::last_write_time(path, error)};
-    return error ? FILE_STAMP{} : stamp;
-}
-
 // A split of the synthesis, with what it read and wrote. The partitions' chip databases, floorplans and name trees of
 // a second split of the same synthesis are the same bytes while the synthesis and the partitions' files are as they
-// were and every atom belongs to the same partition; only the copies of the revision's own files of the stage, which
-// the fit may have written since, such as the routing that it kept, are taken again. A rapid recompile splits the
-// synthesis before it writes its hybrid netlists, and its save need not split it again.
+// were and every atom belongs to the same partition, as the split asks for it; only the copies of the revision's own
+// files of the stage, which the fit may have written since, such as the routing that it kept, are taken again. A rapid
+// recompile splits the synthesis before it writes its hybrid netlists, and its save need not split it again.
 class SYNTHESIS_SPLIT {
 public:
-    // Each atom of the synthesis by its id and its partition, in the synthesis's order.
-    SYNTHESIS_SPLIT(std::vector<std::pair<int, int>> partition_of_atom, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
+    // Each atom of the synthesis with its partition, in the synthesis's order.
+    SYNTHESIS_SPLIT(std::vector<STORED_ATOM> stored_atoms, const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
                     const std::string& revision)
-        : m_revision(revision), m_files(stamps(bp_manager, revision)), m_partition_of_atom(std::move(partition_of_atom))
+        : m_revision(revision), m_files(stamps(bp_manager, revision)), m_stored_atoms(std::move(stored_atoms))
     {}
 
-    // An atom that the fit removed since is no longer known to belong to its partition, and the synthesis is split
-    // again.
+    // An atom's partition is asked as the split asks it, of the stored atom: an atom that the fit removed since, or
+    // whose id it gave another atom, still belongs where its record or its name puts it. A file is the one stamped
+    // only while it is the same node of the file system, which a file put in its place is not, however close the two
+    // writes came.
     bool is_current(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision) const
     {
-        const auto is_unchanged = [&](const std::pair<int, int>& atom) {
-            return bp_manager.get_node_partition(atom.first) == atom.second;
+        const auto is_unchanged = [&](const STORED_ATOM& atom) {
+            return bp_manager.get_stored_node_partition(atom.id, atom.name_id) == atom.partition;
         };
-        return revision == m_revision && std::ranges::all_of(m_partition_of_atom, is_unchanged) &&
+        return revision == m_revision && std::ranges::all_of(m_stored_atoms, is_unchanged) &&
                stamps(bp_manager, revision) == m_files;
     }
 
@@ -286,26 +273,26 @@ private:
     }
 
     // The revision's synthesis and every file of the partitions' databases of that stage.
-    static std::map<std::string, FILE_STAMP> stamps(const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
-                                                    const std::string& revision)
+    static std::map<std::string, std::optional<FIO_FILE_IDENTITY>> stamps(const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
+                                                                          const std::string& revision)
     {
-        std::map<std::string, FILE_STAMP> files;
+        std::map<std::string, std::optional<FIO_FILE_IDENTITY>> files;
         for (const DBM_SEGMENT segment : {DBM_SEGMENT::NETLIST, DBM_SEGMENT::HIERARCHY}) {
             const std::string file = dbm_get_segment_file(revision, k_synthesis.database_type, segment);
-            files.emplace(file, stamp_of(file));
+            files.emplace(file, FIO_FILE_SYSTEM::get_identity(file));
         }
         for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition)
             for (const std::string& file :
                  FIO_FILE_SYSTEM::find_files(database_of(bp_manager, partition).get_base_name() + ".*"))
-                files.emplace(file, stamp_of(file));
+                files.emplace(file, FIO_FILE_SYSTEM::get_identity(file));
         return files;
     }
 
     static constexpr ASPLIT_STAGE_DATA k_synthesis = {DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, nullptr, nullptr};
 
     std::string m_revision;
-    std::map<std::string, FILE_STAMP> m_files;
-    std::vector<std::pair<int, int>> m_partition_of_atom; // each atom's id and its partition
+    std::map<std::string, std::optional<FIO_FILE_IDENTITY>> m_files;
+    std::vector<STORED_ATOM> m_stored_atoms;
 };
 
 // The split that the fit made before its save, if any.
@@ -329,13 +316,12 @@ std::optional<SYNTHESIS_SPLIT> split_synthesis(const BPM_BOUNDARY_PORT_MANAGER& 
     INTERNAL_ASSERT(records->has_netlist());
     const CDB_CHIP_DB_ENTRY& chip = records->get_chip();
     INTERNAL_ASSERT(chip.get_dfp_result() != nullptr);
-    std::vector<std::pair<int, int>> partition_of_atom = partitions_of_stored_atoms(*records, bp_manager);
-    split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, &chip, synthesized.get()},
-                atoms_by_partition(partition_of_atom, bp_manager.get_num_partitions(), *chip.get_dfp_result()),
-                bp_manager, revision, [&](const std::string& file, const std::vector<std::int32_t>& atoms) {
-                    records->save_part(file, atoms);
-                });
-    SYNTHESIS_SPLIT split(std::move(partition_of_atom), bp_manager, revision);
+    std::vector<STORED_ATOM> stored_atoms = partitions_of_stored_atoms(*records, bp_manager);
+    split_stage(
+        {DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, &chip, synthesized.get()},
+        atoms_by_partition(stored_atoms, bp_manager.get_num_partitions(), *chip.get_dfp_result()), bp_manager, revision,
+        [&](const std::string& file, const std::vector<std::int32_t>& atoms) { records->save_part(file, atoms); });
+    SYNTHESIS_SPLIT split(std::move(stored_atoms), bp_manager, revision);
     if (names)
         *names = std::move(synthesized);
     return split;

@@ -1,6 +1,7 @@
 // The database form of a set of constraints.
 #include "platform/route_constraints/rcf_db_manager.h"
 
+#include "platform/base/file_system.h"
 #include "platform/base/flat_map.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -15,13 +16,11 @@
 #include <cereal/types/memory.hpp>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -31,30 +30,11 @@ namespace {
 // Version 1: nets with their steps and choices, and the placement records.
 constexpr PDB_SEGMENT_INFO k_segment{"routing constraints", ".rcfdb", 1};
 
-// What a database file was like when it was written, by which a later look tells that it is still that file.
-struct FILE_STAMP {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type written;
-
-    static std::optional<FILE_STAMP> of(const std::string& path)
-    {
-        std::error_code error;
-        FILE_STAMP stamp;
-        stamp.size = std::filesystem::file_size(path, error);
-        if (!error)
-            stamp.written = std::filesystem::last_write_time(path, error);
-        if (error)
-            return std::nullopt;
-        return stamp;
-    }
-    bool operator==(const FILE_STAMP&) const = default;
-};
-
 // The set that the process wrote last with save_pdb_and_keep, and its file. Any other write or removal of the file lets
-// it go, and so does a file that has changed since.
+// it go, and so does a file that has changed since, or another put in its place.
 struct KEPT_SET {
     std::string path;
-    FILE_STAMP stamp;
+    FIO_FILE_IDENTITY stamp;
     std::unique_ptr<RCF_INTERFACE_WRAPPER> set;
 
     void forget(const std::string& of_path)
@@ -66,7 +46,7 @@ struct KEPT_SET {
     {
         if (!set || of_path != path)
             return nullptr;
-        const std::optional<FILE_STAMP> now = FILE_STAMP::of(path);
+        const std::optional<FIO_FILE_IDENTITY> now = FIO_FILE_SYSTEM::get_identity(path);
         const bool is_unchanged = now && *now == stamp;
         KEPT_SET taken = std::exchange(*this, {});
         return is_unchanged ? std::move(taken.set) : nullptr;
@@ -297,7 +277,7 @@ bool RCF_DB_MANAGER::save_pdb_and_keep(const std::string& base_name, std::unique
         return false;
     const std::string path = get_file_name(base_name);
     // Without a stamp of the file written, the next load reads it.
-    if (const std::optional<FILE_STAMP> stamp = FILE_STAMP::of(path))
+    if (const std::optional<FIO_FILE_IDENTITY> stamp = FIO_FILE_SYSTEM::get_identity(path))
         kept_set() = {path, *stamp, std::move(wrapper)};
     return true;
 }

@@ -6,6 +6,7 @@
 #include "db/ztk/ztk_debug.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -17,12 +18,9 @@
 #include "platform/toolbox/cga_atm_file.h"
 #include "platform/toolbox/cut_atom_dumper.h"
 
-#include <sys/stat.h>
-
 #include <map>
 #include <memory>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -56,19 +54,8 @@ void destroy_action_point(HDB_CMP_ACTION_PT_INSTANCE* cap)
     delete cap;
 }
 
-// What tells one file from another, and from itself rewritten in place: its device and node, its size and the time
-// of its last write. The split gives every partition of a stage a second name of one file of its action point.
-using FILE_IDENTITY = std::tuple<dev_t, ino_t, off_t, std::int64_t, std::int64_t>;
-
-std::optional<FILE_IDENTITY> identify(const std::string& path)
-{
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return FILE_IDENTITY{status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
-}
-
-// The action points that the runs of a scope only read, by the file that each was read from.
+// The action points that the runs of a scope only read, by the file that each was read from: the split gives every
+// partition of a stage a second name of one file of its action point.
 class SHARED_NAME_TREES {
 public:
     SHARED_NAME_TREES() = default;
@@ -82,8 +69,8 @@ public:
     }
 
     /// The action point of the file, read at the first ask; null, and not kept, where it cannot be read.
-    HDB_CMP_ACTION_PT_INSTANCE* get(const FILE_IDENTITY& identity, const IDU_PARTITION* partition, const char* stage,
-                                    std::string* failure)
+    HDB_CMP_ACTION_PT_INSTANCE* get(const FIO_FILE_IDENTITY& identity, const IDU_PARTITION* partition,
+                                    const char* stage, std::string* failure)
     {
         const auto found = m_trees.find(identity);
         if (found != m_trees.end())
@@ -95,19 +82,19 @@ public:
     }
 
     /// A tree that the file was written from stands for it; one held for the file already stays.
-    void add(const FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
+    void add(const FIO_FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
     {
         add_to(m_trees, identity, std::move(cap));
     }
 
     /// A tree read from the file, which the first run that changes the file's tree takes.
-    void hand_over(const FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
+    void hand_over(const FIO_FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
     {
         add_to(m_to_change, identity, std::move(cap));
     }
 
     /// The tree handed over for the file, which the caller now owns; null when there is none.
-    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take_to_change(const FILE_IDENTITY& identity)
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take_to_change(const FIO_FILE_IDENTITY& identity)
     {
         const auto found = m_to_change.find(identity);
         if (found == m_to_change.end())
@@ -118,9 +105,9 @@ public:
     }
 
 private:
-    using TREES = std::map<FILE_IDENTITY, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>>;
+    using TREES = std::map<FIO_FILE_IDENTITY, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>>;
 
-    static void add_to(TREES& trees, const FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
+    static void add_to(TREES& trees, const FIO_FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
     {
         if (const auto [place, is_new] = trees.try_emplace(identity, std::move(cap)); !is_new && cap)
             destroy_action_point(cap.release());
@@ -154,12 +141,14 @@ namespace {
 
 // A file that cannot be told apart from others is read by each run, as it would be without the tree.
 void keep_for_file(const IDU_PARTITION* partition, const char* stage, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names,
-                   void (SHARED_NAME_TREES::*keep)(const FILE_IDENTITY&, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>))
+                   void (SHARED_NAME_TREES::*keep)(const FIO_FILE_IDENTITY&,
+                                                   std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>))
 {
     INTERNAL_ASSERT_TEXT(partition != nullptr && stage != nullptr, "partition && stage");
     if (!names)
         return;
-    if (const std::optional<FILE_IDENTITY> identity = identify(ZTK_DB_UTIL::get_hdb_filename(partition, stage)))
+    if (const std::optional<FIO_FILE_IDENTITY> identity =
+            FIO_FILE_SYSTEM::get_identity(ZTK_DB_UTIL::get_hdb_filename(partition, stage)))
         (shared_name_trees().get()->*keep)(*identity, std::move(names));
     else
         destroy_action_point(names.release());
@@ -240,8 +229,8 @@ bool ZTK_RR_DATABASE::load(const char* stage, int db_type, NAME_TREE_USE use)
 HDB_CMP_ACTION_PT_INSTANCE* ZTK_RR_DATABASE::read_name_tree(const char* stage, NAME_TREE_USE use, std::string* failure)
 {
     SHARED_NAME_TREES* shared = shared_name_trees().get();
-    const std::optional<FILE_IDENTITY> identity =
-        shared ? identify(ZTK_DB_UTIL::get_hdb_filename(m_partition, stage)) : std::nullopt;
+    const std::optional<FIO_FILE_IDENTITY> identity =
+        shared ? FIO_FILE_SYSTEM::get_identity(ZTK_DB_UTIL::get_hdb_filename(m_partition, stage)) : std::nullopt;
     m_owns_cap = !identity || use == NAME_TREE_USE::CHANGED;
     if (!m_owns_cap)
         return shared->get(*identity, m_partition, stage, failure);
