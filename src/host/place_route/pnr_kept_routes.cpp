@@ -1,6 +1,7 @@
 #include "host/place_route/pnr_kept_routes.h"
 
 #include "host/place_route/pnr_connections.h"
+#include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/ztl_text_store.h"
 #include "platform/device/ddkn_place_info.h"
@@ -27,6 +28,7 @@
 #include <optional>
 #include <ranges>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -41,6 +43,13 @@ using PATH = std::vector<DEV_GLOBAL_ID>;
 
 // How far a free last hop, or a destination of an all-destinations step, may lie from where its route stops.
 constexpr int k_max_completion_hops = 6;
+
+// How many nets before it the keeper asks the memory for what a net's steps read: the names of its source and
+// destinations in the table, the elements that its steps take, and their owners. The nets of a design lie all over the
+// die, so that nearly every one of these is a miss. What a name leads to is asked for a net later at each stage, as
+// each is found from the one before: its entry, the atom that it names, the atom's list of inputs, and the inputs; so
+// many nets leave the last stage two nets to come.
+constexpr std::size_t k_nets_fetched_ahead = 6;
 
 // The atoms and the outputs of the design by name. Most outputs have their atom's name, so that one entry serves both;
 // of several atoms, or outputs, of one name the first stays. The entries are found through an open table that keeps
@@ -80,6 +89,35 @@ public:
     {
         const SLOT& slot = m_slots[place_of(name, hash_of(name))];
         return slot.entry == k_no_entry ? nullptr : &m_entries[slot.entry].second;
+    }
+    // Asks the memory for the slot where a search for the name begins, and answers its place.
+    std::size_t fetch_home(std::string_view name) const
+    {
+        const std::size_t place = hash_of(name) & (m_slots.size() - 1);
+        fetch_ahead(&m_slots[place]);
+        return place;
+    }
+    // Asks for the entry of a slot that fetch_home answered, once the slot has come, and answers its number: most
+    // names lie in the slot where their search begins, so the entry there is a good guess of the one found.
+    std::optional<std::uint32_t> fetch_entry(std::size_t place) const
+    {
+        const std::uint32_t entry = m_slots[place].entry;
+        if (entry == k_no_entry)
+            return std::nullopt;
+        fetch_ahead(&m_entries[entry]);
+        return entry;
+    }
+    // Asks for the name and what it names of an entry that fetch_entry answered, once the entry has come, and
+    // answers the atom that it names.
+    const CDB_ATOM_NODE* fetch_named(std::uint32_t entry) const
+    {
+        const auto& [name, named] = m_entries[entry];
+        fetch_ahead(name.data());
+        if (named.output)
+            fetch_ahead(named.output);
+        if (named.atom)
+            fetch_ahead(named.atom->iterms().list_address());
+        return named.atom;
     }
 
 private:
@@ -213,6 +251,10 @@ public:
 
 private:
     void keep(const SIGNAL& signal);
+    // Asks the memory for what keeping the net will read, and for what the names asked for with the nets before lead
+    // to, which has come meanwhile: the entries in their slots, and then the names and what they name.
+    void fetch_net_ahead(const SIGNAL& signal);
+    void fetch_nets_ahead_of(std::span<const SIGNAL* const> signals, std::size_t net);
     DEV_GLOBAL_ID follow(DEV_GLOBAL_ID from, const STEP& step, std::string& reason) const;
     DEV_GLOBAL_ID take_named(DEV_GLOBAL_ID from, const STEP& step) const;
     bool drives(DEV_GLOBAL_ID from, DEV_GLOBAL_ID gid) const;
@@ -251,6 +293,16 @@ private:
     std::vector<std::uint32_t> m_taken_by_net;
     std::uint32_t m_net_number = 0;
     NET_STEPS m_net;
+    // What the names of the nets fetched ahead lead to, by stage: the slots of the last net's names, the entries in
+    // the slots of the net before it, the atoms that the entries of the net before that name, and the atoms whose
+    // lists of inputs were asked for before.
+    struct FETCHED_AHEAD {
+        std::vector<std::size_t> slots;
+        std::vector<std::uint32_t> entries;
+        std::vector<const CDB_ATOM_NODE*> atoms;
+        std::vector<const CDB_ATOM_NODE*> input_lists;
+    };
+    FETCHED_AHEAD m_ahead;
 };
 
 std::string net_name_of(const CDB_ATOM_OTERM* output)
@@ -296,8 +348,10 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
 
 PNR_KEPT_ROUTES KEEPER::run(const RCF_INTERFACE_WRAPPER& constraints)
 {
-    for (const SIGNAL* signal : constraints.get_signal_constraints()) {
-        keep(*signal);
+    const std::vector<const SIGNAL*> signals = constraints.get_signal_constraints();
+    for (std::size_t net = 0; net < signals.size(); ++net) {
+        fetch_nets_ahead_of(signals, net);
+        keep(*signals[net]);
         if (!m_kept.failure.empty())
             break;
     }
@@ -342,14 +396,64 @@ bool names_elements_by_their_ids(const SIGNAL& signal, const DEV_DIE_INFO& die, 
 // time that it was followed. The nets after a hard route that cannot be kept are only asked.
 std::optional<PNR_KEPT_ROUTES> KEEPER::run_if_named_by_ids(const RCF_INTERFACE_WRAPPER& constraints)
 {
-    for (const SIGNAL* signal : constraints.get_signal_constraints()) {
-        if (!names_elements_by_their_ids(*signal, m_die, m_graph))
+    const std::vector<const SIGNAL*> signals = constraints.get_signal_constraints();
+    for (std::size_t net = 0; net < signals.size(); ++net) {
+        if (!names_elements_by_their_ids(*signals[net], m_die, m_graph))
             return std::nullopt;
-        if (m_kept.failure.empty())
-            keep(*signal);
+        if (!m_kept.failure.empty())
+            continue;
+        fetch_nets_ahead_of(signals, net);
+        keep(*signals[net]);
     }
     m_kept.inputs.index();
     return std::move(m_kept);
+}
+
+// The nets ahead are first asked for when the first net is kept, and then one at a time.
+void KEEPER::fetch_nets_ahead_of(std::span<const SIGNAL* const> signals, std::size_t net)
+{
+    const std::size_t first = net == 0 ? 1 : net + k_nets_fetched_ahead;
+    for (std::size_t ahead = first; ahead <= net + k_nets_fetched_ahead && ahead < signals.size(); ++ahead)
+        fetch_net_ahead(*signals[ahead]);
+}
+
+void KEEPER::fetch_net_ahead(const SIGNAL& signal)
+{
+    // The stages from the last to the first, each before the one that it follows gives it its next work.
+    for (const CDB_ATOM_NODE* atom : m_ahead.input_lists)
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            fetch_ahead(input);
+    m_ahead.input_lists.clear();
+    for (const CDB_ATOM_NODE* atom : m_ahead.atoms) {
+        fetch_ahead(atom->iterms().owners_address());
+        m_ahead.input_lists.push_back(atom);
+    }
+    m_ahead.atoms.clear();
+    for (const std::uint32_t entry : m_ahead.entries)
+        if (const CDB_ATOM_NODE* atom = m_named.fetch_named(entry))
+            m_ahead.atoms.push_back(atom);
+    m_ahead.entries.clear();
+    for (const std::size_t place : m_ahead.slots)
+        if (const std::optional<std::uint32_t> entry = m_named.fetch_entry(place))
+            m_ahead.entries.push_back(*entry);
+    m_ahead.slots.clear();
+    m_ahead.slots.push_back(m_named.fetch_home(signal.get_name()));
+    for (const STEP& step : signal.steps()) {
+        if (step.choices().size() != 1)
+            continue;
+        const CHOICE& choice = step.choices().front();
+        if (step.is_destination()) {
+            if (!step.get_bool_data(STEP::ALL_DESTINATIONS))
+                m_ahead.slots.push_back(m_named.fetch_home(choice.get_dest_instance_name()));
+            continue;
+        }
+        const DEV_GLOBAL_ID gid = choice.get_resource_id();
+        if (gid >= m_kept.owners.size())
+            continue; // no element of the die, which the net's steps will tell
+        m_graph.fetch_route_element(gid);
+        fetch_ahead(&m_kept.owners[gid]);
+        fetch_ahead(&m_taken_by_net[gid]);
+    }
 }
 
 bool is_hard_path(const SIGNAL& signal, int destination)

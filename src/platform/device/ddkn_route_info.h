@@ -235,6 +235,13 @@ public:
             make_repeated_node(gid);
         return &node;
     }
+    // Asks the memory for the element's node without reading it, as get_route_element would: nothing for an element
+    // that is no node of the graph yet. A caller that asks about many elements far apart asks a few elements ahead.
+    void fetch_route_element(DEV_GLOBAL_ID gid) const
+    {
+        if (gid < m_nodes.size())
+            fetch_ahead(&m_nodes[gid]);
+    }
     // Indexed by global id. The view lasts until the next element is added.
     std::span<const DDKN_ROUTE_ELEMENT> get_route_graph() const
     {
