@@ -1,3 +1,4 @@
+#include "platform/base/file_system.h"
 #include "platform/base/text.h"
 #include "platform/netlist/cdb_atom_term.h"
 #include "platform/netlist/cdb_mif_file.h"
@@ -584,4 +585,12 @@ TEST(MifFile, GivesOneColumnOfARangeOfAddresses)
     EXPECT_EQ(column.to_string(), "0110");
     EXPECT_TRUE(cdb_set_ram_content(&column, "", "data", 0, 1, 0));
     EXPECT_FALSE(cdb_set_ram_content(&column, "b.mif", "data", 0, 1, 0));
+
+    // A file of the same size and time of writing put in its place, as a second write within one tick of the file
+    // system's clock leaves it, is read anew.
+    const std::filesystem::file_time_type written = std::filesystem::last_write_time("data/a.mif");
+    ASSERT_TRUE(fio_write_file("data/a.mif", "depth 4\nwidth 2\n0: 1 2 1 0\n"));
+    std::filesystem::last_write_time("data/a.mif", written);
+    EXPECT_TRUE(cdb_set_ram_content(&column, "a.mif", "data", 1, 4, 1));
+    EXPECT_EQ(column.to_string(), "0001");
 }

@@ -269,16 +269,17 @@ bool cdb_set_ram_content(ZTL_BOOL_VECTOR* column, const std::string& file_name, 
     if (file_name.empty())
         return true;
 
-    // The caller asks for one column after another, so a file is parsed again only when it has changed.
+    // The caller asks for one column after another, so a file is parsed again only when it has changed, or another
+    // took its place: a time of writing alone may not tell two writes apart.
     struct PARSED_FILE {
-        std::optional<std::int64_t> time;
+        std::optional<FIO_FILE_IDENTITY> identity;
         std::optional<CDB_MIF_FILE> file;
     };
     static std::map<std::string, PARSED_FILE> s_files;
     const std::string path = cdb_resolve_mif_path(file_name, directory);
     PARSED_FILE& parsed = s_files[path];
-    if (const auto time = FIO_FILE_SYSTEM::get_modification_time(path); !parsed.file || time != parsed.time)
-        parsed = {time, CDB_MIF_FILE::read(path, error)};
+    if (const auto identity = FIO_FILE_SYSTEM::get_identity(path); !parsed.file || identity != parsed.identity)
+        parsed = {identity, CDB_MIF_FILE::read(path, error)};
     if (!parsed.file)
         return false;
 
