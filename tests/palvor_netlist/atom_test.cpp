@@ -445,6 +445,49 @@ TEST(Parameters, StoresOfFewAndOfManyEntriesFindTheirOwnBeforeTheDefaults)
     }
 }
 
+// Two stores are walked key by key in ascending order, each key once, with the value of each store or none, the
+// defaults of a store among its keys, at any depth, and a hidden default not; the walk ends at the first key that does
+// not agree.
+TEST(Parameters, TwoStoresAreWalkedKeyByKeyInTheOrderOfTheirKeys)
+{
+    const auto int_key = [](int id) { return CGA_KEY{CGA_KIND::INT, id}; };
+    const auto set = [&](CGA_PARAMETERS& store, std::initializer_list<std::pair<int, int>> values) {
+        for (const auto& [id, value] : values)
+            store.set_value(int_key(id), CGA_VALUE(std::in_place_type<int>, value));
+    };
+    CGA_PARAMETERS one, other, defaults;
+    set(one, {{4, 40}, {1, 10}, {3, 30}});
+    set(other, {{3, 31}, {2, 20}});
+    other.set_value({CGA_KIND::UINT, 1}, CGA_VALUE(std::in_place_type<std::uint32_t>, 7u));
+    set(defaults, {{3, 300}, {5, 50}});
+    CGA_PARAMETERS defaulted(&defaults);
+    set(defaulted, {{6, 60}});
+    defaulted.set_value(int_key(3), {});
+    const auto walk = [](const CGA_PARAMETERS& left, const CGA_PARAMETERS& right, int last_agreeing_id = 1000) {
+        std::string visits;
+        const auto text = [](const CGA_VALUE* value) {
+            if (!value)
+                return std::string("-");
+            const int* number = std::get_if<int>(value);
+            return number ? std::to_string(*number) : std::to_string(std::get<std::uint32_t>(*value));
+        };
+        const bool agree = CGA_PARAMETERS::all_keys_agree(
+            left, right, [&](CGA_KEY key, const CGA_VALUE* value, const CGA_VALUE* other_value) {
+                visits += (key.kind == CGA_KIND::INT ? "" : "u") + std::to_string(key.id) + ":" + text(value) + "/" +
+                          text(other_value) + " ";
+                return key.id <= last_agreeing_id;
+            });
+        return visits + (agree ? "agree" : "differ");
+    };
+    EXPECT_EQ(walk(one, other), "1:10/- 2:-/20 3:30/31 4:40/- u1:-/7 agree");
+    EXPECT_EQ(walk(other, one), "1:-/10 2:20/- 3:31/30 4:-/40 u1:7/- agree");
+    EXPECT_EQ(walk(one, other, 2), "1:10/- 2:-/20 3:30/31 differ");
+    EXPECT_EQ(walk(one, defaulted), "1:10/- 3:30/- 4:40/- 5:-/50 6:-/60 agree");
+    const CGA_PARAMETERS deeper(&defaulted);
+    EXPECT_EQ(walk(one, deeper), "1:10/- 3:30/- 4:40/- 5:-/50 6:-/60 agree");
+    EXPECT_EQ(walk(CGA_PARAMETERS(), CGA_PARAMETERS()), "agree");
+}
+
 // The registry's texts come first; the current device's family fills in those that it lacks.
 TEST(EnumerationTexts, TheDeviceFamilyGivesTheTextsThatTheRegistryLacks)
 {

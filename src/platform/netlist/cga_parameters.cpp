@@ -4,11 +4,6 @@
 
 namespace {
 
-bool has_value(const CGA_VALUE& value)
-{
-    return !std::holds_alternative<std::monostate>(value);
-}
-
 // Most stores hold a few entries, and most lookups ask for one that is absent, so a scan in order, which stops at the
 // first key that is not smaller, costs less than a binary search; a store of many entries is searched.
 constexpr std::size_t k_most_entries_scanned = 16;

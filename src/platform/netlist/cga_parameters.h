@@ -23,6 +23,7 @@
 #include "platform/netlist/cdb_object_pool.h"
 #include "platform/netlist/cdb_ram_info.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -155,6 +156,30 @@ public:
     void set_value(CGA_KEY key, CGA_VALUE value);
     /// The parameters that are present, defaults included, in ascending order.
     std::vector<CGA_KEY> get_keys() const;
+    /// Whether `agree(key, value, other_value)` holds for every key that get_keys() of either store lists, taken in
+    /// ascending order and each once, with its value in each store, null in one that lacks it; false at the first
+    /// key for which it does not. Stores whose defaults have none of their own, as an atom's are, are read side by
+    /// side with their defaults, without a list of their keys.
+    template <class AGREE>
+    static bool all_keys_agree(const CGA_PARAMETERS& one, const CGA_PARAMETERS& other, const AGREE& agree)
+    {
+        if (!PRESENT_KEYS::can_walk(one) || !PRESENT_KEYS::can_walk(other))
+            return all_listed_keys_agree(one, other, agree);
+        PRESENT_KEYS left(one);
+        PRESENT_KEYS right(other);
+        while (!left.at_end() || !right.at_end()) {
+            const bool takes_left = !left.at_end() && (right.at_end() || !(right.key() < left.key()));
+            const bool takes_right = !right.at_end() && (left.at_end() || !(left.key() < right.key()));
+            const CGA_KEY key = takes_left ? left.key() : right.key();
+            if (!agree(key, takes_left ? left.value() : nullptr, takes_right ? right.value() : nullptr))
+                return false;
+            if (takes_left)
+                left.next();
+            if (takes_right)
+                right.next();
+        }
+        return true;
+    }
     /// Asks the memory for the store's own entries, which lie apart from its atom, for a walk that reads a parameter
     /// of every atom to ask for those of an atom some way ahead.
     void fetch_ahead() const
@@ -165,6 +190,69 @@ public:
 
 private:
     friend class CDB_ARCHIVER;
+
+    static bool has_value(const CGA_VALUE& value) { return !std::holds_alternative<std::monostate>(value); }
+
+    // The keys that a store holds a value for, its defaults' among them, in ascending order: its own entries and its
+    // defaults' read side by side, an entry of its own standing for the default of its key, and hiding it where it
+    // holds no value.
+    class PRESENT_KEYS {
+    public:
+        static bool can_walk(const CGA_PARAMETERS& store) { return !store.m_defaults || !store.m_defaults->m_defaults; }
+
+        explicit PRESENT_KEYS(const CGA_PARAMETERS& store)
+            : m_own(store.m_entries.data()), m_own_end(m_own + store.m_entries.size()),
+              m_defaults(store.m_defaults ? store.m_defaults->m_entries.data() : nullptr),
+              m_defaults_end(store.m_defaults ? m_defaults + store.m_defaults->m_entries.size() : nullptr)
+        {
+            settle();
+        }
+
+        bool at_end() const { return !m_entry; }
+        CGA_KEY key() const { return m_entry->key; }
+        const CGA_VALUE* value() const { return &m_entry->value; }
+        void next() { settle(); }
+
+    private:
+        // To the next entry of a key with a value, or to none.
+        void settle()
+        {
+            m_entry = nullptr;
+            while (!m_entry && (m_own != m_own_end || m_defaults != m_defaults_end)) {
+                const bool takes_own =
+                    m_own != m_own_end && (m_defaults == m_defaults_end || !(m_defaults->key < m_own->key));
+                const ENTRY* taken = takes_own ? m_own : m_defaults;
+                if (takes_own) {
+                    if (m_defaults != m_defaults_end && m_defaults->key == m_own->key)
+                        ++m_defaults; // the default that the store's own entry stands for
+                    ++m_own;
+                } else {
+                    ++m_defaults;
+                }
+                if (has_value(taken->value))
+                    m_entry = taken;
+            }
+        }
+
+        const ENTRY* m_own;
+        const ENTRY* m_own_end;
+        const ENTRY* m_defaults;
+        const ENTRY* m_defaults_end;
+        const ENTRY* m_entry = nullptr; // of the current key
+    };
+
+    // The same for stores of any depth of defaults, from the lists of their keys.
+    template <class AGREE>
+    static bool all_listed_keys_agree(const CGA_PARAMETERS& one, const CGA_PARAMETERS& other, const AGREE& agree)
+    {
+        std::vector<CGA_KEY> keys = one.get_keys();
+        const std::vector<CGA_KEY> other_keys = other.get_keys();
+        keys.insert(keys.end(), other_keys.begin(), other_keys.end());
+        std::ranges::sort(keys);
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return std::ranges::all_of(keys,
+                                   [&](CGA_KEY key) { return agree(key, one.find_value(key), other.find_value(key)); });
+    }
 
     const CGA_PARAMETERS* m_defaults = nullptr;
     ENTRIES m_entries; // in ascending order

@@ -89,22 +89,19 @@ bool CUT_COMPARE_ATOMS::is_valid_key(CDB_ATOM_TYPE type, CGA_KEY key) const
     return row->is_valid(*this, type, key.id);
 }
 
+// The parameters of either atom are taken in the order of their keys, so that the first that differs is named.
 bool CUT_COMPARE_ATOMS::are_parameters_equivalent(const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other)
 {
-    std::vector<CGA_KEY> keys = atom->parameters().get_keys();
-    std::ranges::copy(other->parameters().get_keys(), std::back_inserter(keys));
-    std::ranges::sort(keys);
-    const auto [duplicates_begin, duplicates_end] = std::ranges::unique(keys);
-    keys.erase(duplicates_begin, duplicates_end);
-    for (const CGA_KEY key : keys) {
-        if (!is_valid_key(atom->get_atom_type(), key))
-            continue;
-        const CGA_VALUE* value = atom->parameters().find_value(key);
-        const CGA_VALUE* other_value = other->parameters().find_value(key);
-        if (!value || !other_value || *value != *other_value)
-            return differ(fmt::format("parameter {} of kind {}", key.id, static_cast<int>(key.kind)));
-    }
-    return true;
+    CGA_KEY differing{};
+    const auto agree = [&](CGA_KEY key, const CGA_VALUE* value, const CGA_VALUE* other_value) {
+        if (!is_valid_key(atom->get_atom_type(), key) || (value && other_value && *value == *other_value))
+            return true;
+        differing = key;
+        return false;
+    };
+    if (CGA_PARAMETERS::all_keys_agree(atom->parameters(), other->parameters(), agree))
+        return true;
+    return differ(fmt::format("parameter {} of kind {}", differing.id, static_cast<int>(differing.kind)));
 }
 
 bool CUT_COMPARE_ATOMS::are_inputs_equivalent(const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other)
