@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Keys whose hashes share their low bits, erased and added again while the table grows past its first room.
 TEST(FlatMap, FindsEachKeyThroughGrowthAndErasures)
@@ -95,6 +96,24 @@ TEST(FlatMap, FindsOrMakesAValueToChangeInPlace)
     EXPECT_EQ(map.find_or_emplace(7), 0);
     for (std::uint64_t n = 0; n < count / 2; ++n)
         EXPECT_EQ(*map.find(n), n == 7 ? 0 : 2) << n;
+}
+
+// A key made for its entry is made only when the key is missing, and is the one that the entry keeps.
+TEST(FlatMap, MakesTheKeyOfANewEntryOnly)
+{
+    GEN_FLAT_MAP<std::string_view, int> map;
+    std::vector<std::string> made;
+    made.reserve(100); // the views of the strings hold while none is added past the room
+    const auto add = [&](const std::string& key, int value) {
+        return map.try_emplace_made(
+            key, [&] { return std::string_view(made.emplace_back(key)); }, value);
+    };
+    for (int n = 0; n < 40; ++n)
+        EXPECT_TRUE(add("name " + std::to_string(n), n));
+    EXPECT_FALSE(add("name 7", 99));
+    EXPECT_EQ(made.size(), 40U);
+    ASSERT_NE(map.find("name 7"), nullptr);
+    EXPECT_EQ(*map.find("name 7"), 7);
 }
 
 // The slot that fetching ahead names for a key is where its search begins: a key that no other shares it with lies

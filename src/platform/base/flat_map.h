@@ -41,6 +41,20 @@ public:
         return true;
     }
 
+    /// As try_emplace(), but the entry's key is the one that `make_key` gives, equal to `key` and made only when the
+    /// key is not there: for a key that views room which the caller fills for it. One search, where a look-up and then
+    /// an insertion searched twice.
+    template <class MAKE_KEY>
+    bool try_emplace_made(const KEY& key, MAKE_KEY make_key, VALUE value)
+    {
+        make_room();
+        const PROBE probe = probe_for(key);
+        if (probe.is_found)
+            return false;
+        place(probe, make_key(), std::move(value));
+        return true;
+    }
+
     /// The key's value, made empty first when the key is not there; searched once, as insert_or_assign() searches.
     VALUE& find_or_emplace(const KEY& key)
     {

@@ -35,13 +35,15 @@ FITCC_ZIC_RCF_FILTER::FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>
             add_name(name, k_any_destination);
 }
 
+// The text goes to the filter's store only for a name that the table does not have yet.
 void FITCC_ZIC_RCF_FILTER::add_name(std::string_view name, std::uint32_t id)
 {
-    if (m_rcf_names.find(name))
-        return;
-    char* text = static_cast<char*>(m_name_texts.allocate(std::max<std::size_t>(name.size(), 1), 1));
-    std::memcpy(text, name.data(), name.size());
-    m_rcf_names.try_emplace(std::string_view(text, name.size()), id);
+    const auto stored = [&] {
+        char* text = static_cast<char*>(m_name_texts.allocate(std::max<std::size_t>(name.size(), 1), 1));
+        std::memcpy(text, name.data(), name.size());
+        return std::string_view(text, name.size());
+    };
+    m_rcf_names.try_emplace_made(name, stored, id);
 }
 
 // A kept atom's names are made once each, into one text that the filter keeps from name to name, and copied into the
