@@ -107,6 +107,26 @@ TEST_F(BoundaryPorts, OfAnAtomsInputsAreThoseOfEachInput)
     EXPECT_EQ(std::ranges::count(ports, BPM_OPEN), 2);
 }
 
+// The ports of an atom's inputs found at once follow the edits by hand made since they were last asked for, also for
+// an atom made after them.
+TEST_F(BoundaryPorts, OfAnAtomsInputsFollowTheEditsSinceTheyWereAsked)
+{
+    manager->update_ports();
+    const int port = manager->get_iterm_boundary_port(far->get_input_term_by_type(DB_DATA_A));
+    std::vector<int> ports;
+    for (const CDB_ATOM_NODE* atom : {beside, design.lut("right|sub|new", {net})}) {
+        const CDB_ATOM_ITERM* input = atom->get_input_term_by_type(DB_DATA_A);
+        manager->get_iterm_boundary_ports(atom, &ports);
+        EXPECT_EQ(std::ranges::count(ports, port), 0) << atom->get_string_hpath();
+        manager->set_iterm_boundary_port(input, port);
+        manager->get_iterm_boundary_ports(atom, &ports);
+        EXPECT_EQ(std::ranges::count(ports, port), 1) << atom->get_string_hpath() << " put on the port";
+        manager->set_iterm_boundary_port(input, BPM_OPEN);
+        manager->get_iterm_boundary_ports(atom, &ports);
+        EXPECT_EQ(std::ranges::count(ports, port), 0) << atom->get_string_hpath() << " taken off it";
+    }
+}
+
 // An update derives the ports again only when what they come from has changed, and each such change shows.
 TEST_F(BoundaryPorts, FollowEachChangeOfTheNetlistOrThePartitionsBetweenUpdates)
 {

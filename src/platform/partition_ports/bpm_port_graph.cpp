@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int k_whole_atom = -1;
+// Below every port type and index, for the first terminal of an atom.
+constexpr int k_least_field = std::numeric_limits<int>::min();
 
 int find_or_open(const std::map<BPM_TERMINAL, int>& ports, const BPM_TERMINAL& terminal)
 {
@@ -94,6 +96,7 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
     if (m_derived_from == derivation)
         return false;
     m_port_of_input.clear();
+    m_inputs_by_atom.reset();
     const std::map<BPM_TERMINAL, int> previous_sources = std::exchange(m_port_of_output, {});
     for (BPM_PORT& port : m_ports) {
         if (!port.is_virtual)
@@ -298,10 +301,13 @@ int BPM_PORT_GRAPH::get_port(const CDB_ATOM_OTERM& output) const
 // The terminals are in the order of their atoms' ids, so that an atom's lie side by side, and an atom has few.
 void BPM_PORT_GRAPH::get_ports(const CDB_ATOM_NODE& atom, std::vector<int>* ports) const
 {
-    ports->clear();
     const int atom_id = atom.get_id();
-    constexpr int k_least = std::numeric_limits<int>::min();
-    const auto first = m_port_of_input.lower_bound({atom_id, k_least, k_least});
+    const INPUT_ENTRY first = first_input_of(atom_id);
+    if (first == m_port_of_input.end()) {
+        ports->assign(atom.iterms().size(), BPM_OPEN);
+        return;
+    }
+    ports->clear();
     for (const CDB_ATOM_ITERM* input : atom.iterms()) {
         const BPM_TERMINAL key = key_of(*input);
         int port = BPM_OPEN;
@@ -311,6 +317,28 @@ void BPM_PORT_GRAPH::get_ports(const CDB_ATOM_NODE& atom, std::vector<int>* port
                 break;
             }
         ports->push_back(port);
+    }
+}
+
+BPM_PORT_GRAPH::INPUT_ENTRY BPM_PORT_GRAPH::first_input_of(int atom_id) const
+{
+    if (atom_id < 0) {
+        const auto first = m_port_of_input.lower_bound({atom_id, k_least_field, k_least_field});
+        return first != m_port_of_input.end() && first->first.atom_id == atom_id ? first : m_port_of_input.end();
+    }
+    if (!m_inputs_by_atom)
+        index_inputs_by_atom();
+    return atom_id < std::ssize(*m_inputs_by_atom) ? (*m_inputs_by_atom)[atom_id] : m_port_of_input.end();
+}
+
+void BPM_PORT_GRAPH::index_inputs_by_atom() const
+{
+    const INPUT_ENTRY none = m_port_of_input.end();
+    const int atoms = m_port_of_input.empty() ? 0 : std::max(m_port_of_input.rbegin()->first.atom_id + 1, 0);
+    std::vector<INPUT_ENTRY>& firsts = m_inputs_by_atom.emplace(atoms, none);
+    for (auto entry = m_port_of_input.lower_bound({0, k_least_field, k_least_field}); entry != none; ++entry) {
+        if (INPUT_ENTRY& first = firsts[entry->first.atom_id]; first == none)
+            first = entry;
     }
 }
 
@@ -339,6 +367,7 @@ void BPM_PORT_GRAPH::set_port(const CDB_ATOM_ITERM& input, int port)
     m_derived_from.reset();
     const BPM_TERMINAL terminal = key_of(input);
     m_hand_inputs[terminal] = port;
+    m_inputs_by_atom.reset();
     if (port == BPM_OPEN)
         m_port_of_input.erase(terminal);
     else
@@ -392,6 +421,7 @@ void BPM_PORT_GRAPH::exclude(int port)
     set_parent(port, BPM_OPEN);
     release(port);
     excluded.is_excluded = true;
+    m_inputs_by_atom.reset();
     for (auto* terminals : {&m_port_of_input, &m_port_of_output})
         std::erase_if(*terminals, [port](const auto& entry) { return entry.second == port; });
 }
@@ -423,9 +453,9 @@ void BPM_PORT_GRAPH::replace_driver(const CDB_ATOM_OTERM& old_output, const CDB_
 void BPM_PORT_GRAPH::forget_terminals(const CDB_ATOM_NODE& atom)
 {
     m_derived_from.reset();
-    constexpr int k_lowest = std::numeric_limits<int>::min();
-    const BPM_TERMINAL first{atom.get_id(), k_lowest, k_lowest};
-    const BPM_TERMINAL after{atom.get_id() + 1, k_lowest, k_lowest};
+    const BPM_TERMINAL first{atom.get_id(), k_least_field, k_least_field};
+    const BPM_TERMINAL after{atom.get_id() + 1, k_least_field, k_least_field};
+    m_inputs_by_atom.reset();
     for (auto* terminals : {&m_port_of_input, &m_port_of_output, &m_hand_inputs, &m_hand_sources})
         terminals->erase(terminals->lower_bound(first), terminals->lower_bound(after));
 }

@@ -28,7 +28,7 @@ public:
     }
     int get_port(const CDB_ATOM_ITERM& input) const;
     int get_port(const CDB_ATOM_OTERM& output) const;
-    /// get_port() of each input of the atom, in the order of its inputs, with one search for the atom's.
+    /// get_port() of each input of the atom, in the order of its inputs, found by the atom's id.
     void get_ports(const CDB_ATOM_NODE& atom, std::vector<int>* ports) const;
     int get_pin_port(std::uint32_t name_id) const;
     /// The terminals on the port, by their keys in ascending order.
@@ -57,6 +57,7 @@ public:
     {
         archive(m_ports, m_port_by_key, m_port_of_input, m_port_of_output, m_hand_inputs, m_hand_sources,
                 m_hand_parents, m_fitted_signatures);
+        m_inputs_by_atom.reset();
     }
 
 private:
@@ -83,6 +84,10 @@ private:
     int reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition);
     void apply_hand_edits(const CDB_ATOM_NETLIST& netlist);
     void keep_sources(const CDB_ATOM_NETLIST& netlist, const std::map<BPM_TERMINAL, int>& previous);
+    using INPUT_ENTRY = std::map<BPM_TERMINAL, int>::const_iterator;
+    /// The first of the atom's terminals in m_port_of_input; its end where the atom has none.
+    INPUT_ENTRY first_input_of(int atom_id) const;
+    void index_inputs_by_atom() const;
     void link_fanouts();
     void set_statuses();
     SIGNATURE signature_of(int port) const;
@@ -109,4 +114,7 @@ private:
     std::optional<WAY> m_last_way;
     // Not saved: a graph read from a file is derived again.
     std::optional<DERIVATION> m_derived_from;
+    // first_input_of() of each atom id up to the last atom in m_port_of_input, made when first asked for since the
+    // table last changed: the reports ask for the ports of every atom's inputs, and most atoms have none. Not saved.
+    mutable std::optional<std::vector<INPUT_ENTRY>> m_inputs_by_atom;
 };
