@@ -387,6 +387,9 @@ TEST(ConnectionRecords, AreVisitedInTheOrderOfTheirAtomsNames)
         for (const char* cell : {"lut", "reg", "lut1", "rom"})
             names.push_back("block:b" + std::to_string(unit % 3) + "|unit:u" + std::to_string(unit) + "|" + cell +
                             std::to_string(unit * 37 % 101));
+    // More names that differ in their first bytes than a run is dealt out by, beside the long run of "block:b".
+    for (int pin = 0; pin < 300; ++pin)
+        names.push_back("p" + std::to_string(pin * 7919 % 1000));
     AMM_CONNECTION_RECORDS records;
     // Made in an order unlike that of the names, each with its bit as the count of the names made before it.
     for (std::size_t made = 0; made < names.size(); ++made) {

@@ -3,7 +3,9 @@
 #include "platform/base/internal_error.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <numeric>
 #include <span>
 #include <string_view>
 #include <tuple>
@@ -51,6 +53,102 @@ struct KEYED {
     ITEM item;
 };
 
+// A run of items is dealt out by its keys, in place of a sort, when it holds at most this many distinct keys and at
+// least this many items.
+constexpr std::size_t k_most_keys_to_deal = 256;
+constexpr std::size_t k_least_items_to_deal = 64;
+
+// The distinct keys of a run, numbered in the order in which they come, found by an open table of twice as many slots.
+class DISTINCT_KEYS {
+public:
+    static constexpr std::size_t k_too_many = k_most_keys_to_deal;
+
+    /// The key's number; k_too_many where it would be one more than k_most_keys_to_deal.
+    std::size_t number_of(std::uint64_t key)
+    {
+        std::size_t slot = static_cast<std::size_t>(key * k_hash_factor >> (k_bits_per_word - k_slot_bits));
+        for (; m_slots[slot] != k_empty_slot; slot = (slot + 1) % k_slots) {
+            if (m_keys[m_slots[slot]] == key)
+                return m_slots[slot];
+        }
+        if (m_count == k_most_keys_to_deal)
+            return k_too_many;
+        m_keys[m_count] = key;
+        m_slots[slot] = static_cast<std::uint16_t>(m_count);
+        return m_count++;
+    }
+
+    std::size_t size() const { return m_count; }
+    std::uint64_t key(std::size_t number) const { return m_keys[number]; }
+
+private:
+    static constexpr int k_slot_bits = 9;
+    static constexpr std::size_t k_slots = std::size_t{1} << k_slot_bits;
+    static_assert(k_slots >= 2 * k_most_keys_to_deal);
+    static constexpr int k_bits_per_word = 64;
+    static constexpr std::uint64_t k_hash_factor = 0x9E3779B97F4A7C15; // 2^64 over the golden ratio
+    static constexpr std::uint16_t k_empty_slot = UINT16_MAX;
+
+    std::array<std::uint64_t, k_most_keys_to_deal> m_keys{};
+    std::array<std::uint16_t, k_slots> m_slots = filled_slots();
+    std::size_t m_count = 0;
+
+    static std::array<std::uint16_t, k_slots> filled_slots()
+    {
+        std::array<std::uint16_t, k_slots> slots{};
+        slots.fill(k_empty_slot);
+        return slots;
+    }
+};
+
+// Puts the items in the order of their keys by finding the distinct keys, then moving each item to its key's share of
+// the run, which reads each item twice where a sort reads it many times: the names of a netlist's atoms, seven bytes
+// at a time, mostly fall into a few partitions, instances or pins. Answers false, leaving the items as they were, where
+// the keys are more than a few. Items of one key stay in no particular order.
+template <class ITEM>
+bool deal_by_few_keys(std::span<KEYED<ITEM>> items)
+{
+    DISTINCT_KEYS keys;
+    std::array<std::size_t, k_most_keys_to_deal> counts{};
+    std::vector<std::uint8_t> number_of_item(items.size());
+    static_assert(k_most_keys_to_deal <= std::size_t{UINT8_MAX} + 1);
+    std::size_t last = DISTINCT_KEYS::k_too_many; // items of one key mostly follow one another
+    for (std::size_t place = 0; place < items.size(); ++place) {
+        const std::uint64_t key = items[place].key;
+        if (last == DISTINCT_KEYS::k_too_many || keys.key(last) != key) {
+            last = keys.number_of(key);
+            if (last == DISTINCT_KEYS::k_too_many)
+                return false;
+        }
+        ++counts[last];
+        number_of_item[place] = static_cast<std::uint8_t>(last);
+    }
+
+    std::array<std::uint8_t, k_most_keys_to_deal> by_key{};
+    const auto numbers = std::span(by_key).first(keys.size());
+    std::iota(numbers.begin(), numbers.end(), std::uint8_t{0});
+    std::ranges::sort(numbers, [&](std::uint8_t left, std::uint8_t right) { return keys.key(left) < keys.key(right); });
+    std::array<std::size_t, k_most_keys_to_deal> next_place{};
+    std::size_t share_start = 0;
+    for (const std::uint8_t number : numbers) {
+        next_place[number] = share_start;
+        share_start += counts[number];
+    }
+    std::vector<KEYED<ITEM>> dealt(items.size());
+    for (std::size_t place = 0; place < items.size(); ++place)
+        dealt[next_place[number_of_item[place]]++] = items[place];
+    std::ranges::copy(dealt, items.begin());
+    return true;
+}
+
+template <class ITEM>
+void sort_by_key(std::span<KEYED<ITEM>> items)
+{
+    if (items.size() >= k_least_items_to_deal && deal_by_few_keys(items))
+        return;
+    std::ranges::sort(items, [](const KEYED<ITEM>& left, const KEYED<ITEM>& right) { return left.key < right.key; });
+}
+
 // Puts the items in the order of their names, all of which begin with the same `depth` bytes. The names of a
 // netlist's atoms share long paths of hierarchy, which each comparison of two whole names reads again: the items are
 // sorted by the next seven bytes of their names, read once for each item as one word, and each run of them whose names
@@ -62,8 +160,7 @@ void sort_from_depth(std::span<KEYED<ITEM>> items, std::size_t depth, const NAME
         keyed.key = key_at(name_of(keyed.item), depth);
     const auto same_key = [&](const KEYED<ITEM>& keyed) { return keyed.key == items.front().key; };
     if (!std::ranges::all_of(items, same_key))
-        std::ranges::sort(items,
-                          [](const KEYED<ITEM>& left, const KEYED<ITEM>& right) { return left.key < right.key; });
+        sort_by_key(items);
     for (std::size_t first = 0; first < items.size();) {
         std::size_t end = first + 1;
         while (end < items.size() && items[end].key == items[first].key)
