@@ -215,9 +215,13 @@ TEST(RapidRecompileDatabase, AWriteThatFailsIsReported)
     ASSERT_TRUE(db.load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
     EXPECT_FALSE(db.load_rcf());
     // A folder where the chip entry's file belongs cannot be replaced by the file.
-    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_FITTER_RR_CURRENT, "cdb")));
+    const std::string chip = ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_FITTER_RR_CURRENT, "cdb");
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(chip));
     CAPTURED_MESSAGES messages;
     EXPECT_FALSE(db.write(DBM_TYPE_FITTER_RR_CURRENT));
+    EXPECT_THAT(messages.text(), testing::HasSubstr(chip));
+    // The name tree, written after it, is not put in place either.
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(ZTK_DB_UTIL::get_hdb_filename(design.core(), DBM_TYPE_FITTER_RR_CURRENT)));
     EXPECT_TRUE(db.write(DBM_TYPE_MAP));
 }
 

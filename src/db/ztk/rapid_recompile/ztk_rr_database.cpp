@@ -6,10 +6,12 @@
 #include "db/ztk/ztk_debug.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/base/file_replacement.h"
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_partition.h"
@@ -255,6 +257,9 @@ bool ZTK_RR_DATABASE::write(const char* stage)
     INTERNAL_ASSERT_TEXT(m_chip != nullptr, "m_chip");
     INTERNAL_ASSERT_TEXT(m_cap != nullptr, "m_cap");
     ztk_debug_print("Write RR database for partition %d %s", m_partition->get_id(), m_partition->get_name().c_str());
+    // Nothing reads the stage's files before they are all written, so the disk takes their flushes together. They
+    // take their places in the order of their writes; from the first that cannot be written on, the old files stay.
+    FIO_FLUSH_GROUP flushes;
     bool is_written = ZTK_DB_UTIL::write_cdb(m_partition, stage, m_chip);
     is_written = ZTK_DB_UTIL::write_hdb(m_partition, stage, m_cap) && is_written;
 
@@ -265,7 +270,8 @@ bool ZTK_RR_DATABASE::write(const char* stage)
         is_written = RCF_DB_MANAGER::copy_pdb(m_rcf_file, base_name) && is_written;
     if (m_amm)
         is_written = m_amm->save_to_disk(base_name) && is_written;
-    return is_written;
+    const bool is_placed = pdb_try([&] { pdb_finish_writes(flushes); });
+    return is_placed && is_written;
 }
 
 bool ZTK_RR_DATABASE::open_cap_inst()
