@@ -23,7 +23,9 @@
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -624,8 +626,43 @@ namespace {
 // of its own, which waits for the disk and does nothing else.
 constexpr std::size_t k_most_flushes_at_once = 16;
 
-// The groups open on this thread, innermost last.
-thread_local FIO_FLUSH_GROUP* t_open_group = nullptr;
+// The innermost group open on each thread that has one; each group holds the one that it was opened within. A table
+// rather than a thread-local variable: this library is loaded with its tool at run time, which makes the storage of a
+// thread-local variable dynamic, and the leak checker of the sanitizer build reads the bounds of that storage wrongly
+// and crashes at the process's exit.
+class OPEN_GROUPS {
+public:
+    static OPEN_GROUPS& get()
+    {
+        static OPEN_GROUPS& s_groups = *new OPEN_GROUPS;
+        return s_groups;
+    }
+
+    FIO_FLUSH_GROUP* innermost() const
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto group = m_innermost.find(std::this_thread::get_id());
+        return group == m_innermost.end() ? nullptr : group->second;
+    }
+
+    /// Makes `group` the innermost on this thread, none when null, and answers the one that was.
+    FIO_FLUSH_GROUP* exchange(FIO_FLUSH_GROUP* group)
+    {
+        const std::lock_guard lock(m_mutex);
+        const std::thread::id thread = std::this_thread::get_id();
+        const auto found = m_innermost.find(thread);
+        FIO_FLUSH_GROUP* const was = found == m_innermost.end() ? nullptr : found->second;
+        if (group)
+            m_innermost.insert_or_assign(thread, group);
+        else if (found != m_innermost.end())
+            m_innermost.erase(found);
+        return was;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_map<std::thread::id, FIO_FLUSH_GROUP*> m_innermost;
+};
 
 int flush_and_close(int file, FIO_DURABILITY durability)
 {
@@ -651,7 +688,7 @@ std::future<int> start_flush(int file, FIO_DURABILITY durability)
 
 } // namespace
 
-FIO_FLUSH_GROUP::FIO_FLUSH_GROUP() : m_outer(std::exchange(t_open_group, this)) {}
+FIO_FLUSH_GROUP::FIO_FLUSH_GROUP() : m_outer(OPEN_GROUPS::get().exchange(this)) {}
 
 FIO_FLUSH_GROUP::~FIO_FLUSH_GROUP()
 {
@@ -665,7 +702,7 @@ FIO_FLUSH_GROUP::~FIO_FLUSH_GROUP()
 
 FIO_FLUSH_GROUP* FIO_FLUSH_GROUP::open_on_this_thread()
 {
-    return t_open_group;
+    return OPEN_GROUPS::get().innermost();
 }
 
 // Files that were committed after this group was opened on the thread joined it, so a group closes last in first out.
@@ -673,8 +710,8 @@ void FIO_FLUSH_GROUP::close()
 {
     if (!std::exchange(m_is_open, false))
         return;
-    INTERNAL_ASSERT(t_open_group == this);
-    t_open_group = m_outer;
+    INTERNAL_ASSERT(OPEN_GROUPS::get().innermost() == this);
+    OPEN_GROUPS::get().exchange(m_outer);
 }
 
 void FIO_FLUSH_GROUP::wait_for_flush(MEMBER& member)
