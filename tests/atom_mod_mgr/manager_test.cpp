@@ -9,6 +9,9 @@
 #include "platform/project/hdb_short_paths.h"
 #include "support/compile/test_compile.h"
 
+#include <algorithm>
+#include <numeric>
+
 using testing::ElementsAre;
 
 namespace {
@@ -402,6 +405,43 @@ TEST(ConnectionRecords, AreVisitedInTheOrderOfTheirAtomsNames)
         [&](std::string_view atom_name, int, int, const AMM_ITERM_INFO&) { visited.emplace_back(atom_name); });
     std::ranges::sort(names);
     EXPECT_EQ(visited, names);
+}
+
+// An atom is found by its name whether it is asked for in the order in which the atoms were made, the other way, or
+// skipping some.
+TEST(ConnectionRecords, AreFoundInAnyOrderOfAsking)
+{
+    constexpr int k_atoms = 100;
+    const auto name_of = [](int atom) { return "top|unit:u" + std::to_string(atom) + "|reg"; };
+    const auto order_of = [](std::vector<int> atoms, bool reversed, int step) {
+        if (reversed)
+            std::ranges::reverse(atoms);
+        std::vector<int> asked;
+        for (std::size_t place = 0; place < atoms.size(); place += step)
+            asked.push_back(atoms[place]);
+        return asked;
+    };
+    std::vector<int> made(k_atoms);
+    std::iota(made.begin(), made.end(), 0);
+    const struct {
+        bool reversed;
+        int step;
+    } orders[] = {{false, 1}, {true, 1}, {false, 2}, {true, 3}};
+    for (const auto& order : orders) {
+        AMM_CONNECTION_RECORDS records;
+        for (const int atom : made)
+            for (int bit = 0; bit < 2; ++bit)
+                records.find_or_add({name_of(atom), 0, bit}).record.slack = atom * 2 + bit;
+        for (const int atom : order_of(made, order.reversed, order.step))
+            for (int bit = 0; bit < 2; ++bit) {
+                const AMM_ITERM_INFO* found = records.find({name_of(atom), 0, bit});
+                ASSERT_TRUE(found) << atom;
+                EXPECT_EQ(found->slack, atom * 2 + bit);
+                EXPECT_FALSE(records.find_or_add({name_of(atom), 0, bit}).is_new);
+            }
+        EXPECT_EQ(records.find({name_of(k_atoms), 0, 0}), nullptr);
+        EXPECT_EQ(records.size(), std::size_t{2 * k_atoms});
+    }
 }
 
 } // namespace

@@ -196,10 +196,19 @@ std::size_t AMM_CONNECTION_RECORDS::find_slot(std::string_view atom_name, std::s
     return slot;
 }
 
+std::uint32_t AMM_CONNECTION_RECORDS::find_near_last_atom(std::string_view atom_name) const
+{
+    if (is_atom_at(m_last_atom, atom_name))
+        return m_last_atom;
+    // With no atom asked for yet, the one after it is the first.
+    const std::uint32_t next = m_last_atom + 1;
+    return is_atom_at(next, atom_name) ? next : k_no_atom;
+}
+
 std::uint32_t AMM_CONNECTION_RECORDS::find_atom(std::string_view atom_name)
 {
-    if (is_last_atom(atom_name))
-        return m_last_atom;
+    if (const std::uint32_t near = find_near_last_atom(atom_name); near != k_no_atom)
+        return m_last_atom = near;
     if (m_atoms.empty())
         return k_no_atom;
     const std::uint32_t atom = m_slots[find_slot(atom_name, hash_of(atom_name))];
@@ -211,8 +220,8 @@ std::uint32_t AMM_CONNECTION_RECORDS::find_atom(std::string_view atom_name)
 // A new atom goes at the end of the atoms, and its name at the end of the text.
 std::uint32_t AMM_CONNECTION_RECORDS::find_or_add_atom(std::string_view atom_name)
 {
-    if (is_last_atom(atom_name))
-        return m_last_atom;
+    if (const std::uint32_t near = find_near_last_atom(atom_name); near != k_no_atom)
+        return m_last_atom = near;
     if ((m_atoms.size() + 1) * k_fullness_denominator > m_slots.size() * k_fullness_numerator)
         grow_slots();
     const std::size_t hash = hash_of(atom_name);
