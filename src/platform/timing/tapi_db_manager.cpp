@@ -99,37 +99,39 @@ void TAPI_TIMING_MANAGER::annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE so
     }
 }
 
+// An annotation that does not start afresh gives every input a delay again, in the order in which the sorted delays
+// came: the next after the one found last is tried first. One that starts afresh gives them in the order of their keys,
+// each after every delay so far, which no search of the sorted delays would find.
 void TAPI_TIMING_MANAGER::add_iterm_delay(const CDB_ATOM_ITERM* iterm)
 {
     const ITERM_KEY key = key_of(iterm);
-    if (ITERM_DELAY* sorted = find_sorted_iterm_delay(key)) {
-        sorted->second = iterm->get_delay(); // what appending it and keeping the last of the input would leave
+    const int delay = iterm->get_delay();
+    if (m_next_sorted_iterm_delay < m_sorted_iterm_delays && m_iterm_delays[m_next_sorted_iterm_delay].first == key) {
+        m_iterm_delays[m_next_sorted_iterm_delay++].second = delay;
         return;
     }
     const bool stays_sorted =
         m_sorted_iterm_delays == m_iterm_delays.size() && (m_iterm_delays.empty() || m_iterm_delays.back().first < key);
-    m_iterm_delays.emplace_back(key, iterm->get_delay());
+    if (!stays_sorted)
+        if (ITERM_DELAY* sorted = find_sorted_iterm_delay(key)) {
+            sorted->second = delay; // what appending it and keeping the last of the input would leave
+            return;
+        }
+    m_iterm_delays.emplace_back(key, delay);
     if (stays_sorted)
         m_sorted_iterm_delays = m_iterm_delays.size();
     else if (m_iterm_delays.size() - m_sorted_iterm_delays > m_sorted_iterm_delays)
         compact_iterm_delays();
 }
 
-// An annotation that does not start afresh gives every input a delay again, in the order in which the sorted delays
-// came: the next after the one found last is tried before the sorted ones are searched.
 TAPI_TIMING_MANAGER::ITERM_DELAY* TAPI_TIMING_MANAGER::find_sorted_iterm_delay(const ITERM_KEY& key)
 {
     const auto sorted = std::span(m_iterm_delays).first(m_sorted_iterm_delays);
-    if (sorted.empty() || key > sorted.back().first)
+    const auto place = std::ranges::lower_bound(sorted, key, std::less<>(), &ITERM_DELAY::first);
+    if (place == sorted.end() || place->first != key)
         return nullptr;
-    std::size_t place = m_next_sorted_iterm_delay;
-    if (place >= sorted.size() || sorted[place].first != key)
-        place = static_cast<std::size_t>(std::ranges::lower_bound(sorted, key, std::less<>(), &ITERM_DELAY::first) -
-                                         sorted.begin());
-    if (place == sorted.size() || sorted[place].first != key)
-        return nullptr;
-    m_next_sorted_iterm_delay = place + 1;
-    return &sorted[place];
+    m_next_sorted_iterm_delay = static_cast<std::size_t>(place - sorted.begin()) + 1;
+    return &*place;
 }
 
 void TAPI_TIMING_MANAGER::compact_iterm_delays() const
