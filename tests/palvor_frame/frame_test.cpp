@@ -7,6 +7,8 @@
 #include "support/base/test_support.h"
 #include "support/compile/test_compile.h"
 
+#include <memory>
+
 namespace {
 
 struct TOOL_CASE {
@@ -98,6 +100,21 @@ TEST(Frame, NoUsageRecordIsWrittenWithoutTheSwitch)
     run.set_cap(TEST_COMPILE::REVISION);
     EXPECT_TRUE(run.run());
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists("db/top.asm.usage"));
+}
+
+// An object that a run is done with ends with its last owner, unless the process ends after the run: it then lives
+// until the process ends, as the facade does.
+TEST(Frame, ADiscardedObjectOutlivesItsOwnersOnlyWhereTheProcessEndsAfterTheRun)
+{
+    for (const bool process_ends_after_run : {false, true}) {
+        ZCU_FRAMEWORK framework(FSTR_EXE_SYNTHESIS);
+        if (process_ends_after_run)
+            framework.set_process_ends_after_run();
+        auto object = std::make_shared<int>(1);
+        const std::weak_ptr<int> watched = object;
+        framework.discard(std::move(object));
+        EXPECT_EQ(!watched.expired(), process_ends_after_run) << process_ends_after_run;
+    }
 }
 
 } // namespace

@@ -163,17 +163,20 @@ private:
             project_info.get_effective_incremental_compilation_mode() != IDU_COMPILATION_MODE_FULL)
             return true;
 
-        const std::unique_ptr<BPM_BOUNDARY_PORT_MANAGER, void (*)(BPM_BOUNDARY_PORT_MANAGER*)> partitions(
+        const std::shared_ptr<BPM_BOUNDARY_PORT_MANAGER> partitions(
             DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_factory)(get_facade()),
             DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete));
         partitions->initialize();
-        return pdb_try([&] {
+        const bool written = pdb_try([&] {
             const std::string netlist = dbm_get_segment_file(get_cap(), DBM_TYPE_MAP, DBM_SEGMENT::NETLIST);
             const std::string before_merge = dbm_get_segment_file(get_cap(), DBM_TYPE_MAP_BB, DBM_SEGMENT::NETLIST);
             if (!FIO_FILE_SYSTEM::share(netlist, before_merge))
                 throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", netlist, before_merge));
             partitions->write_bp_info(get_cap(), DBM_TYPE_MAP);
         });
+        // The ports of every connection that crosses a boundary, which the run no longer reads.
+        discard(partitions);
+        return written;
     }
 
     bool m_report_write_failed = false;

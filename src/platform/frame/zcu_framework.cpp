@@ -18,6 +18,8 @@
 #include "platform/report/rdb_texts.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,20 @@ bool fail_with(std::string error)
 {
     msg_post_error(std::move(error));
     return false;
+}
+
+// What a process that ends after its run keeps rather than frees. It stays reachable from here, so that a leak checker
+// does not report it, and is never destroyed, because static destructors run in no order that it could rely on.
+struct KEPT_UNTIL_EXIT {
+    std::vector<std::unique_ptr<CMP_FACADE>> facades;
+    std::vector<std::shared_ptr<DEV_DEVICE>> devices;
+    std::vector<std::shared_ptr<const void>> objects;
+};
+
+KEPT_UNTIL_EXIT& kept_until_exit()
+{
+    static auto* s_kept = new KEPT_UNTIL_EXIT;
+    return *s_kept;
 }
 
 } // namespace
@@ -195,16 +211,15 @@ void ZCU_FRAMEWORK::discard_facade_and_device()
         return;
     }
     // Freeing a large design's netlists and device one object at a time costs more than anything else at the end of a
-    // run, only for the process to return the memory anyway. What is kept stays reachable from here, so that a leak
-    // checker does not report it; it is never destroyed, because static destructors run in no order that it could
-    // rely on.
-    struct KEPT_UNTIL_EXIT {
-        std::vector<std::unique_ptr<CMP_FACADE>> facades;
-        std::vector<std::shared_ptr<DEV_DEVICE>> devices;
-    };
-    static auto* s_kept = new KEPT_UNTIL_EXIT;
-    s_kept->facades.push_back(std::move(m_facade));
-    s_kept->devices.push_back(DMGR_UTILITY::release_device());
+    // run, only for the process to return the memory anyway.
+    kept_until_exit().facades.push_back(std::move(m_facade));
+    kept_until_exit().devices.push_back(DMGR_UTILITY::release_device());
+}
+
+void ZCU_FRAMEWORK::discard(std::shared_ptr<const void> object) const
+{
+    if (m_process_ends_after_run)
+        kept_until_exit().objects.push_back(std::move(object));
 }
 
 void ZCU_FRAMEWORK::stop_listening()

@@ -7,6 +7,7 @@
 #include "platform/persist/dbm_transaction.h"
 #include "platform/project/acf_settings.h"
 
+#include <memory>
 #include <optional>
 
 // The task that a tool's report is titled with.
@@ -58,6 +59,9 @@ public:
     // facade with its netlists, and the device, are then dropped without being freed: the process gives all its memory
     // back at once.
     void set_process_ends_after_run() { m_process_ends_after_run = true; }
+    // Ends a run's object with its last owner, or, where the process ends once the run is released, with the process,
+    // as the facade: a large table freed one object at a time only gives back what the process gives back anyway.
+    void discard(std::shared_ptr<const void> object) const;
 
     void setup_exe_info(ZCU_FLOW_ENUM flow) { m_flow = flow; }
     std::string get_task_name() const;
