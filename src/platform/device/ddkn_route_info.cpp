@@ -612,7 +612,8 @@ public:
                 add_source(edge);
     }
 
-    // The edges that lead from `source`. An element asked about has at least one entry.
+    // The edges that lead from `source`. An element asked about has at least one entry. The derivation's walks count
+    // side by side, each the edges into elements of its own, whose entries no other walk writes.
     void count(DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> fanouts)
     {
         const std::uint64_t* const asked = m_asked.data();

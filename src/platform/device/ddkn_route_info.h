@@ -196,7 +196,8 @@ public:
     virtual void visit_edges(DDKN_EDGE_VISITOR& visitor) = 0;
     // As visit_edges, but only the edges into the elements that the visitor needs
     // (DDKN_EDGE_VISITOR::needs_edges_into), in no set order: a caller that asks about some elements of a large die
-    // passes over the edges into the rest.
+    // passes over the edges into the rest. The visitor may be called from several threads at once, each handing the
+    // edges into elements of its own, so that one that keeps what it finds by element needs no lock.
     virtual void visit_edges_into(DDKN_EDGE_VISITOR& visitor) = 0;
     // Whether add_edges would lead an edge from `from` to `to`, told without adding any edge; nothing where only the
     // fan-outs of `from` tell.
@@ -515,7 +516,8 @@ private:
     void add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const;
     void add_deferred_graph_edges() const;
     void visit_edges(DDKN_EDGE_VISITOR& visitor) const;
-    // The graph's own edges, and those still to add into the elements that the visitor needs.
+    // The graph's own edges, and then those still to add into the elements that the visitor needs, which the
+    // derivation may hand from several threads at once (DDKN_DEFERRED_ROUTING::visit_edges_into).
     void visit_edges_into(DDKN_EDGE_VISITOR& visitor) const;
     // Calls visit(source, fan-outs) for each source of a batch, and asks needs(first, count) what the visitor needs.
     template <class VISIT, class NEEDS>

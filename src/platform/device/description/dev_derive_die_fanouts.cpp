@@ -4,7 +4,29 @@
 
 #include "platform/device/description/dev_die_builder.h"
 
+#include <future>
+#include <system_error>
+#include <thread>
+
 namespace dev_die_builder {
+
+namespace {
+
+// The cells that a walk takes at a time: enough that the walks seldom meet at the counter, few enough that they end
+// near one another.
+constexpr std::size_t k_cells_per_chunk = 32;
+// Walks side by side: a few, as each is short and the machine may be busy; a small die is walked by the calling thread
+// alone, sooner than a thread would start.
+constexpr std::size_t k_most_walks = 4;
+constexpr std::size_t k_cells_per_walk = 128;
+
+std::size_t count_walks(std::size_t cells)
+{
+    const std::size_t processors = std::max<std::size_t>(std::thread::hardware_concurrency(), 1);
+    return std::clamp<std::size_t>(cells / k_cells_per_walk, 1, std::min(k_most_walks, processors));
+}
+
+} // namespace
 
 // The cell whose wires or output buffers include the element; nothing for any other element.
 std::optional<std::size_t> DIE_BUILDER::cell_dealing_from(DEV_GLOBAL_ID gid) const
@@ -265,15 +287,54 @@ void DIE_BUILDER::visit_edges(DDKN_EDGE_VISITOR& visitor)
 // Only a dealer's elements have edges dealt into them. Those into an element are found from the runs of sources that
 // deal from its dealer, rather than by dealing: a dealer deals each of its elements once in each round of its size, at
 // a place in the round that the round's number tells, and the run that deals then gives the source.
+// A cell's dealers are its own, so the walks of several threads, each taking the next chunk of cells, hand the visitor
+// the edges into elements of their own: the cells' runs of a large die take tens of milliseconds to list and walk.
 void DIE_BUILDER::visit_edges_into(DDKN_EDGE_VISITOR& visitor)
 {
     INTERNAL_ASSERT(m_fixed_edges_added && !m_collecting);
     if (m_first_kind_tap.empty())
         list_kind_taps();
-    EDGE_BATCH batch(visitor);
-    for (std::size_t index = 0; index < m_cells.size(); ++index)
-        hand_edges_into(index, batch);
-    batch.hand_over();
+    std::vector<std::unique_ptr<CELL_WALK>> walks;
+    for (std::size_t walk = 0; walk < count_walks(m_cells.size()); ++walk)
+        walks.push_back(std::make_unique<CELL_WALK>(visitor, most_dealing_runs()));
+    std::atomic<std::size_t> next_chunk = 0;
+    std::vector<std::future<void>> others;
+    for (std::size_t walk = 1; walk < walks.size(); ++walk) {
+        try {
+            others.push_back(std::async(std::launch::async, [this, &next_chunk, &walk = *walks[walk]] {
+                hand_edges_into_chunks(next_chunk, walk);
+            }));
+        } catch (const std::system_error&) { // without a thread to spare, the walks so far take every cell
+            break;
+        }
+    }
+    hand_edges_into_chunks(next_chunk, *walks.front());
+    for (std::future<void>& walk : others)
+        walk.get();
+}
+
+// Each of the four headings deals at most once for each kind of wire at each step, and once from the output buffers;
+// the input lines take the output buffers of the two cells beside.
+std::size_t DIE_BUILDER::most_dealing_runs() const
+{
+    constexpr std::size_t k_cells_beside = 2;
+    return k_num_headings * (static_cast<std::size_t>(m_reach) * m_description.wires.size() + 1) + k_cells_beside;
+}
+
+CELL_WALK::CELL_WALK(DDKN_EDGE_VISITOR& visitor, std::size_t most_runs) : batch(visitor)
+{
+    for (std::vector<DEALING_RUN>& dealer_runs : runs)
+        dealer_runs.reserve(most_runs);
+}
+
+void DIE_BUILDER::hand_edges_into_chunks(std::atomic<std::size_t>& next, CELL_WALK& walk) const
+{
+    const std::size_t cells = m_cells.size();
+    for (std::size_t first = next.fetch_add(k_cells_per_chunk, std::memory_order_relaxed); first < cells;
+         first = next.fetch_add(k_cells_per_chunk, std::memory_order_relaxed))
+        for (std::size_t cell = first; cell < std::min(first + k_cells_per_chunk, cells); ++cell)
+            hand_edges_into(cell, walk.runs, walk.batch);
+    walk.batch.hand_over();
 }
 
 // As connect_wires deals: a kind's tracks tap the cells from their first tap to their end, and go straight on at it.
@@ -299,7 +360,7 @@ void DIE_BUILDER::list_kind_taps()
     m_first_kind_tap.push_back(static_cast<std::uint32_t>(m_kind_taps.size()));
 }
 
-void DIE_BUILDER::hand_edges_into(std::size_t cell, EDGE_BATCH& batch)
+void DIE_BUILDER::hand_edges_into(std::size_t cell, DEALING_RUNS& runs, EDGE_BATCH& batch) const
 {
     std::array<bool, k_num_dealers> needed{};
     for (int number = 0; number < k_num_dealers; ++number) {
@@ -308,10 +369,10 @@ void DIE_BUILDER::hand_edges_into(std::size_t cell, EDGE_BATCH& batch)
     }
     if (std::ranges::none_of(needed, std::identity()))
         return;
-    list_dealing_runs(cell, needed);
+    list_dealing_runs(cell, needed, runs);
     for (int number = 0; number < k_num_dealers; ++number)
         if (needed[number])
-            hand_edges_into(m_cells[cell].dealer(number), m_dealing_runs[number], batch);
+            hand_edges_into(m_cells[cell].dealer(number), runs[number], batch);
 }
 
 template <typename NEEDS, typename TAKE>
@@ -354,11 +415,12 @@ void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_
 // column, whose wires head up; those after it in its column, the nearest first, whose wires head down; and those after
 // it in its row. The output buffers deal after every wire: those of the cell from its wires, those of the cells beside
 // it in the row from its input lines.
-void DIE_BUILDER::list_dealing_runs(std::size_t cell, const std::array<bool, k_num_dealers>& needed)
+void DIE_BUILDER::list_dealing_runs(std::size_t cell, const std::array<bool, k_num_dealers>& needed,
+                                    DEALING_RUNS& runs) const
 {
     constexpr std::array<int, k_num_headings> k_towards_later_cells = {0, 1, 3, 2};
-    for (std::vector<DEALING_RUN>& runs : m_dealing_runs)
-        runs.clear();
+    for (std::vector<DEALING_RUN>& dealer_runs : runs)
+        dealer_runs.clear();
     const int x = static_cast<int>(cell / m_ny), y = static_cast<int>(cell % m_ny);
     const CELL& here = m_cells[cell];
     for (const int heading : k_towards_later_cells) {
@@ -386,46 +448,47 @@ void DIE_BUILDER::list_dealing_runs(std::size_t cell, const std::array<bool, k_n
             for (const KIND_TAP& kind : kinds) {
                 const DEV_GLOBAL_ID first = wires[kind.first_track];
                 if (kind.taps && needed[lines])
-                    add_dealing_run(lines, kind.tracks, here.input_lines.count_dealt(k_lines_per_tap), first, nullptr,
-                                    from_cell);
+                    add_dealing_run(runs, lines, kind.tracks, here.input_lines.count_dealt(k_lines_per_tap), first,
+                                    nullptr, from_cell);
                 for (const int turned : {left, right})
                     if (kind.taps && needed[turned])
-                        add_dealing_run(turned, kind.tracks, here.wires[turned].count_dealt(k_wires_per_turn), first,
-                                        nullptr, from_cell);
+                        add_dealing_run(runs, turned, kind.tracks, here.wires[turned].count_dealt(k_wires_per_turn),
+                                        first, nullptr, from_cell);
                 if (kind.ends && needed[heading])
-                    add_dealing_run(heading, kind.tracks, here.wires[heading].count_dealt(k_wires_straight_on), first,
-                                    nullptr, from_cell);
+                    add_dealing_run(runs, heading, kind.tracks, here.wires[heading].count_dealt(k_wires_straight_on),
+                                    first, nullptr, from_cell);
             }
         }
     }
     for (int heading = 0; heading < k_num_headings; ++heading)
         if (needed[heading])
-            add_dealing_run(heading, here.outputs.size(), here.wires[heading].count_dealt(k_wires_per_output),
+            add_dealing_run(runs, heading, here.outputs.size(), here.wires[heading].count_dealt(k_wires_per_output),
                             DEV_ILLEGAL_GLOBAL_ID, &here.outputs, cell);
     if (!needed[k_input_lines])
         return;
     for (const int neighbour : {x - 1, x + 1}) {
         if (is_on_grid(neighbour, y)) {
             const std::size_t beside = cell_index(neighbour, y);
-            add_dealing_run(k_input_lines, m_cells[beside].outputs.size(), here.input_lines.count_dealt(k_direct_links),
-                            DEV_ILLEGAL_GLOBAL_ID, &m_cells[beside].outputs, beside);
+            add_dealing_run(runs, k_input_lines, m_cells[beside].outputs.size(),
+                            here.input_lines.count_dealt(k_direct_links), DEV_ILLEGAL_GLOBAL_ID,
+                            &m_cells[beside].outputs, beside);
         }
     }
 }
 
-void DIE_BUILDER::add_dealing_run(int dealer, std::uint64_t sources, std::uint64_t each, DEV_GLOBAL_ID first_wire,
-                                  const GIDS* outputs, std::size_t from_cell)
+void DIE_BUILDER::add_dealing_run(DEALING_RUNS& runs, int dealer, std::uint64_t sources, std::uint64_t each,
+                                  DEV_GLOBAL_ID first_wire, const GIDS* outputs, std::size_t from_cell) const
 {
     if (sources == 0 || each == 0)
         return;
-    std::vector<DEALING_RUN>& runs = m_dealing_runs[dealer];
-    const std::uint64_t first = runs.empty() ? 0 : runs.back().end_dealt;
-    runs.push_back({.first_dealt = first,
-                    .end_dealt = first + sources * each,
-                    .each = each,
-                    .first_wire = first_wire,
-                    .outputs = outputs,
-                    .handed = !m_cell_has_fanouts[from_cell]});
+    std::vector<DEALING_RUN>& dealer_runs = runs[dealer];
+    const std::uint64_t first = dealer_runs.empty() ? 0 : dealer_runs.back().end_dealt;
+    dealer_runs.push_back({.first_dealt = first,
+                           .end_dealt = first + sources * each,
+                           .each = each,
+                           .first_wire = first_wire,
+                           .outputs = outputs,
+                           .handed = !m_cell_has_fanouts[from_cell]});
 }
 
 void DIE_BUILDER::visit_wires(int x, int y)
@@ -717,7 +780,7 @@ void DIE_BUILDER::connect_window(std::size_t window, const GIDS* only)
         return;
     if (m_first_kind_tap.empty())
         list_kind_taps();
-    list_dealing_runs(window, needed);
+    list_dealing_runs(window, needed, m_dealing_runs);
     for (int number = 0; number < k_num_dealers; ++number)
         if (needed[number])
             for_each_edge_into(here.dealer(number), m_dealing_runs[number], needs,

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -246,6 +247,9 @@ struct DEALING_RUN {
     }
 };
 
+// The dealing runs of each dealer of a cell, in the order in which they deal.
+using DEALING_RUNS = std::array<std::vector<DEALING_RUN>, k_num_dealers>;
+
 // The tracks of a kind of wire that deal at the cell so many steps ahead: the first and how many, among the wires of
 // their heading, and whether they tap the cell or only go straight on there, where they end.
 struct KIND_TAP {
@@ -286,6 +290,15 @@ private:
     std::vector<std::uint32_t> m_counts;
     GIDS m_fanouts;
     std::size_t m_size = 0;
+};
+
+// What a walk over the cells, of several side by side, works in. Its room is all taken on the thread that starts the
+// walks: a thread's first allocation would give it a heap of its own, whose first huge page the kernel clears.
+struct CELL_WALK {
+    CELL_WALK(DDKN_EDGE_VISITOR& visitor, std::size_t most_runs);
+
+    DEALING_RUNS runs;
+    EDGE_BATCH batch;
 };
 
 // How many tracks of a cell's wires of one heading tap the cell so many steps ahead, and how many of those end there.
@@ -655,11 +668,16 @@ private:
         const std::size_t key = static_cast<std::size_t>(std::min(room, m_reach)) * (m_reach + 1) + step;
         return std::span(m_kind_taps).subspan(m_first_kind_tap[key], m_first_kind_tap[key + 1] - m_first_kind_tap[key]);
     }
-    void hand_edges_into(std::size_t cell, EDGE_BATCH& batch);
-    // Into m_dealing_runs, of each dealer of the cell that is needed, in the order in which they deal.
-    void list_dealing_runs(std::size_t cell, const std::array<bool, k_num_dealers>& needed);
-    void add_dealing_run(int dealer, std::uint64_t sources, std::uint64_t each, DEV_GLOBAL_ID first_wire,
-                         const GIDS* outputs, std::size_t from_cell);
+    // The cells a chunk at a time, from the one that `next` gives, until it passes the last: each walk of several
+    // side by side takes the next chunk that none has taken.
+    void hand_edges_into_chunks(std::atomic<std::size_t>& next, CELL_WALK& walk) const;
+    // The most dealing runs that list_dealing_runs gives a dealer.
+    std::size_t most_dealing_runs() const;
+    void hand_edges_into(std::size_t cell, DEALING_RUNS& runs, EDGE_BATCH& batch) const;
+    // Into `runs`, of each dealer of the cell that is needed.
+    void list_dealing_runs(std::size_t cell, const std::array<bool, k_num_dealers>& needed, DEALING_RUNS& runs) const;
+    void add_dealing_run(DEALING_RUNS& runs, int dealer, std::uint64_t sources, std::uint64_t each,
+                         DEV_GLOBAL_ID first_wire, const GIDS* outputs, std::size_t from_cell) const;
     void hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, EDGE_BATCH& batch) const;
     // Each edge that the runs deal into an element of the dealer that `needs`, to `take` with its run, as (from, to).
     template <typename NEEDS, typename TAKE>
@@ -788,10 +806,10 @@ private:
     DDKN_EDGE_VISITOR* m_visitor = nullptr;
     bool m_passing_cell = false;
     // The kinds of tracks that deal at each step (kind_taps), listed at the first visit_edges_into, and the dealing
-    // runs of each dealer of the cell whose edges it hands over.
+    // runs of each dealer of the window whose edges are collected.
     std::vector<KIND_TAP> m_kind_taps;
     std::vector<std::uint32_t> m_first_kind_tap; // by the room ahead and the step, as m_tapping, and one past the last
-    std::array<std::vector<DEALING_RUN>, k_num_dealers> m_dealing_runs;
+    DEALING_RUNS m_dealing_runs;
     // While edges are collected rather than added.
     bool m_collecting = false;
     std::vector<FANINS::EDGE> m_collected;
