@@ -370,8 +370,9 @@ private:
 };
 
 // The placement records of a store, as a set's add_placement_record() keeps them: one for each name, in the order in
-// which the names first come, with the last place given. The index views the records' names, which stay where they
-// are, as the records never outgrow the room reserved for them.
+// which the names first come, with the last place given. A record views its name where the walker keeps it, which
+// outlasts the records, rather than holding a copy of its own: an atom's name is longer than a text holds in place, so
+// each copy was a block of the heap to make and to free.
 class PLACEMENT_RECORDS {
 public:
     explicit PLACEMENT_RECORDS(std::size_t most)
@@ -380,20 +381,33 @@ public:
         m_by_name.reserve(most);
     }
 
+    // `name` lasts as long as the records.
     void add(DEV_GLOBAL_ID gid, std::string_view name)
     {
         if (std::size_t* known = m_by_name.find(name)) {
             m_records[*known].gid = gid;
             return;
         }
-        INTERNAL_ASSERT(m_records.size() < m_records.capacity());
-        m_records.push_back({gid, std::string(name)});
-        m_by_name.try_emplace(m_records.back().instance_name, m_records.size() - 1);
+        m_records.push_back({gid, name});
+        m_by_name.try_emplace(name, m_records.size() - 1);
     }
-    const std::vector<RCF_PLACEMENT_RECORD>& records() const { return m_records; }
+
+    // As the set's vector of RCF_PLACEMENT_RECORD is written: its count, then each record's place and name.
+    void save(PDB_SEGMENT_WRITER& archive) const
+    {
+        archive.save_fixed(static_cast<std::uint64_t>(m_records.size()));
+        for (const RECORD& record : m_records) {
+            archive.save_fixed(record.gid);
+            save_text(archive, record.instance_name);
+        }
+    }
 
 private:
-    std::vector<RCF_PLACEMENT_RECORD> m_records;
+    struct RECORD {
+        DEV_GLOBAL_ID gid;
+        std::string_view instance_name;
+    };
+    std::vector<RECORD> m_records;
     GEN_FLAT_MAP<std::string_view, std::size_t> m_by_name;
 };
 
@@ -474,7 +488,8 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
                 if (name_hashes.size() != count || may_repeat_names(std::move(name_hashes)))
                     throw UNLIKE_THE_SET{};
                 // As a set's records and its file name, which a set made in memory has not, are written.
-                writer(placements.records(), std::string());
+                placements.save(writer);
+                save_text(writer, std::string_view());
             });
         });
     } catch (const UNLIKE_THE_SET&) {
