@@ -39,6 +39,31 @@ TEST(FlatMap, FindsEachKeyThroughGrowthAndErasures)
     }
 }
 
+// Objects of one size side by side, whose addresses rise by that size, are found by their mixed addresses.
+TEST(FlatMap, FindsObjectsSideBySideByTheirAddresses)
+{
+    struct OBJECT {
+        char bytes[144];
+    };
+    std::vector<OBJECT> objects(3000);
+    GEN_FLAT_MAP<const OBJECT*, std::size_t, GEN_POINTER_HASH<const OBJECT*>> map;
+    for (std::size_t n = 0; n < objects.size(); ++n)
+        ASSERT_TRUE(map.try_emplace(&objects[n], n));
+    EXPECT_FALSE(map.try_emplace(&objects[5], 0));
+    for (std::size_t n = 0; n < objects.size(); n += 2)
+        ASSERT_TRUE(map.erase(&objects[n]));
+    for (std::size_t n = 0; n < objects.size(); ++n) {
+        const std::size_t* found = map.find(&objects[n]);
+        if (n % 2 == 0) {
+            EXPECT_EQ(found, nullptr) << n;
+        } else {
+            ASSERT_NE(found, nullptr) << n;
+            EXPECT_EQ(*found, n);
+        }
+    }
+    EXPECT_EQ(map.find(nullptr), nullptr);
+}
+
 TEST(FlatMap, AssignsReservesAndClearsByViewsOfTexts)
 {
     const std::string texts[] = {"a", "core|b", "core|b~out", ""};

@@ -15,6 +15,24 @@
 #include <utility>
 #include <vector>
 
+/// A hash of an address for the map's pointer keys. The map takes the top bits of the hash times a constant, which
+/// spreads keys that rise by one; objects of one size that lie side by side rise by that size, and for some sizes the
+/// products of neighbours fall into neighbouring slots, so that the searches of linear probing grow long. The bits of
+/// the address are mixed first (the finaliser of MurmurHash3).
+template <class POINTER>
+struct GEN_POINTER_HASH {
+    std::size_t operator()(POINTER pointer) const
+    {
+        constexpr int k_shift = 33;
+        constexpr std::uint64_t k_first_multiplier = 0xff51afd7ed558ccdULL;
+        constexpr std::uint64_t k_second_multiplier = 0xc4ceb9fe1a85ec53ULL;
+        auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
+        bits = (bits ^ (bits >> k_shift)) * k_first_multiplier;
+        bits = (bits ^ (bits >> k_shift)) * k_second_multiplier;
+        return static_cast<std::size_t>(bits ^ (bits >> k_shift));
+    }
+};
+
 template <class KEY, class VALUE, class HASH = std::hash<KEY>>
 class GEN_FLAT_MAP {
 public:

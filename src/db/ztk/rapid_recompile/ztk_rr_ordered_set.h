@@ -1,9 +1,12 @@
 // A set of pointers that hands its members out in the order in which they came, so that what a run does with them
-// repeats from run to run whatever the addresses of the members. Insertion and removal take constant time.
+// repeats from run to run whatever the addresses of the members. Insertion and removal take constant time. The
+// members' slots are found in a flat table, where a node for each member cost a block of the heap to make and another
+// to free: a run puts tens of thousands of atoms into its sets.
 #pragma once
 
+#include "platform/base/flat_map.h"
+
 #include <cstddef>
-#include <unordered_map>
 #include <vector>
 
 template <class T>
@@ -45,21 +48,21 @@ public:
     /// False when the member was there already.
     bool insert(T member)
     {
-        if (!m_slot_of.emplace(member, m_slots.size()).second)
+        if (!m_slot_of.try_emplace(member, m_slots.size()))
             return false;
         m_slots.push_back(member);
         return true;
     }
     bool erase(T member)
     {
-        const auto slot = m_slot_of.find(member);
-        if (slot == m_slot_of.end())
+        const std::size_t* slot = m_slot_of.find(member);
+        if (!slot)
             return false;
-        m_slots[slot->second] = nullptr;
-        m_slot_of.erase(slot);
+        m_slots[*slot] = nullptr;
+        m_slot_of.erase(member);
         return true;
     }
-    bool contains(T member) const { return m_slot_of.count(member) != 0; }
+    bool contains(T member) const { return m_slot_of.find(member) != nullptr; }
     std::size_t size() const { return m_slot_of.size(); }
     bool empty() const { return m_slot_of.empty(); }
     void clear()
@@ -71,6 +74,6 @@ public:
     const_iterator end() const { return const_iterator(&m_slots, m_slots.size()); }
 
 private:
-    std::unordered_map<T, std::size_t> m_slot_of;
+    GEN_FLAT_MAP<T, std::size_t, GEN_POINTER_HASH<T>> m_slot_of;
     std::vector<T> m_slots; // null where a member was removed
 };
