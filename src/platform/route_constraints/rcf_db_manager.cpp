@@ -381,15 +381,14 @@ public:
         m_by_name.reserve(most);
     }
 
-    // `name` lasts as long as the records.
+    // `name` lasts as long as the records. Nearly every name is new, and is searched for once as it is added.
     void add(DEV_GLOBAL_ID gid, std::string_view name)
     {
-        if (std::size_t* known = m_by_name.find(name)) {
-            m_records[*known].gid = gid;
+        if (m_by_name.try_emplace(name, m_records.size())) {
+            m_records.push_back({gid, name});
             return;
         }
-        m_records.push_back({gid, name});
-        m_by_name.try_emplace(name, m_records.size() - 1);
+        m_records[*m_by_name.find(name)].gid = gid;
     }
 
     // As the set's vector of RCF_PLACEMENT_RECORD is written: its count, then each record's place and name.
@@ -439,7 +438,10 @@ void STREAMED_NET::save(PDB_SEGMENT_WRITER& archive) const
             archive.save_fixed(step.id, step.source_step, step.flags, k_line, k_one_choice, DEV_ELEMENT_INVALID, open,
                                DEV_ILLEGAL_GLOBAL_ID, true);
             save_text(archive, m_walker.name_of(step.input->get_my_node()));
-            save_text(archive, rcf_port_name(step.input));
+            if (const std::string_view port = rcf_port_type_name(step.input); !port.empty())
+                save_text(archive, port);
+            else
+                save_text(archive, rcf_port_name(step.input));
             archive.save_fixed(static_cast<int>(step.input->get_literal_index())); // a choice keeps the bit in an int
         }
     }

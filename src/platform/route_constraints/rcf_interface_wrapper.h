@@ -531,6 +531,9 @@ std::string rcf_resource_name(const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choic
 class CDB_ATOM_ITERM;
 /// The name under which a destination step names the input's port.
 std::string rcf_port_name(const CDB_ATOM_ITERM* input);
+/// The same without a copy, where the port's type has a name of its own, as nearly every type has; empty for a type
+/// without one, which rcf_port_name() names by its number.
+std::string_view rcf_port_type_name(const CDB_ATOM_ITERM* input);
 /// The input of the atom that a destination choice names, by the port's own name, the name of the port that it is used
 /// as or its primitive's name, and by its bit; null when the atom has none.
 CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom,

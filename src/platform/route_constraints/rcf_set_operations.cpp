@@ -600,10 +600,14 @@ bool names_port_type(std::string_view port, DB_INPUT_PORT_TYPE type, const std::
 // The store of a fit's routing names the port of every destination, so the text is taken from the table made once.
 std::string rcf_port_name(const CDB_ATOM_ITERM* input)
 {
-    const DB_INPUT_PORT_TYPE type = input->get_port_type();
-    if (const std::string_view text = made_port_type_text(type); !text.empty())
+    if (const std::string_view text = rcf_port_type_name(input); !text.empty())
         return std::string(text);
-    return id_text(type, k_port_type_prefix);
+    return id_text(input->get_port_type(), k_port_type_prefix);
+}
+
+std::string_view rcf_port_type_name(const CDB_ATOM_ITERM* input)
+{
+    return made_port_type_text(input->get_port_type());
 }
 
 CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOICE& destination)
