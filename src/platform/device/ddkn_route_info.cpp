@@ -607,9 +607,9 @@ public:
         for (std::size_t word = 0; word < m_asked.size(); ++word)
             for (std::uint64_t bits = m_asked[word]; bits != 0; bits &= bits - 1)
                 m_first_entry[word * k_bits + static_cast<std::size_t>(std::countr_zero(bits))] = entry++;
+        m_entry_of_taken.reserve(edges.size());
         for (const EDGE& edge : edges)
-            if (edge.to < nodes)
-                add_source(edge);
+            m_entry_of_taken.push_back(edge.to < nodes ? add_source(edge) : k_no_entry);
     }
 
     // The edges that lead from `source`. An element asked about has at least one entry. The derivation's walks count
@@ -673,6 +673,19 @@ public:
         return true;
     }
 
+    // The place of each edge that the census was taken for, in their order, from the entry that each was given then:
+    // the edges of a routing lie all over the die, and finding each again reads the tables by element at random once
+    // more. Its record of those entries goes; the census then answers by the edges alone.
+    std::vector<FANIN_PLACE> take_places_of_edges_taken()
+    {
+        std::vector<FANIN_PLACE> places;
+        places.reserve(m_entry_of_taken.size());
+        for (const std::uint32_t entry : m_entry_of_taken)
+            places.push_back(entry == k_no_entry ? FANIN_PLACE{} : m_entries[entry].place);
+        m_entry_of_taken = {};
+        return places;
+    }
+
     // Null for an edge not asked about.
     const FANIN_PLACE* find(const EDGE& edge) const
     {
@@ -697,26 +710,33 @@ private:
 
     bool is_asked(DEV_GLOBAL_ID gid) const { return gid < m_nodes && (m_asked[gid / k_bits] >> gid % k_bits & 1) != 0; }
 
-    void add_source(const EDGE& edge)
+    // The entry of the edge's source among those of its destination, added where it has none yet.
+    std::uint32_t add_source(const EDGE& edge)
     {
-        ENTRY* entry = &m_entries[m_first_entry[edge.to]];
+        std::uint32_t at = m_first_entry[edge.to];
+        ENTRY* entry = &m_entries[at];
         if (!entry->is_asked) {
             entry->source = edge.from;
             entry->is_asked = true;
-            return;
+            return at;
         }
-        while (entry->source != edge.from && entry->next != k_no_entry)
-            entry = &m_entries[entry->next];
+        while (entry->source != edge.from && entry->next != k_no_entry) {
+            at = entry->next;
+            entry = &m_entries[at];
+        }
         if (entry->source == edge.from)
-            return;
-        entry->next = static_cast<std::uint32_t>(m_entries.size());
+            return at;
+        const auto added = static_cast<std::uint32_t>(m_entries.size());
+        entry->next = added;
         m_entries.push_back({.source = edge.from, .next = k_no_entry, .place = {}, .is_asked = true});
+        return added;
     }
 
     std::size_t m_nodes;
     std::vector<std::uint64_t> m_asked;             // by global id, the destinations asked about
     std::unique_ptr<std::uint32_t[]> m_first_entry; // by global id, written for those asked about alone
     std::vector<ENTRY> m_entries;                   // the first of each destination in their order, then other sources'
+    std::vector<std::uint32_t> m_entry_of_taken;    // by edge that the census was taken for, until its places are taken
 };
 
 DDKN_ROUTE_INFO::DDKN_ROUTE_INFO(DDKN_DIE_INFO& die) : m_die(die) {}
@@ -748,9 +768,8 @@ std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> DDKN_ROUTE_INFO::find_fanin_places(std
     };
     EACH_SOURCE<decltype(count), decltype(asked)> counter(count, asked);
     visit_edges_into(counter);
+    places = census->take_places_of_edges_taken();
     m_census = std::move(census);
-    const bool found = m_census->find_places(edges, places);
-    INTERNAL_ASSERT(found);
     return places;
 }
 
