@@ -66,9 +66,6 @@ public:
         }
         for (int cluster = 0; cluster < std::ssize(design.clusters); ++cluster)
             m_points.push_back({m_blocks[board.block_of(cluster)].area.x, m_blocks[board.block_of(cluster)].area.y});
-        collect_nets();
-        for (const PNR_BLOCK_KIND& kind : design.fabric.kinds())
-            m_columns.push_back(arrange(kind));
     }
 
     void run();
@@ -83,6 +80,7 @@ private:
     int below(std::size_t bound) { return static_cast<int>(m_random.get_rand() % bound); }
     CANDIDATE_NETS find_candidate_nets() const;
     void collect_nets();
+    void arrange_columns();
     COLUMNS arrange(const PNR_BLOCK_KIND& kind) const;
     int box_length(std::span<const int> clusters) const;
     int length_of(int net) const;
@@ -239,6 +237,12 @@ void ANNEALER::collect_nets()
     m_seen_in_move.assign(m_weights.size(), 0);
 }
 
+void ANNEALER::arrange_columns()
+{
+    for (const PNR_BLOCK_KIND& kind : m_design.fabric.kinds())
+        m_columns.push_back(arrange(kind));
+}
+
 COLUMNS ANNEALER::arrange(const PNR_BLOCK_KIND& kind) const
 {
     std::vector<int> blocks = kind.blocks;
@@ -361,10 +365,16 @@ bool ANNEALER::try_move(int range, double temperature)
     return true;
 }
 
+// The nets and the blocks are arranged only once something can move: a recompile that keeps every cluster where it
+// was has nothing to anneal.
 void ANNEALER::run()
 {
-    if (m_movable.empty() || m_net_count == 0)
+    if (m_movable.empty())
         return;
+    collect_nets();
+    if (m_net_count == 0)
+        return;
+    arrange_columns();
     const GEN_RECT grid = m_design.fabric.grid();
     const double widest = std::max(grid.width, grid.height);
     const int moves = 1 + static_cast<int>(m_design.problem.effort * std::pow(m_movable.size(), 4.0 / 3));
