@@ -129,6 +129,7 @@ public:
     {
         m_cluster_of.assign(m_molecules.size(), PNR_NONE);
         m_gains.assign(m_molecules.size(), 0);
+        index_slot_lists();
     }
 
     std::string pack();
@@ -142,11 +143,21 @@ private:
     }
     void index_molecules_on_nets(int net_count);
     void index_reaches();
+    void index_slot_lists();
+    // The place of the atom's list of slots among those of the block kind, which has few.
+    int slot_list_of(int kind, int atom) const
+    {
+        const std::vector<DEV_ELEMENT_ENUM>& elements = m_slot_elements[kind];
+        const auto list = std::ranges::find(elements, m_design.atoms[atom].element);
+        INTERNAL_ASSERT(list != elements.end());
+        return static_cast<int>(list - elements.begin());
+    }
     std::string pack_fixed_molecules();
     void pack_macros();
     void fill_pools();
     int new_cluster(const PNR_MOLECULE& seed);
     int find_rank(int cluster, int molecule) const;
+    void pass_taken_slots(int cluster, int list);
     bool reaches_hold(int cluster, int molecule, int rank) const;
     bool has_partner_elsewhere(int cluster, int molecule) const;
     std::string check_reaches() const;
@@ -169,11 +180,18 @@ private:
     // The molecules on each net, in the order of the molecules: those of net n from m_first_on_net[n] on.
     std::vector<int> m_molecules_on_net;
     std::vector<std::size_t> m_first_on_net;
-    std::vector<int> m_molecule_of;                     // by atom
-    std::vector<std::vector<REACH_LINK>> m_reach_links; // by atom, of both ends
+    std::vector<int> m_molecule_of; // by atom
+    // Each block kind's lists of slots and their elements, in the order of the elements.
+    std::vector<std::vector<const std::vector<int>*>> m_slot_lists; // by block kind
+    std::vector<std::vector<DEV_ELEMENT_ENUM>> m_slot_elements;     // by block kind
+    std::vector<std::vector<REACH_LINK>> m_reach_links;             // by atom, of both ends
     std::vector<int> m_cluster_of;
     std::vector<std::vector<int>> m_members; // by cluster
     std::vector<int> m_free_slots;           // by cluster
+    // By cluster, and by the block kind's lists of slots in the order of their elements: the lowest rank in the list
+    // whose slot may be free. Every slot below it is taken, as a slot is only ever taken while the packer runs, so no
+    // molecule whose member needs that list can take a lower rank.
+    std::vector<std::vector<int>> m_first_free_ranks;
     // The slots of the members of the molecule that find_rank() tries, in room kept from one call to the next.
     mutable std::vector<const std::vector<int>*> m_member_slots;
     std::vector<POOL> m_pools;
@@ -286,6 +304,18 @@ void PACKER::index_reaches()
     }
 }
 
+void PACKER::index_slot_lists()
+{
+    for (const PNR_BLOCK_KIND& kind : m_design.fabric.kinds()) {
+        std::vector<const std::vector<int>*>& lists = m_slot_lists.emplace_back();
+        std::vector<DEV_ELEMENT_ENUM>& elements = m_slot_elements.emplace_back();
+        for (const auto& [element, slots] : kind.slots) {
+            lists.push_back(&slots);
+            elements.push_back(element);
+        }
+    }
+}
+
 // Those with a rank of their own go first, then the long ones, which have the fewest ranks to choose from.
 std::string PACKER::pack_fixed_molecules()
 {
@@ -364,6 +394,7 @@ int PACKER::new_cluster(const PNR_MOLECULE& seed)
                                  .io_standard = seed.io_standard});
     m_members.emplace_back();
     m_free_slots.push_back(m_design.fabric.kinds()[seed.kind].slot_count);
+    m_first_free_ranks.emplace_back(m_design.fabric.kinds()[seed.kind].slots.size(), 0);
     return static_cast<int>(m_members.size()) - 1;
 }
 
@@ -381,15 +412,21 @@ int PACKER::find_rank(int cluster, int index) const
     std::vector<const std::vector<int>*>& slots = m_member_slots;
     slots.clear();
     int ranks = kind.slot_count;
+    int lowest = std::max(molecule.fixed_rank, 0);
+    // A molecule that may take any rank starts where each of its lists of slots may have a free one.
+    const bool skips_taken_ranks = molecule.fixed_rank == PNR_NONE && molecule.kind == m_design.clusters[cluster].kind;
     for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
-        slots.push_back(&kind.slots.at(m_design.atoms[member.atom].element));
+        const int list = slot_list_of(molecule.kind, member.atom);
+        slots.push_back(m_slot_lists[molecule.kind][list]);
         ranks = std::min(ranks, static_cast<int>(slots.back()->size()) - member.offset);
+        if (skips_taken_ranks)
+            lowest = std::max(lowest, m_first_free_ranks[cluster][list] - member.offset);
     }
     if (molecule.fixed_rank != PNR_NONE)
         ranks = std::min(ranks, molecule.fixed_rank + 1);
 
     const std::vector<int>& atoms = m_design.clusters[cluster].atoms;
-    for (int rank = std::max(molecule.fixed_rank, 0); rank < ranks; ++rank) {
+    for (int rank = lowest; rank < ranks; ++rank) {
         std::size_t free = 0;
         while (free < slots.size() && atoms[(*slots[free])[rank + molecule.members[free].offset]] == PNR_NONE)
             ++free;
@@ -480,17 +517,28 @@ std::string PACKER::check_reaches() const
 void PACKER::put(int index, int molecule, int rank)
 {
     PNR_CLUSTER& cluster = m_design.clusters[index];
-    const PNR_BLOCK_KIND& kind = m_design.fabric.kinds()[cluster.kind];
     for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members) {
-        int& slot = cluster.atoms[kind.slots.at(m_design.atoms[member.atom].element).at(rank + member.offset)];
+        const int list = slot_list_of(cluster.kind, member.atom);
+        int& slot = cluster.atoms[m_slot_lists[cluster.kind][list]->at(rank + member.offset)];
         m_free_slots[index] -= slot == PNR_NONE;
         slot = member.atom;
+        pass_taken_slots(index, list);
     }
     for (const int signal : m_pins.global_signals(molecule))
         if (!std::ranges::count(cluster.global_signals, signal))
             cluster.global_signals.push_back(signal);
     m_cluster_of[molecule] = index;
     m_members[index].push_back(molecule);
+}
+
+// Moves the first free rank of the cluster's list of slots past the slots that are taken.
+void PACKER::pass_taken_slots(int cluster, int list)
+{
+    const std::vector<int>& slots = *m_slot_lists[m_design.clusters[cluster].kind][list];
+    const std::vector<int>& atoms = m_design.clusters[cluster].atoms;
+    int& first_free = m_first_free_ranks[cluster][list];
+    while (first_free < std::ssize(slots) && atoms[slots[first_free]] != PNR_NONE)
+        ++first_free;
 }
 
 // A full cluster takes nothing more, and its nets attract nothing to it.
