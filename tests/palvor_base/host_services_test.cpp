@@ -12,7 +12,9 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -199,6 +201,93 @@ TEST(FileSystem, AReplacementReadsBackAsWrittenWhereItsZerosAreLeftAsHoles)
     ASSERT_TRUE(fio_write_file("top.sof", data + hole + data + hole + hole));
     ASSERT_EQ(stat("top.sof", &status), 0);
     EXPECT_LT(status.st_blocks * 512, status.st_size / 4);
+}
+
+// Bytes that differ from part to part and from place to place, so that a part written out of order or at the wrong
+// offset reads back wrong.
+std::string numbered_bytes(std::size_t size, char seed)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t at = 0; at < size; ++at)
+        bytes[at] = static_cast<char>(seed + at % 251);
+    return bytes;
+}
+
+// Large parts are written by a thread of their own where the contents come in parts or the file joins a group: they
+// must still land in their order, an overwrite after the parts that it overwrites, and the file take its place only
+// once they are written.
+TEST(FileSystem, LargePartsReadBackAsWrittenInOrderOrInAGroup)
+{
+    constexpr std::size_t k_mib = std::size_t{1} << 20;
+    const std::string part = numbered_bytes(3 * k_mib, 'a');
+    const std::string other = numbered_bytes(5 * k_mib + 17, 'k');
+    const std::string hole(k_mib, '\0');
+    struct CASE {
+        bool in_group;
+        std::vector<std::string> parts;
+        std::string header; // written over the start once the parts are given
+    };
+    const std::vector<CASE> cases = {
+        {false, {part, other, part}, "header"},
+        {false, {part + other}, "header"},
+        {true, {other}, ""},
+        {true, {part}, "header"},
+        {true, {part, hole, hole, other, "tail"}, "header"},
+    };
+    const TEMP_FOLDER folder;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        write_text_file("top.cdb", "old");
+        std::string expected;
+        std::optional<FIO_FLUSH_GROUP> group;
+        if (cases[index].in_group)
+            group.emplace();
+        FIO_FILE_REPLACEMENT replacement("top.cdb");
+        for (const std::string& bytes : cases[index].parts) {
+            replacement.append(bytes);
+            expected += bytes;
+        }
+        replacement.write_at(0, cases[index].header);
+        expected.replace(0, cases[index].header.size(), cases[index].header);
+        ASSERT_TRUE(replacement.commit()) << "case " << index;
+        if (group) {
+            EXPECT_EQ(read_text_file("top.cdb"), "old") << "case " << index;
+            ASSERT_TRUE(group->finish()) << "case " << index;
+        }
+        EXPECT_TRUE(read_text_file("top.cdb") == expected) << "case " << index;
+    }
+}
+
+// A write that fails on the thread that makes the writes fails the commit, or the group, and leaves the old file. The
+// kernel refuses a file beyond the process's limit of a file's size.
+TEST(FileSystem, AWriteThatFailsBehindFailsTheCommitAndKeepsTheOldFile)
+{
+    constexpr std::size_t k_mib = std::size_t{1} << 20;
+    const TEMP_FOLDER folder;
+    write_text_file("top.cdb", "old");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{.rlim_cur = 2 * k_mib, .rlim_max = RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        const std::string part = numbered_bytes(k_mib, 'a');
+        std::string error;
+        FIO_FILE_REPLACEMENT alone("top.cdb");
+        for (int count = 0; count < 4; ++count)
+            alone.append(part);
+        const bool alone_failed = !alone.commit(&error) && error.find("Can't write file \"top.cdb\": ") == 0;
+        FIO_FLUSH_GROUP group;
+        FIO_FILE_REPLACEMENT grouped("top.cdb");
+        grouped.append(part + part + part);
+        const bool group_failed =
+            grouped.commit() && !group.finish(&error) && error.find("Can't write file \"top.cdb\": ") == 0;
+        _exit(alone_failed && group_failed ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_text_file("top.cdb"), "old");
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
 }
 
 TEST(FileSystem, ASharedFileKeepsItsContentsWhenEitherNameIsReplaced)

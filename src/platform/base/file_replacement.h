@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,13 @@
 /// may leave a file that was left to the system damaged. Left to the system, a large file costs no wait for the disk.
 enum class FIO_DURABILITY { FLUSHED, LEFT_TO_SYSTEM };
 
+class FIO_WRITE_BEHIND;
+
 /// Replaces a file as fio_write_file does, under a temporary name that is flushed and renamed, so that whenever the
 /// process ends the file is the old one or the new one; but the contents come in parts, and a part already written can
-/// be overwritten, as a header that is known only at the end. A file that is never committed is not replaced.
+/// be overwritten, as a header that is known only at the end. A file that is never committed is not replaced. Where the
+/// contents come in parts, or the file joins a flush group, its large writes are made by a thread of its own
+/// (FIO_WRITE_BEHIND), which the commit or the group waits for.
 class FIO_FILE_REPLACEMENT {
 public:
     /// Whether the path, with its links followed, names a regular file or nothing yet: only such a file is replaced. A
@@ -42,7 +47,9 @@ private:
     std::size_t zeros_start(std::string_view bytes) const;
     void end_zeros(std::uint64_t offset);
     void write_bytes(std::uint64_t offset, std::string_view bytes);
+    bool may_write_behind(std::string_view bytes) const;
     void start_writing_back();
+    void finish_writes();
 
     std::string m_path;
     std::string m_target;
@@ -55,6 +62,8 @@ private:
     int m_failure = 0;                // the errno of the first failure
     FIO_DURABILITY m_durability;
     bool m_is_committed = false;
+    bool m_has_earlier_part = false;            // whether the contents come in parts
+    std::unique_ptr<FIO_WRITE_BEHIND> m_behind; // makes the writes once it is started
 };
 
 /// The files that one thread replaces while the group is open on it, flushed side by side: a disk that takes each of
@@ -84,14 +93,15 @@ private:
     friend class FIO_FILE_SYSTEM;
     struct MEMBER;
 
-    /// The group takes the open file, which it flushes unless it is left to the system, and the temporary name.
+    /// The group takes the open file, which it flushes unless it is left to the system once the writer, when there is
+    /// one, has finished its writes, and the temporary name.
     void add_replacement(std::string path, std::string target, std::string temporary, int file,
-                         FIO_DURABILITY durability);
+                         FIO_DURABILITY durability, std::unique_ptr<FIO_WRITE_BEHIND> writer);
     /// Gives a file that waits in the group a second name, which waits with it under a temporary name of its own, or
     /// a copy where the name is a link or cannot be made; answers whether it was given, or nothing when the file is
     /// not one of the group's.
     std::optional<bool> share_waiting(const std::string& from, const std::string& to);
-    const MEMBER* find_waiting(const std::string& target) const;
+    MEMBER* find_waiting(const std::string& target);
     void wait_for_flush(MEMBER& member);
     void close();
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/file_path.h"
 #include "platform/base/file_replacement.h"
+#include "platform/base/file_write_behind.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
 
@@ -453,6 +454,7 @@ FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILI
 
 FIO_FILE_REPLACEMENT::~FIO_FILE_REPLACEMENT()
 {
+    finish_writes();
     if (m_file >= 0)
         close(m_file);
     if (m_temporary.empty())
@@ -474,6 +476,10 @@ namespace {
 // to take each step of it as soon as it is written, while the rest is still being made: the flush then waits only for
 // the last of them.
 constexpr std::size_t k_write_back_step = std::size_t{8} << 20;
+
+// A write this large goes to a thread of its own where the thread that makes the contents need not wait for it. A
+// smaller one costs the kernel less than the copy and the thread would.
+constexpr std::size_t k_smallest_write_behind = std::size_t{256} << 10;
 
 // Zeros are looked for a page at a time, aligned in the file, so that a hole leaves whole pages unwritten.
 constexpr std::size_t k_page = 4096;
@@ -499,6 +505,7 @@ void FIO_FILE_REPLACEMENT::append(std::string_view bytes)
         done += step.size();
         start_writing_back();
     }
+    m_has_earlier_part = true;
 }
 
 // A large file can be mostly zeros, as the image of a small design on a large part is. The new file reads zeros
@@ -553,8 +560,11 @@ void FIO_FILE_REPLACEMENT::start_writing_back()
 #if defined(SYNC_FILE_RANGE_WRITE)
     if (m_durability != FIO_DURABILITY::FLUSHED || m_failure != 0 || m_size - m_written_back < k_write_back_step)
         return;
-    sync_file_range(m_file, static_cast<off_t>(m_written_back), static_cast<off_t>(m_size - m_written_back),
-                    SYNC_FILE_RANGE_WRITE);
+    if (m_behind)
+        m_behind->write_back(m_written_back, m_size - m_written_back);
+    else
+        sync_file_range(m_file, static_cast<off_t>(m_written_back), static_cast<off_t>(m_size - m_written_back),
+                        SYNC_FILE_RANGE_WRITE);
     m_written_back = m_size;
 #endif
 }
@@ -567,9 +577,22 @@ void FIO_FILE_REPLACEMENT::write_at(std::uint64_t offset, std::string_view bytes
     write_bytes(offset, bytes);
 }
 
+// The writes go behind from the first that is large, once the thread that makes the contents has more to do before it
+// waits for them: it makes the next part, or leaves the file to a flush group.
+bool FIO_FILE_REPLACEMENT::may_write_behind(std::string_view bytes) const
+{
+    return bytes.size() >= k_smallest_write_behind && m_failure == 0 &&
+           (m_has_earlier_part || FIO_FLUSH_GROUP::open_on_this_thread() != nullptr);
+}
+
 void FIO_FILE_REPLACEMENT::write_bytes(std::uint64_t offset, std::string_view bytes)
 {
-    for (std::size_t done = 0; m_failure == 0 && done < bytes.size();) {
+    // Every write after the first that goes behind goes there too, in order, as a later one may overwrite it.
+    if (!m_behind && may_write_behind(bytes))
+        m_behind = FIO_WRITE_BEHIND::start(m_file);
+    if (m_behind && m_failure == 0)
+        m_behind->write(offset, bytes);
+    for (std::size_t done = 0; !m_behind && m_failure == 0 && done < bytes.size();) {
         const ssize_t size =
             pwrite(m_file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
         if (size <= 0)
@@ -581,17 +604,28 @@ void FIO_FILE_REPLACEMENT::write_bytes(std::uint64_t offset, std::string_view by
         m_written_end = std::max(m_written_end, offset + bytes.size());
 }
 
+// A failure of a write that went behind is the replacement's own.
+void FIO_FILE_REPLACEMENT::finish_writes()
+{
+    if (!m_behind)
+        return;
+    if (const int failure = m_behind->finish(); failure != 0 && m_failure == 0)
+        m_failure = failure;
+    m_behind.reset();
+}
+
 bool FIO_FILE_REPLACEMENT::commit(std::string* error)
 {
-    // A file that ends in zeros held back is given its whole size.
+    // A file that ends in zeros held back is given its whole size. Every write still to be made lies short of it.
     if (m_failure == 0 && m_written_end < m_size && ftruncate(m_file, static_cast<off_t>(m_size)) != 0)
         fail();
     if (FIO_FLUSH_GROUP* group = FIO_FLUSH_GROUP::open_on_this_thread(); group && m_failure == 0) {
         group->add_replacement(m_path, m_target, std::exchange(m_temporary, {}), std::exchange(m_file, -1),
-                               m_durability);
+                               m_durability, std::move(m_behind));
         m_is_committed = true;
         return true;
     }
+    finish_writes();
     if (m_failure == 0 && m_durability == FIO_DURABILITY::FLUSHED && fsync(m_file) != 0)
         fail();
     if (m_file >= 0 && close(m_file) != 0)
@@ -664,10 +698,11 @@ private:
     std::unordered_map<std::thread::id, FIO_FLUSH_GROUP*> m_innermost;
 };
 
-int flush_and_close(int file, FIO_DURABILITY durability)
+// The writes that went behind come first: their failure is the file's.
+int flush_and_close(int file, FIO_DURABILITY durability, FIO_WRITE_BEHIND* writer)
 {
-    int failure = 0;
-    if (durability == FIO_DURABILITY::FLUSHED && fsync(file) != 0)
+    int failure = writer ? writer->finish() : 0;
+    if (failure == 0 && durability == FIO_DURABILITY::FLUSHED && fsync(file) != 0)
         failure = errno;
     if (close(file) != 0 && failure == 0)
         failure = errno;
@@ -675,13 +710,16 @@ int flush_and_close(int file, FIO_DURABILITY durability)
 }
 
 // Without a thread to spare, the file is flushed at once, as outside a group.
-std::future<int> start_flush(int file, FIO_DURABILITY durability)
+std::future<int> start_flush(int file, FIO_DURABILITY durability, std::unique_ptr<FIO_WRITE_BEHIND> writer)
 {
+    // Shared, so that the writer outlives a thread that cannot be started.
+    const std::shared_ptr<FIO_WRITE_BEHIND> writes = std::move(writer);
     try {
-        return std::async(std::launch::async, flush_and_close, file, durability);
+        return std::async(std::launch::async,
+                          [file, durability, writes] { return flush_and_close(file, durability, writes.get()); });
     } catch (const std::system_error&) {
         std::promise<int> flushed;
-        flushed.set_value(flush_and_close(file, durability));
+        flushed.set_value(flush_and_close(file, durability, writes.get()));
         return flushed.get_future();
     }
 }
@@ -721,7 +759,7 @@ void FIO_FLUSH_GROUP::wait_for_flush(MEMBER& member)
 }
 
 void FIO_FLUSH_GROUP::add_replacement(std::string path, std::string target, std::string temporary, int file,
-                                      FIO_DURABILITY durability)
+                                      FIO_DURABILITY durability, std::unique_ptr<FIO_WRITE_BEHIND> writer)
 {
     // The members before this one are the flushes that may still be under way, second names among them.
     for (; m_members.size() - m_flushes_awaited >= k_most_flushes_at_once; ++m_flushes_awaited)
@@ -729,10 +767,10 @@ void FIO_FLUSH_GROUP::add_replacement(std::string path, std::string target, std:
     m_members.push_back({.path = std::move(path),
                          .target = std::move(target),
                          .temporary = std::move(temporary),
-                         .flush = start_flush(file, durability)});
+                         .flush = start_flush(file, durability, std::move(writer))});
 }
 
-const FIO_FLUSH_GROUP::MEMBER* FIO_FLUSH_GROUP::find_waiting(const std::string& target) const
+FIO_FLUSH_GROUP::MEMBER* FIO_FLUSH_GROUP::find_waiting(const std::string& target)
 {
     // The last that the file was committed as is the one that stays.
     const auto member = std::ranges::find(std::views::reverse(m_members), target, &MEMBER::target);
@@ -743,10 +781,12 @@ std::optional<bool> FIO_FLUSH_GROUP::share_waiting(const std::string& from, cons
 {
     const std::optional<fs::path> source = follow_links(from);
     const std::optional<fs::path> target = follow_links(to);
-    const MEMBER* waiting = source && target ? find_waiting(source->string()) : nullptr;
+    MEMBER* waiting = source && target ? find_waiting(source->string()) : nullptr;
     if (!waiting)
         return std::nullopt;
+    // A copy reads the file whole, once its writes are made.
     const auto copy_waiting = [&] {
+        wait_for_flush(*waiting);
         const std::optional<std::string> contents = fio_read_file(waiting->temporary);
         return contents && fio_write_file(to, *contents);
     };

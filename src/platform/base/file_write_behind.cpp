@@ -1,0 +1,141 @@
+#include "platform/base/file_write_behind.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace {
+
+// What the writers of the process may hold in copies that are still to be written: about one of the parts in which the
+// databases come, so that the next part is made while the kernel takes the last. The process takes the most memory
+// while it writes its databases, and each copy more would add to that peak. A larger part waits until nothing else is
+// held.
+constexpr std::size_t k_most_bytes_held = std::size_t{4} << 20;
+
+// The copies that all the writers of the process hold.
+class COPIES {
+public:
+    static COPIES& get()
+    {
+        static COPIES& s_copies = *new COPIES; // writers may still be running while the process ends
+        return s_copies;
+    }
+
+    std::string take(std::string_view bytes)
+    {
+        {
+            std::unique_lock lock(m_mutex);
+            m_given_back.wait(lock, [&] { return m_held == 0 || m_held + bytes.size() <= k_most_bytes_held; });
+            m_held += bytes.size();
+        }
+        return std::string(bytes);
+    }
+
+    void give_back(std::string copy)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_held -= copy.size();
+        }
+        m_given_back.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_given_back;
+    std::size_t m_held = 0;
+};
+
+} // namespace
+
+std::unique_ptr<FIO_WRITE_BEHIND> FIO_WRITE_BEHIND::start(int file)
+{
+    try {
+        return std::make_unique<FIO_WRITE_BEHIND>(file);
+    } catch (const std::system_error&) { // the file is written by the thread that makes it
+        return nullptr;
+    }
+}
+
+FIO_WRITE_BEHIND::FIO_WRITE_BEHIND(int file) : m_file(file), m_writer([this] { write_requests(); }) {}
+
+FIO_WRITE_BEHIND::~FIO_WRITE_BEHIND()
+{
+    finish();
+}
+
+void FIO_WRITE_BEHIND::write(std::uint64_t offset, std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    ask({.offset = offset, .bytes = COPIES::get().take(bytes)});
+}
+
+void FIO_WRITE_BEHIND::write_back(std::uint64_t offset, std::uint64_t size)
+{
+    ask({.offset = offset, .write_back = size});
+}
+
+void FIO_WRITE_BEHIND::ask(REQUEST request)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requests.push_back(std::move(request));
+    }
+    m_asked.notify_one();
+}
+
+int FIO_WRITE_BEHIND::finish()
+{
+    if (m_writer.joinable()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_is_finishing = true;
+        }
+        m_asked.notify_one();
+        m_writer.join();
+    }
+    return m_failure;
+}
+
+void FIO_WRITE_BEHIND::write_requests()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_asked.wait(lock, [&] { return !m_requests.empty() || m_is_finishing; });
+        if (m_requests.empty())
+            return;
+        REQUEST request = std::move(m_requests.front());
+        m_requests.pop_front();
+        lock.unlock();
+        if (m_failure == 0)
+            carry_out(request);
+        if (request.write_back == 0)
+            COPIES::get().give_back(std::move(request.bytes));
+        lock.lock();
+    }
+}
+
+// A failed write back changes nothing, as the flush still writes and tells of whatever is left.
+void FIO_WRITE_BEHIND::carry_out(const REQUEST& request)
+{
+    if (request.write_back > 0) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+        sync_file_range(m_file, static_cast<off_t>(request.offset), static_cast<off_t>(request.write_back),
+                        SYNC_FILE_RANGE_WRITE);
+#endif
+        return;
+    }
+    const std::string& bytes = request.bytes;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t size =
+            pwrite(m_file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(request.offset + done));
+        if (size <= 0) {
+            m_failure = size < 0 && errno != 0 ? errno : EIO;
+            return;
+        }
+        done += static_cast<std::size_t>(size);
+    }
+}

@@ -1,0 +1,54 @@
+// The writes of a file that a thread of its own makes, so that the thread that makes the contents goes on with the next
+// part while the kernel takes the last: the kernel clears each page of the file's cache as it takes it, which for a
+// database of tens of megabytes costs as much as making it.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+class FIO_WRITE_BEHIND {
+public:
+    /// Writes to the open file, which stays open until the writer is finished; null where no thread can be started.
+    static std::unique_ptr<FIO_WRITE_BEHIND> start(int file);
+
+    explicit FIO_WRITE_BEHIND(int file);
+    FIO_WRITE_BEHIND(const FIO_WRITE_BEHIND&) = delete;
+    FIO_WRITE_BEHIND& operator=(const FIO_WRITE_BEHIND&) = delete;
+    /// Finishes the writes that were asked for.
+    ~FIO_WRITE_BEHIND();
+
+    /// Copies the bytes, which are written at the offset after everything asked for before them. Waits while the
+    /// copies that the process's writers still have to write hold about a part.
+    void write(std::uint64_t offset, std::string_view bytes);
+    /// Asks the disk to start taking the range, once what was asked for before it is written.
+    void write_back(std::uint64_t offset, std::uint64_t size);
+
+    /// Waits for every write asked for, and answers the errno of the first that failed, or 0: nothing is written after
+    /// a failure. The writer takes no more writes.
+    int finish();
+
+private:
+    struct REQUEST {
+        std::uint64_t offset = 0;
+        std::string bytes;            // to write at the offset
+        std::uint64_t write_back = 0; // or the size of the range to write back from it
+    };
+
+    void ask(REQUEST request);
+    void write_requests();
+    void carry_out(const REQUEST& request);
+
+    int m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_asked;
+    std::deque<REQUEST> m_requests;
+    bool m_is_finishing = false;
+    int m_failure = 0; // the writer's own until it is joined
+    std::thread m_writer;
+};
