@@ -6,6 +6,9 @@
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
 
+#include <tuple>
+#include <vector>
+
 namespace {
 
 // Register "a" reaches register "z" through two tables, and register "b" through one.
@@ -43,6 +46,34 @@ TEST_F(Timing, SetupSlacksFollowTheLongestPathAndHoldSlacksTheShortest)
     EXPECT_FLOAT_EQ(edge_into(graph, last, DB_DATA_B).get_slack_ratio(), 300.0f / 880);
     EXPECT_EQ(edge_into(graph, design.find("z"), DB_DATA_IN).get_hold_slack(), 120 + 180 - 24);
     EXPECT_THAT(graph.get_critical_path(), testing::ElementsAre("a", "first", "last", "z"));
+}
+
+// One walk for both analyses leaves each edge's slacks and ratio and the worst slack as the two analyses one after the
+// other do: on the design as it is, with a loop that is cut, and with a filter.
+TEST_F(Timing, SetupAndHoldInOneWalkLeaveWhatTheTwoAnalysesLeave)
+{
+    const auto slacks_of = [](const TDB_NETLIST& graph) {
+        std::vector<std::tuple<int, int, float>> slacks;
+        for (const TDB_EDGE& edge : graph.edges())
+            slacks.emplace_back(edge.get_wc_slack(), edge.get_hold_slack(), edge.get_slack_ratio());
+        return slacks;
+    };
+    enum class CHANGE { NONE, LOOP, FILTER };
+    for (const CHANGE change : {CHANGE::NONE, CHANGE::LOOP, CHANGE::FILTER}) {
+        if (change == CHANGE::LOOP)
+            design.connect(design.out(last), design.find("first"), DB_DATA_B);
+        TDB_NETLIST apart(*design.netlist(), 1000);
+        TDB_NETLIST together(*design.netlist(), 1000);
+        if (change == CHANGE::FILTER)
+            for (TDB_NETLIST* graph : {&apart, &together})
+                graph->set_analysis_filter({edge_into(*graph, last, DB_DATA_A).get_destination()}, true);
+        apart.analyse_setup();
+        apart.analyse_hold();
+        together.analyse_setup_and_hold();
+
+        EXPECT_EQ(slacks_of(together), slacks_of(apart)) << static_cast<int>(change);
+        EXPECT_EQ(together.get_worst_slack(), apart.get_worst_slack()) << static_cast<int>(change);
+    }
 }
 
 TEST_F(Timing, ACombinationalLoopIsCutAndEveryEdgeStillGetsASlack)

@@ -186,68 +186,123 @@ bool TDB_NETLIST::is_forward(const TDB_EDGE& edge) const
     return m_position[edge.m_source->m_index] < m_position[edge.m_destination->m_index];
 }
 
-TDB_NETLIST::PATH_DELAYS TDB_NETLIST::propagate(bool longest) const
+// One walk of the graph for all the senses, which share its reads, far apart in memory, while each keeps its own
+// delays.
+template <bool... LONGEST>
+TDB_NETLIST::PATH_DELAYS<sizeof...(LONGEST)> TDB_NETLIST::propagate() const
 {
-    const auto cell_delay = [&](const TDB_NODE* node) { return longest ? node->m_cell_delay : node->m_min_cell_delay; };
-    const auto extreme = [&](std::span<TDB_EDGE* const> edges, auto delay_beyond) {
-        std::optional<std::int64_t> best;
+    constexpr std::size_t k_senses = sizeof...(LONGEST);
+    constexpr std::array<bool, k_senses> k_longest{LONGEST...};
+    using DELAYS = std::array<std::int64_t, k_senses>;
+    const auto cell_delays = [&](const TDB_NODE* node) {
+        DELAYS delays;
+        for (std::size_t sense = 0; sense < k_senses; ++sense)
+            delays[sense] = k_longest[sense] ? node->m_cell_delay : node->m_min_cell_delay;
+        return delays;
+    };
+    // Each sense's extreme, over the forward edges, of the delay beyond an edge and the edge's own; 0 without one.
+    const auto extreme = [&](std::span<TDB_EDGE* const> edges, auto delays_beyond) {
+        DELAYS best{};
+        bool found = false;
         for (const TDB_EDGE* edge : edges) {
             if (!is_forward(*edge))
                 continue;
             const TDB_DELAY& wire = edge->m_ic_delay;
-            const std::int64_t delay = delay_beyond(edge) + (longest ? wire.get_delay() : wire.get_min_delay());
-            if (!best || (longest ? delay > *best : delay < *best))
-                best = delay;
+            const DELAYS beyond = delays_beyond(edge);
+            for (std::size_t sense = 0; sense < k_senses; ++sense) {
+                const std::int64_t delay = beyond[sense] + (k_longest[sense] ? wire.get_delay() : wire.get_min_delay());
+                if (!found || (k_longest[sense] ? delay > best[sense] : delay < best[sense]))
+                    best[sense] = delay;
+            }
+            found = true;
         }
-        return best.value_or(0);
+        return best;
     };
 
-    PATH_DELAYS paths{std::vector<std::int64_t>(m_nodes.size()), std::vector<std::int64_t>(m_nodes.size())};
-    for (const TDB_NODE* node : m_order)
-        paths.arrival[node->m_index] = cell_delay(node) + extreme(node->get_fanins(), [&](const TDB_EDGE* edge) {
-                                           return paths.arrival[edge->m_source->m_index];
-                                       });
+    PATH_DELAYS<k_senses> paths{std::vector<DELAYS>(m_nodes.size()), std::vector<DELAYS>(m_nodes.size())};
+    for (const TDB_NODE* node : m_order) {
+        const DELAYS before =
+            extreme(node->get_fanins(), [&](const TDB_EDGE* edge) { return paths.arrival[edge->m_source->m_index]; });
+        const DELAYS own = cell_delays(node);
+        for (std::size_t sense = 0; sense < k_senses; ++sense)
+            paths.arrival[node->m_index][sense] = own[sense] + before[sense];
+    }
     for (auto node = m_order.rbegin(); node != m_order.rend(); ++node)
         paths.remaining[(*node)->m_index] = extreme((*node)->get_fanouts(), [&](const TDB_EDGE* edge) {
-            return cell_delay(edge->m_destination) + paths.remaining[edge->m_destination->m_index];
+            const DELAYS own = cell_delays(edge->m_destination);
+            DELAYS remaining = paths.remaining[edge->m_destination->m_index];
+            for (std::size_t sense = 0; sense < k_senses; ++sense)
+                remaining[sense] += own[sense];
+            return remaining;
         });
     return paths;
 }
 
 void TDB_NETLIST::analyse_setup()
 {
-    const PATH_DELAYS paths = propagate(true);
+    const PATH_DELAYS<1> longest = propagate<true>();
+    std::optional<int> worst_slack;
+    for (TDB_EDGE& edge : m_edges)
+        write_setup_slack(edge, longest.arrival[edge.m_source->m_index][0],
+                          longest.remaining[edge.m_destination->m_index][0], worst_slack);
+    finish_setup_analysis(worst_slack);
+}
+
+void TDB_NETLIST::analyse_hold()
+{
+    const PATH_DELAYS<1> shortest = propagate<false>();
+    for (TDB_EDGE& edge : m_edges)
+        write_hold_slack(edge, shortest.arrival[edge.m_source->m_index][0],
+                         shortest.remaining[edge.m_destination->m_index][0]);
+}
+
+void TDB_NETLIST::analyse_setup_and_hold()
+{
+    constexpr std::size_t k_longest_sense = 0;
+    constexpr std::size_t k_shortest_sense = 1;
+    const PATH_DELAYS<2> paths = propagate<true, false>();
     std::optional<int> worst_slack;
     for (TDB_EDGE& edge : m_edges) {
-        if (!is_analysed(*edge.m_destination)) {
-            edge.m_setup_slack = CDB_ILLEGAL_TSM_DELAY;
-            continue;
-        }
-        edge.m_setup_slack =
-            to_slack(m_clock_period - paths.arrival[edge.m_source->m_index] - edge.m_ic_delay.get_delay() -
-                     edge.m_destination->m_cell_delay - paths.remaining[edge.m_destination->m_index]);
-        if (is_forward(edge))
-            worst_slack = std::min(worst_slack.value_or(edge.m_setup_slack), edge.m_setup_slack);
+        const auto& arrival = paths.arrival[edge.m_source->m_index];
+        const auto& remaining = paths.remaining[edge.m_destination->m_index];
+        write_setup_slack(edge, arrival[k_longest_sense], remaining[k_longest_sense], worst_slack);
+        write_hold_slack(edge, arrival[k_shortest_sense], remaining[k_shortest_sense]);
     }
-    m_worst_slack = worst_slack.value_or(m_clock_period);
+    finish_setup_analysis(worst_slack);
+}
 
+// A forward edge's slack counts for the worst slack.
+void TDB_NETLIST::write_setup_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t remaining,
+                                    std::optional<int>& worst_slack) const
+{
+    if (!is_analysed(*edge.m_destination)) {
+        edge.m_setup_slack = CDB_ILLEGAL_TSM_DELAY;
+        return;
+    }
+    edge.m_setup_slack =
+        to_slack(m_clock_period - arrival - edge.m_ic_delay.get_delay() - edge.m_destination->m_cell_delay - remaining);
+    if (is_forward(edge))
+        worst_slack = std::min(worst_slack.value_or(edge.m_setup_slack), edge.m_setup_slack);
+}
+
+void TDB_NETLIST::write_hold_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t remaining) const
+{
+    edge.m_hold_slack =
+        is_analysed(*edge.m_destination)
+            ? to_slack(arrival + edge.m_ic_delay.get_min_delay() + edge.m_destination->m_min_cell_delay + remaining)
+            : CDB_ILLEGAL_TSM_DELAY;
+}
+
+// The worst slack of the edges' setup slacks, and each edge's ratio from it.
+void TDB_NETLIST::finish_setup_analysis(std::optional<int> worst_slack)
+{
+    m_worst_slack = worst_slack.value_or(m_clock_period);
     const double longest_path = std::max(1.0, static_cast<double>(m_clock_period) - m_worst_slack);
     for (TDB_EDGE& edge : m_edges) {
         const double margin = static_cast<double>(edge.m_setup_slack) - m_worst_slack;
         edge.m_slack_ratio =
             is_analysed(*edge.m_destination) ? static_cast<float>(std::max(0.0, margin) / longest_path) : 1.0F;
     }
-}
-
-void TDB_NETLIST::analyse_hold()
-{
-    const PATH_DELAYS paths = propagate(false);
-    for (TDB_EDGE& edge : m_edges)
-        edge.m_hold_slack =
-            is_analysed(*edge.m_destination)
-                ? to_slack(paths.arrival[edge.m_source->m_index] + edge.m_ic_delay.get_min_delay() +
-                           edge.m_destination->m_min_cell_delay + paths.remaining[edge.m_destination->m_index])
-                : CDB_ILLEGAL_TSM_DELAY;
 }
 
 void TDB_NETLIST::forget_analysis()

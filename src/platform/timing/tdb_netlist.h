@@ -7,6 +7,7 @@
 #include "platform/timing/dtm_atom_node.h"
 #include "platform/timing/tdb_block_list.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -103,6 +104,8 @@ public:
     // A combinational loop is cut where the search first closes it.
     void analyse_setup();
     void analyse_hold();
+    // What analyse_setup() and then analyse_hold() leave, from one walk of the graph for both.
+    void analyse_setup_and_hold();
     void forget_analysis();
     // The nodes whose input edges the analysis gives slacks: those listed when `include`, else all others. Until a
     // filter is set, all of them. The edges into the other nodes keep no slack, and count for no worst slack.
@@ -117,11 +120,13 @@ public:
     std::vector<std::string> get_critical_path() const;
 
 private:
-    // For each node, the delay of the extreme path that leads up to and through it, and of the one that goes on from
-    // it.
+    // For each node and each sense of extreme, longest or shortest, the delay of the extreme path that leads up to
+    // and through it, and of the one that goes on from it. The senses of a node lie side by side, so that a walk for
+    // several finds them in one read.
+    template <std::size_t SENSES>
     struct PATH_DELAYS {
-        std::vector<std::int64_t> arrival;
-        std::vector<std::int64_t> remaining;
+        std::vector<std::array<std::int64_t, SENSES>> arrival;
+        std::vector<std::array<std::int64_t, SENSES>> remaining;
     };
 
     TDB_NODE& add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm);
@@ -130,7 +135,15 @@ private:
     void fill_fan_lists();
     void sort_topologically();
     bool is_forward(const TDB_EDGE& edge) const;
-    PATH_DELAYS propagate(bool longest) const;
+    // The path delays of each sense, in the order given, from one walk of the graph for all of them.
+    template <bool... LONGEST>
+    PATH_DELAYS<sizeof...(LONGEST)> propagate() const;
+    // From the longest path up to the edge's source and the longest from its destination on.
+    void write_setup_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t remaining,
+                           std::optional<int>& worst_slack) const;
+    // From the shortest paths.
+    void write_hold_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t remaining) const;
+    void finish_setup_analysis(std::optional<int> worst_slack);
 
     // The edges hold the addresses of their nodes while more are added, and the fan lists those of the edges.
     TDB_BLOCK_LIST<TDB_NODE> m_nodes;

@@ -111,6 +111,11 @@ void TDC_ACCESSORIES::perform_timing_analysis(bool minimum)
         built_netlist().analyse_setup();
 }
 
+void TDC_ACCESSORIES::perform_setup_and_hold_analysis()
+{
+    built_netlist().analyse_setup_and_hold();
+}
+
 void TDC_ACCESSORIES::reset_analysis() const
 {
     if (TDB_NETLIST* netlist = get_timing_netlist())

@@ -70,6 +70,8 @@ public:
     void collect_timing_paths(std::vector<TDB_EDGE*>& edges) const;
     // Hold times when `minimum`, else setup times.
     void perform_timing_analysis(bool minimum);
+    // What the analysis of setup times and then that of hold times leave, from one walk of the timing netlist.
+    void perform_setup_and_hold_analysis();
     // The requests that ready the timing netlist for an analysis that must reflect the netlist as it is: forget the
     // last slacks; analyse only the nodes listed when `include`, else all but those (TDB_NETLIST); take the cell
     // delays from the atoms again. Each does nothing without a timing netlist.

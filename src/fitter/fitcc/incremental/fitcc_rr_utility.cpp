@@ -113,6 +113,27 @@ void dump_timing_data(const std::string& file_name)
     accessories->dump_timing_data(file_name);
 }
 
+// The slack is whatever the analysis that the records start from gives: that of setup times where it is run here, or
+// the last that the fitter's utility made where it is reused as it was. The minimum-delay analysis then writes the hold
+// slacks beside it. Answers whether the slack is the hold slack.
+bool run_final_analyses(FITCC_TDC_UTILITY* tdc, bool analyses_setup, bool debug)
+{
+    // Unless the setup's results are dumped before the hold's come, one walk of the timing netlist gives both.
+    if (analyses_setup && !debug) {
+        tdc->perform_setup_and_hold_analysis();
+        return false;
+    }
+    if (analyses_setup)
+        tdc->perform_timing_analysis(true);
+    if (debug)
+        dump_timing_data("final_slacks.dump");
+    const bool slack_is_hold = tdc->answers_hold_slacks();
+    tdc->perform_min_timing_analysis();
+    if (debug)
+        dump_timing_data("final_hold_slacks.dump");
+    return slack_is_hold;
+}
+
 // The records of the final slacks as debug lines: each connection's slack, then its hold slack, then its budgets.
 template <class SLACKS_OF>
 void print_final_slacks(const CDB_ATOM_NETLIST* netlist, AMM_ATOM_MOD_MANAGER* manager, const FITCC_TDC_UTILITY* tdc,
@@ -178,7 +199,8 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     }
 
     FITCC_TDC_UTILITY* tdc = nullptr;
-    if (cfg_is_on("fitcc_reuse_tdc_for_final_slacks")) {
+    const bool reuses_utility = cfg_is_on("fitcc_reuse_tdc_for_final_slacks");
+    if (reuses_utility) {
         tdc = m_env->get_tdc_utility_ptr();
     } else {
         tdc = m_env->get_tdc_utility_or_create_if_necessary(
@@ -186,21 +208,12 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
             cfg_is_on("fitcc_reuse_dat_for_final_slacks"), false, false, false);
         INTERNAL_ASSERT_TEXT(tdc != nullptr, "tdc");
         prepare_final_analysis();
-        tdc->perform_timing_analysis(true);
     }
     if (!tdc) {
         DEBUG_PRINTF("No timing information to save!");
         return;
     }
-    if (debug)
-        dump_timing_data("final_slacks.dump");
-
-    // The slack is whatever the analysis that the records start from gives, which the switch to reuse the fitter's
-    // utility leaves as it was; the minimum-delay analysis then writes the hold slacks beside it.
-    const bool slack_is_hold = tdc->answers_hold_slacks();
-    tdc->perform_min_timing_analysis();
-    if (debug)
-        dump_timing_data("final_hold_slacks.dump");
+    const bool slack_is_hold = run_final_analyses(tdc, !reuses_utility, debug);
     hand_budgets_to_wire_partners();
 
     // One pass gives each connection its record, found once for its slacks and budgets.

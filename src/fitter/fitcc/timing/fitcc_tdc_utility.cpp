@@ -203,6 +203,11 @@ void FITCC_TDC_UTILITY::perform_timing_analysis(bool)
         return;
     tdc_get_accessories()->perform_timing_analysis(false);
     m_answers_hold_slacks = false;
+    note_setup_analysis();
+}
+
+void FITCC_TDC_UTILITY::note_setup_analysis()
+{
     // The engines work with slacks. To those that still ask for path delays, a path of 0 means "use the slacks".
     m_longest_path_delay = 0;
     m_longest_critical_path_delay = 0;
@@ -216,6 +221,16 @@ void FITCC_TDC_UTILITY::perform_min_timing_analysis()
     if (!m_env->tdc_is_on())
         return;
     tdc_get_accessories()->perform_timing_analysis(true);
+    m_answers_hold_slacks = true;
+}
+
+void FITCC_TDC_UTILITY::perform_setup_and_hold_analysis()
+{
+    INTERNAL_ASSERT(m_env->tdc_utility_reflects_atom_netlist_exactly());
+    if (!m_env->tdc_is_on())
+        return;
+    tdc_get_accessories()->perform_setup_and_hold_analysis();
+    note_setup_analysis();
     m_answers_hold_slacks = true;
 }
 

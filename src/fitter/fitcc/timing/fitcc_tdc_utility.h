@@ -59,6 +59,9 @@ public:
     void annotate_delays_carried_by_inputs() const;
     void perform_timing_analysis(bool quiet) override;
     void perform_min_timing_analysis();
+    // What perform_timing_analysis() and then perform_min_timing_analysis() leave, from one walk of the timing
+    // netlist.
+    void perform_setup_and_hold_analysis();
     int get_figure_of_merit_from_tan() const override;
     int get_longest_path_delay() const;
     int get_longest_critical_path_delay() const;
@@ -165,6 +168,7 @@ private:
     void initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
                         bool allow_incremental, bool reuse_existing_model);
     std::vector<dat_timing_models> expand_timing_model(dat_timing_models model) const;
+    void note_setup_analysis();
     int slack_of_edge(const TDB_EDGE* edge, const char* missing) const;
     int slack_of_edge(const TDB_EDGE* edge, bool hold, const char* missing) const;
     int slack_of_connection(CONNECTION_EDGES edges, bool hold) const;
