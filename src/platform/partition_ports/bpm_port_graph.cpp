@@ -15,7 +15,7 @@ constexpr int k_whole_atom = -1;
 // Below every port type and index, for the first terminal of an atom.
 constexpr int k_least_field = std::numeric_limits<int>::min();
 
-int find_or_open(const std::map<BPM_TERMINAL, int>& ports, const BPM_TERMINAL& terminal)
+int find_or_open(const BPM_TERMINAL_PORTS& ports, const BPM_TERMINAL& terminal)
 {
     const auto found = ports.find(terminal);
     return found == ports.end() ? BPM_OPEN : found->second;
@@ -36,7 +36,7 @@ int outer_of(int partition, const BPM_BOUNDARY_PORT_MANAGER& partitions)
     return parent == BPM_OPEN ? BPM_TOP_PARTITION : parent;
 }
 
-std::vector<BPM_TERMINAL> terminals_on(const std::map<BPM_TERMINAL, int>& ports, int port)
+std::vector<BPM_TERMINAL> terminals_on(const BPM_TERMINAL_PORTS& ports, int port)
 {
     std::vector<BPM_TERMINAL> terminals;
     for (const auto& [terminal, on] : ports) {
@@ -97,7 +97,7 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
         return false;
     m_port_of_input.clear();
     m_inputs_by_atom.reset();
-    const std::map<BPM_TERMINAL, int> previous_sources = std::exchange(m_port_of_output, {});
+    const BPM_TERMINAL_PORTS previous_sources = std::exchange(m_port_of_output, {});
     for (BPM_PORT& port : m_ports) {
         if (!port.is_virtual)
             port.is_excluded = true;
@@ -235,7 +235,7 @@ void BPM_PORT_GRAPH::apply_hand_edits(const CDB_ATOM_NETLIST& netlist)
 }
 
 /// A source port that was kept for an edit by hand keeps its driver, which the netlist may no longer give.
-void BPM_PORT_GRAPH::keep_sources(const CDB_ATOM_NETLIST& netlist, const std::map<BPM_TERMINAL, int>& previous)
+void BPM_PORT_GRAPH::keep_sources(const CDB_ATOM_NETLIST& netlist, const BPM_TERMINAL_PORTS& previous)
 {
     std::set<int> driven;
     for (const auto& [terminal, port] : m_port_of_output)

@@ -1,13 +1,20 @@
 // The boundary ports: those that the netlist and the partitions of its atoms give, and those made by hand.
 #pragma once
 
+#include "platform/base/ztl_pool_allocator.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <tuple>
 #include <vector>
+
+/// The ports of terminals by their keys. A derivation makes an entry for each connection that crosses a boundary, and
+/// the next derivation drops them all, so the entries come from the pool of small objects.
+using BPM_TERMINAL_PORTS =
+    std::map<BPM_TERMINAL, int, std::less<BPM_TERMINAL>, ZTL_POOL_ALLOCATOR<std::pair<const BPM_TERMINAL, int>>>;
 
 class BPM_PORT_GRAPH {
 public:
@@ -83,8 +90,8 @@ private:
     int reach_ports(const CDB_ATOM_OTERM& source, int from, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions);
     int reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition);
     void apply_hand_edits(const CDB_ATOM_NETLIST& netlist);
-    void keep_sources(const CDB_ATOM_NETLIST& netlist, const std::map<BPM_TERMINAL, int>& previous);
-    using INPUT_ENTRY = std::map<BPM_TERMINAL, int>::const_iterator;
+    void keep_sources(const CDB_ATOM_NETLIST& netlist, const BPM_TERMINAL_PORTS& previous);
+    using INPUT_ENTRY = BPM_TERMINAL_PORTS::const_iterator;
     /// The first of the atom's terminals in m_port_of_input; its end where the atom has none.
     INPUT_ENTRY first_input_of(int atom_id) const;
     void index_inputs_by_atom() const;
@@ -94,11 +101,11 @@ private:
 
     std::vector<BPM_PORT> m_ports;
     std::map<PORT_KEY, int> m_port_by_key;
-    std::map<BPM_TERMINAL, int> m_port_of_input;
-    std::map<BPM_TERMINAL, int> m_port_of_output;
+    BPM_TERMINAL_PORTS m_port_of_input;
+    BPM_TERMINAL_PORTS m_port_of_output;
     // BPM_OPEN as a hand-made port takes the terminal off every port.
-    std::map<BPM_TERMINAL, int> m_hand_inputs;
-    std::map<BPM_TERMINAL, int> m_hand_sources;
+    BPM_TERMINAL_PORTS m_hand_inputs;
+    BPM_TERMINAL_PORTS m_hand_sources;
     std::map<int, int> m_hand_parents; // by port
     std::map<int, SIGNATURE> m_fitted_signatures;
     // The partitions that a connection leaves and enters, in room kept from one connection to the next; not saved.
