@@ -445,6 +445,27 @@ TEST(ZicReport, ARapidRecompileCountsAnAtomThatStayedInItsLabAsKept)
                                                            TEXT_ROW{"    -- Achieved", "1 / 6 ( 16.67 % )"}));
 }
 
+// The atoms are compared with their places of before by name, also where the netlist now lists them in another order.
+TEST(ZicReport, ARapidRecompileFindsTheEarlierPlaceOfAnAtomThatTheNetlistListsElsewhere)
+{
+    ZIC_FIT fit("RAPID_RECOMPILE = ON");
+    fit.place(fit.core, 1, 1);
+    CDB_ATOM_NODE* relisted = fit.place(fit.atoms.lut("core|relisted"), 2, 1);
+    CDB_ATOM_NODE* moved = fit.place(fit.atoms.lut("core|moved"), 3, 1);
+    fit.partitions->set_partition_reuse(fit.partition("core"), true);
+    fit.create();
+    fit.compile.netlist()->add_node(fit.compile.netlist()->take_node(relisted)); // now after "core|moved"
+    fit.place(moved, 4, 3);
+
+    CAPTURED_DEBUG debug;
+    ZTK_ZIC_RPT::flush_zic_report();
+    EXPECT_TRUE(debug.has("placement for node = core|moved  of type"));
+    EXPECT_FALSE(debug.has("node = core|relisted"));
+    EXPECT_THAT(rows_of(fit.table(k_summary)), ElementsAre(TEXT_ROW{"Type", "Value"}, TEXT_ROW{"Placement (by node)"},
+                                                           TEXT_ROW{"    -- Requested", "3 / 6 ( 50.00 % )"},
+                                                           TEXT_ROW{"    -- Achieved", "2 / 6 ( 33.33 % )"}));
+}
+
 TEST(ZicReport, ARapidRecompileComparesTheRoutingOfEachConnection)
 {
     ZIC_FIT fit("RAPID_RECOMPILE = ON");

@@ -256,8 +256,27 @@ void ZTK_ZIC_RPT_IMPL::cache_previous_locations()
     // With room for every atom, as the empty-partition flow's table of locations is made.
     const CDB_ATOM_NETLIST* netlist = get_atom_netlist();
     m_previous_locations.reserve(static_cast<std::size_t>(netlist->size()));
+    m_previous_location_entries.reserve(static_cast<std::size_t>(netlist->size()));
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
-        if (atom->get_location_index() != CDB_NO_LOCATION)
-            m_previous_locations.insert_or_assign(atom->get_instance_name_id(), atom->get_location_index());
+        if (atom->get_location_index() == CDB_NO_LOCATION)
+            continue;
+        const std::uint32_t name_id = atom->get_instance_name_id();
+        if (const std::uint32_t* entry = m_previous_location_entries.find(name_id)) {
+            m_previous_locations[*entry].location = atom->get_location_index();
+            continue;
+        }
+        m_previous_location_entries.insert_or_assign(name_id, static_cast<std::uint32_t>(m_previous_locations.size()));
+        m_previous_locations.push_back({name_id, atom->get_location_index()});
     }
+}
+
+const std::uint32_t* ZTK_ZIC_RPT_IMPL::find_previous_location(std::uint32_t name_id, std::size_t& next) const
+{
+    if (next < m_previous_locations.size() && m_previous_locations[next].name_id == name_id)
+        return &m_previous_locations[next++].location;
+    const std::uint32_t* entry = m_previous_location_entries.find(name_id);
+    if (!entry)
+        return nullptr;
+    next = *entry + 1;
+    return &m_previous_locations[*entry].location;
 }

@@ -145,9 +145,19 @@ private:
     std::vector<ZTK_ZIC_RPT_ROUTING_DATUM> m_routing_data;
     std::unique_ptr<std::vector<ZTK_ZIC_RPT_TLR_DATUM>> m_tlr_data;
     std::unique_ptr<std::vector<ZTK_ZIC_RPT_NETLIST_DATUM>> m_netlist_data;
-    /// Instance-name id to device location, as the atoms were placed when the report was made.
-    // By instance name id: an entry for every atom of a rapid recompile, in one array.
-    GEN_FLAT_MAP<std::uint32_t, std::uint32_t> m_previous_locations;
+    /// The device location of each atom that was placed when the report was made, by its instance-name id, in the
+    /// order of the netlist; the location of a name given twice is the last. The count of what stayed goes through
+    /// the atoms in the same order, and mostly finds each one's entry just after the last one's, where a search of the
+    /// table by name reads memory far from the last.
+    struct PREVIOUS_LOCATION {
+        std::uint32_t name_id;
+        std::uint32_t location;
+    };
+    /// Null where the atom of the name was not placed; `next` is the entry after the one found last.
+    const std::uint32_t* find_previous_location(std::uint32_t name_id, std::size_t& next) const;
+
+    std::vector<PREVIOUS_LOCATION> m_previous_locations;
+    GEN_FLAT_MAP<std::uint32_t, std::uint32_t> m_previous_location_entries; // by instance-name id, in one array
     bool m_is_rapid_recompile;
     bool m_routing_by_connection = false;
     bool m_routing_not_preserved = false;

@@ -200,6 +200,7 @@ void ZTK_ZIC_RPT_IMPL::update_rapid_recompile_placement_preservation(const BPM_B
     };
 
     int all_atoms = 0, requested = 0, preserved = 0;
+    std::size_t next_previous = 0;
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         ++all_atoms;
         const int pid = partition_of(bp_manager, atom, num_partitions);
@@ -208,7 +209,7 @@ void ZTK_ZIC_RPT_IMPL::update_rapid_recompile_placement_preservation(const BPM_B
         ZTK_ZIC_RPT_PLACEMENT_DATUM* datum = m_placement_data ? &(*m_placement_data)[pid] : nullptr;
         if (datum)
             ++datum->total;
-        const std::uint32_t* previous = m_previous_locations.find(atom->get_instance_name_id());
+        const std::uint32_t* previous = find_previous_location(atom->get_instance_name_id(), next_previous);
         if (atom->get_location_index() == CDB_NO_LOCATION || !previous)
             continue;
         if (datum)
