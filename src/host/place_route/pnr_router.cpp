@@ -5,6 +5,7 @@
 #include "host/place_route/pnr_kept_routes.h"
 #include "host/place_route/pnr_ram_pins.h"
 #include "host/place_route/pnr_search.h"
+#include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/device/ddkn_place_info.h"
@@ -57,6 +58,21 @@ struct SIGNAL {
     std::size_t first_connection = 0;
     std::size_t connection_count = 0;
     int net = PNR_NONE;
+};
+
+// What writing a signal reads lies far apart in a large design: for each connection the device's node of each element
+// of its route, and the input, its atom, and the atom's node in the routing with its lists of terminals, where the
+// input's terminal is looked for. Each stage is asked for a few signals before the signal is written, once what it is
+// found from has come with the stage before.
+enum class WRITE_FETCH { ELEMENTS_AND_INPUTS, ATOMS, ROUTING_TERMS };
+struct WRITE_FETCH_STAGE {
+    WRITE_FETCH stage;
+    std::size_t signals_ahead;
+};
+constexpr WRITE_FETCH_STAGE k_write_fetch_stages[] = {
+    {WRITE_FETCH::ELEMENTS_AND_INPUTS, 8},
+    {WRITE_FETCH::ATOMS, 4},
+    {WRITE_FETCH::ROUTING_TERMS, 2},
 };
 
 // The end of a route, and the delay up to there.
@@ -179,6 +195,9 @@ private:
     std::string explain(const PNR_SEARCH_FAILURE& failure) const;
     std::string region_name_of(const CDB_ATOM_OTERM* output) const;
     void write(const SIGNAL& signal);
+    // Asks the memory for what writing the signals a few after this one will read (k_write_fetch_stages).
+    void fetch_ahead_of_writing(std::size_t signal) const;
+    void fetch_for_writing(const CONNECTION& connection, WRITE_FETCH stage) const;
     TAP extend(TAP tap, DEV_GLOBAL_ID gid);
     // What the routing netlist takes of each kind of element, read from the kind's description once: the routing of a
     // whole design has millions of elements and few kinds.
@@ -254,8 +273,10 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
         m_routing.get_or_create_atom_node(
             atom, static_cast<CDB_RE_TYPE>(site.get_int_data_or(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE, CDB_RE_ATOM_ENUM)));
     }
-    for (const SIGNAL& signal : m_signals)
-        write(signal);
+    for (std::size_t at = 0; at < m_signals.size(); ++at) {
+        fetch_ahead_of_writing(at);
+        write(m_signals[at]);
+    }
     return {{}, std::move(m_kept.warnings), std::move(m_kept.inputs)};
 }
 
@@ -625,6 +646,27 @@ void ROUTER::write(const SIGNAL& signal)
         }
         m_routing.connect(tap.source, connection.input);
         connection.input->set_delay(tap.delay);
+    }
+}
+
+void ROUTER::fetch_ahead_of_writing(std::size_t signal) const
+{
+    for (const auto& [stage, signals_ahead] : k_write_fetch_stages)
+        if (signal + signals_ahead < m_signals.size())
+            for (const CONNECTION& connection : connections_of(m_signals[signal + signals_ahead]))
+                fetch_for_writing(connection, stage);
+}
+
+void ROUTER::fetch_for_writing(const CONNECTION& connection, WRITE_FETCH stage) const
+{
+    switch (stage) {
+    case WRITE_FETCH::ELEMENTS_AND_INPUTS:
+        fetch_ahead(connection.input);
+        for (const DEV_GLOBAL_ID gid : connection.route())
+            m_graph.fetch_route_element(gid);
+        return;
+    case WRITE_FETCH::ATOMS: connection.input->get_my_node()->fetch_routing_element_ahead(); return;
+    case WRITE_FETCH::ROUTING_TERMS: connection.input->get_my_node()->fetch_routing_terms_ahead(); return;
     }
 }
 

@@ -236,6 +236,16 @@ int CDB_ATOM_NODE::get_next_id()
     return s_next_id;
 }
 
+// The lists follow the node's fields and its atom, and may start on the line after them.
+void CDB_ATOM_NODE::fetch_routing_terms_ahead() const
+{
+    if (const CDB_RE_ATOM_NODE* node = static_cast<const CDB_RE_ATOM_NODE*>(m_routing_element)) {
+        fetch_ahead(node);
+        fetch_ahead(&node->m_inputs);
+        fetch_ahead(&node->m_outputs);
+    }
+}
+
 void CDB_ATOM_NODE::reset_next_id(int id)
 {
     s_next_id = id;

@@ -1,6 +1,7 @@
 // An atom: one instance of a device primitive. One class stores them all; see cdb_atom_type.h for what differs.
 #pragma once
 
+#include "platform/base/fetch_ahead.h"
 #include "platform/ids/cdb_re_type.h"
 #include "platform/ids/dev_io_standard.h"
 #include "platform/ids/dev_phys_impl.h"
@@ -306,6 +307,13 @@ public:
     {
         return m_routing_element;
     }
+    /// Asks the memory for what get_routing_element reads, without reading it, and once that has come, for the lists
+    /// of the terminals of the atom's node in the routing, where a routing input or output of the atom is looked for.
+    void fetch_routing_element_ahead() const
+    {
+        fetch_ahead(&m_routing_element);
+    }
+    void fetch_routing_terms_ahead() const;
 
 protected:
     CDB_ATOM_NODE(const CDB_ATOM_TYPE_INFO& type, int id);
