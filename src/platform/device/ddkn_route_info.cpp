@@ -13,6 +13,13 @@
 #include <tuple>
 #include <utility>
 
+void DDKN_EDGE_VISITOR::visit_fanins(DEV_GLOBAL_ID to, std::span<const DEV_GLOBAL_ID> sources)
+{
+    constexpr std::uint32_t k_one_edge = 1;
+    for (const DEV_GLOBAL_ID source : sources)
+        visit(std::span(&source, 1), std::span(&k_one_edge, 1), std::span(&to, 1));
+}
+
 DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
     : m_element(static_cast<std::int16_t>(spec.element)), m_x(static_cast<std::int16_t>(spec.x)),
       m_y(static_cast<std::int16_t>(spec.y)), m_z(static_cast<std::int16_t>(spec.z)),
@@ -585,8 +592,9 @@ void DDKN_ROUTE_INFO::visit_edges_into(DDKN_EDGE_VISITOR& visitor) const
 // mostly in the cache, and it passes over the edges into elements not asked about after a look at a table of bits,
 // which is a 32nd the size of the table by element that finds an entry. Only the destinations asked about have a place
 // in that table, and only theirs are written: the rest of it is never read, so it is not filled. A destination has few
-// sources asked about, most one: its first entry leads to the others.
-class DDKN_ROUTE_INFO::CENSUS {
+// sources asked about, most one: its first entry leads to the others. The census counts the edges that a walk hands
+// it, by source or, from the derivation, by destination.
+class DDKN_ROUTE_INFO::CENSUS final : public DDKN_EDGE_VISITOR {
 public:
     CENSUS(std::span<const EDGE> edges, std::size_t nodes)
         : m_nodes(nodes), m_asked((nodes + k_bits - 1) / k_bits),
@@ -632,6 +640,34 @@ public:
                 entry = counted.next;
             } while (entry != k_no_entry);
         }
+    }
+
+    void visit(std::span<const DEV_GLOBAL_ID> sources, std::span<const std::uint32_t> counts,
+               std::span<const DEV_GLOBAL_ID> fanouts) override
+    {
+        for_each_source(sources, counts, fanouts, [this](DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> targets) {
+            count(source, targets);
+        });
+    }
+
+    // The destination's entries are found once for all its edges.
+    void visit_fanins(DEV_GLOBAL_ID to, std::span<const DEV_GLOBAL_ID> sources) override
+    {
+        if (!is_asked(to))
+            return;
+        for (std::uint32_t entry = m_first_entry[to]; entry != k_no_entry; entry = m_entries[entry].next) {
+            ENTRY& counted = m_entries[entry];
+            const DEV_GLOBAL_ID asked = counted.source;
+            counted.place.edges_below += static_cast<std::uint32_t>(
+                std::ranges::count_if(sources, [asked](DEV_GLOBAL_ID source) { return source < asked; }));
+            if (std::ranges::find(sources, asked) != sources.end())
+                counted.place.is_edge = true;
+        }
+    }
+
+    bool needs_edges_into(DEV_GLOBAL_ID first, std::size_t count) const override
+    {
+        return asks_about_any(first, count);
     }
 
     // Whether an element of the range is asked about: the edges into the others count for nothing.
@@ -760,14 +796,7 @@ std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> DDKN_ROUTE_INFO::find_fanin_places(std
     auto census = std::make_unique<CENSUS>(edges, m_nodes.size());
     // The derivation passes over the edges into elements not asked about, which are most of a die's; the census
     // counts the rest in any order.
-    const auto count = [&census = *census](DEV_GLOBAL_ID source, std::span<const DEV_GLOBAL_ID> fanouts) {
-        census.count(source, fanouts);
-    };
-    const auto asked = [&census = *census](DEV_GLOBAL_ID first, std::size_t elements) {
-        return census.asks_about_any(first, elements);
-    };
-    EACH_SOURCE<decltype(count), decltype(asked)> counter(count, asked);
-    visit_edges_into(counter);
+    visit_edges_into(*census);
     places = census->take_places_of_edges_taken();
     m_census = std::move(census);
     return places;

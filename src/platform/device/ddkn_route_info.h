@@ -153,9 +153,24 @@ public:
         (void)count;
         return true;
     }
+    // The edges into `to`, one from each of `sources`, which such a walk hands together; as many calls of visit, one
+    // for each edge, unless the visitor takes them at once.
+    virtual void visit_fanins(DEV_GLOBAL_ID to, std::span<const DEV_GLOBAL_ID> sources);
 
 protected:
     ~DDKN_EDGE_VISITOR() = default;
+
+    // Calls take(source, fan-outs) for each source of a batch that visit is handed.
+    template <class TAKE>
+    static void for_each_source(std::span<const DEV_GLOBAL_ID> sources, std::span<const std::uint32_t> counts,
+                                std::span<const DEV_GLOBAL_ID> fanouts, TAKE&& take)
+    {
+        std::size_t first = 0;
+        for (std::size_t source = 0; source < sources.size(); ++source) {
+            take(sources[source], fanouts.subspan(first, counts[source]));
+            first += counts[source];
+        }
+    }
 };
 
 // The routing of a derived die, which is added when it is first needed, since several tools read only the blocks and
@@ -527,11 +542,7 @@ private:
         void visit(std::span<const DEV_GLOBAL_ID> sources, std::span<const std::uint32_t> counts,
                    std::span<const DEV_GLOBAL_ID> fanouts) override
         {
-            std::size_t first = 0;
-            for (std::size_t source = 0; source < sources.size(); ++source) {
-                m_visit(sources[source], fanouts.subspan(first, counts[source]));
-                first += counts[source];
-            }
+            for_each_source(sources, counts, fanouts, m_visit);
         }
         bool needs_edges_into(DEV_GLOBAL_ID first, std::size_t count) const override { return m_needs(first, count); }
 

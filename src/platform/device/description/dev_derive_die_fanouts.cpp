@@ -360,7 +360,7 @@ void DIE_BUILDER::list_kind_taps()
     m_first_kind_tap.push_back(static_cast<std::uint32_t>(m_kind_taps.size()));
 }
 
-void DIE_BUILDER::hand_edges_into(std::size_t cell, DEALING_RUNS& runs, EDGE_BATCH& batch) const
+void DIE_BUILDER::hand_edges_into(std::size_t cell, DEALING_RUNS& runs, FANIN_BATCH& batch) const
 {
     std::array<bool, k_num_dealers> needed{};
     for (int number = 0; number < k_num_dealers; ++number) {
@@ -400,7 +400,7 @@ void DIE_BUILDER::for_each_edge_into(const DEALER& dealer, std::span<const DEALI
     }
 }
 
-void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, EDGE_BATCH& batch) const
+void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, FANIN_BATCH& batch) const
 {
     for_each_edge_into(
         dealer, runs, [&batch](DEV_GLOBAL_ID to) { return batch.needs_edges_into(to, 1); },

@@ -259,37 +259,32 @@ struct KIND_TAP {
     bool ends;
 };
 
-// Edges handed to a visitor a batch at a time, each source with a fan-out of its own.
-class EDGE_BATCH {
+// The edges into an element, handed to a visitor together: a walk finds those into one element after another.
+class FANIN_BATCH {
 public:
-    explicit EDGE_BATCH(DDKN_EDGE_VISITOR& visitor)
-        : m_visitor(visitor), m_sources(k_fanouts_held), m_counts(k_fanouts_held, 1), m_fanouts(k_fanouts_held)
-    {}
+    explicit FANIN_BATCH(DDKN_EDGE_VISITOR& visitor) : m_visitor(visitor) { m_sources.reserve(k_fanouts_held); }
     bool needs_edges_into(DEV_GLOBAL_ID first, std::size_t count) const
     {
         return m_visitor.needs_edges_into(first, count);
     }
     void add(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
     {
-        m_sources[m_size] = from;
-        m_fanouts[m_size] = to;
-        if (++m_size == k_fanouts_held)
+        if (to != m_to)
             hand_over();
+        m_to = to;
+        m_sources.push_back(from);
     }
     void hand_over()
     {
-        if (m_size > 0)
-            m_visitor.visit(std::span(m_sources).first(m_size), std::span(m_counts).first(m_size),
-                            std::span(m_fanouts).first(m_size));
-        m_size = 0;
+        if (!m_sources.empty())
+            m_visitor.visit_fanins(m_to, m_sources);
+        m_sources.clear();
     }
 
 private:
     DDKN_EDGE_VISITOR& m_visitor;
-    GIDS m_sources;
-    std::vector<std::uint32_t> m_counts;
-    GIDS m_fanouts;
-    std::size_t m_size = 0;
+    DEV_GLOBAL_ID m_to = DEV_ILLEGAL_GLOBAL_ID;
+    GIDS m_sources; // of the edges into m_to so far
 };
 
 // What a walk over the cells, of several side by side, works in. Its room is all taken on the thread that starts the
@@ -298,7 +293,7 @@ struct CELL_WALK {
     CELL_WALK(DDKN_EDGE_VISITOR& visitor, std::size_t most_runs);
 
     DEALING_RUNS runs;
-    EDGE_BATCH batch;
+    FANIN_BATCH batch;
 };
 
 // How many tracks of a cell's wires of one heading tap the cell so many steps ahead, and how many of those end there.
@@ -673,12 +668,12 @@ private:
     void hand_edges_into_chunks(std::atomic<std::size_t>& next, CELL_WALK& walk) const;
     // The most dealing runs that list_dealing_runs gives a dealer.
     std::size_t most_dealing_runs() const;
-    void hand_edges_into(std::size_t cell, DEALING_RUNS& runs, EDGE_BATCH& batch) const;
+    void hand_edges_into(std::size_t cell, DEALING_RUNS& runs, FANIN_BATCH& batch) const;
     // Into `runs`, of each dealer of the cell that is needed.
     void list_dealing_runs(std::size_t cell, const std::array<bool, k_num_dealers>& needed, DEALING_RUNS& runs) const;
     void add_dealing_run(DEALING_RUNS& runs, int dealer, std::uint64_t sources, std::uint64_t each,
                          DEV_GLOBAL_ID first_wire, const GIDS* outputs, std::size_t from_cell) const;
-    void hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, EDGE_BATCH& batch) const;
+    void hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, FANIN_BATCH& batch) const;
     // Each edge that the runs deal into an element of the dealer that `needs`, to `take` with its run, as (from, to).
     template <typename NEEDS, typename TAKE>
     void for_each_edge_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, NEEDS needs, TAKE take) const;
