@@ -44,7 +44,8 @@ bool run_flow()
         tv2_fitter_call_init_data();
     const bool fitted = is_prepared && zcu.parallel_begin() && fit_and_write_results(framework, zcu);
     zcu.parallel_end();
-    const bool succeeded = fitted && !zexe_found_errors() && zcu.keep_written_databases();
+    // The run ends with the release below: the databases need not be kept again only for it to let them go.
+    const bool succeeded = fitted && !zexe_found_errors() && zcu.keep_written_databases_at_end();
     const bool released = has_facade && release_databases(framework);
     // The record of a run is kept whether or not the run's databases are.
     if (is_prepared)
