@@ -279,6 +279,12 @@ public:
     /// many nodes far apart asks a few nodes ahead.
     void fetch_global_id_ahead() const;
     void fetch_atom_ahead() const;
+    /// Asks the memory for the node's own fields; once they have come, for each of its input terminals, which the
+    /// node of an atom keeps far from it; and once those have come, for the terminal that drives each. A walk of many
+    /// nodes asks for each of these a few nodes before the next.
+    void fetch_node_ahead() const { ::fetch_ahead(this); }
+    void fetch_inputs_ahead() const;
+    void fetch_input_sources_ahead() const;
 
     CDB_RE_LOCATION_DATA& get_location_data() { return m_location; }
     const CDB_RE_LOCATION_DATA& get_location_data() const { return m_location; }
@@ -416,6 +422,19 @@ inline CDB_RE_NODE::TERM_RANGE CDB_RE_NODE::iterms() const
 {
     const CDB_RE_ATOM_NODE* node = as_atom_node();
     return node ? TERM_RANGE(node->m_inputs.view()) : TERM_RANGE(const_cast<CDB_RE_OBJECT*>(&as_element().input()));
+}
+
+inline void CDB_RE_NODE::fetch_inputs_ahead() const
+{
+    for (const CDB_RE_OBJECT* input : iterms())
+        ::fetch_ahead(input);
+}
+
+inline void CDB_RE_NODE::fetch_input_sources_ahead() const
+{
+    for (const CDB_RE_OBJECT* input : iterms())
+        if (const CDB_RE_OBJECT* source = input->get_source())
+            ::fetch_ahead(source);
 }
 
 inline CDB_RE_NODE::TERM_RANGE CDB_RE_NODE::oterms() const

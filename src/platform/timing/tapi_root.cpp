@@ -5,6 +5,10 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_re_netlist.h"
+
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -36,6 +40,57 @@ bool is_pll(const CDB_ATOM_NODE* atom)
     return atom->is_pll();
 }
 
+bool is_any_atom(const CDB_ATOM_NODE*)
+{
+    return true;
+}
+
+// The routing of an atom's inputs is followed from the input terminals of the atom's routing node, which lie far from
+// the atom, from each other and from the terminals that drive them. A pass over the atoms asks for each of these a few
+// atoms before it asks for the next, once what leads to it has come: the node furthest ahead, then its terminals,
+// then their drivers.
+class ROUTING_AHEAD {
+public:
+    explicit ROUTING_AHEAD(const CDB_ATOM_NETLIST& atoms) : m_end(atoms.end())
+    {
+        for (std::size_t stage = 0; stage < k_stages; ++stage) {
+            m_atoms[stage] = atoms.begin();
+            for (std::size_t steps = (k_stages - stage) * k_atoms_between_stages; steps > 0 && m_atoms[stage] != m_end;
+                 --steps)
+                ++m_atoms[stage];
+        }
+    }
+
+    // Called once for each atom of the pass, before the atom is annotated.
+    void fetch_and_move_on()
+    {
+        fetch(k_node_stage, [](const CDB_RE_NODE& node) { node.fetch_node_ahead(); });
+        fetch(k_inputs_stage, [](const CDB_RE_NODE& node) { node.fetch_inputs_ahead(); });
+        fetch(k_sources_stage, [](const CDB_RE_NODE& node) { node.fetch_input_sources_ahead(); });
+    }
+
+private:
+    static constexpr std::size_t k_atoms_between_stages = 4;
+    // The furthest ahead first.
+    static constexpr std::size_t k_node_stage = 0;
+    static constexpr std::size_t k_inputs_stage = 1;
+    static constexpr std::size_t k_sources_stage = 2;
+    static constexpr std::size_t k_stages = 3;
+
+    template <class FETCH>
+    void fetch(std::size_t stage, FETCH fetch_node)
+    {
+        if (m_atoms[stage] == m_end)
+            return;
+        if (const CDB_RE_NODE* node = (*m_atoms[stage])->get_routing_element())
+            fetch_node(*node);
+        ++m_atoms[stage];
+    }
+
+    CDB_ATOM_NETLIST::iterator m_end;
+    std::array<CDB_ATOM_NETLIST::iterator, k_stages> m_atoms; // the atom of each stage
+};
+
 } // namespace
 
 CDB_ATOM_NETLIST* TAPI_ROOT::get_netlist() const
@@ -48,9 +103,17 @@ void TAPI_ROOT::annotate_atoms(dat_timing_models model, TAPI_WIRE_SOURCE source,
 {
     INTERNAL_ASSERT(get_netlist() != nullptr);
     TAPI_TIMING_MANAGER& manager = tapi_get_db_manager()->get_or_create_timing_manager(model);
-    for (CDB_ATOM_NODE* atom : get_netlist()->nodes())
+    const CDB_ATOM_NETLIST& atoms = get_netlist()->nodes();
+    // A pass over a few atoms, as over the pins, would ask for the routing of the many that it passes by.
+    std::optional<ROUTING_AHEAD> routing_ahead;
+    if (source == TAPI_WIRE_SOURCE::ROUTING && is_wanted == is_any_atom)
+        routing_ahead.emplace(atoms);
+    for (CDB_ATOM_NODE* atom : atoms) {
+        if (routing_ahead)
+            routing_ahead->fetch_and_move_on();
         if (is_wanted(atom))
             manager.annotate_atom(atom, source);
+    }
 }
 
 bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, bool post_map_routing)
@@ -70,7 +133,7 @@ bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, 
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             connections += input->get_source() != nullptr;
     manager.reserve(static_cast<std::size_t>(get_netlist()->size()), connections);
-    annotate_atoms(model, source, [](const CDB_ATOM_NODE*) { return true; });
+    annotate_atoms(model, source, is_any_atom);
     tapi_get_db_manager()->set_current_timing_manager(&manager);
     return true;
 }
