@@ -39,15 +39,6 @@ const IDU_PROJECT_INFO* compiled_project_info()
     return idu_project;
 }
 
-/// The partition of an atom, which every atom of a compile with partitions has.
-int partition_of(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, const CDB_ATOM_NODE* atom, int num_partitions)
-{
-    const int pid = bp_manager->get_node_partition(atom->get_id());
-    INTERNAL_ASSERT(pid != BPM_OPEN);
-    INTERNAL_ASSERT(pid < num_partitions);
-    return pid;
-}
-
 /// The fitter's matrices are read by partition id; a row too short for its partition would be read past its end.
 void check_matrix(const ZTK_ZIC_RPT_PARTITION_MATRIX& matrix, int num_partitions)
 {
@@ -57,6 +48,14 @@ void check_matrix(const ZTK_ZIC_RPT_PARTITION_MATRIX& matrix, int num_partitions
 }
 
 } // namespace
+
+int ztk_zic_partition_of(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, const CDB_ATOM_NODE* atom, int num_partitions)
+{
+    const int pid = bp_manager->get_node_partition(atom->get_id());
+    INTERNAL_ASSERT(pid != BPM_OPEN);
+    INTERNAL_ASSERT(pid < num_partitions);
+    return pid;
+}
 
 CDB_CHIP_DB_ENTRY* ZTK_ZIC_RPT_IMPL::get_chip_entry() const
 {
@@ -149,7 +148,7 @@ ZTK_ZIC_RPT_IMPL::compute_placement_data(const BPM_BOUNDARY_PORT_MANAGER* bp_man
         is_requested[p] = is_placement_requested(get_effective_partition_settings(bp_manager, p).preservation_level);
 
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
-        const int pid = partition_of(bp_manager, atom, num_partitions);
+        const int pid = ztk_zic_partition_of(bp_manager, atom, num_partitions);
         // The rapid-recompile update counts the partitions that an earlier compile gave.
         if (bp_manager->get_partition(pid).is_reused)
             continue;

@@ -13,8 +13,12 @@
 class BPM_BOUNDARY_PORT_MANAGER;
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_ITERM;
+class CDB_ATOM_NODE;
 class CDB_CHIP_DB_ENTRY;
 class RCF_INTERFACE_WRAPPER;
+
+/// The partition of an atom, which every atom of a compile with partitions has.
+int ztk_zic_partition_of(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, const CDB_ATOM_NODE* atom, int num_partitions);
 
 /// The section's counters. A requested counter counts what the compile asked to keep, an achieved one what it kept,
 /// a total one everything of the kind.

@@ -33,15 +33,6 @@ constexpr int k_max_connection_debug_lines = 20;
 /// Counts of each ordered pair of partitions, [source][destination].
 using PAIR_MATRIX = std::vector<std::vector<int>>;
 
-/// The partition of an atom, which every atom of a compile with partitions has.
-int partition_of(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, const CDB_ATOM_NODE* atom, int num_partitions)
-{
-    const int pid = bp_manager->get_node_partition(atom->get_id());
-    INTERNAL_ASSERT(pid != BPM_OPEN);
-    INTERNAL_ASSERT(pid < num_partitions);
-    return pid;
-}
-
 /// A connection that crosses a boundary comes from the partition of the port at which its net starts, whatever
 /// partition its driver lies in. The input sits on the last port of the net's way, so the way is followed back.
 int source_partition(const BPM_BOUNDARY_PORT_MANAGER* bp_manager, const CDB_ATOM_ITERM* input,
@@ -203,7 +194,7 @@ void ZTK_ZIC_RPT_IMPL::update_rapid_recompile_placement_preservation(const BPM_B
     std::size_t next_previous = 0;
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         ++all_atoms;
-        const int pid = partition_of(bp_manager, atom, num_partitions);
+        const int pid = ztk_zic_partition_of(bp_manager, atom, num_partitions);
         if (!bp_manager->get_partition(pid).is_reused)
             continue;
         ZTK_ZIC_RPT_PLACEMENT_DATUM* datum = m_placement_data ? &(*m_placement_data)[pid] : nullptr;
