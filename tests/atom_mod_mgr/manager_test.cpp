@@ -10,6 +10,7 @@
 #include "support/compile/test_compile.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 using testing::ElementsAre;
@@ -121,6 +122,81 @@ TEST_F(AtomModManager, ABuildSeesTheSettingsAsTheyAreNow)
     assign(ACF_NETLIST_OPTIMIZATION, "NEVER_ALLOW", "r");
     manager->build(false);
     EXPECT_FALSE(manager->atom_mod_allowed(atom, AMM_OP_ANY));
+}
+
+// A build's rules see the design as it stood at the build, however late they are first read: each case changes what
+// one rule reads between the build and the first read, which still answers as at the build; a build after the change
+// sees it.
+TEST_F(AtomModManager, TheRulesOfABuildSeeTheDesignAsItStoodAtTheBuild)
+{
+    struct MARKS_WHILE_ON : AMM_CUSTOM_RULE {
+        bool process_atoms_with_lab_constraints(AMM_ATOM_MOD_MANAGER* amm) override
+        {
+            if (is_on)
+                amm->mark_oterm(output, AMM_REASON_LOCKED_TO_LAB);
+            return true;
+        }
+        const CDB_ATOM_OTERM* output = nullptr;
+        bool is_on = false;
+    };
+    const struct {
+        const char* atom;
+        bool with_timing_rules;
+        std::function<void(CDB_ATOM_NODE* atom, MARKS_WHILE_ON& rule)> change;
+    } cases[] = {
+        {"clocks_a_load", true, [this](CDB_ATOM_NODE* atom, MARKS_WHILE_ON&) { add_register("load", atom); }},
+        {"given_a_setting", false,
+         [this](CDB_ATOM_NODE*, MARKS_WHILE_ON&) {
+             assign(ACF_NETLIST_OPTIMIZATION, "NEVER_ALLOW", "given_a_setting");
+         }},
+        {"marked_by_a_rule", false, [](CDB_ATOM_NODE*, MARKS_WHILE_ON& rule) { rule.is_on = true; }},
+    };
+    for (const auto& c : cases) {
+        CDB_ATOM_NODE* atom = add_register(c.atom);
+        MARKS_WHILE_ON rule;
+        rule.output = atom->get_preferred_oterm();
+        AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+        manager->register_custom_rule(&rule);
+        manager->build(c.with_timing_rules);
+
+        c.change(atom, rule);
+        EXPECT_TRUE(manager->atom_mod_allowed(atom, AMM_OP_DUPLICATE_REGISTER)) << c.atom;
+        manager->build(c.with_timing_rules);
+        EXPECT_FALSE(manager->atom_mod_allowed(atom, AMM_OP_DUPLICATE_REGISTER)) << c.atom;
+        manager->withdraw_custom_rule(&rule);
+    }
+}
+
+// An output made after a build is judged when it is first asked about, as the design stands then.
+TEST_F(AtomModManager, AnOutputMadeAfterABuildIsJudgedWhenFirstAskedAbout)
+{
+    CDB_ATOM_NODE* divider = add_register("divider");
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    manager->build(true);
+    CDB_ATOM_NODE* late = add_register("late");
+    add_register("load", late);
+    EXPECT_FALSE(manager->atom_mod_allowed(late, AMM_OP_DUPLICATE_REGISTER));
+    EXPECT_TRUE(manager->atom_mod_allowed(divider, AMM_OP_DUPLICATE_REGISTER));
+}
+
+// A netlist that destroys its atoms leaves nothing for a build to judge, though what the build would read, as the
+// partitions, may have gone first.
+TEST_F(AtomModManager, ABuildThatNothingReadGoesWithItsNetlist)
+{
+    auto own = std::make_unique<CDB_ATOM_NETLIST>();
+    CDB_ATOM_NODE* source = own->add_node(CDB_ATOM_NODE::create(CDB_ATOM_FF_ENUM, name("core:u|source")));
+    source->create_output_term(DB_REG_OUT);
+    CDB_ATOM_NODE* load = own->add_node(CDB_ATOM_NODE::create(CDB_ATOM_FF_ENUM, name("load")));
+    load->create_input_term(DB_CLOCK)->insert_fanin(source->get_preferred_oterm());
+    assign({.variable = ACF_PARTITION_INSTANCE, .value = "ON", .target = "core:u", .section = "core"});
+    std::unique_ptr<BPM_BOUNDARY_PORT_MANAGER, void (*)(BPM_BOUNDARY_PORT_MANAGER*)> partitions(
+        bpm_drl_boundary_port_manager_factory(facade()), bpm_drl_boundary_port_manager_delete);
+    partitions->initialize();
+    amm_create(AMM_MODE_NORMAL, own.get(), partitions.get())->build(true);
+
+    partitions.reset();
+    own.reset();
+    EXPECT_TRUE(amm_get_instance()->is_valid());
 }
 
 // The reasons are kept for each output by its atom, port and index: outputs that share any two of the three keep their

@@ -236,7 +236,8 @@ TEST(Netlists, AWalkSurvivesAddingAndDestroyingAtoms)
 }
 
 // What is derived from a netlist holds while the count stands, so every edit that changes what a walk of the atoms and
-// their connections reads moves it, and reading moves it not.
+// their connections reads moves it, and reading moves it not. What is derived only when it is read is derived just
+// before the next edit, so every edit first tells a watcher, which sees the netlist as it stood.
 TEST(Netlists, EveryEditMovesTheCountOfChangesAndReadingDoesNot)
 {
     TEST_NETLIST design;
@@ -264,11 +265,39 @@ TEST(Netlists, EveryEditMovesTheCountOfChangesAndReadingDoesNot)
         {"an atom given a new id", [&] { load->reset_id(); }},
         {"an atom destroyed", [&] { CDB_ATOM_NODE::delete_node(design.find("new")); }},
     };
+    struct WATCH {
+        std::function<std::string()> walk;
+        std::vector<std::string> seen;
+    } watch{[&] {
+        std::string text;
+        for (const CDB_ATOM_NETLIST* listing : {netlist, &elsewhere})
+            for (const CDB_ATOM_NODE* atom : *listing) {
+                text += fmt::format("{}#{}:", atom->get_string_hpath(), atom->get_id());
+                for (const CDB_ATOM_ITERM* read : atom->iterms())
+                    text += fmt::format(" {}={}", static_cast<int>(read->get_port_type()),
+                                        read->get_source() ? read->get_source()->get_string_hpath() : "-");
+                for (const CDB_ATOM_OTERM* output : atom->oterms())
+                    text += fmt::format(" >{}x{}", output->get_string_hpath(), output->get_number_of_fanout());
+                text += ';';
+            }
+        return text;
+    }};
+    const auto tell = [](void* context, const void*) {
+        auto* told = static_cast<WATCH*>(context);
+        told->seen.push_back(told->walk());
+    };
     for (const auto& [edit, make] : edits) {
         const std::uint64_t before = cdb_netlist_change_count();
+        const std::string as_it_stood = watch.walk();
+        watch.seen.clear();
+        cdb_watch_next_netlist_change(tell, &watch);
         make();
         EXPECT_NE(cdb_netlist_change_count(), before) << edit;
+        EXPECT_THAT(watch.seen, ElementsAre(as_it_stood)) << edit;
     }
+    cdb_watch_next_netlist_change(tell, &watch);
+    cdb_stop_watching_netlist_changes(&watch);
+    watch.seen.clear();
 
     input->insert_fanin(source);
     CDB_ATOM_ITERM* open = load->get_input_term_by_type(DB_DATA_A); // the swap gave `input` the other port
@@ -283,6 +312,29 @@ TEST(Netlists, EveryEditMovesTheCountOfChangesAndReadingDoesNot)
     open->disconnect_from_source();
     EXPECT_EQ(inputs, 1);
     EXPECT_EQ(cdb_netlist_change_count(), before);
+    EXPECT_TRUE(watch.seen.empty()) << "a watcher that stopped watching";
+}
+
+// A netlist that destroys its atoms says so, as nothing derived from them alone can be read after; one that only
+// unlists them does not.
+TEST(Netlists, ANetlistThatDestroysItsAtomsTellsTheWatchersWhichItIs)
+{
+    for (const bool owns_atoms : {true, false}) {
+        auto netlist = std::make_unique<CDB_ATOM_NETLIST>();
+        netlist->set_own_all_nodes(owns_atoms);
+        CDB_ATOM_NODE* atom = netlist->add_node(CDB_ATOM_NODE::create(CDB_ATOM_FF_ENUM));
+        std::vector<const void*> told;
+        cdb_watch_next_netlist_change(
+            [](void* context, const void* destroyed) {
+                static_cast<std::vector<const void*>*>(context)->push_back(destroyed);
+            },
+            &told);
+        const CDB_ATOM_NETLIST* cleared = netlist.get();
+        netlist.reset();
+        EXPECT_THAT(told, ElementsAre(owns_atoms ? cleared : nullptr)) << owns_atoms;
+        if (!owns_atoms)
+            CDB_ATOM_NODE::delete_node(atom);
+    }
 }
 
 TEST(Netlists, AnAtomMovesBetweenThreeAndKeepsItsConnections)

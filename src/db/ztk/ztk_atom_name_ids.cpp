@@ -63,8 +63,8 @@ void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor)
 // so no walk visits them and none of their internal errors can arise.
 void ztk_visit_atom_name_ids(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface, ZTK_ATOM_NAME_VISITOR& visitor)
 {
+    cdb_note_netlist_change(); // the ids are set in place
     visit_node_names(atom, cga_iface, visitor);
     visit_ram_slices(atom, visitor);
     visit_output_names(atom, visitor);
-    cdb_note_netlist_change(); // the ids are set in place
 }

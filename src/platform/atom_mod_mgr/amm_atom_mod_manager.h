@@ -65,7 +65,8 @@ public:
     virtual void register_custom_rule(AMM_CUSTOM_RULE* rule) = 0;
     virtual void withdraw_custom_rule(AMM_CUSTOM_RULE* rule) = 0;
 
-    // The protection sets. Outputs that appear after a build are judged when they are first asked about.
+    // The protection sets. A build judges the outputs as the design stands at the build, though it may judge them only
+    // when they are first read; outputs that appear after a build are judged when they are first asked about.
     virtual void build(bool with_timing_rules) = 0;
     virtual void rebuild_incrementally() = 0;
     virtual void free_information() = 0;

@@ -5,6 +5,7 @@
 #include "platform/base/environment.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_segment.h"
@@ -193,6 +194,7 @@ int AMM_MANAGER_IMPL::get_partition(const CDB_ATOM_NODE* atom) const
 
 void AMM_MANAGER_IMPL::inherit_partition(const CDB_ATOM_NODE* copy, const CDB_ATOM_NODE* original)
 {
+    apply_deferred_rules();
     if (const int partition = get_partition(original); partition != BPM_OPEN)
         m_partitions->set_node_partition(copy->get_id(), partition);
 }
@@ -277,23 +279,41 @@ AMM_MANAGER_IMPL::PROTECTION_ENTRY AMM_MANAGER_IMPL::find_or_add_protection(cons
 
 AMM_REASON_SET& AMM_MANAGER_IMPL::stored_protection(const CDB_ATOM_OTERM* oterm)
 {
+    apply_deferred_rules();
     const auto [reasons, is_new] = find_or_add_protection(oterm);
     if (is_new)
         reasons = apply_rules(oterm);
     return reasons;
 }
 
+void AMM_MANAGER_IMPL::set_timing_off()
+{
+    apply_deferred_rules();
+    m_timing_is_off = true;
+}
+
 void AMM_MANAGER_IMPL::build(bool with_timing_rules)
 {
+    INTERNAL_ASSERT(m_netlist);
     free_information();
     m_has_timing_rules = with_timing_rules;
-    rebuild_incrementally();
+    m_is_valid = true;
+    defer_rules();
+    apply_custom_rules();
 }
 
 // Protection is only ever added, so what a copy inherited from its original stays.
 void AMM_MANAGER_IMPL::rebuild_incrementally()
 {
     INTERNAL_ASSERT(m_netlist);
+    apply_deferred_rules();
+    apply_rules_to_every_output();
+    m_is_valid = true;
+    apply_custom_rules();
+}
+
+void AMM_MANAGER_IMPL::apply_rules_to_every_output()
+{
     m_protection.reserve(static_cast<std::size_t>(m_netlist->size()));
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         const HDB_INSTANCE_NAME* atom_name = atom->get_instance_name();
@@ -301,13 +321,55 @@ void AMM_MANAGER_IMPL::rebuild_incrementally()
         for (const CDB_ATOM_OTERM* oterm : atom->oterms())
             find_or_add_protection(oterm).reasons |= apply_rules(oterm, atom_name, of_atom_name);
     }
-    m_is_valid = true;
+}
+
+void AMM_MANAGER_IMPL::apply_custom_rules()
+{
     for (AMM_CUSTOM_RULE* rule : m_custom_rules)
         rule->process_atoms_with_lab_constraints(this);
 }
 
+void AMM_MANAGER_IMPL::defer_rules()
+{
+    m_rules_are_deferred = true;
+    cdb_watch_next_netlist_change(&on_change_while_deferred, this);
+    hdb_watch_next_naming_change(&on_change_while_deferred, this);
+}
+
+void AMM_MANAGER_IMPL::on_change_while_deferred(void* manager, const void* destroyed_netlist)
+{
+    auto* deferring = static_cast<AMM_MANAGER_IMPL*>(manager);
+    if (destroyed_netlist && destroyed_netlist == deferring->m_netlist) {
+        deferring->stop_deferring();
+        deferring->m_deferred_marks.clear();
+        return;
+    }
+    deferring->apply_deferred_rules();
+}
+
+// The walk comes first and the marks after it, in the order in which they were made, as when the build made them.
+void AMM_MANAGER_IMPL::apply_deferred_rules()
+{
+    if (!m_rules_are_deferred)
+        return;
+    stop_deferring();
+    apply_rules_to_every_output();
+    for (const auto& [oterm, reason] : std::exchange(m_deferred_marks, {}))
+        mark_oterm(oterm, reason);
+}
+
+void AMM_MANAGER_IMPL::stop_deferring()
+{
+    m_rules_are_deferred = false;
+    cdb_stop_watching_netlist_changes(this);
+    hdb_stop_watching_naming_changes(this);
+}
+
 void AMM_MANAGER_IMPL::free_information()
 {
+    if (m_rules_are_deferred)
+        stop_deferring();
+    m_deferred_marks.clear();
     m_protection.clear();
     m_is_valid = m_has_timing_rules = false;
 }
@@ -333,8 +395,14 @@ void AMM_MANAGER_IMPL::note_duplicate(const CDB_ATOM_NODE* copy, const CDB_ATOM_
             stored_protection(oterm) |= stored_protection(twin);
 }
 
+// A mark made while the rules wait is kept until they are applied; the output stands until then, as destroying it would
+// change the netlist.
 void AMM_MANAGER_IMPL::mark_oterm(const CDB_ATOM_OTERM* oterm, e_AMM_PROTECTION_REASON reason)
 {
+    if (m_rules_are_deferred) {
+        m_deferred_marks.emplace_back(oterm, reason);
+        return;
+    }
     stored_protection(oterm) |= amm_reason_set({reason});
 }
 

@@ -12,13 +12,18 @@
 
 class AMM_MANAGER_IMPL : public AMM_ATOM_MOD_MANAGER {
 public:
+    AMM_MANAGER_IMPL() = default;
+    ~AMM_MANAGER_IMPL() override { free_information(); }
+    AMM_MANAGER_IMPL(const AMM_MANAGER_IMPL&) = delete;
+    AMM_MANAGER_IMPL& operator=(const AMM_MANAGER_IMPL&) = delete;
+
     // Forgets everything but the custom rules, which their owners withdraw.
     void reset(e_AMM_MODE mode);
     // False when nothing is cached under the name.
     bool read_cached_information(const char* name);
 
     void attach(CDB_ATOM_NETLIST* netlist, BPM_BOUNDARY_PORT_MANAGER* partitions) override;
-    void set_timing_off() override { m_timing_is_off = true; }
+    void set_timing_off() override;
     void register_custom_rule(AMM_CUSTOM_RULE* rule) override { m_custom_rules.push_back(rule); }
     void withdraw_custom_rule(AMM_CUSTOM_RULE* rule) override { std::erase(m_custom_rules, rule); }
 
@@ -104,6 +109,20 @@ private:
         std::deque<ENTRY> m_entries; // which stay where they are made, for the references that callers hold
     };
     PROTECTION_ENTRY find_or_add_protection(const CDB_ATOM_OTERM* oterm);
+    // A build only notes that the rules hold from now on, and runs the custom rules, whose marks wait with it. The
+    // rules are applied to every output when the protection is first read, or just before the netlists, or their names
+    // and settings, next change, whichever comes first: so they see the design as it stood at the build, and a build
+    // that nothing reads costs no walk of the design. What else the rules read cannot change meanwhile: a partition is
+    // set only for an atom just made, which no output's rules involve before it is listed or connected, or read again
+    // with the netlist and the settings that it belongs to, which change first; the timing switch and the custom
+    // rules' marks are the manager's own.
+    void defer_rules();
+    void apply_deferred_rules();
+    // A netlist that destroys its atoms leaves no output for the rules to judge, and perhaps no partitions to read.
+    static void on_change_while_deferred(void* manager, const void* destroyed_netlist);
+    void stop_deferring();
+    void apply_rules_to_every_output();
+    void apply_custom_rules();
     // An output's protection, worked out from the rules the first time that it is asked for.
     AMM_REASON_SET& stored_protection(const CDB_ATOM_OTERM* oterm);
     AMM_REASON_SET get_reasons_of_settings(const HDB_INSTANCE_NAME* name) const;
@@ -122,6 +141,8 @@ private:
     bool m_timing_is_off = false;
     bool m_is_valid = false;
     bool m_has_timing_rules = false;
+    bool m_rules_are_deferred = false;
+    std::vector<std::pair<const CDB_ATOM_OTERM*, e_AMM_PROTECTION_REASON>> m_deferred_marks;
     PROTECTIONS m_protection; // without what the preservation levels add
     AMM_PRESERVE_LEVELS m_preserve_levels;
     std::map<int, std::string> m_dont_touch_inputs; // by atom id

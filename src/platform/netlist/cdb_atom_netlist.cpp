@@ -1,5 +1,6 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 
+#include "platform/base/change_watchers.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_netlist_changes.h"
 
@@ -9,6 +10,37 @@
 #include <optional>
 
 std::uint64_t cdb_changes::g_count = 0;
+bool cdb_changes::g_is_watched = false;
+
+namespace {
+
+// Made once and never destroyed, so that a watcher that stops watching at exit still finds it.
+GEN_CHANGE_WATCHERS& netlist_watchers()
+{
+    static GEN_CHANGE_WATCHERS* const s_watchers = new GEN_CHANGE_WATCHERS;
+    return *s_watchers;
+}
+
+} // namespace
+
+void cdb_changes::tell_watchers(const CDB_ATOM_NETLIST* destroyed)
+{
+    g_is_watched = false;
+    netlist_watchers().tell(destroyed);
+    g_is_watched = !netlist_watchers().empty();
+}
+
+void cdb_watch_next_netlist_change(void (*watcher)(void* context, const void* destroyed), void* context)
+{
+    netlist_watchers().watch(watcher, context);
+    cdb_changes::g_is_watched = true;
+}
+
+void cdb_stop_watching_netlist_changes(const void* context)
+{
+    netlist_watchers().stop_watching(context);
+    cdb_changes::g_is_watched = !netlist_watchers().empty();
+}
 
 CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
 {
@@ -19,6 +51,9 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
 
 void CDB_ATOM_NETLIST::clear()
 {
+    if (m_owns_nodes && cdb_changes::g_is_watched)
+        cdb_changes::tell_watchers(this);
+    cdb_note_netlist_change();
     for (CDB_ATOM_NODE* atom : *this) {
         if (m_owns_nodes)
             delete atom;
@@ -27,7 +62,6 @@ void CDB_ATOM_NETLIST::clear()
     }
     m_slots.clear();
     m_by_id.clear();
-    cdb_note_netlist_change();
 }
 
 bool CDB_ATOM_NETLIST::contains(const CDB_ATOM_NODE* atom) const
@@ -67,11 +101,11 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* atom)
         return atom;
     // A slot is 32 bits in the atom; a netlist of four billion atoms would not fit in memory anyway.
     INTERNAL_ASSERT(m_slots.size() < std::numeric_limits<std::uint32_t>::max());
+    cdb_note_netlist_change();
     atom->m_listings.push_back({this, static_cast<std::uint32_t>(m_slots.size())});
     m_slots.push_back(atom);
     ++m_size;
     index_id(atom);
-    cdb_note_netlist_change();
     if (m_chip_entry)
         atom->set_chip_entry(m_chip_entry);
     return atom;
@@ -82,11 +116,11 @@ bool CDB_ATOM_NETLIST::delete_node(CDB_ATOM_NODE* atom)
     const std::optional<CDB_ATOM_NODE::LISTING> listing = atom->m_listings.find(this);
     if (!listing)
         return false;
+    cdb_note_netlist_change();
     m_slots[listing->slot] = nullptr;
     atom->m_listings.erase(this);
     --m_size;
     forget_id(atom);
-    cdb_note_netlist_change();
     return true;
 }
 

@@ -265,9 +265,9 @@ void CDB_ATOM_NODE::set_netlist(CDB_ATOM_NETLIST* netlist)
 
 void CDB_ATOM_NODE::reset_id()
 {
+    cdb_note_netlist_change();
     m_listings.for_each([this](const LISTING& listing) { listing.netlist->forget_id(this); });
     m_id = take_next_id();
-    cdb_note_netlist_change();
     m_listings.for_each([this](const LISTING& listing) { listing.netlist->index_id(this); });
 }
 
@@ -278,8 +278,8 @@ HDB_INSTANCE_NAME* CDB_ATOM_NODE::get_instance_name() const
 
 void CDB_ATOM_NODE::set_instance_name(const HDB_INSTANCE_NAME* name)
 {
-    m_name_id = HDB_NAME_MGR::get_iname_id(name);
     cdb_note_netlist_change();
+    m_name_id = HDB_NAME_MGR::get_iname_id(name);
 }
 
 std::string CDB_ATOM_NODE::get_string_hpath() const
@@ -419,24 +419,24 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::create_output_term(DB_OUTPUT_PORT_TYPE port, std:
 
 void CDB_ATOM_NODE::destroy_term(const CDB_ATOM_ITERM* input)
 {
-    erase_term(m_inputs, input);
     cdb_note_netlist_change();
+    erase_term(m_inputs, input);
 }
 
 void CDB_ATOM_NODE::destroy_term(const CDB_ATOM_OTERM* output)
 {
-    erase_term(m_outputs, output);
     cdb_note_netlist_change();
+    erase_term(m_outputs, output);
 }
 
 void CDB_ATOM_NODE::swap_input_ports(DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b)
 {
     INTERNAL_ASSERT(implements(a) && implements(b) && !is_generic());
+    cdb_note_netlist_change();
     for (const std::unique_ptr<CDB_ATOM_ITERM>& input : m_inputs)
         if (input->is_used_as(a) || input->is_used_as(b))
             input->m_port = static_cast<std::uint16_t>(input->is_used_as(a) ? b : a);
     std::ranges::sort(m_inputs, {}, [](const auto& input) { return std::pair(input->m_port, input->m_index); });
-    cdb_note_netlist_change();
 }
 
 CDB_RE_TYPE CDB_ATOM_NODE::get_cdb_re_type() const

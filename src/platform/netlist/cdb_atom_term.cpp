@@ -140,8 +140,8 @@ HDB_INSTANCE_NAME* CDB_ATOM_TERM::get_instance_name() const
 
 void CDB_ATOM_TERM::set_instance_name(const HDB_INSTANCE_NAME* name)
 {
-    set_instance_name_id(HDB_NAME_MGR::get_iname_id(name));
     cdb_note_netlist_change();
+    set_instance_name_id(HDB_NAME_MGR::get_iname_id(name));
 }
 
 std::string CDB_ATOM_TERM::get_string_hpath() const
@@ -190,6 +190,7 @@ CDB_ATOM_NODE* CDB_ATOM_ITERM::get_source_node() const
 [[gnu::always_inline]] inline void CDB_ATOM_ITERM::link_to(CDB_ATOM_OTERM* source, bool as_last)
 {
     INTERNAL_ASSERT(source != nullptr);
+    cdb_note_netlist_change();
     disconnect_from_source();
     m_source = source;
     m_previous_fanout = as_last ? source->m_last_fanout : nullptr;
@@ -197,7 +198,6 @@ CDB_ATOM_NODE* CDB_ATOM_ITERM::get_source_node() const
     (m_previous_fanout ? m_previous_fanout->m_next_fanout : source->m_first_fanout) = this;
     (m_next_fanout ? m_next_fanout->m_previous_fanout : source->m_last_fanout) = this;
     ++source->m_fanout_count;
-    cdb_note_netlist_change();
 }
 
 void CDB_ATOM_ITERM::insert_fanin(CDB_ATOM_OTERM* source)
@@ -215,12 +215,12 @@ void CDB_ATOM_ITERM::disconnect_from_source(CONNECT_STATE state)
     m_tie = state;
     if (!m_source)
         return;
+    cdb_note_netlist_change();
     (m_previous_fanout ? m_previous_fanout->m_next_fanout : m_source->m_first_fanout) = m_next_fanout;
     (m_next_fanout ? m_next_fanout->m_previous_fanout : m_source->m_last_fanout) = m_previous_fanout;
     --m_source->m_fanout_count;
     m_source = nullptr;
     m_previous_fanout = m_next_fanout = nullptr;
-    cdb_note_netlist_change();
 }
 
 void CDB_ATOM_ITERM::connect_like(const CDB_ATOM_ITERM& other)

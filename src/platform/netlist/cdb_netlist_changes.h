@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
+class CDB_ATOM_NETLIST;
+
 namespace cdb_changes {
 // Inline where it is counted, as a connection made or broken counts too; read through the functions below.
 extern std::uint64_t g_count;
+extern bool g_is_watched;
+void tell_watchers(const CDB_ATOM_NETLIST* destroyed);
 } // namespace cdb_changes
 
 /// Grows with every edit of an atom netlist in the process: an atom listed or unlisted, made or destroyed, given a new
@@ -17,9 +21,18 @@ inline std::uint64_t cdb_netlist_change_count()
     return cdb_changes::g_count;
 }
 
-/// Counts an edit. The netlist's own edits call it; code that sets a name's id in place, which the atom and the
-/// terminal do inline, calls it as well.
+/// Calls `watcher` once, just before the next of these edits of any netlist, which it sees as it still stands; what it
+/// derives from a netlist thus need not be derived until it is read. The watcher may read netlists but not edit them.
+/// `destroyed` is the CDB_ATOM_NETLIST whose atoms are all about to be destroyed, when the edit is that: nothing
+/// derived from them alone can be read after it, and what they refer to may be gone already. Otherwise it is null.
+void cdb_watch_next_netlist_change(void (*watcher)(void* context, const void* destroyed), void* context);
+void cdb_stop_watching_netlist_changes(const void* context);
+
+/// Counts an edit, before it is made, for the watchers. The netlist's own edits call it; code that sets a name's id in
+/// place, which the atom and the terminal do inline, calls it first as well.
 inline void cdb_note_netlist_change()
 {
+    if (cdb_changes::g_is_watched) [[unlikely]]
+        cdb_changes::tell_watchers(nullptr);
     ++cdb_changes::g_count;
 }

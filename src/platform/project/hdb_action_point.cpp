@@ -1,5 +1,6 @@
 #include "platform/project/hdb_action_point.h"
 
+#include "platform/base/change_watchers.h"
 #include "platform/base/internal_error.h"
 #include "platform/project/hdb_assignment_binder.h"
 #include "platform/project/hdb_name_mgr.h"
@@ -44,6 +45,7 @@ HDB_INSTANCE_NAME* HDB_CMP_ACTION_PT_INSTANCE::add_name(std::string_view unit_na
 void HDB_CMP_ACTION_PT_INSTANCE::destroy_name(HDB_INSTANCE_NAME* name)
 {
     INTERNAL_ASSERT(name != nullptr && name->get_cap_inst() == this && name != get_rooted_at());
+    hdb_tell_naming_watchers(*this);
     while (!name->get_children().empty())
         destroy_name(name->get_children().back());
     for (const HDB_OPTION* option : name->get_source_options())
@@ -216,6 +218,7 @@ void HDB_CMP_ACTION_PT_INSTANCE::assign_defaults()
 
 void HDB_CMP_ACTION_PT_INSTANCE::set_settings(const ACF_SETTINGS& settings)
 {
+    hdb_tell_naming_watchers(*this);
     for (HDB_SECTION* section : get_all_sections()) {
         std::erase_if(section->m_assignments,
                       [](const auto& assignment) { return !assignment->test_flag(HDB_ASSIGNMENT::FROM_COMPILER); });
@@ -275,6 +278,41 @@ HDB_CMP_ACTION_PT_INSTANCE::WILDCARD_CONFLICTS HDB_CMP_ACTION_PT_INSTANCE::get_w
         std::erase_if(by_name, agree);
     std::erase_if(table, [](const auto& entry) { return entry.second.empty(); });
     return table;
+}
+
+namespace {
+
+// Made once and never destroyed, so that a watcher that stops watching at exit still finds it.
+GEN_CHANGE_WATCHERS& naming_watchers()
+{
+    static GEN_CHANGE_WATCHERS* const s_watchers = new GEN_CHANGE_WATCHERS;
+    return *s_watchers;
+}
+
+} // namespace
+
+void hdb_watch_next_naming_change(void (*watcher)(void* context, const void* unused), void* context)
+{
+    naming_watchers().watch(watcher, context);
+}
+
+void hdb_stop_watching_naming_changes(const void* context)
+{
+    naming_watchers().stop_watching(context);
+}
+
+// Ids resolve in the open action point alone, so a change of another, one that is being made among them, is no
+// change of what the ids of netlists stand for.
+void hdb_tell_naming_watchers(const HDB_CMP_ACTION_PT_INSTANCE& changed)
+{
+    if (&changed == HDB_NAME_MGR::get_cap_inst())
+        hdb_tell_naming_watchers();
+}
+
+void hdb_tell_naming_watchers()
+{
+    if (!naming_watchers().empty())
+        naming_watchers().tell();
 }
 
 void HDB_CMP_ACTION_PT_INSTANCE::note_settings_change()

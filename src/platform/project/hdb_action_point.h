@@ -203,3 +203,13 @@ private:
     std::uint64_t m_settings_stamp = 0;
     std::unique_ptr<class HDB_ASSIGNMENT_BINDER> m_binder;
 };
+
+/// Calls `watcher` once, just before the next change of what the name ids of netlists stand for: which action point
+/// is open, a name of the open one destroyed, or the open one's settings, which it sees as they still stand. The
+/// watcher may read names and settings but not change them.
+void hdb_watch_next_naming_change(void (*watcher)(void* context, const void* unused), void* context);
+void hdb_stop_watching_naming_changes(const void* context);
+/// Each of these changes tells the watchers before it is made: a change of the action point's names or settings, which
+/// matters only while it is the open one, or, without one, a change of which is open.
+void hdb_tell_naming_watchers(const HDB_CMP_ACTION_PT_INSTANCE& changed);
+void hdb_tell_naming_watchers();

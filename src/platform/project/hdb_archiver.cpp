@@ -61,6 +61,7 @@ public:
 private:
     static void read_contents(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
+        hdb_tell_naming_watchers(cap);
         read_entities(in, cap);
         read_names(in, cap);
         read_dependencies(in, cap, cap.m_file_dependencies.m_dependents);

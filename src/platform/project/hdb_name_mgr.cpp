@@ -3,6 +3,8 @@
 #include "platform/base/internal_error.h"
 #include "platform/project/hdb_action_point.h"
 
+#include <algorithm>
+
 namespace {
 
 /// Never destroyed: action points in static storage leave the stack when the process ends.
@@ -34,6 +36,7 @@ void HDB_NAME_MGR::init(HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
 
 void HDB_NAME_MGR::uninit()
 {
+    hdb_tell_naming_watchers();
     open_cap_insts().clear();
 }
 
@@ -45,17 +48,21 @@ bool HDB_NAME_MGR::is_initialized()
 void HDB_NAME_MGR::open_cap_inst(HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
 {
     INTERNAL_ASSERT(cap_inst != nullptr);
+    hdb_tell_naming_watchers();
     open_cap_insts().push_back(cap_inst);
 }
 
 void HDB_NAME_MGR::close_cap_inst()
 {
     INTERNAL_ASSERT(is_initialized());
+    hdb_tell_naming_watchers();
     open_cap_insts().pop_back();
 }
 
 void HDB_NAME_MGR::forget(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
 {
+    if (std::ranges::find(open_cap_insts(), cap_inst) != open_cap_insts().end())
+        hdb_tell_naming_watchers();
     std::erase(open_cap_insts(), cap_inst);
 }
 

@@ -52,6 +52,7 @@ HDB_ASSIGNMENT::~HDB_ASSIGNMENT() = default;
 
 void HDB_ASSIGNMENT::set_value(std::string value)
 {
+    hdb_tell_naming_watchers(*m_section->get_cap_inst());
     m_setting.value = std::move(value);
     m_section->get_cap_inst()->note_settings_change();
 }
@@ -107,6 +108,7 @@ HDB_ASSIGNMENT* HDB_SECTION::find_assignment(ACF_VARIABLE_TYPE_ENUM variable) co
 
 HDB_ASSIGNMENT* HDB_SECTION::create_assignment(const ACF_ASSIGNMENT& setting)
 {
+    hdb_tell_naming_watchers(*m_cap_inst);
     // Made first: the setting may belong to an assignment that it replaces.
     std::unique_ptr<HDB_ASSIGNMENT> made(new HDB_ASSIGNMENT(this, setting, m_cap_inst->m_next_sequence_number++));
     std::erase_if(m_assignments,
@@ -119,6 +121,7 @@ HDB_ASSIGNMENT* HDB_SECTION::create_assignment(const ACF_ASSIGNMENT& setting)
 
 void HDB_SECTION::destroy_assignment(const HDB_ASSIGNMENT* assignment)
 {
+    hdb_tell_naming_watchers(*m_cap_inst);
     const size_t destroyed =
         std::erase_if(m_assignments, [assignment](const auto& owned) { return owned.get() == assignment; });
     INTERNAL_ASSERT(destroyed == 1);

@@ -24,6 +24,7 @@ using NAME_TABLE = std::map<std::uint32_t, std::string>;
 template <class VISIT>
 void for_each_name_id(CDB_ATOM_NODE* atom, VISIT visit)
 {
+    cdb_note_netlist_change(); // the ids are set in place
     atom->set_instance_name_id(visit(atom->get_instance_name_id()));
     for (CDB_ATOM_OTERM* output : atom->oterms())
         output->set_instance_name_id(visit(output->get_instance_name_id()));
@@ -31,7 +32,6 @@ void for_each_name_id(CDB_ATOM_NODE* atom, VISIT visit)
         if (key.kind == CGA_KIND::HDBID)
             if (const auto* id = std::get_if<HDB_NAME_ID>(atom->parameters().find_value(key)))
                 atom->parameters().set_value(key, CGA_VALUE(visit(*id)));
-    cdb_note_netlist_change(); // the ids are set in place
 }
 
 // The path of each name below the root, relative to it; atoms named outside the root leave the netlist.
