@@ -468,8 +468,8 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
                     throw UNLIKE_THE_SET{};
                 // As a vector of the nets is written: its count, then each net.
                 writer(cereal::make_size_tag(static_cast<cereal::size_type>(count)));
-                PLACEMENT_RECORDS placements(static_cast<std::size_t>(netlist.size()));
                 RCF_NET_WALKER walker(netlist);
+                PLACEMENT_RECORDS placements(static_cast<std::size_t>(netlist.size()));
                 STREAMED_NET net(*die, walker);
                 std::vector<std::size_t> name_hashes;
                 name_hashes.reserve(count);
