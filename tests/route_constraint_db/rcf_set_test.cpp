@@ -603,13 +603,15 @@ TEST(RoutingConstraintDatabases, KeepEveryChoiceOfAStepAndTheFieldsOfEachDestina
     EXPECT_EQ(element.get_dest_port_index(), -1);
 }
 
-// A loaded set keeps the fields of its destinations in room of its own, which goes with its nets to a set that takes
-// them: the nets taken, a destination renamed after the load and a copy of the set stay whole once it is gone.
+// A loaded set keeps its nets, their steps and the fields of their destinations in room of its own, which goes with
+// its nets to a set that takes them: the nets taken, a destination renamed after the load, a net that a filter pass
+// rebuilt, one replaced by a net of the heap, and a copy of the set stay whole once it is gone.
 TEST(RoutingConstraintDatabases, NetsTakenFromALoadedSetOutliveIt)
 {
     TEMP_FOLDER folder;
     const std::string base = folder.path() + "/top.map";
-    const RCF_INTERFACE_WRAPPER written = three_nets();
+    RCF_INTERFACE_WRAPPER written = three_nets();
+    written.add_signal_constraint(fanout("d", 4, {"u", "v"}));
     ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &written));
 
     RCF_INTERFACE_WRAPPER taking;
@@ -622,9 +624,13 @@ TEST(RoutingConstraintDatabases, NetsTakenFromALoadedSetOutliveIt)
         constexpr int k_destination_step = 2; // after the trunk and the hop
         loaded->get_signal_constraint("c")->steps()[k_destination_step].choices().front().set_dest_instance_name(
             "renamed");
+        loaded->add_signal_constraint(fanout("b", 7, {"s"}));
+        TABLE_FILTER filter;
+        filter.nets = {{"a", {}}, {"b", {}}, {"c", {}}, {"d", {"v"}}};
+        loaded->apply_filter(nullptr, &filter);
         taking.merge_taking(loaded.get());
     }
-    EXPECT_EQ(shape_of(taking), (SHAPE{{"a", {"w"}}, {"b", {"x", "z"}}, {"c", {"renamed"}}}));
+    EXPECT_EQ(shape_of(taking), (SHAPE{{"a", {"w"}}, {"b", {"s"}}, {"c", {"renamed"}}, {"d", {"v"}}}));
     EXPECT_EQ(*copy, written);
     taking.clear();
     EXPECT_EQ(taking.get_num_constraints(), 0U);

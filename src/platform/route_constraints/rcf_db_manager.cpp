@@ -201,18 +201,22 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
 {
     if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
         // The nets as the archive reads a vector of owned pointers: its count, then for each a mark of whether it is
-        // there and the net; each net's destinations go to the set's arena.
-        SET_READER reader{archive, wrapper.add_destination_arena()};
+        // there and the net. Each net, its steps and its destinations take their room from the set's arena.
+        SET_READER reader{archive, wrapper.add_arena()};
         const std::uint64_t count = archive.load_count();
         wrapper.m_signals.clear();
-        wrapper.m_signals.reserve(archive.template reservable<std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT>>(count));
+        wrapper.m_signals.reserve(archive.template reservable<RCF_OWNED_SIGNAL>(count));
         for (std::uint64_t net = 0; net < count; ++net) {
             std::uint8_t is_there = 0;
             archive.load_fixed(is_there);
-            auto& signal = wrapper.m_signals.emplace_back(is_there ? std::make_unique<RCF_INTERFACE_SIGNAL_CONSTRAINT>()
-                                                                   : nullptr);
-            if (signal)
-                serialize(reader, *signal);
+            RCF_OWNED_SIGNAL& signal = wrapper.m_signals.emplace_back();
+            if (!is_there)
+                continue;
+            void* room = reader.arena->allocate(sizeof(RCF_INTERFACE_SIGNAL_CONSTRAINT),
+                                                alignof(RCF_INTERFACE_SIGNAL_CONSTRAINT));
+            signal =
+                RCF_OWNED_SIGNAL(new (room) RCF_INTERFACE_SIGNAL_CONSTRAINT(reader.arena), RCF_SIGNAL_RELEASE(true));
+            serialize(reader, *signal);
         }
         archive(wrapper.m_placements, wrapper.m_file_name);
     } else {

@@ -259,6 +259,14 @@ std::vector<int> RCF_INTERFACE_SIGNAL_CONSTRAINT::get_path_to(int id) const
     return path;
 }
 
+void RCF_SIGNAL_RELEASE::operator()(RCF_INTERFACE_SIGNAL_CONSTRAINT* signal) const
+{
+    if (is_in_arena)
+        signal->~RCF_INTERFACE_SIGNAL_CONSTRAINT();
+    else
+        delete signal;
+}
+
 // ---- The set
 
 RCF_INTERFACE_WRAPPER::RCF_INTERFACE_WRAPPER() = default;
@@ -343,16 +351,16 @@ bool RCF_INTERFACE_WRAPPER::remove_signal_constraint(std::string_view name)
 void RCF_INTERFACE_WRAPPER::clear()
 {
     m_signals = decltype(m_signals)();
-    m_destination_arenas = decltype(m_destination_arenas)();
+    m_arenas = decltype(m_arenas)();
     m_signal_by_name = decltype(m_signal_by_name)();
     m_is_signal_index_made = true;
     m_placements = decltype(m_placements)();
     m_placement_by_name = decltype(m_placement_by_name)();
 }
 
-std::pmr::memory_resource* RCF_INTERFACE_WRAPPER::add_destination_arena()
+std::pmr::memory_resource* RCF_INTERFACE_WRAPPER::add_arena()
 {
-    return m_destination_arenas.emplace_back(std::make_unique<std::pmr::monotonic_buffer_resource>()).get();
+    return m_arenas.emplace_back(std::make_unique<std::pmr::monotonic_buffer_resource>()).get();
 }
 
 std::vector<RCF_PLACEMENT_RECORD> RCF_INTERFACE_WRAPPER::keep_nets_only()

@@ -267,13 +267,19 @@ using RCF_ROUTE_CONSTRAINT_CHOICE_ITERATOR = const RCF_INTERFACE_ROUTE_CONSTRAIN
 /// whose ids are their positions.
 class RCF_INTERFACE_SIGNAL_CONSTRAINT {
 public:
+    /// The steps lie on the heap, or in the arena of the set that read the net. A copy of a net takes its steps to the
+    /// heap, a net made by moving one keeps their room, and steps assigned to a net take room where the net's lie.
+    using STEPS = std::pmr::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>;
+
     explicit RCF_INTERFACE_SIGNAL_CONSTRAINT(std::string name = {}) : m_name(std::move(name)) {}
+    /// A net whose steps take their room from the arena, which outlasts the net.
+    explicit RCF_INTERFACE_SIGNAL_CONSTRAINT(std::pmr::memory_resource* arena) : m_steps(arena) {}
 
     const std::string& get_name() const { return m_name; }
     void set_name(std::string name) { m_name = std::move(name); }
-    const std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>& steps() const { return m_steps; }
+    const STEPS& steps() const { return m_steps; }
     /// The steps to change: the net is no longer known to stand as a rebuild would leave it.
-    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>& steps()
+    STEPS& steps()
     {
         m_is_known_as_rebuilt = false;
         return m_steps;
@@ -316,8 +322,21 @@ private:
     int m_line = 0;
     bool m_is_known_as_rebuilt = false;
     std::string m_file_name;
-    std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP> m_steps;
+    STEPS m_steps;
 };
+
+/// How a set lets go of a net that it holds: a net of the heap is deleted, and one that a read made in the set's arena
+/// is destroyed where it lies, its room going with the arena's.
+struct RCF_SIGNAL_RELEASE {
+    RCF_SIGNAL_RELEASE() = default;
+    explicit RCF_SIGNAL_RELEASE(bool is_in_arena) : is_in_arena(is_in_arena) {}
+    /// A net made with std::make_unique is of the heap.
+    RCF_SIGNAL_RELEASE(std::default_delete<RCF_INTERFACE_SIGNAL_CONSTRAINT>) {}
+    void operator()(RCF_INTERFACE_SIGNAL_CONSTRAINT* signal) const;
+
+    bool is_in_arena = false;
+};
+using RCF_OWNED_SIGNAL = std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT, RCF_SIGNAL_RELEASE>;
 
 /// Where an atom stood when the constraints were made.
 struct RCF_PLACEMENT_RECORD {
@@ -494,14 +513,15 @@ private:
     void reindex_placements();
     /// The index of the nets, made now where it was left to be made when first asked for.
     const GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*>& signal_index() const;
-    /// A new arena for the destinations of the nets that a read adds to the set.
-    std::pmr::memory_resource* add_destination_arena();
+    /// A new arena for the nets that a read adds to the set, their steps and their destinations.
+    std::pmr::memory_resource* add_arena();
 
-    // The room of the destinations read from a database. A whole design's kept routing has hundreds of thousands,
-    // each of which would be a block of the heap to make and another call to free; the set's nets hold them, and go
-    // before the arenas as the set is destroyed. A copy of a net takes its destinations to the heap.
-    std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> m_destination_arenas;
-    std::vector<std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT>> m_signals;
+    // The room of the nets read from a database, with their steps and destinations. A whole design's kept routing has
+    // a hundred thousand nets and hundreds of thousands of destinations, each of which would be a block of the heap
+    // to make and another call to free; the set's nets go before the arenas as the set is destroyed or emptied, and
+    // the arenas then free their room whole. A copy of a net takes its steps and destinations to the heap.
+    std::vector<std::unique_ptr<std::pmr::monotonic_buffer_resource>> m_arenas;
+    std::vector<RCF_OWNED_SIGNAL> m_signals;
     // Views of the nets' own names, in one array. A whole design's kept routing is read at every recompile and then
     // filtered, which indexes the nets that it keeps as it keeps them, before any net is looked up by name: a load
     // leaves the index to the first look-up.

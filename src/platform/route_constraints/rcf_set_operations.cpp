@@ -115,7 +115,7 @@ bool is_rebuilt_branch(const STEP& step, int position, int from)
 
 // The step that the step at `id` continues from, as RCF_INTERFACE_SIGNAL_CONSTRAINT::get_driver_step_id() finds it,
 // in place: the check below asks it of every step of every kept net.
-int driver_step_of(const std::vector<STEP>& steps, int id)
+int driver_step_of(const SIGNAL::STEPS& steps, int id)
 {
     int driver = id - 1;
     while (driver >= 0 && steps[driver].get_bool_data(STEP::IS_BRANCH))
@@ -301,8 +301,7 @@ void add_conflicts(const std::vector<CLAIM>& claims, std::vector<CONFLICT>& conf
 
 // In the order of the nets and their steps. Resources with ids have a table of owners, with a slot for each id of the
 // die; the others are sorted, which is quicker than a hash table of a million wires.
-std::vector<CONFLICT> find_shared_resources(const std::vector<std::unique_ptr<SIGNAL>>& signals,
-                                            const DEV_DIE_INFO* die)
+std::vector<CONFLICT> find_shared_resources(const std::vector<RCF_OWNED_SIGNAL>& signals, const DEV_DIE_INFO* die)
 {
     constexpr std::size_t k_no_owner = std::numeric_limits<std::size_t>::max();
     const std::size_t id_bound = die ? static_cast<std::size_t>(die->get_num_global_ids()) : 0;
@@ -341,7 +340,7 @@ const DEV_DIE_INFO* current_die()
 // of a whole design's kept routing took a fifth longer; at eight, as long).
 constexpr std::size_t k_nets_told_ahead = 4;
 
-void tell_net_ahead(const std::vector<std::unique_ptr<SIGNAL>>& signals, std::size_t net, RCF_FILTER& filter)
+void tell_net_ahead(const std::vector<RCF_OWNED_SIGNAL>& signals, std::size_t net, RCF_FILTER& filter)
 {
     if (net + k_nets_told_ahead < signals.size())
         filter.fetch_net_ahead(*signals[net + k_nets_told_ahead]);
@@ -365,7 +364,9 @@ bool RCF_FILTER::accept_dst(std::string&, RCF_FILTER_CONNECTION_STATE* state)
 bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_FILTER* filter)
 {
     INTERNAL_ASSERT(filter);
-    std::vector<std::unique_ptr<SIGNAL>> kept;
+    // A recompile's pass keeps nearly every net of the design's kept routing: room for them all is made once.
+    std::vector<RCF_OWNED_SIGNAL> kept;
+    kept.reserve((from ? from : this)->m_signals.size());
     if (from && from != this) {
         for (std::size_t net = 0; net < from->m_signals.size(); ++net) {
             tell_net_ahead(from->m_signals, net, *filter);
@@ -382,7 +383,7 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
         for (std::size_t net = 0; net < m_signals.size(); ++net) {
             // The nets ahead are still in place: only those passed are taken.
             tell_net_ahead(m_signals, net, *filter);
-            std::unique_ptr<SIGNAL>& signal = m_signals[net];
+            RCF_OWNED_SIGNAL& signal = m_signals[net];
             if (!accepts_net(*signal, *filter, name))
                 continue;
             if (name != signal->get_name())
@@ -396,7 +397,7 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
     // otherwise take the cache from the filter's.
     m_signal_by_name.clear();
     m_signal_by_name.reserve(kept.size());
-    std::erase_if(kept, [&](const std::unique_ptr<SIGNAL>& signal) {
+    std::erase_if(kept, [&](const RCF_OWNED_SIGNAL& signal) {
         return !m_signal_by_name.try_emplace(signal->get_name(), signal.get());
     });
     m_signals = std::move(kept);
@@ -423,9 +424,9 @@ void RCF_INTERFACE_WRAPPER::merge_taking(RCF_INTERFACE_WRAPPER* other)
     INTERNAL_ASSERT(other && other != this);
     // The nets of `other` that this set has already go as `other` is emptied, before the arenas that hold their
     // destinations, which this set then holds.
-    std::ranges::move(other->m_destination_arenas, std::back_inserter(m_destination_arenas));
-    other->m_destination_arenas.clear();
-    for (std::unique_ptr<SIGNAL>& signal : other->m_signals)
+    std::ranges::move(other->m_arenas, std::back_inserter(m_arenas));
+    other->m_arenas.clear();
+    for (RCF_OWNED_SIGNAL& signal : other->m_signals)
         if (!get_signal_constraint(signal->get_name())) {
             SIGNAL* taken = m_signals.emplace_back(std::move(signal)).get();
             m_signal_by_name.try_emplace(taken->get_name(), taken);
@@ -464,9 +465,9 @@ bool RCF_INTERFACE_WRAPPER::demote(RCF_FILTER* filter)
 
 void RCF_INTERFACE_WRAPPER::remove_unused_branches()
 {
-    std::vector<std::unique_ptr<SIGNAL>> kept;
+    std::vector<RCF_OWNED_SIGNAL> kept;
     bool is_changed = false; // a net made anew or dropped
-    for (std::unique_ptr<SIGNAL>& signal : m_signals) {
+    for (RCF_OWNED_SIGNAL& signal : m_signals) {
         is_changed = rebuild_in_place(*signal, true, [](const STEP&) { return true; }) || is_changed;
         if (has_destination(*signal))
             kept.push_back(std::move(signal));
