@@ -103,7 +103,8 @@ void FITCC_CLOCK_REGION::add_input(const FITCC_GLOBAL_INPUT& input)
 {
     const int atom_id = input.iterm->get_my_node()->get_id();
     const auto [net, is_new] = m_nets.try_emplace(input.net_id, NET{input.iterm->get_source(), {}});
-    net->second.atom_ids.insert(atom_id);
+    // The whole design is loaded in the order of the atoms' ids: each comes after those that the net has.
+    net->second.atom_ids.insert(net->second.atom_ids.end(), atom_id);
     m_nets_of_atom.find_or_emplace(atom_id).insert(input.net_id);
     if (is_new)
         forget_roots();

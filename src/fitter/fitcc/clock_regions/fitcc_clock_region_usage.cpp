@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 FITCC_CLOCK_REGION_CHECKER_BODY::FITCC_CLOCK_REGION_CHECKER_BODY(FITCC_ENV* env)
     : m_env(env), m_atom_util(FITCC_CLOCK_REGION_CHECKER_ATOM_UTIL::get_atom_util()),
@@ -255,7 +256,11 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_entire_design()
     // Where an atom stands is asked of its constraints, which in a recompile place nearly every atom, and costs more
     // than looking at its inputs: the logic that takes no clock network, most of a design, is not located.
     const FITCC_DESIGN* design = m_env->get_design();
-    for (const CDB_ATOM_NODE* atom : design->get_atoms_in_id_order())
+    const std::vector<CDB_ATOM_NODE*> atoms = design->get_atoms_in_id_order();
+    // The atoms that take a clock may be fewer than half of all, too sparse for the table of their regions to reach
+    // each next id as it grows one atom at a time, so that it hashed most of them: it makes room for every id at once.
+    m_regions_of_atom.reserve(atoms.size());
+    for (const CDB_ATOM_NODE* atom : atoms)
         if (may_feed_a_monitored_network(atom))
             load_usage_for_all_iterms_on_atom(atom);
     load_tentative_reservations();
