@@ -29,6 +29,9 @@ public:
 
     // True when the atom may keep its earlier placement at that location, by default its current one.
     bool claim_location(CDB_ATOM_NODE* atom, std::uint32_t location = CURRENT_LOCATION);
+    // Asks the memory for where the claim of a location will be looked for, for a caller that claims many locations
+    // far apart.
+    void fetch_claim(std::uint32_t location) const { m_location_to_atom.fetch_home(location); }
     // A conflict between two atoms of types that may float was an error: the fit cannot go on.
     bool made_error() const { return m_error_on_conflict && m_top_error; }
 

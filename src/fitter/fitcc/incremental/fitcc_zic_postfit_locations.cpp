@@ -14,6 +14,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -90,6 +91,22 @@ void add_to(MSG_PTR* top, MSG_PTR (*make_top)(), MSG_PTR sub)
     (*top)->add_msg(std::move(sub));
 }
 
+// The atoms' sites are read from the device and their claims from a table of every kept site, both far larger than
+// the cache and read in no order: each atom's are asked for this many atoms before its turn, so that its reads find
+// them come.
+constexpr int k_sites_fetched_ahead = 8;
+
+void fetch_site_ahead(const CDB_ATOM_NODE* atom, const DDKN_ROUTE_INFO& device,
+                      const FITCC_ZIC_PLACEMENT_MONITOR* monitor)
+{
+    const std::uint32_t index = atom->get_location_index();
+    if (index == CDB_NO_LOCATION)
+        return;
+    device.fetch_route_element(index);
+    if (monitor)
+        monitor->fetch_claim(index);
+}
+
 } // namespace
 
 bool FITCC_ZIC_UTILITY::process_postfit_locations(FMAIN_CONSTRAINT_SOURCE source)
@@ -158,7 +175,13 @@ bool FITCC_ZIC_UTILITY::make_constraints(FITCC_ZIC_CONSTRAINTS* constraints, FMA
     MSG_PTR msg_rlock_top;
     unsigned num_placed = 0;
 
+    const DDKN_ROUTE_INFO& device = *die_info->get_ddkn_die_info()->get_route_info();
+    auto ahead = m_netlist->begin();
+    for (int fetched = 0; fetched < k_sites_fetched_ahead && ahead != m_netlist->end(); ++fetched)
+        fetch_site_ahead(*ahead++, device, monitor.get());
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
+        if (ahead != m_netlist->end())
+            fetch_site_ahead(*ahead++, device, monitor.get());
         const std::uint32_t index = atom->get_location_index();
         if (atom->get_location_element() == DEV_ELEMENT_INVALID || index == CDB_NO_LOCATION ||
             !die_info->is_valid_global_id(index))
