@@ -43,9 +43,10 @@ std::optional<std::size_t> PNR_CONSTRAINED_INPUTS::row_of(int atom_id) const
     return static_cast<std::size_t>(row);
 }
 
-// Of the places of one atom's entries, in the order that they were added, one for each input: its last with a path,
-// or its last when none has one.
-void PNR_CONSTRAINED_INPUTS::keep_one_of_each_input(PLACES::const_iterator first, PLACES::const_iterator last)
+// Of the places of one atom's entries, in the order that they were added, the entry of each input that stays: its last
+// with a path, or its last when none has one.
+void PNR_CONSTRAINED_INPUTS::keep_one_of_each_input(PLACES::const_iterator first, PLACES::const_iterator last,
+                                                    ENTRIES& kept) const
 {
     for (auto place = first; place != last; ++place) {
         const ENTRY& entry = m_entries[*place];
@@ -57,7 +58,7 @@ void PNR_CONSTRAINED_INPUTS::keep_one_of_each_input(PLACES::const_iterator first
             return is_same_input(earlier) && is_kept(m_entries[earlier]);
         });
         if (!is_replaced && !has_earlier_path)
-            m_by_atom.push_back(*place);
+            kept.push_back(entry);
     }
 }
 
@@ -66,8 +67,6 @@ void PNR_CONSTRAINED_INPUTS::keep_one_of_each_input(PLACES::const_iterator first
 // for as many atoms as there are entries; the entries of atoms beyond follow, by id.
 void PNR_CONSTRAINED_INPUTS::index()
 {
-    m_by_atom.clear();
-    m_by_atom.reserve(m_entries.size());
     m_first_of_atom.assign(1, 0);
     m_far_first = 0;
     if (m_entries.empty())
@@ -94,38 +93,41 @@ void PNR_CONSTRAINED_INPUTS::index()
             placed[next[*row]++] = place;
 
     // The rows now count entries that another of the same input replaced; each is made to count those that stay.
+    ENTRIES by_atom;
+    by_atom.reserve(m_entries.size());
     std::uint32_t row_first = 0;
     for (std::size_t row = 0; row < rows; ++row) {
         const std::uint32_t row_last = m_first_of_atom[row + 1];
-        m_first_of_atom[row] = static_cast<std::uint32_t>(m_by_atom.size());
-        keep_one_of_each_input(placed.begin() + row_first, placed.begin() + row_last);
+        m_first_of_atom[row] = static_cast<std::uint32_t>(by_atom.size());
+        keep_one_of_each_input(placed.begin() + row_first, placed.begin() + row_last, by_atom);
         row_first = row_last;
     }
-    m_first_of_atom[rows] = static_cast<std::uint32_t>(m_by_atom.size());
+    m_first_of_atom[rows] = static_cast<std::uint32_t>(by_atom.size());
 
-    m_far_first = m_by_atom.size();
+    m_far_first = by_atom.size();
     std::ranges::stable_sort(far, {}, [this](std::uint32_t place) { return m_entries[place].atom_id; });
     for (auto first = far.cbegin(); first != far.cend();) {
         const int id = m_entries[*first].atom_id;
         const auto last =
             std::find_if(first, far.cend(), [&](std::uint32_t place) { return m_entries[place].atom_id != id; });
-        keep_one_of_each_input(first, last);
+        keep_one_of_each_input(first, last, by_atom);
         first = last;
     }
+    m_entries = std::move(by_atom);
 }
 
 // An atom in the table has its row of entries; one of a far id is searched for among those sorted apart.
 const PNR_CONSTRAINED_INPUTS::ENTRY* PNR_CONSTRAINED_INPUTS::find_entry(const CDB_ATOM_ITERM* input) const
 {
     const int atom = input->get_my_node()->get_id();
-    std::span<const std::uint32_t> places;
+    std::span<const ENTRY> entries;
     if (const std::optional<std::size_t> row = row_of(atom))
-        places = std::span(m_by_atom).subspan(m_first_of_atom[*row], m_first_of_atom[*row + 1] - m_first_of_atom[*row]);
+        entries =
+            std::span(m_entries).subspan(m_first_of_atom[*row], m_first_of_atom[*row + 1] - m_first_of_atom[*row]);
     else
-        places = std::ranges::equal_range(std::span(m_by_atom).subspan(m_far_first), atom, {},
-                                          [this](std::uint32_t place) { return m_entries[place].atom_id; });
-    const auto place = std::ranges::find(places, input, [this](std::uint32_t at) { return m_entries[at].input; });
-    return place == places.end() ? nullptr : &m_entries[*place];
+        entries = std::ranges::equal_range(std::span(m_entries).subspan(m_far_first), atom, {}, &ENTRY::atom_id);
+    const auto entry = std::ranges::find(entries, input, &ENTRY::input);
+    return entry == entries.end() ? nullptr : &*entry;
 }
 
 std::optional<std::span<const DEV_GLOBAL_ID>> PNR_CONSTRAINED_INPUTS::find(const CDB_ATOM_ITERM* input) const

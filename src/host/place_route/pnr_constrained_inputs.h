@@ -41,16 +41,16 @@ public:
     template <class VISIT>
     void for_each(VISIT visit) const
     {
-        for (const std::uint32_t place : m_by_atom)
-            if (const ENTRY& entry = m_entries[place]; is_kept(entry))
+        for (const ENTRY& entry : m_entries)
+            if (is_kept(entry))
                 visit(entry.input, path_of(entry));
     }
     // Each constrained input, kept or not, by the id of its atom.
     template <class VISIT>
     void for_each_constrained(VISIT visit) const
     {
-        for (const std::uint32_t place : m_by_atom)
-            visit(m_entries[place].input);
+        for (const ENTRY& entry : m_entries)
+            visit(entry.input);
     }
 
 private:
@@ -62,6 +62,7 @@ private:
         std::uint32_t size;  // k_unkept when the input has no path
     };
     using PLACES = std::vector<std::uint32_t>;
+    using ENTRIES = std::vector<ENTRY>;
 
     static bool is_kept(const ENTRY& entry) { return entry.size != k_unkept; }
     std::span<const DEV_GLOBAL_ID> path_of(const ENTRY& entry) const
@@ -71,16 +72,17 @@ private:
     void add_entry(const CDB_ATOM_ITERM* input, std::uint32_t first, std::uint32_t size);
     // The atom's row in the table, or none for an id below the lowest or far beyond it.
     std::optional<std::size_t> row_of(int atom_id) const;
-    void keep_one_of_each_input(PLACES::const_iterator first, PLACES::const_iterator last);
+    // Appends to `kept` the entries of one atom that stay, of those at the places from `first` to `last`.
+    void keep_one_of_each_input(PLACES::const_iterator first, PLACES::const_iterator last, ENTRIES& kept) const;
     const ENTRY* find_entry(const CDB_ATOM_ITERM* input) const;
 
     std::vector<DEV_GLOBAL_ID> m_elements;
-    std::vector<ENTRY> m_entries; // as they were added
+    // As they were added, and once indexed by atom id, one for each input: first the table's atoms, then those of far
+    // ids from m_far_first on. A recompile looks up every connection of the design, twice, so an atom's entries lie in
+    // its row itself, where a row of places in the entries took one more look far into memory for each.
+    ENTRIES m_entries;
     std::size_t m_kept_count = 0; // of the entries with a path
-    // Places in m_entries by atom id, one for each input: first the table's atoms, then those of far ids from
-    // m_far_first on.
-    PLACES m_by_atom;
-    PLACES m_first_of_atom; // in m_by_atom, by row, and the end after the last
+    PLACES m_first_of_atom;       // in m_entries once indexed, by row, and the end after the last
     std::int64_t m_lowest_id = 0;
     std::size_t m_far_first = 0;
 };
