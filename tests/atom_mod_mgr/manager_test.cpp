@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using testing::ElementsAre;
 
@@ -357,6 +360,8 @@ TEST_F(AtomModManager, ConnectionRecordsOfAFitAreFoundByNameInTheNextCompile)
     // A caller that makes the atom's name once for all of its inputs finds the same record by it.
     EXPECT_EQ(manager->get_iterm_atom_name(input), "sink");
     EXPECT_EQ(manager->create_iterm_info(input, manager->get_iterm_atom_name(input)), record);
+    // And one that finds the atom among the records by that name once.
+    EXPECT_EQ(manager->create_iterm_info(input, manager->find_or_add_iterm_atom("sink")), record);
     // Named into the caller's text, the name replaces what the text held; an atom without a name goes by its id.
     std::string held = "a name longer than a short text holds in place";
     manager->get_iterm_atom_name(input, &held);
@@ -518,6 +523,29 @@ TEST(ConnectionRecords, AreFoundInAnyOrderOfAsking)
         EXPECT_EQ(records.find({name_of(k_atoms), 0, 0}), nullptr);
         EXPECT_EQ(records.size(), std::size_t{2 * k_atoms});
     }
+}
+
+// A caller that finds an atom once makes and finds the records of its connections through it, as through the name.
+TEST(ConnectionRecords, AnAtomFoundOnceTakesTheRecordsOfItsConnections)
+{
+    AMM_CONNECTION_RECORDS records;
+    const AMM_RECORDED_ATOM atom = records.find_or_add_atom("top|a");
+    records.find_or_add(atom, 0, 1).record.slack = 5;
+    // An atom found for no connection has no record.
+    records.find_or_add_atom("top|b");
+    EXPECT_EQ(records.find_or_add_atom("top|a"), atom);
+    EXPECT_FALSE(records.find_or_add(atom, 0, 1).is_new);
+    EXPECT_TRUE(records.find_or_add(atom, 2, 0).is_new);
+    ASSERT_TRUE(records.find({"top|a", 0, 1}));
+    EXPECT_EQ(records.find({"top|a", 0, 1})->slack, 5);
+    EXPECT_EQ(records.find({"top|b", 0, 0}), nullptr);
+    EXPECT_EQ(records.size(), std::size_t{2});
+
+    std::vector<std::tuple<std::string, int, int>> visited;
+    records.for_each([&](std::string_view name, int port, int index, const AMM_ITERM_INFO&) {
+        visited.emplace_back(name, port, index);
+    });
+    EXPECT_EQ(visited, (std::vector<std::tuple<std::string, int, int>>{{"top|a", 0, 1}, {"top|a", 2, 0}}));
 }
 
 } // namespace

@@ -359,8 +359,8 @@ FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
 // compile. A connection through several edges has the worst of them. The edges of one input follow each other, so
 // they are folded as they come, with nothing held beside them at the fitter's largest moment; and the inputs of one
 // atom follow each other too, so that the name that their records are kept under is made once for them all, in a
-// text whose room serves atom after atom. The atoms come a block at a time, and no name changes meanwhile: each name
-// is written from the path of the last atom's parent.
+// text whose room serves atom after atom, and the manager finds the atom by it once. The atoms come a block at a
+// time, and no name changes meanwhile: each name is written from the path of the last atom's parent.
 void FITAPI::record_slacks() const
 {
     AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
@@ -373,6 +373,7 @@ void FITAPI::record_slacks() const
     const TDB_BLOCK_LIST<TDB_EDGE>& edges = graph->edges();
     const CDB_ATOM_NODE* named_atom = nullptr;
     std::string atom_name;
+    AMM_RECORDED_ATOM recorded_atom{};
     HDB_SHORT_PATHS paths;
     for (auto edge = edges.begin(); edge != edges.end();) {
         if (!is_measured(*edge)) {
@@ -394,8 +395,9 @@ void FITAPI::record_slacks() const
         if (input->get_my_node() != named_atom) {
             named_atom = input->get_my_node();
             manager->get_iterm_atom_name(input, &atom_name, paths);
+            recorded_atom = manager->find_or_add_iterm_atom(atom_name);
         }
-        AMM_ITERM_INFO& record = *manager->create_iterm_info(input, atom_name);
+        AMM_ITERM_INFO& record = *manager->create_iterm_info(input, recorded_atom);
         record.slack = worst.slack;
         record.hold_slack = worst.hold_slack;
         record.slack_ratio = worst.slack_ratio;

@@ -110,6 +110,11 @@ public:
     // The same for a caller that goes through the terminals atom by atom, so that the atom's name, as
     // get_iterm_atom_name() answers it, is made once for all of them.
     virtual AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm, std::string_view atom_name) = 0;
+    // And so that the atom is found among the records by that name once for all of them: the atom answered for the
+    // name, made when it has no record yet, takes the records of its terminals. It holds while the records are
+    // neither read nor cleared.
+    virtual AMM_RECORDED_ATOM find_or_add_iterm_atom(std::string_view atom_name) = 0;
+    virtual AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm, AMM_RECORDED_ATOM atom) = 0;
     // The name of the terminal's atom under which its record is kept.
     virtual std::string get_iterm_atom_name(const CDB_ATOM_ITERM* iterm) const = 0;
     // The same in place of what `name` held, in its room, for a caller that names atom after atom.

@@ -218,10 +218,10 @@ std::uint32_t AMM_CONNECTION_RECORDS::find_atom(std::string_view atom_name)
 }
 
 // A new atom goes at the end of the atoms, and its name at the end of the text.
-std::uint32_t AMM_CONNECTION_RECORDS::find_or_add_atom(std::string_view atom_name)
+AMM_RECORDED_ATOM AMM_CONNECTION_RECORDS::find_or_add_atom(std::string_view atom_name)
 {
     if (const std::uint32_t near = find_near_last_atom(atom_name); near != k_no_atom)
-        return m_last_atom = near;
+        return AMM_RECORDED_ATOM{m_last_atom = near};
     if ((m_atoms.size() + 1) * k_fullness_denominator > m_slots.size() * k_fullness_numerator)
         grow_slots();
     const std::size_t hash = hash_of(atom_name);
@@ -233,13 +233,13 @@ std::uint32_t AMM_CONNECTION_RECORDS::find_or_add_atom(std::string_view atom_nam
         m_name_text += atom_name;
     }
     m_last_atom = m_slots[slot];
-    return m_last_atom;
+    return AMM_RECORDED_ATOM{m_last_atom};
 }
 
-AMM_ITERM_INFO* AMM_CONNECTION_RECORDS::find_in_chain(std::uint32_t last, const KEY& key)
+AMM_ITERM_INFO* AMM_CONNECTION_RECORDS::find_in_chain(std::uint32_t last, int port, int index)
 {
     for (std::uint32_t place = last; place != k_end_of_chain; place = m_records[place].next)
-        if (RECORD& record = m_records[place]; record.port == key.port && record.index == key.index)
+        if (RECORD& record = m_records[place]; record.port == port && record.index == index)
             return &record.info;
     return nullptr;
 }
@@ -247,16 +247,23 @@ AMM_ITERM_INFO* AMM_CONNECTION_RECORDS::find_in_chain(std::uint32_t last, const 
 AMM_ITERM_INFO* AMM_CONNECTION_RECORDS::find(const KEY& key)
 {
     const std::uint32_t atom = find_atom(key.atom_name);
-    return atom == k_no_atom ? nullptr : find_in_chain(m_atoms[atom].last, key);
+    return atom == k_no_atom ? nullptr : find_in_chain(m_atoms[atom].last, key.port, key.index);
 }
 
 AMM_CONNECTION_RECORDS::ADDED AMM_CONNECTION_RECORDS::find_or_add(const KEY& key)
 {
-    ATOM& atom = m_atoms[find_or_add_atom(key.atom_name)];
-    if (AMM_ITERM_INFO* known = find_in_chain(atom.last, key))
+    return find_or_add(find_or_add_atom(key.atom_name), key.port, key.index);
+}
+
+AMM_CONNECTION_RECORDS::ADDED AMM_CONNECTION_RECORDS::find_or_add(AMM_RECORDED_ATOM recorded, int port, int index)
+{
+    const auto place = static_cast<std::uint32_t>(recorded);
+    INTERNAL_ASSERT(place < m_atoms.size());
+    ATOM& atom = m_atoms[place];
+    if (AMM_ITERM_INFO* known = find_in_chain(atom.last, port, index))
         return {*known, false};
     INTERNAL_ASSERT(m_records.size() < k_end_of_chain);
-    RECORD& record = m_records.emplace_back(AMM_ITERM_INFO{}, key.port, key.index, atom.last);
+    RECORD& record = m_records.emplace_back(AMM_ITERM_INFO{}, port, index, atom.last);
     atom.last = static_cast<std::uint32_t>(m_records.size() - 1);
     return {record.info, true};
 }

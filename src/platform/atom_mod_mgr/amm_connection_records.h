@@ -34,6 +34,11 @@ public:
     AMM_ITERM_INFO* find(const KEY& key);
     /// A new record is the default one.
     ADDED find_or_add(const KEY& key);
+    /// The same in two steps, for a caller that asks about several connections of each atom in turn: the atom is found
+    /// by its name once, and then each connection in the atom's records by its port and bit. An atom holds until the
+    /// records are cleared or replaced; one found for no connection has none, and for_each() passes over it.
+    AMM_RECORDED_ATOM find_or_add_atom(std::string_view atom_name);
+    ADDED find_or_add(AMM_RECORDED_ATOM atom, int port, int index);
 
     /// In the order of the atoms' names, and of the ports and bits of each atom.
     using VISIT = std::function<void(std::string_view atom_name, int port, int index, const AMM_ITERM_INFO&)>;
@@ -71,9 +76,8 @@ private:
     std::uint32_t find_near_last_atom(std::string_view atom_name) const;
     // Places in m_atoms; k_no_atom when there is none of the name.
     std::uint32_t find_atom(std::string_view atom_name);
-    std::uint32_t find_or_add_atom(std::string_view atom_name);
     void grow_slots();
-    AMM_ITERM_INFO* find_in_chain(std::uint32_t last, const KEY& key);
+    AMM_ITERM_INFO* find_in_chain(std::uint32_t last, int port, int index);
 
     std::string m_name_text;
     std::vector<ATOM> m_atoms;          // in the order in which they came

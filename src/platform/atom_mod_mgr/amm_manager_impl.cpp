@@ -582,6 +582,12 @@ AMM_ITERM_INFO* AMM_MANAGER_IMPL::create_iterm_info(const CDB_ATOM_ITERM* iterm,
     return &m_iterm_info.find_or_add(get_iterm_key(iterm, atom_name)).record;
 }
 
+AMM_ITERM_INFO* AMM_MANAGER_IMPL::create_iterm_info(const CDB_ATOM_ITERM* iterm, AMM_RECORDED_ATOM atom)
+{
+    const AMM_CONNECTION_RECORDS::KEY key = get_iterm_key(iterm, {});
+    return &m_iterm_info.find_or_add(atom, key.port, key.index).record;
+}
+
 bool AMM_MANAGER_IMPL::write_iterm_info(const char* database_type)
 {
     return write_iterm_info(get_connection_archive(database_type));

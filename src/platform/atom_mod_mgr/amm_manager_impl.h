@@ -54,6 +54,11 @@ public:
     AMM_ITERM_INFO* get_iterm_info(const CDB_ATOM_ITERM* iterm) override;
     AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm) override;
     AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm, std::string_view atom_name) override;
+    AMM_RECORDED_ATOM find_or_add_iterm_atom(std::string_view atom_name) override
+    {
+        return m_iterm_info.find_or_add_atom(atom_name);
+    }
+    AMM_ITERM_INFO* create_iterm_info(const CDB_ATOM_ITERM* iterm, AMM_RECORDED_ATOM atom) override;
     std::string get_iterm_atom_name(const CDB_ATOM_ITERM* iterm) const override { return iterm_atom_name(iterm); }
     void get_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string* name) const override
     {

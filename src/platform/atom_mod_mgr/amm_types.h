@@ -35,6 +35,10 @@ constexpr AMM_REASON_SET amm_reason_set(std::initializer_list<e_AMM_PROTECTION_R
     return set;
 }
 
+// An atom among the records of connections, as the manager finds it by its name for a caller that makes the records of
+// several of its connections (AMM_ATOM_MOD_MANAGER::find_or_add_iterm_atom).
+enum class AMM_RECORDED_ATOM : std::uint32_t {};
+
 // What the last fit measured of one connection, kept for the next compile. A slack is in picoseconds.
 struct AMM_ITERM_INFO {
     static constexpr std::int32_t k_no_slack = 2147483647;

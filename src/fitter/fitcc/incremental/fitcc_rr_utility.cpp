@@ -46,8 +46,8 @@ void for_each_connection(const CDB_ATOM_NETLIST* netlist, VISIT visit)
 }
 
 // The record of each connection, found or made as a pass over the connections comes to it. The manager finds a record
-// by its atom's name, and a pass goes through the inputs atom by atom, so the name of the last atom asked about serves
-// its other inputs.
+// by its atom's name, and a pass goes through the inputs atom by atom, so the name of the last atom asked about, and
+// the atom that the manager found for it, serve its other inputs.
 class CONNECTION_RECORDS {
 public:
     explicit CONNECTION_RECORDS(AMM_ATOM_MOD_MANAGER* manager) : m_manager(manager) {}
@@ -55,24 +55,26 @@ public:
     // The creation answers the record that the input has, if any, so one search of the manager does.
     AMM_ITERM_INFO* of(const CDB_ATOM_ITERM* input)
     {
-        AMM_ITERM_INFO* record = m_manager->create_iterm_info(input, atom_name_of(input));
+        AMM_ITERM_INFO* record = m_manager->create_iterm_info(input, recorded_atom_of(input));
         INTERNAL_ASSERT_TEXT(record != nullptr, "a");
         return record;
     }
 
 private:
-    const std::string& atom_name_of(const CDB_ATOM_ITERM* input)
+    AMM_RECORDED_ATOM recorded_atom_of(const CDB_ATOM_ITERM* input)
     {
         if (input->get_my_node() != m_named_atom) {
             m_named_atom = input->get_my_node();
             m_manager->get_iterm_atom_name(input, &m_atom_name, m_paths);
+            m_recorded_atom = m_manager->find_or_add_iterm_atom(m_atom_name);
         }
-        return m_atom_name;
+        return m_recorded_atom;
     }
 
     AMM_ATOM_MOD_MANAGER* m_manager;
     const CDB_ATOM_NODE* m_named_atom = nullptr;
     std::string m_atom_name;
+    AMM_RECORDED_ATOM m_recorded_atom{};
     HDB_SHORT_PATHS m_paths; // the atoms' names stay as they are while the records are made
 };
 
