@@ -42,7 +42,13 @@ void FITCC_PLACEMENT_SNAPSHOT::build_from_netlist()
     const std::vector<int> atom_ids = design->get_atom_ids();
     m_first_id = atom_ids.empty() ? 0 : atom_ids.front();
     m_places.assign(std::max(design->get_max_atom_id() + 1 - m_first_id, 0), k_empty);
+    // A recompile gives nearly every atom the place that it had. The states are counted first and made in room of
+    // their final size, where the room grew by doubling, each time into memory that the kernel had to clear, and the
+    // states were copied over each time.
+    static const FMAIN_LOCATION_CONSTRAINT s_unconstrained{};
     m_states.clear();
+    m_states.reserve(std::ranges::count_if(
+        atom_ids, [&](int atom_id) { return design->get_atom_location_constraint(atom_id) != s_unconstrained; }));
     for (const int atom_id : atom_ids)
         set_state(atom_id, {.constraint = design->get_atom_location_constraint(atom_id)});
 }
