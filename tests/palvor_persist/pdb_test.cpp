@@ -1,9 +1,12 @@
 #include "platform/persist/pdb_segment.h"
 #include "support/base/test_support.h"
 
+#include <array>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using testing::HasSubstr;
@@ -48,6 +51,55 @@ TEST(Database, EveryChangedOrMissingByteIsNoticed)
         EXPECT_THAT(load, is_refused_with("")) << "byte " << i;
         std::ofstream(k_path) << sound.substr(0, i);
         EXPECT_THAT(load, is_refused_with("truncated")) << "size " << i;
+    }
+}
+
+// A file that a read found sound is not summed again while it stays as it was; changed in place, which gives it a new
+// time of writing, or replaced by another file, it is checked again. A file written by an earlier run, as the first
+// two are, has its time an hour back; the last is changed in place within the tick of the file system's clock in
+// which it was written, so that it keeps its time.
+TEST(Database, AFileFoundSoundIsCheckedAgainOnceItChanges)
+{
+    const auto times_of = [] {
+        struct stat status {};
+        EXPECT_EQ(stat(k_path, &status), 0);
+        return std::array<timespec, 2>{status.st_atim, status.st_mtim};
+    };
+    const auto set_times = [](const std::array<timespec, 2>& times) {
+        ASSERT_EQ(utimensat(AT_FDCWD, k_path, times.data(), 0), 0);
+    };
+    const auto in_place = [](const std::string& bytes) { std::ofstream(k_path) << bytes; };
+    const auto replaced = [](const std::string& bytes) {
+        const std::string other = std::string(k_path) + ".new";
+        std::ofstream(other) << bytes;
+        ASSERT_EQ(std::rename(other.c_str(), k_path), 0);
+    };
+    const auto in_place_in_one_tick = [&](const std::string& bytes) {
+        const std::array<timespec, 2> times = times_of();
+        in_place(bytes);
+        set_times(times);
+    };
+    struct CHANGE {
+        const char* how;
+        bool is_of_an_earlier_run;
+        std::function<void(const std::string&)> change;
+    };
+    const CHANGE changes[] = {
+        {"in place", true, in_place}, {"replaced", true, replaced}, {"in one tick", false, in_place_in_one_tick}};
+    for (const CHANGE& change : changes) {
+        const TEMP_FOLDER folder;
+        save({"clk", "q"});
+        if (change.is_of_an_earlier_run) {
+            const time_t an_hour_ago = time(nullptr) - 3600;
+            set_times({timespec{an_hour_ago, 0}, timespec{an_hour_ago, 0}});
+        }
+        EXPECT_EQ(load(), (NAMES{"clk", "q"})) << change.how;
+        EXPECT_EQ(load(), (NAMES{"clk", "q"})) << change.how;
+
+        std::string changed = read_text_file(k_path);
+        changed.back() ^= 0x10;
+        change.change(changed);
+        EXPECT_THAT(load, is_refused_with("checksum")) << change.how;
     }
 }
 

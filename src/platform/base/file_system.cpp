@@ -196,10 +196,11 @@ std::optional<std::int64_t> FIO_FILE_SYSTEM::get_modification_time(const std::st
     return std::chrono::nanoseconds(std::chrono::file_clock::to_sys(time).time_since_epoch()).count();
 }
 
-std::optional<FIO_FILE_IDENTITY> FIO_FILE_SYSTEM::get_identity(const std::string& path)
+namespace {
+
+std::optional<FIO_FILE_IDENTITY> identity_of_regular(const struct stat& status)
 {
-    struct stat status = {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!S_ISREG(status.st_mode))
         return std::nullopt;
     const std::chrono::nanoseconds written =
         std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
@@ -207,6 +208,24 @@ std::optional<FIO_FILE_IDENTITY> FIO_FILE_SYSTEM::get_identity(const std::string
                              .node = status.st_ino,
                              .size = static_cast<std::uint64_t>(status.st_size),
                              .written = written.count()};
+}
+
+} // namespace
+
+std::optional<FIO_FILE_IDENTITY> FIO_FILE_SYSTEM::get_identity(const std::string& path)
+{
+    struct stat status = {};
+    if (stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return identity_of_regular(status);
+}
+
+std::optional<FIO_FILE_IDENTITY> FIO_FILE_SYSTEM::get_identity(int descriptor)
+{
+    struct stat status = {};
+    if (fstat(descriptor, &status) != 0)
+        return std::nullopt;
+    return identity_of_regular(status);
 }
 
 std::string FIO_FILE_SYSTEM::get_current_directory()

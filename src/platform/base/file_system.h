@@ -27,6 +27,8 @@ public:
     static std::optional<std::int64_t> get_modification_time(const std::string& path);
     // Of the regular file that the path names, with its links followed; nothing for anything else.
     static std::optional<FIO_FILE_IDENTITY> get_identity(const std::string& path);
+    // The same of the file that a descriptor has open, whatever name it now has.
+    static std::optional<FIO_FILE_IDENTITY> get_identity(int descriptor);
     static std::string get_current_directory();
 
     static bool copy(const std::string& from, const std::string& to); // replaces the target

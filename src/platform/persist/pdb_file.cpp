@@ -12,14 +12,16 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -204,13 +206,12 @@ PDB_CONTENTS read_contents(std::FILE* file, const std::string& path)
 // The contents of an open regular file that holds at least an envelope, mapped to be read, and its header; nothing
 // when the system maps no such file, which is then read. The system's writers replace a database by renaming a new
 // file over it, so the pages of a mapped file stay as they were while it is read.
-std::optional<PDB_CONTENTS> map_contents(std::FILE* file, const std::string& path, HEADER* header)
+std::optional<PDB_CONTENTS> map_contents(std::FILE* file, const std::optional<FIO_FILE_IDENTITY>& identity,
+                                         const std::string& path, HEADER* header)
 {
-    struct stat status {};
-    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uintmax_t>(status.st_size) < k_contents_offset)
+    if (!identity || identity->size < k_contents_offset)
         return std::nullopt;
-    const auto length = static_cast<std::size_t>(status.st_size);
+    const auto length = static_cast<std::size_t>(identity->size);
     // The contents are read through from start to end, so every page is wanted at once.
     void* start = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(file), 0);
     if (start == MAP_FAILED)
@@ -221,22 +222,78 @@ std::optional<PDB_CONTENTS> map_contents(std::FILE* file, const std::string& pat
     return PDB_CONTENTS(std::move(block), whole.substr(k_contents_offset));
 }
 
-// The file's contents after its header, which is answered too.
-PDB_CONTENTS read_enveloped(const std::string& path, HEADER* header)
+// A file as it was read: its contents after its header, the header, and the identity of the file that was opened,
+// where it is a regular file.
+struct ENVELOPED {
+    PDB_CONTENTS contents;
+    HEADER header;
+    std::optional<FIO_FILE_IDENTITY> identity;
+};
+
+ENVELOPED read_enveloped(const std::string& path)
 {
     const FILE_PTR file = open_to_read(path);
-    if (std::optional<PDB_CONTENTS> contents = map_contents(file.get(), path, header))
-        return std::move(*contents);
-    *header = read_header(file.get(), path);
-    return read_contents(file.get(), path);
+    const std::optional<FIO_FILE_IDENTITY> identity = FIO_FILE_SYSTEM::get_identity(fileno(file.get()));
+    HEADER header;
+    if (std::optional<PDB_CONTENTS> contents = map_contents(file.get(), identity, path, &header))
+        return {std::move(*contents), header, identity};
+    header = read_header(file.get(), path);
+    return {read_contents(file.get(), path), header, identity};
 }
 
-void check_contents(const std::string& path, const HEADER& header, std::string_view contents)
+// The files whose contents the process has found to be of their checksum, by identity. A step that reads a file which
+// another step checked, as the fitter reads the routing that the merge of the partitions checked and then named as
+// the earlier routing, sums it no more: tens of megabytes of routing are summed once. Every writer here puts a new
+// file in the place of the old, which is another identity, and a file written in place is written at another time,
+// so a file that changed since it was checked is checked again. A file system's clock moves in ticks, though, and a
+// file written again in place within the tick of the write before keeps its time: only a file last written before
+// the longest tick of a file system's clock is remembered.
+class SOUND_FILES {
+public:
+    static SOUND_FILES& get()
+    {
+        static SOUND_FILES s_files;
+        return s_files;
+    }
+
+    bool contains(const FIO_FILE_IDENTITY& identity) const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_files.contains(identity);
+    }
+    void add(const FIO_FILE_IDENTITY& identity)
+    {
+        if (!is_settled(identity))
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_files.insert(identity);
+    }
+
+private:
+    // Whole seconds, as the coarsest clocks of the file systems that hold projects keep the time of a write.
+    static constexpr std::chrono::seconds k_longest_tick{1};
+
+    static bool is_settled(const FIO_FILE_IDENTITY& identity)
+    {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return std::chrono::nanoseconds(identity.written) + k_longest_tick < now;
+    }
+
+    mutable std::mutex m_mutex;
+    std::set<FIO_FILE_IDENTITY> m_files;
+};
+
+void check_contents(const std::string& path, const ENVELOPED& file)
 {
-    if (header.size != contents.size())
-        pdb_throw_damaged(path, header.size > contents.size() ? "it is truncated" : "it is too long");
-    if (header.checksum != checksum_of(contents))
+    const std::string_view contents = file.contents.view();
+    if (file.header.size != contents.size())
+        pdb_throw_damaged(path, file.header.size > contents.size() ? "it is truncated" : "it is too long");
+    if (file.identity && SOUND_FILES::get().contains(*file.identity))
+        return;
+    if (file.header.checksum != checksum_of(contents))
         pdb_throw_damaged(path, "its checksum is wrong");
+    if (file.identity)
+        SOUND_FILES::get().add(*file.identity);
 }
 
 } // namespace
@@ -257,9 +314,7 @@ PDB_STAMP pdb_read_stamp(const std::string& path)
 
 void pdb_check_file(const std::string& path)
 {
-    HEADER header;
-    const PDB_CONTENTS contents = read_enveloped(path, &header);
-    check_contents(path, header, contents.view());
+    check_contents(path, read_enveloped(path));
 }
 
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment)
@@ -269,16 +324,16 @@ std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segme
 
 PDB_CONTENTS pdb_read_contents(const std::string& path, const PDB_SEGMENT_INFO& segment)
 {
-    HEADER header;
-    PDB_CONTENTS contents = read_enveloped(path, &header);
+    ENVELOPED file = read_enveloped(path);
+    const HEADER& header = file.header;
     if (header.kind != checksum_of(segment.kind))
         pdb_throw_damaged(path, fmt::format("it holds no {}", segment.kind));
     if (header.version != segment.version)
         throw PDB_DATABASE_EXCEPTION(
             fmt::format("Database file \"{}\" was written by {} version of the software (format {}, expected {})", path,
                         header.version > segment.version ? "a newer" : "an older", header.version, segment.version));
-    check_contents(path, header, contents.view());
-    return contents;
+    check_contents(path, file);
+    return std::move(file.contents);
 }
 
 void pdb_finish_writes(FIO_FLUSH_GROUP& writes)
