@@ -379,6 +379,41 @@ TEST(FileSystem, AFlushGroupPutsItsFilesInPlaceWhenItFinishes)
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
 }
 
+// A group that finishes removes what killed writers left beside each of its files, a second name among them, in every
+// folder that it wrote to, and nothing else.
+TEST(FileSystem, AFlushGroupRemovesWhatKilledWritersOfItsFilesLeft)
+{
+    const TEMP_FOLDER folder;
+    FIO_FILE_SYSTEM::mkdir("db");
+    const pid_t ended = ended_process();
+    const std::vector<std::string> abandoned = {
+        fmt::format("top.cdb.{}.tmp", ended),
+        fmt::format("db/p1.hdb.{}-3.tmp", ended),
+        fmt::format("db/p2.cdb.{}.tmp", ended),
+    };
+    const std::vector<std::string> kept = {
+        fmt::format("db/p3.hdb.{}.tmp", ended),     // of a file that the group does not write
+        fmt::format("db/p1.hdb.{}.tmp", getppid()), // of a process that runs
+        fmt::format("db/top.cdb.{}.tmp", ended),    // of a file of that name in another folder
+    };
+    for (const std::string& name : abandoned)
+        write_text_file(name, "");
+    for (const std::string& name : kept)
+        write_text_file(name, "");
+    {
+        FIO_FLUSH_GROUP group;
+        ASSERT_TRUE(fio_write_file("top.cdb", "chip"));
+        ASSERT_TRUE(fio_write_file("db/p1.hdb", "names"));
+        ASSERT_TRUE(FIO_FILE_SYSTEM::share("top.cdb", "db/p2.cdb"));
+        ASSERT_TRUE(group.finish());
+    }
+    EXPECT_EQ(read_text_file("db/p2.cdb"), "chip");
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
+    std::vector<std::string> expected = kept;
+    std::ranges::sort(expected);
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/*.tmp"), expected);
+}
+
 TEST(FileSystem, AWriteFollowsLinksAndGoesThroughDevicesAndPipesWithoutReplacingThem)
 {
     const TEMP_FOLDER folder;

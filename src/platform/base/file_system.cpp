@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <ranges>
@@ -127,27 +128,34 @@ private:
     std::set<std::string> m_taken;
 };
 
-// The id of the process that wrote the entry as a temporary of the file, if the entry has the exact shape of one.
-std::optional<pid_t> writer_of_temporary(std::string_view entry, std::string_view file)
+// What an entry of a folder names when it has the exact shape of a temporary: the file that it replaces, and the id of
+// the process that writes it. A process id holds no dot, so the file's name is all that comes before the last dot.
+struct TEMPORARY_ENTRY {
+    std::string_view file;
+    pid_t writer = 0;
+};
+
+std::optional<TEMPORARY_ENTRY> read_temporary_entry(std::string_view entry)
 {
-    if (!entry.starts_with(file) || !entry.ends_with(k_temporary_suffix))
+    if (!entry.ends_with(k_temporary_suffix))
         return std::nullopt;
-    entry = entry.substr(file.size(), entry.size() - file.size() - k_temporary_suffix.size());
-    if (!entry.starts_with('.'))
+    entry.remove_suffix(k_temporary_suffix.size());
+    const std::size_t dot = entry.rfind('.');
+    if (dot == entry.npos)
         return std::nullopt;
-    entry.remove_prefix(1);
+    const std::string_view writer = entry.substr(dot + 1);
     const auto is_number = [](std::string_view text) {
         return !text.empty() && text.find_first_not_of("0123456789") == text.npos;
     };
-    const std::size_t further = entry.find('-');
-    if (further != entry.npos && !is_number(entry.substr(further + 1)))
+    const std::size_t further = writer.find('-');
+    if (further != writer.npos && !is_number(writer.substr(further + 1)))
         return std::nullopt;
-    const std::string_view pid_text = entry.substr(0, further);
+    const std::string_view pid_text = writer.substr(0, further);
     pid_t pid = 0;
     const bool is_pid = is_number(pid_text) &&
                         std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid).ec == std::errc() &&
                         pid > 0;
-    return is_pid ? std::optional(pid) : std::nullopt;
+    return is_pid ? std::optional(TEMPORARY_ENTRY{.file = entry.substr(0, dot), .writer = pid}) : std::nullopt;
 }
 
 bool has_ended(pid_t process)
@@ -155,22 +163,27 @@ bool has_ended(pid_t process)
     return kill(process, 0) != 0 && errno == ESRCH;
 }
 
-// Removes what writers of the file that were killed left beside it. Only names of the exact shape of a temporary of
-// the file count, and only those of processes that have ended: the file of a process that runs, this one's included,
-// is never touched.
-void remove_abandoned_temporaries(const fs::path& file)
+// Removes what writers of the files that were killed left beside them. Only names of the exact shape of a temporary of
+// one of the files count, and only those of processes that have ended: the file of a process that runs, this one's
+// included, is never touched. Each folder is read once for all of its files, as a folder of a large project holds
+// hundreds of entries.
+void remove_abandoned_temporaries(const std::vector<std::string>& files)
 {
-    const std::string name = file.filename().string();
-    const fs::path folder = file.parent_path();
+    std::map<fs::path, std::set<std::string, std::less<>>> names_by_folder;
+    for (const std::string& file : files)
+        names_by_folder[fs::path(file).parent_path()].insert(fs::path(file).filename().string());
     const pid_t self = getpid();
-    std::vector<std::string> abandoned;
-    for_each_entry_name(folder.empty() ? std::string(".") : folder.string(), [&](std::string_view entry) {
-        const std::optional<pid_t> writer = writer_of_temporary(entry, name);
-        if (writer && *writer != self && has_ended(*writer))
-            abandoned.emplace_back(entry);
-    });
-    for (const std::string& entry : abandoned)
-        unlink((folder / entry).c_str());
+    for (const auto& [folder, names] : names_by_folder) {
+        std::vector<std::string> abandoned;
+        for_each_entry_name(folder.empty() ? std::string(".") : folder.string(), [&](std::string_view entry) {
+            const std::optional<TEMPORARY_ENTRY> temporary = read_temporary_entry(entry);
+            if (temporary && names.contains(temporary->file) && temporary->writer != self &&
+                has_ended(temporary->writer))
+                abandoned.emplace_back(entry);
+        });
+        for (const std::string& entry : abandoned)
+            unlink((folder / entry).c_str());
+    }
 }
 
 } // namespace
@@ -265,7 +278,7 @@ bool FIO_FILE_SYSTEM::share(const std::string& from, const std::string& to)
     TEMPORARY_NAMES::get().give_back(temporary);
     if (!is_shared)
         return copy(from, to);
-    remove_abandoned_temporaries(to);
+    remove_abandoned_temporaries({to});
     return true;
 }
 
@@ -654,7 +667,7 @@ bool FIO_FILE_REPLACEMENT::commit(std::string* error)
         fail();
     m_is_committed = m_failure == 0;
     if (m_is_committed) {
-        remove_abandoned_temporaries(m_target);
+        remove_abandoned_temporaries({m_target});
         return true;
     }
     if (!m_temporary.empty())
@@ -830,6 +843,7 @@ bool FIO_FLUSH_GROUP::finish(std::string* error)
         wait_for_flush(member);
     bool placed = true;
     int first_failure = 0;
+    std::vector<std::string> placed_targets;
     for (MEMBER& member : m_members) {
         if (placed && member.failure == 0 && std::rename(member.temporary.c_str(), member.target.c_str()) != 0)
             member.failure = errno;
@@ -839,13 +853,14 @@ bool FIO_FLUSH_GROUP::finish(std::string* error)
             describe_failure(error, "write", member.path);
         }
         if (placed) {
-            remove_abandoned_temporaries(member.target);
+            placed_targets.push_back(member.target);
         } else {
             unlink(member.temporary.c_str());
         }
         TEMPORARY_NAMES::get().give_back(member.temporary);
     }
     m_members.clear();
+    remove_abandoned_temporaries(placed_targets);
     errno = first_failure;
     return placed;
 }
