@@ -213,9 +213,9 @@ std::string numbered_bytes(std::size_t size, char seed)
     return bytes;
 }
 
-// Large parts are written by a thread of their own where the contents come in parts or the file joins a group: they
-// must still land in their order, an overwrite after the parts that it overwrites, and the file take its place only
-// once they are written.
+// Large parts are written by a thread of their own where the contents come in parts, from the first where its writer
+// says that another follows, or the file joins a group: they must still land in their order, an overwrite after the
+// parts that it overwrites, and the file take its place only once they are written.
 TEST(FileSystem, LargePartsReadBackAsWrittenInOrderOrInAGroup)
 {
     constexpr std::size_t k_mib = std::size_t{1} << 20;
@@ -225,7 +225,8 @@ TEST(FileSystem, LargePartsReadBackAsWrittenInOrderOrInAGroup)
     struct CASE {
         bool in_group;
         std::vector<std::string> parts;
-        std::string header; // written over the start once the parts are given
+        std::string header;             // written over the start once the parts are given
+        bool says_next_follows = false; // of every part but the last
     };
     const std::vector<CASE> cases = {
         {false, {part, other, part}, "header"},
@@ -233,6 +234,8 @@ TEST(FileSystem, LargePartsReadBackAsWrittenInOrderOrInAGroup)
         {true, {other}, ""},
         {true, {part}, "header"},
         {true, {part, hole, hole, other, "tail"}, "header"},
+        {false, {part, other, part}, "header", true},
+        {false, {other, hole, hole, "tail"}, "", true},
     };
     const TEMP_FOLDER folder;
     for (std::size_t index = 0; index < cases.size(); ++index) {
@@ -242,9 +245,11 @@ TEST(FileSystem, LargePartsReadBackAsWrittenInOrderOrInAGroup)
         if (cases[index].in_group)
             group.emplace();
         FIO_FILE_REPLACEMENT replacement("top.cdb");
-        for (const std::string& bytes : cases[index].parts) {
-            replacement.append(bytes);
-            expected += bytes;
+        const std::vector<std::string>& parts = cases[index].parts;
+        for (std::size_t at = 0; at < parts.size(); ++at) {
+            const bool follows = cases[index].says_next_follows && at + 1 < parts.size();
+            replacement.append(parts[at], follows ? FIO_NEXT_PART::FOLLOWS : FIO_NEXT_PART::UNKNOWN);
+            expected += parts[at];
         }
         replacement.write_at(0, cases[index].header);
         expected.replace(0, cases[index].header.size(), cases[index].header);

@@ -15,6 +15,9 @@ enum class FIO_DURABILITY { FLUSHED, LEFT_TO_SYSTEM };
 
 class FIO_WRITE_BEHIND;
 
+/// What the writer of a file in parts knows, as it hands one over, of the parts after it.
+enum class FIO_NEXT_PART { UNKNOWN, FOLLOWS };
+
 /// Replaces a file as fio_write_file does, under a temporary name that is flushed and renamed, so that whenever the
 /// process ends the file is the old one or the new one; but the contents come in parts, and a part already written can
 /// be overwritten, as a header that is known only at the end. A file that is never committed is not replaced. Where the
@@ -31,8 +34,9 @@ public:
     FIO_FILE_REPLACEMENT& operator=(const FIO_FILE_REPLACEMENT&) = delete;
     ~FIO_FILE_REPLACEMENT();
 
-    // A failure is kept for commit() to answer; what follows it is not written.
-    void append(std::string_view bytes);
+    // A failure is kept for commit() to answer; what follows it is not written. A part that another is known to follow
+    // has its large writes made behind already, as those of the parts after the first are.
+    void append(std::string_view bytes, FIO_NEXT_PART next = FIO_NEXT_PART::UNKNOWN);
     void write_at(std::uint64_t offset, std::string_view bytes);
 
     /// Flushes the new file, unless it is left to the system, and renames it over the old one. On failure the old file
@@ -62,7 +66,7 @@ private:
     int m_failure = 0;                // the errno of the first failure
     FIO_DURABILITY m_durability;
     bool m_is_committed = false;
-    bool m_has_earlier_part = false;            // whether the contents come in parts
+    bool m_comes_in_parts = false;              // known from an earlier part, or from the writer
     std::unique_ptr<FIO_WRITE_BEHIND> m_behind; // makes the writes once it is started
 };
 

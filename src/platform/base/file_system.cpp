@@ -529,15 +529,17 @@ bool is_zeros(std::string_view bytes)
 
 } // namespace
 
-void FIO_FILE_REPLACEMENT::append(std::string_view bytes)
+void FIO_FILE_REPLACEMENT::append(std::string_view bytes, FIO_NEXT_PART next)
 {
+    if (next == FIO_NEXT_PART::FOLLOWS)
+        m_comes_in_parts = true;
     for (std::size_t done = 0; done < bytes.size() && m_failure == 0;) {
         const std::string_view step = bytes.substr(done, k_write_back_step);
         write_leaving_holes(step);
         done += step.size();
         start_writing_back();
     }
-    m_has_earlier_part = true;
+    m_comes_in_parts = true;
 }
 
 // A large file can be mostly zeros, as the image of a small design on a large part is. The new file reads zeros
@@ -614,7 +616,7 @@ void FIO_FILE_REPLACEMENT::write_at(std::uint64_t offset, std::string_view bytes
 bool FIO_FILE_REPLACEMENT::may_write_behind(std::string_view bytes) const
 {
     return bytes.size() >= k_smallest_write_behind && m_failure == 0 &&
-           (m_has_earlier_part || FIO_FLUSH_GROUP::open_on_this_thread() != nullptr);
+           (m_comes_in_parts || FIO_FLUSH_GROUP::open_on_this_thread() != nullptr);
 }
 
 void FIO_FILE_REPLACEMENT::write_bytes(std::uint64_t offset, std::string_view bytes)

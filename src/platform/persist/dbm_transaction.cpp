@@ -168,7 +168,7 @@ bool write_in_parts(const std::string& path, const DBM_OUTPUT_PARTS& parts, std:
     FIO_FILE_REPLACEMENT replacement(path);
     for (bool more = true; more;) {
         more = next();
-        replacement.append(part);
+        replacement.append(part, more ? FIO_NEXT_PART::FOLLOWS : FIO_NEXT_PART::UNKNOWN);
     }
     return replacement.commit(error);
 }

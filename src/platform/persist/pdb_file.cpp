@@ -104,9 +104,15 @@ PDB_STREAMED_FILE::PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_
     : m_segment(segment), m_file(with_its_directory(path), durability)
 {}
 
+// The writer hands a part over as soon as the next record does not fit beside it, so another always follows.
 void PDB_STREAMED_FILE::take(std::string_view part)
 {
-    m_file.append(part);
+    append(part, FIO_NEXT_PART::FOLLOWS);
+}
+
+void PDB_STREAMED_FILE::append(std::string_view part, FIO_NEXT_PART next)
+{
+    m_file.append(part, next);
     std::string_view contents = part;
     if (!m_has_first_part) {
         INTERNAL_ASSERT(part.size() >= k_contents_offset);
@@ -120,7 +126,7 @@ void PDB_STREAMED_FILE::take(std::string_view part)
 PDB_STAMP PDB_STREAMED_FILE::seal(std::string_view rest)
 {
     if (!rest.empty() || !m_has_first_part)
-        take(rest);
+        append(rest, FIO_NEXT_PART::UNKNOWN);
     const auto envelope = envelope_of(m_segment, m_contents_size, m_checksum);
     m_file.write_at(0, std::string_view(envelope.data(), envelope.size()));
     return {m_contents_size, m_checksum};

@@ -23,6 +23,8 @@ public:
     void commit();
 
 private:
+    void append(std::string_view part, FIO_NEXT_PART next);
+
     const PDB_SEGMENT_INFO& m_segment;
     FIO_FILE_REPLACEMENT m_file;
     bool m_has_first_part = false;
