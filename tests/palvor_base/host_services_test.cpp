@@ -384,8 +384,8 @@ TEST(FileSystem, AFlushGroupPutsItsFilesInPlaceWhenItFinishes)
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
 }
 
-// A group that finishes removes what killed writers left beside each of its files, a second name among them, in every
-// folder that it wrote to, and nothing else.
+// A group that finishes removes what killed writers left beside each of its files, and beside each second name made
+// while it was open, in every folder that it wrote to, and nothing else.
 TEST(FileSystem, AFlushGroupRemovesWhatKilledWritersOfItsFilesLeft)
 {
     const TEMP_FOLDER folder;
@@ -395,6 +395,7 @@ TEST(FileSystem, AFlushGroupRemovesWhatKilledWritersOfItsFilesLeft)
         fmt::format("top.cdb.{}.tmp", ended),
         fmt::format("db/p1.hdb.{}-3.tmp", ended),
         fmt::format("db/p2.cdb.{}.tmp", ended),
+        fmt::format("db/p4.cdb.{}.tmp", ended),
     };
     const std::vector<std::string> kept = {
         fmt::format("db/p3.hdb.{}.tmp", ended),     // of a file that the group does not write
@@ -405,11 +406,14 @@ TEST(FileSystem, AFlushGroupRemovesWhatKilledWritersOfItsFilesLeft)
         write_text_file(name, "");
     for (const std::string& name : kept)
         write_text_file(name, "");
+    write_text_file("p0.cdb", "chip of p0");
     {
         FIO_FLUSH_GROUP group;
         ASSERT_TRUE(fio_write_file("top.cdb", "chip"));
         ASSERT_TRUE(fio_write_file("db/p1.hdb", "names"));
         ASSERT_TRUE(FIO_FILE_SYSTEM::share("top.cdb", "db/p2.cdb"));
+        ASSERT_TRUE(FIO_FILE_SYSTEM::share("p0.cdb", "db/p4.cdb"));
+        EXPECT_EQ(read_text_file("db/p4.cdb"), "chip of p0");
         ASSERT_TRUE(group.finish());
     }
     EXPECT_EQ(read_text_file("db/p2.cdb"), "chip");

@@ -86,7 +86,8 @@ public:
 
     /// Waits for the flushes and puts the files in place, in order, up to the first that failed: it and those after it
     /// leave their old files, errno tells why, and `error`, when given, receives the sentence that its commit would
-    /// have given. The group is then closed.
+    /// have given. The group is then closed. What killed writers left beside the files that it placed, and beside
+    /// the second names made while it was open, is removed.
     [[nodiscard]] bool finish(std::string* error = nullptr);
 
     /// The innermost group open on this thread; null when there is none.
@@ -110,6 +111,8 @@ private:
     void close();
 
     std::vector<MEMBER> m_members; // in the order of their commits
+    // Second names of files that were in place, made at once while the group was open.
+    std::vector<std::string> m_names_made_in_place;
     std::size_t m_flushes_awaited = 0;
     FIO_FLUSH_GROUP* m_outer;
     bool m_is_open = true;

@@ -257,7 +257,8 @@ bool FIO_FILE_SYSTEM::share(const std::string& from, const std::string& to)
 {
     // A file that waits in a flush group is not in its place yet, where its old contents may still be: the second name
     // waits with it, and is made where a link names it.
-    if (FIO_FLUSH_GROUP* group = FIO_FLUSH_GROUP::open_on_this_thread())
+    FIO_FLUSH_GROUP* group = FIO_FLUSH_GROUP::open_on_this_thread();
+    if (group)
         if (const std::optional<bool> shared = group->share_waiting(from, to))
             return *shared;
     if (is_same_file(from, to))
@@ -278,7 +279,11 @@ bool FIO_FILE_SYSTEM::share(const std::string& from, const std::string& to)
     TEMPORARY_NAMES::get().give_back(temporary);
     if (!is_shared)
         return copy(from, to);
-    remove_abandoned_temporaries({to});
+    // The group reads the folder once for all of its files as it finishes.
+    if (group)
+        group->m_names_made_in_place.push_back(to);
+    else
+        remove_abandoned_temporaries({to});
     return true;
 }
 
@@ -845,7 +850,7 @@ bool FIO_FLUSH_GROUP::finish(std::string* error)
         wait_for_flush(member);
     bool placed = true;
     int first_failure = 0;
-    std::vector<std::string> placed_targets;
+    std::vector<std::string> placed_targets = std::move(m_names_made_in_place);
     for (MEMBER& member : m_members) {
         if (placed && member.failure == 0 && std::rename(member.temporary.c_str(), member.target.c_str()) != 0)
             member.failure = errno;
