@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,37 @@ TEST(FlatMap, FindsObjectsSideBySideByTheirAddresses)
         }
     }
     EXPECT_EQ(map.find(nullptr), nullptr);
+}
+
+// Names of one pattern that differ in a character or in their length, as the names of a design's atoms do, hash apart
+// and most are found where their searches begin; equal texts hash alike wherever they lie.
+TEST(FlatMap, HashesTextsOfOnePatternApart)
+{
+    std::vector<std::string> names;
+    for (int n = 0; n < 5000; ++n)
+        names.push_back("block:b" + std::to_string(n % 10) + "|unit:u" + std::to_string(n / 10) + "|lut" +
+                        std::to_string(n));
+    for (const std::string_view name : {"", "a", "ab", "abcdefg", "abcdefgh", "abcdefghi", "abcdefghabcdefgh"})
+        names.emplace_back(name);
+    names.push_back(std::string("abcdefgh\0", 9));
+    std::set<std::size_t> hashes;
+    GEN_FLAT_MAP<std::string_view, std::size_t> map;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        hashes.insert(GEN_TEXT_HASH()(names[n]));
+        ASSERT_TRUE(map.try_emplace(names[n], n)) << names[n];
+    }
+    EXPECT_EQ(hashes.size(), names.size());
+    std::size_t at_home = 0;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        const std::string copy = names[n];
+        EXPECT_EQ(GEN_TEXT_HASH()(copy), GEN_TEXT_HASH()(names[n]));
+        ASSERT_NE(map.find(copy), nullptr) << copy;
+        EXPECT_EQ(*map.find(copy), n);
+        const auto home = map.entry_in(*map.fetch_home(copy));
+        at_home += home.key && *home.key == copy;
+    }
+    EXPECT_GT(at_home, names.size() / 2);
+    EXPECT_EQ(map.find("block:b0|unit:u0|lut10"), nullptr);
 }
 
 TEST(FlatMap, AssignsReservesAndClearsByViewsOfTexts)

@@ -8,32 +8,82 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+/// The finaliser of MurmurHash3: each bit of `bits` moves every bit of the result.
+constexpr std::uint64_t gen_mix_bits(std::uint64_t bits)
+{
+    constexpr int k_shift = 33;
+    constexpr std::uint64_t k_first_multiplier = 0xff51afd7ed558ccdULL;
+    constexpr std::uint64_t k_second_multiplier = 0xc4ceb9fe1a85ec53ULL;
+    bits = (bits ^ (bits >> k_shift)) * k_first_multiplier;
+    bits = (bits ^ (bits >> k_shift)) * k_second_multiplier;
+    return bits ^ (bits >> k_shift);
+}
 
 /// A hash of an address for the map's pointer keys. The map takes the top bits of the hash times a constant, which
 /// spreads keys that rise by one; objects of one size that lie side by side rise by that size, and for some sizes the
 /// products of neighbours fall into neighbouring slots, so that the searches of linear probing grow long. The bits of
-/// the address are mixed first (the finaliser of MurmurHash3).
+/// the address are mixed first.
 template <class POINTER>
 struct GEN_POINTER_HASH {
     std::size_t operator()(POINTER pointer) const
     {
-        constexpr int k_shift = 33;
-        constexpr std::uint64_t k_first_multiplier = 0xff51afd7ed558ccdULL;
-        constexpr std::uint64_t k_second_multiplier = 0xc4ceb9fe1a85ec53ULL;
-        auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer));
-        bits = (bits ^ (bits >> k_shift)) * k_first_multiplier;
-        bits = (bits ^ (bits >> k_shift)) * k_second_multiplier;
-        return static_cast<std::size_t>(bits ^ (bits >> k_shift));
+        return static_cast<std::size_t>(
+            gen_mix_bits(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(pointer))));
     }
 };
 
-template <class KEY, class VALUE, class HASH = std::hash<KEY>>
+/// A hash of a text for the map's text keys. The tables of names that the map holds are searched hundreds of thousands
+/// of times a run for names of a few dozen characters, which the library's hash takes a call of its own and a loop of
+/// several steps a word for: here each word of eight bytes is mixed in by a multiplication and a rotation, in place,
+/// the last word overlapping the one before where the length is no multiple of eight, and the whole is mixed at the
+/// end as an address is. The hash is the process's own, never stored: the map has no order.
+struct GEN_TEXT_HASH {
+    std::size_t operator()(std::string_view text) const
+    {
+        constexpr std::uint64_t k_word_multiplier = 0x9FB21C651E98DF25ULL;
+        constexpr int k_word_rotation = 29;
+        constexpr std::size_t k_word = sizeof(std::uint64_t);
+        const auto mix_in = [](std::uint64_t hash, std::uint64_t word) {
+            return std::rotl((hash ^ word) * k_word_multiplier, k_word_rotation);
+        };
+        const char* const bytes = text.data();
+        const std::size_t size = text.size();
+        std::uint64_t hash = size;
+        if (size < k_word) {
+            std::uint64_t word = 0;
+            for (std::size_t at = 0; at < size; ++at)
+                word = word << CHAR_BIT | static_cast<unsigned char>(bytes[at]);
+            hash = mix_in(hash, word);
+        } else {
+            std::uint64_t word = 0;
+            for (std::size_t at = 0; at + k_word < size; at += k_word) {
+                std::memcpy(&word, bytes + at, k_word);
+                hash = mix_in(hash, word);
+            }
+            std::memcpy(&word, bytes + size - k_word, k_word);
+            hash = mix_in(hash, word);
+        }
+        return static_cast<std::size_t>(gen_mix_bits(hash));
+    }
+};
+
+/// The hash that a map takes unless it is given one: the library's, and GEN_TEXT_HASH for texts.
+template <class KEY>
+struct GEN_FLAT_MAP_HASH : std::hash<KEY> {};
+template <>
+struct GEN_FLAT_MAP_HASH<std::string_view> : GEN_TEXT_HASH {};
+
+template <class KEY, class VALUE, class HASH = GEN_FLAT_MAP_HASH<KEY>>
 class GEN_FLAT_MAP {
 public:
     /// Null when the key is not there.
