@@ -126,12 +126,7 @@ template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_CHOICE_LIST& choices)
 {
     std::uint32_t count = static_cast<std::uint32_t>(choices.size());
-    if constexpr (std::is_same_v<ARCHIVE, SET_READER>) {
-        // A step that is read is new, and its list empty.
-        archive.contents.load_fixed(count);
-        for (std::uint32_t choice = 0; choice < count; ++choice)
-            serialize(archive, choices.emplace_back());
-    } else if constexpr (ARCHIVE::is_loading::value) {
+    if constexpr (ARCHIVE::is_loading::value) {
         archive(count);
         // A step that is read is new, and its list empty.
         if (!choices.empty())
@@ -148,11 +143,13 @@ void serialize(ARCHIVE& archive, RCF_CHOICE_LIST& choices)
 template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step)
 {
-    // As a choice's, the fixed fields are read together, and written together with the count of the choices, which
-    // follow it as the list writes them.
+    // As a choice's, the fixed fields and the count of the choices, which follow them as the list writes them, are
+    // read together and written together. A step that is read is new, and its list empty.
     if constexpr (std::is_same_v<ARCHIVE, SET_READER>) {
-        archive.contents.load_fixed(step.m_id, step.m_source_step, step.m_flags, step.m_line);
-        serialize(archive, step.m_choices);
+        std::uint32_t count = 0;
+        archive.contents.load_fixed(step.m_id, step.m_source_step, step.m_flags, step.m_line, count);
+        for (std::uint32_t choice = 0; choice < count; ++choice)
+            serialize(archive, step.m_choices.emplace_back());
     } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
         archive.save_fixed(step.m_id, step.m_source_step, step.m_flags, step.m_line,
                            static_cast<std::uint32_t>(step.m_choices.size()));
@@ -172,7 +169,9 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_SIGNAL_CONSTRAINT& signal)
         PDB_SEGMENT_READER& contents = archive.contents;
         signal.m_name = contents.load_text();
         contents.load_fixed(signal.m_line);
-        signal.m_file_name = contents.load_text();
+        // Most nets of a stored routing were made in memory, and have no file.
+        if (const std::string_view file_name = contents.load_text(); !file_name.empty())
+            signal.m_file_name = file_name;
         // A damaged count reserves no more than the bytes left would hold, and the read fails as they run out.
         const std::uint64_t count = contents.load_count();
         signal.m_steps.reserve(contents.reservable<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>(count));

@@ -78,16 +78,6 @@ CHOICE& CHOICE::operator=(const CHOICE& other)
     return *this;
 }
 
-void CHOICE::take_destination_fields(std::string_view instance_name, std::string_view port_name, int port_index,
-                                     bool is_destination, std::pmr::memory_resource* arena)
-{
-    const bool is_none = instance_name.empty() && port_name.empty() &&
-                         port_index == k_no_destination_fields.port_index() &&
-                         is_destination == k_no_destination_fields.is_destination();
-    m_destination =
-        is_none ? nullptr : DESTINATION_FIELDS::make(instance_name, port_name, port_index, is_destination, arena);
-}
-
 // A name given to a choice of an element gives it the other fields of a choice that has none.
 void CHOICE::set_dest_instance_name(std::string_view name)
 {
@@ -172,13 +162,9 @@ RCF_CHOICE_LIST& RCF_CHOICE_LIST::operator=(const RCF_CHOICE_LIST& other)
     return *this;
 }
 
-CHOICE& RCF_CHOICE_LIST::emplace_back()
+CHOICE& RCF_CHOICE_LIST::emplace_another()
 {
     ++m_count;
-    if (m_count == 1) {
-        m_first = CHOICE();
-        return m_first;
-    }
     if (!m_more) {
         m_more = std::make_unique<std::vector<CHOICE>>();
         m_more->push_back(std::move(m_first));

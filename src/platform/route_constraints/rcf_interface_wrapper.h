@@ -145,9 +145,17 @@ private:
         return m_destination ? *m_destination : k_no_destination_fields;
     }
     // Takes room for the fields only where any differs from a choice's that has none, as a choice read is made: in
-    // the arena when one is given.
+    // the arena when one is given. In place, as a read of a whole design's kept routing asks it of every choice, and
+    // most are of elements, which have none.
     void take_destination_fields(std::string_view instance_name, std::string_view port_name, int port_index,
-                                 bool is_destination, std::pmr::memory_resource* arena);
+                                 bool is_destination, std::pmr::memory_resource* arena)
+    {
+        const bool is_none = instance_name.empty() && port_name.empty() &&
+                             port_index == k_no_destination_fields.port_index() &&
+                             is_destination == k_no_destination_fields.is_destination();
+        m_destination =
+            is_none ? nullptr : DESTINATION_FIELDS::make(instance_name, port_name, port_index, is_destination, arena);
+    }
 
     DEV_ELEMENT_ENUM m_element = DEV_ELEMENT_INVALID;
     std::array<std::int16_t, NUM_VALUES> m_values = {ANY, ANY, ANY, ANY, ANY, ANY, ANY, ANY};
@@ -185,14 +193,24 @@ public:
     CHOICE& operator[](std::size_t position) { return begin()[position]; }
 
     void push_back(CHOICE choice) { emplace_back() = std::move(choice); }
-    /// A choice that has no field set, at the end, for a read to fill in place.
-    CHOICE& emplace_back();
+    /// A choice that has no field set, at the end, for a read to fill in place. The first is made in place, as a read
+    /// of a whole design's kept routing makes the choice of nearly every step.
+    CHOICE& emplace_back()
+    {
+        if (m_count > 0)
+            return emplace_another();
+        m_count = 1;
+        m_first = CHOICE();
+        return m_first;
+    }
     bool operator==(const RCF_CHOICE_LIST& other) const
     {
         return std::equal(begin(), end(), other.begin(), other.end());
     }
 
 private:
+    CHOICE& emplace_another();
+
     CHOICE m_first;
     std::unique_ptr<std::vector<CHOICE>> m_more; // all of them, once there are two
     std::uint32_t m_count = 0;
