@@ -72,6 +72,12 @@ protected:
 
     std::string route()
     {
+        found_nets.clear();
+        rules.on_net_found = [this](int source_atom, std::span<const PNR_FOUND_CONNECTION> found) {
+            FOUND_NET& net = found_nets.emplace_back(source_atom, FOUND_NET::second_type{});
+            for (const PNR_FOUND_CONNECTION& connection : found)
+                net.second.emplace_back(connection.destination_atom, connection.constraint);
+        };
         PNR_ROUTING routing = pnr_route(device(), *design.netlist(), *design.routing(), rules);
         warnings = std::move(routing.warnings);
         constrained_inputs.clear();
@@ -133,6 +139,10 @@ protected:
     std::vector<std::string> warnings;
     std::unordered_set<const CDB_ATOM_ITERM*> constrained_inputs;
     std::unordered_set<const CDB_ATOM_ITERM*> kept_inputs;
+    // What the router told of each output with fan-outs, in order: the id of its atom, and for each connection the id
+    // of the atom that it reaches and what the constraints ask of it.
+    using FOUND_NET = std::pair<int, std::vector<std::pair<int, PNR_CONSTRAINED_INPUTS::STATE>>>;
+    std::vector<FOUND_NET> found_nets;
 };
 
 struct CASE {
@@ -694,6 +704,20 @@ TEST_F(PlaceRoute, ARouteThatCannotBeKeptFailsWhenHardAndIsNamedWhenNot)
             // Both were given a route, and only the first kept it.
             EXPECT_THAT(constrained_inputs, testing::UnorderedElementsAre(first, second));
             EXPECT_THAT(kept_inputs, testing::UnorderedElementsAre(first));
+            // Those told of the connections hear the same of every output with fan-outs, in the netlist's order.
+            std::vector<FOUND_NET> expected;
+            for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+                for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+                    if (!output->has_fanout())
+                        continue;
+                    FOUND_NET& net = expected.emplace_back(atom->get_id(), FOUND_NET::second_type{});
+                    for (const CDB_ATOM_ITERM* input : output->fanouts())
+                        net.second.emplace_back(input->get_my_node()->get_id(),
+                                                input == first    ? PNR_CONSTRAINED_INPUTS::STATE::KEPT
+                                                : input == second ? PNR_CONSTRAINED_INPUTS::STATE::UNKEPT
+                                                                  : PNR_CONSTRAINED_INPUTS::STATE::UNCONSTRAINED);
+                }
+            EXPECT_EQ(found_nets, expected);
             EXPECT_EQ(route_of(first), claiming);
             EXPECT_EQ(test_find_layout_fault(design), "");
         }

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ using PARTITION_PAIRS = std::vector<std::vector<int>>;
 struct KEPT_ROUTING {
     explicit KEPT_ROUTING(int partitions) : connections(partitions, std::vector<int>(partitions)) {}
 
+    // One output's connections, from the source's partition to those of the atoms that they reach.
+    void add_net(int source_partition, std::span<const PNR_FOUND_CONNECTION> found,
+                 const CDB_ATOM_MAP<int>& partition_of);
+
     int nets = 0;
     int constrained_nets = 0; // whose routes the constraints give, to some inputs or all
     int kept_nets = 0;        // of those, the ones that kept every route that they were given
@@ -97,6 +102,31 @@ struct KEPT_ROUTING {
     PARTITION_PAIRS constrained = connections;
     PARTITION_PAIRS kept = connections;
 };
+
+void KEPT_ROUTING::add_net(int source_partition, std::span<const PNR_FOUND_CONNECTION> found,
+                           const CDB_ATOM_MAP<int>& partition_of)
+{
+    bool is_constrained = false;
+    bool is_kept = true;
+    for (const PNR_FOUND_CONNECTION& connection : found) {
+        const int destination_partition = partition_of.at(connection.destination_atom);
+        const int low = std::min(source_partition, destination_partition);
+        const int high = std::max(source_partition, destination_partition);
+        if (low == BPM_OPEN)
+            continue;
+        ++connections[high][low];
+        if (connection.constraint == PNR_CONSTRAINED_INPUTS::STATE::UNCONSTRAINED)
+            continue;
+        const bool was_kept = connection.constraint == PNR_CONSTRAINED_INPUTS::STATE::KEPT;
+        is_constrained = true;
+        is_kept &= was_kept;
+        ++constrained[high][low];
+        kept[high][low] += was_kept;
+    }
+    ++nets;
+    constrained_nets += is_constrained;
+    kept_nets += is_constrained && is_kept;
+}
 
 // The partition of each atom, by id. The manager finds it through the atom's names, and a count asks it once for
 // each end of every connection.
@@ -109,48 +139,11 @@ CDB_ATOM_MAP<int> partitions_of_atoms(const CDB_ATOM_NETLIST& netlist, const BPM
     return partition_of;
 }
 
-// What the constraints ask, and what the router keeps of it: the constrained inputs know before routing already which
-// routes can be kept, and routing changes none of them.
-KEPT_ROUTING count_kept_routing(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
-                                const PNR_CONSTRAINED_INPUTS& constrained)
-{
-    KEPT_ROUTING counts(partitions.get_num_partitions());
-    const CDB_ATOM_MAP<int> partition_of = partitions_of_atoms(netlist, partitions);
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        const int source_partition = partition_of.at(atom->get_id());
-        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-            if (!output->has_fanout())
-                continue;
-            bool is_constrained = false;
-            bool is_kept = true;
-            for (const CDB_ATOM_ITERM* input : output->fanouts()) {
-                const int destination_partition = partition_of.at(input->get_my_node()->get_id());
-                const int low = std::min(source_partition, destination_partition);
-                const int high = std::max(source_partition, destination_partition);
-                if (low == BPM_OPEN)
-                    continue;
-                ++counts.connections[high][low];
-                const PNR_CONSTRAINED_INPUTS::STATE state = constrained.state_of(input);
-                if (state == PNR_CONSTRAINED_INPUTS::STATE::UNCONSTRAINED)
-                    continue;
-                const bool was_kept = state == PNR_CONSTRAINED_INPUTS::STATE::KEPT;
-                is_constrained = true;
-                is_kept &= was_kept;
-                ++counts.constrained[high][low];
-                counts.kept[high][low] += was_kept;
-            }
-            ++counts.nets;
-            counts.constrained_nets += is_constrained;
-            counts.kept_nets += is_constrained && is_kept;
-        }
-    }
-    return counts;
-}
-
 // The incremental compilation's report tells how much of the routing was asked to stay and how much did: in nets,
 // and in connections between each pair of partitions. It hears what was asked before routing and what was kept after
-// it. The connections are counted once, before routing, as the router keeps every route that it can keep and no other;
-// the counts of what was kept wait for the routing to succeed.
+// it. The connections are counted as the router finds them, before it routes any, as the router keeps every route
+// that it can keep and no other; the counts of what was asked are told once the router is done, and those of what was
+// kept when the routing succeeds.
 class ROUTING_STATISTICS {
 public:
     explicit ROUTING_STATISTICS(const FITCC_ENV& env)
@@ -158,22 +151,32 @@ public:
           m_partitions(CUT_UTIL::get_boundary_port_manager())
     {}
 
-    void report_requested(const PNR_CONSTRAINED_INPUTS& constrained)
+    // Once the router has read the constraints, before it tells the first net.
+    void start_counting()
     {
         if (!is_reported())
             return;
-        const KEPT_ROUTING& counts = m_counts.emplace(count(constrained));
-        m_incremental->set_partition_constrained_route_stats(counts.constrained_nets, counts.nets, counts.constrained,
-                                                             counts.connections);
+        m_partition_of = partitions_of_atoms(*m_env.get_atom_netlist(), *m_partitions);
+        m_counts.emplace(m_partitions->get_num_partitions());
+    }
+    void count_net(int source_atom, std::span<const PNR_FOUND_CONNECTION> found)
+    {
+        if (m_counts)
+            m_counts->add_net(m_partition_of.at(source_atom), found, m_partition_of);
     }
 
-    void report_kept(const PNR_ROUTING& routing)
+    void report_requested()
+    {
+        if (!m_counts)
+            return;
+        m_incremental->set_partition_constrained_route_stats(m_counts->constrained_nets, m_counts->nets,
+                                                             m_counts->constrained, m_counts->connections);
+    }
+    void report_kept()
     {
         constexpr int k_after_routing = -1;
-        if (!is_reported())
-            return;
         if (!m_counts)
-            m_counts.emplace(count(routing.constrained));
+            return;
         const KEPT_ROUTING& counts = *m_counts;
         m_incremental->set_partition_constrained_route_stats(k_after_routing, k_after_routing, counts.kept,
                                                              counts.connections);
@@ -182,15 +185,12 @@ public:
 
 private:
     bool is_reported() const { return m_incremental && m_partitions && m_partitions->get_num_partitions() > 0; }
-    KEPT_ROUTING count(const PNR_CONSTRAINED_INPUTS& constrained) const
-    {
-        return count_kept_routing(*m_env.get_atom_netlist(), *m_partitions, constrained);
-    }
 
     const FITCC_ENV& m_env;
     FITCC_INCREMENTAL_UTILITY* m_incremental;
     const BPM_BOUNDARY_PORT_MANAGER* m_partitions;
-    std::optional<KEPT_ROUTING> m_counts; // of the constrained inputs that the router read
+    CDB_ATOM_MAP<int> m_partition_of{BPM_OPEN};
+    std::optional<KEPT_ROUTING> m_counts; // of the connections that the router found
 };
 
 } // namespace
@@ -223,19 +223,23 @@ VPR_RESULT FITAPI::place_and_route() const
     PNR_ROUTING_RULES rules = read_routing_rules(problem, placement);
     // The router reads the constraints before it routes anything, and not again: they go then, as the routing that
     // the router makes takes their room. `rules.constraints` is left pointing at nothing the router reads.
-    rules.on_constraints_read = [this, &statistics](const PNR_CONSTRAINED_INPUTS& constrained) {
-        statistics.report_requested(constrained);
+    rules.on_constraints_read = [this, &statistics](const PNR_CONSTRAINED_INPUTS&) {
+        statistics.start_counting();
         if (FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility())
             incremental->release_rcf_once_read_by_router();
+    };
+    rules.on_net_found = [&statistics](int source_atom, std::span<const PNR_FOUND_CONNECTION> found) {
+        statistics.count_net(source_atom, found);
     };
     const PNR_ROUTING routing =
         pnr_route(device, *m_env->get_atom_netlist(), *m_env->get_chip_db_entry()->get_re_netlist(), rules,
                   report_between(k_placer_percent, 100));
+    statistics.report_requested();
     for (const std::string& warning : routing.warnings)
         msg_post_warning(warning);
     if (!routing.failure.empty())
         return give_up("route", routing.failure);
-    statistics.report_kept(routing);
+    statistics.report_kept();
     return VPR_SUCCESS;
 }
 

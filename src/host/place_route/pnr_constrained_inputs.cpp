@@ -137,3 +137,11 @@ std::optional<std::span<const DEV_GLOBAL_ID>> PNR_CONSTRAINED_INPUTS::find(const
         return std::nullopt;
     return path_of(*entry);
 }
+
+PNR_CONSTRAINED_INPUTS::FOUND PNR_CONSTRAINED_INPUTS::look_up(const CDB_ATOM_ITERM* input) const
+{
+    const ENTRY* entry = find_entry(input);
+    if (!entry)
+        return {STATE::UNCONSTRAINED, {}};
+    return is_kept(*entry) ? FOUND{STATE::KEPT, path_of(*entry)} : FOUND{STATE::UNKEPT, {}};
+}

@@ -37,6 +37,12 @@ public:
     }
     // Nothing for an input without a kept path; a path may be empty, when the source's block feeds the input.
     std::optional<std::span<const DEV_GLOBAL_ID>> find(const CDB_ATOM_ITERM* input) const;
+    // Both in one search: the path is empty unless the route is kept.
+    struct FOUND {
+        STATE state;
+        std::span<const DEV_GLOBAL_ID> path;
+    };
+    FOUND look_up(const CDB_ATOM_ITERM* input) const;
     // Each kept input with its path, by the id of the input's atom.
     template <class VISIT>
     void for_each(VISIT visit) const

@@ -172,6 +172,7 @@ private:
         return {m_graph.get_route_element(gid)->get_x(), m_graph.get_route_element(gid)->get_y()};
     }
     std::string keep_routes(const CDB_ATOM_NETLIST& netlist);
+    void find_connections(const CDB_ATOM_NETLIST& netlist);
     std::string plan(SIGNAL& signal, int number_on_atom);
     SOURCE_LINES find_source_lines(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID site) const;
     // The area that all of the output's routing must lie within; nullopt when it is not confined.
@@ -246,15 +247,12 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
         return {std::move(failure)};
     if (m_rules.on_constraints_read)
         m_rules.on_constraints_read(m_kept.inputs);
-    std::size_t connections = 0;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes())
-        for (const CDB_ATOM_OTERM* output : atom->oterms())
-            connections += static_cast<std::size_t>(output->get_number_of_fanout());
-    m_connections.reserve(connections);
+    find_connections(netlist);
+    std::size_t next_signal = 0;
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         int number_on_atom = 0;
-        for (CDB_ATOM_OTERM* output : atom->oterms()) {
-            if (std::string failure = plan(m_signals.emplace_back(SIGNAL{output}), number_on_atom); !failure.empty())
+        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+            if (std::string failure = plan(m_signals[next_signal++], number_on_atom); !failure.empty())
                 return {std::move(failure)};
             number_on_atom += output->has_fanout() && !pnr_is_dedicated(output->get_first_fanout());
         }
@@ -298,6 +296,38 @@ std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
                 m_owner_of_region_line.emplace(gid, input->get_source());
     });
     return m_kept.failure;
+}
+
+// Every output's signal and its connections, in the netlist's order, each connection with its kept route where it has
+// one. The fan-outs of an output are a chain that lies all over the netlist, and each input's atom and entry among the
+// constrained inputs lie far apart as well: the chains are walked and the inputs looked up once, here, for the plan
+// and for those told of the connections both.
+void ROUTER::find_connections(const CDB_ATOM_NETLIST& netlist)
+{
+    std::size_t outputs = 0, connections = 0;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+            ++outputs;
+            connections += static_cast<std::size_t>(output->get_number_of_fanout());
+        }
+    m_signals.reserve(outputs);
+    m_connections.reserve(connections);
+    std::vector<PNR_FOUND_CONNECTION> found; // of the output at hand, in room kept from the one before
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        for (CDB_ATOM_OTERM* output : atom->oterms()) {
+            SIGNAL& signal = m_signals.emplace_back(SIGNAL{output, m_connections.size()});
+            found.clear();
+            for (CDB_ATOM_ITERM* input : output->fanouts()) {
+                const PNR_CONSTRAINED_INPUTS::FOUND constraint = m_kept.inputs.look_up(input);
+                CONNECTION& connection = m_connections.emplace_back(CONNECTION{input});
+                if (constraint.state == PNR_CONSTRAINED_INPUTS::STATE::KEPT)
+                    connection.kept = constraint.path;
+                found.push_back({input->get_my_node()->get_id(), constraint.state});
+            }
+            signal.connection_count = found.size();
+            if (!found.empty() && m_rules.on_net_found)
+                m_rules.on_net_found(atom->get_id(), found);
+        }
 }
 
 bool ROUTER::is_taken_by_other(DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* output) const
@@ -394,14 +424,11 @@ std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
     const std::optional<GEN_RECT> confinement = confinement_of(signal.output);
     PNR_NET net{{}, {}, {}, confinement.value_or(PNR_ANYWHERE)};
     std::map<CELL, int> targets;
-    signal.first_connection = m_connections.size();
-    for (CDB_ATOM_ITERM* input : signal.output->fanouts()) {
-        CONNECTION& connection = m_connections.emplace_back(CONNECTION{input});
-        ++signal.connection_count;
-        if (const std::optional<std::span<const DEV_GLOBAL_ID>> kept = m_kept.inputs.find(input)) {
-            connection.kept = kept;
+    for (CONNECTION& connection : connections_of(signal)) {
+        CDB_ATOM_ITERM* input = connection.input;
+        if (connection.kept) {
             if (confinement && !pnr_is_global(input))
-                if (std::string failure = check_confinement(input, *kept, *confinement); !failure.empty())
+                if (std::string failure = check_confinement(input, *connection.kept, *confinement); !failure.empty())
                     return failure;
             continue;
         }

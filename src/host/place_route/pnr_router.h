@@ -4,11 +4,19 @@
 #include "host/place_route/pnr_problem.h"
 
 #include <functional>
+#include <span>
 
 class CDB_ATOM_ITERM;
 class CDB_RE_NETLIST;
 class DEV_DEVICE;
 class RCF_INTERFACE_WRAPPER;
+
+// A connection as the router finds it before it routes any: the atom that it reaches, by id, and what the
+// constraints ask of it.
+struct PNR_FOUND_CONNECTION {
+    int destination_atom;
+    PNR_CONSTRAINED_INPUTS::STATE constraint;
+};
 
 // What the router must keep to, beyond the netlist and its placement.
 struct PNR_ROUTING_RULES {
@@ -24,6 +32,9 @@ struct PNR_ROUTING_RULES {
     // Told the inputs to which the constraints give a route, once the router has read them and before it routes any
     // connection.
     std::function<void(const PNR_CONSTRAINED_INPUTS& constrained)> on_constraints_read = {};
+    // Told each output that has fan-outs, by the id of its atom, with its connections in the order of its fan-outs:
+    // the outputs in the netlist's order, after the constraints are read and before any connection is routed.
+    std::function<void(int source_atom, std::span<const PNR_FOUND_CONNECTION> connections)> on_net_found = {};
 };
 
 struct PNR_ROUTING {
