@@ -157,10 +157,13 @@ bool FITCC_DESIGN::may_join_region_of(const CDB_ATOM_NODE* atom, const FMAIN_LOC
 void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
                                                 FMAIN_CONSTRAINT_SOURCE source)
 {
-    const CDB_ATOM_NODE* atom = information_of(atom_id).atom;
+    // A recompile adds a constraint to nearly every atom, and the engine another where it keeps a route: the record is
+    // found once for the atom, its constraint and its region.
+    ATOM_INFORMATION& information = information_of(atom_id);
+    const CDB_ATOM_NODE* atom = information.atom;
     m_env->indicate_that_atom_netlist_is_modified(atom_id, /*from_periphery=*/true);
-    FMAIN_LOCATION_CONSTRAINT* atom_loc = get_atom_loc_ptr(atom_id);
-    const int old_region_id = get_atom_region_id(atom_id);
+    FMAIN_LOCATION_CONSTRAINT* atom_loc = &information.location_constraint;
+    const int old_region_id = atom_loc->get_floating_constraint().get_tessel_id();
     if (m_atom_assign_debug) {
         DEBUG_PRINTF("%s: %s", "m_atom_assign_debug",
                      printf_string_to_cstr("doing (atom_id: %d).add_constraint(%s, due to %s)", atom_id,
