@@ -6,6 +6,10 @@
 #include "support/fitter/test_fitter.h"
 #include "support/netlist/test_netlist.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 using SCALING = FITCC_TDC_UTILITY::SCALING_TEMPLATE;
@@ -99,6 +103,33 @@ TEST_F(Timing, AnAtomAddedAfterTheIndexHasNoTimedConnections)
     timing.annotate_delay_of_connection(copy, DB_DATA_A, 0, 500);
     EXPECT_EQ(timing.get_slack_of_connection(copy, DB_DATA_A, 0), 2147483647);
     EXPECT_EQ(timing.get_slack_ratio_of_connection(copy, DB_DATA_A, 0), 1.0);
+}
+
+// A pass that asks about connection after connection finds the edges of each as its pin does, in any order of asking.
+TEST_F(Timing, ConnectionsAskedInTurnHaveTheEdgesOfTheirPins)
+{
+    FITCC_TDC_UTILITY& timing = start();
+    std::vector<const CDB_ATOM_ITERM*> inputs;
+    for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+        for (const CDB_ATOM_ITERM* input : atom->iterms())
+            if (input->get_source())
+                inputs.push_back(input);
+    const auto edges_of_pin = [&](const CDB_ATOM_ITERM* input) {
+        const auto edges =
+            timing.get_edges_of_connection(input->get_my_node(), input->get_any_usage_as(), input->get_literal_index());
+        return std::vector<TDB_EDGE*>(edges.begin(), edges.end());
+    };
+    ASSERT_FALSE(edges_of_pin(last->get_input_term_by_type(DB_DATA_B)).empty());
+    for (const bool reversed : {false, true}) {
+        std::vector<const CDB_ATOM_ITERM*> asked = inputs;
+        if (reversed)
+            std::ranges::reverse(asked);
+        std::size_t next = 0;
+        for (const CDB_ATOM_ITERM* input : asked) {
+            const auto edges = timing.get_edges_of_connection_after(input, next);
+            EXPECT_EQ(std::vector<TDB_EDGE*>(edges.begin(), edges.end()), edges_of_pin(input));
+        }
+    }
 }
 
 TEST_F(Timing, SwitchedOffItBuildsNothingAndAnswersNeutrally)

@@ -218,7 +218,9 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     const bool slack_is_hold = run_final_analyses(tdc, !reuses_utility, debug);
     hand_budgets_to_wire_partners();
 
-    // One pass gives each connection its record, found once for its slacks and budgets.
+    // One pass gives each connection its record, found once for its slacks and budgets. The edges are held by their
+    // inputs' pins, which are numbered atom by atom, so the edges of the connection that the pass comes to are mostly
+    // those after the last one's.
     const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     const auto slacks_of = [&](FITCC_TDC_UTILITY::CONNECTION_EDGES edges) {
@@ -230,9 +232,9 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
         return CONNECTION_SLACKS{slacks.setup, slacks.hold};
     };
     CONNECTION_RECORDS records(manager);
-    for_each_connection(netlist, [&](const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input) {
-        const FITCC_TDC_UTILITY::CONNECTION_EDGES edges =
-            tdc->get_edges_of_connection(atom, input->get_any_usage_as(), input->get_literal_index());
+    std::size_t next_edge = 0;
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE*, const CDB_ATOM_ITERM* input) {
+        const FITCC_TDC_UTILITY::CONNECTION_EDGES edges = tdc->get_edges_of_connection_after(input, next_edge);
         const CONNECTION_SLACKS slacks = slacks_of(edges);
         AMM_ITERM_INFO* record = records.of(input);
         if (is_valid_slack(slacks.slack)) {

@@ -174,6 +174,29 @@ FITCC_TDC_UTILITY::CONNECTION_EDGES FITCC_TDC_UTILITY::get_edges_of_connection(c
     return std::span(m_all_connected_iterm_tdb_edges).subspan(first, m_first_edge_of_pin[input_pin_id + 1] - first);
 }
 
+// The edges are held by the pin of their input, and an input's pin is its own, so the edges that follow `next` with
+// the input's own are all of them: `next` is always where a pin's edges start. Any other input is found by its pin,
+// which the index of the edges is searched by.
+FITCC_TDC_UTILITY::CONNECTION_EDGES FITCC_TDC_UTILITY::get_edges_of_connection_after(const CDB_ATOM_ITERM* input,
+                                                                                     std::size_t& next) const
+{
+    if (!m_env->tdc_is_on())
+        return {};
+    const CONNECTION_EDGES all(m_all_connected_iterm_tdb_edges);
+    std::size_t end = next;
+    while (end < all.size() && all[end]->get_iterm() == input)
+        ++end;
+    if (end > next) {
+        const std::size_t first = std::exchange(next, end);
+        return all.subspan(first, end - first);
+    }
+    const CONNECTION_EDGES edges =
+        get_edges_of_connection(input->get_my_node(), input->get_any_usage_as(), input->get_literal_index());
+    if (!edges.empty())
+        next = static_cast<std::size_t>(edges.data() - all.data()) + edges.size();
+    return edges;
+}
+
 void FITCC_TDC_UTILITY::annotate_delay_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
                                                      int bus_index, int delay) const
 {

@@ -96,6 +96,10 @@ public:
     using CONNECTION_EDGES = std::span<TDB_EDGE* const>;
     CONNECTION_EDGES get_edges_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type,
                                              int bus_index) const;
+    // The same for a pass that asks about connection after connection, mostly in the order in which the edges are
+    // held: each connection's are looked for first where those of the last one found ended, `next`, a place that the
+    // pass keeps from 0 and that the call moves past them.
+    CONNECTION_EDGES get_edges_of_connection_after(const CDB_ATOM_ITERM* input, std::size_t& next) const;
     int get_slack_of_connection(CONNECTION_EDGES edges) const;
     double get_slack_ratio_of_connection(CONNECTION_EDGES edges) const;
     // The slacks of each kind as the analyses left them on the edges: a minimum-delay analysis writes the hold slacks
