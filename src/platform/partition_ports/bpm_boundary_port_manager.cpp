@@ -5,6 +5,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
+#include "platform/base/ztl_pool_allocator.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
@@ -551,6 +552,10 @@ private:
         return BPM_OPEN;
     }
 
+    /// The partition of each atom that was given one, by atom id. A fit gives every atom of the design its partition
+    /// when it loads the boundaries, so the entries come from the pool of small objects.
+    using PARTITION_OF_ATOM = std::map<int, int, std::less<int>, ZTL_POOL_ALLOCATOR<std::pair<const int, int>>>;
+
     /// The partitions of the atoms that were given one, by atom id: the netlist's ids run from 0, and every atom's
     /// partition is asked for many times in a compile, which the saved map answers only with a search. The table
     /// holds every id of the map that it can hold, so an id of that range beyond its end has none: a save that gives
@@ -558,7 +563,7 @@ private:
     /// the table cannot hold is found in the map.
     class ATOM_PARTITION_INDEX {
     public:
-        int partition_of(int atom_id, const std::map<int, int>& saved) const
+        int partition_of(int atom_id, const PARTITION_OF_ATOM& saved) const
         {
             if (atom_id >= 0 && atom_id < std::ssize(m_partition_by_id))
                 return m_partition_by_id[atom_id];
@@ -583,7 +588,7 @@ private:
             m_partition_by_id[atom_id] = partition;
         }
 
-        void rebuild(const std::map<int, int>& saved)
+        void rebuild(const PARTITION_OF_ATOM& saved)
         {
             m_partition_by_id.clear();
             for (const auto& [atom_id, partition] : saved)
@@ -602,7 +607,7 @@ private:
     /// What is saved.
     struct STATE {
         std::vector<BPM_PARTITION> partitions;
-        std::map<int, int> partition_of_atom = {};
+        PARTITION_OF_ATOM partition_of_atom = {};
         BPM_PORT_GRAPH ports = {};
         BPM_COMPARISON_INFO comparison = {};
 
