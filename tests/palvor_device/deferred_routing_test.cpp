@@ -187,6 +187,21 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
 // order they are asked, and it adds them all only when a question concerns their kinds. The elements that it handed
 // out before stay as they were. SR6KQ144I7 has wires of two lengths, whose numbers count on over the cells that share
 // an origin; HV4KTB256C2 has hard blocks with chains of wires.
+// The sub-location alone, which the assembler asks of every atom, is that of the whole location: a block's place in
+// its cell, a routing element's z, and -1 beyond the die.
+TEST(DerivedDie, GivesTheSubLocationOfTheWholeLocation)
+{
+    const DDKN_DIE_INFO& die = derive("SR1K5Q64C6");
+    const auto gids = static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids());
+    std::size_t blocks = 0;
+    for (DEV_GLOBAL_ID gid = 0; gid <= gids; ++gid) {
+        ASSERT_EQ(die.get_sub_location(gid), die.get_location(gid)[DEV_LOCATION_SUB_LOC]) << gid;
+        blocks += !die.is_router_id(gid) && die.get_sub_location(gid) > 0;
+    }
+    EXPECT_GT(blocks, 0U) << "blocks at sub-locations other than the first";
+    EXPECT_EQ(die.get_sub_location(gids), -1);
+}
+
 TEST(DerivedDie, AddsItsPlannedElementsRunByRunAsTheyAreAskedAbout)
 {
     for (const char* part : {"HV4KTB256C2", "SR6KQ144I7"}) {

@@ -385,7 +385,7 @@ void ASMH_ATOM_PREPROCESSOR::publish_ble_indices(const CDB_ATOM_NODE* atom) cons
     const DEV_DIE_INFO& die = get_die();
     const uint32_t gid = atom->get_location_index();
     const uint32_t lab = die.get_enclosing_block(gid);
-    const int sub_location = die.get_location(gid)[DEV_LOCATION_SUB_LOC];
+    const int sub_location = die.get_sub_location(gid);
     if (!std::ranges::count(k_logic_blocks, die.get_element_enum(lab)) || sub_location < 0 || m_le_shape.bles == 0)
         return;
     const auto [sub_locations_per_le, bles, les_per_lab] = m_le_shape;

@@ -18,6 +18,12 @@ namespace {
 
 const std::vector<DEV_GLOBAL_ID> k_no_gids;
 
+// A block's place within its cell, or a routing element's z.
+int sub_location_of(const DDKN_ROUTE_ELEMENT& node, const DDKN_PLACE_BLOCK* block)
+{
+    return block ? block->get_sub_location() : node.get_z();
+}
+
 DEV_ELEMENT_ENUM element_of(const DEV_ELEMENT_DESC* description)
 {
     return description ? description->get_element_enum() : DEV_ELEMENT_INVALID;
@@ -220,11 +226,17 @@ DEV_LOCATION DEV_DIE_INFO::get_location(DEV_GLOBAL_ID gid) const
     DEV_LOCATION location(node->get_x(), node->get_y());
     location[DEV_LOCATION_INDEX] = node->get_index();
     location[DEV_LOCATION_Z] = node->get_z();
-    location[DEV_LOCATION_SUB_LOC] = block ? block->get_sub_location() : node->get_z();
+    location[DEV_LOCATION_SUB_LOC] = sub_location_of(*node, block);
     // The numbered LABs of a macrocell device stand in a row.
     if (m_basic_info->get_location_by_enum(DEV_LOCATION_LAB_NUMBER))
         location[DEV_LOCATION_LAB_NUMBER] = node->get_x();
     return location;
+}
+
+int DEV_DIE_INFO::get_sub_location(DEV_GLOBAL_ID gid) const
+{
+    const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);
+    return node ? sub_location_of(*node, m_place_info->get_place_block(gid)) : DEV_LOCATION::BAD_LOCATION_VALUE;
 }
 
 bool DEV_DIE_INFO::get_location(DEV_GLOBAL_ID gid, DEV_LOCATION* location) const

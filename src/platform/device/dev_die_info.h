@@ -87,6 +87,8 @@ public:
     // An illegal global id has a location without coordinates, each of which reads as -1.
     DEV_LOCATION get_location(DEV_GLOBAL_ID gid) const;
     bool get_location(DEV_GLOBAL_ID gid, DEV_LOCATION* location) const;
+    // The location's DEV_LOCATION_SUB_LOC alone, which the assembler asks of every atom.
+    int get_sub_location(DEV_GLOBAL_ID gid) const;
     // In cells.
     int get_width(DEV_GLOBAL_ID gid) const;
     int get_height(DEV_GLOBAL_ID gid) const;
