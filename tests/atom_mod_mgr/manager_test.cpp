@@ -548,4 +548,27 @@ TEST(ConnectionRecords, AnAtomFoundOnceTakesTheRecordsOfItsConnections)
     EXPECT_EQ(visited, (std::vector<std::tuple<std::string, int, int>>{{"top|a", 0, 1}, {"top|a", 2, 0}}));
 }
 
+// A record stays where it was made, with what was written in it, however many are made after it.
+TEST(ConnectionRecords, StayWhereTheyWereMadeAsMoreAreMade)
+{
+    constexpr int k_atoms = 2'500;
+    constexpr int k_bits = 4;
+    const auto name_of = [](int atom) { return "top|reg" + std::to_string(atom); };
+    AMM_CONNECTION_RECORDS records;
+    std::vector<const AMM_ITERM_INFO*> made;
+    for (int atom = 0; atom < k_atoms; ++atom)
+        for (int bit = 0; bit < k_bits; ++bit) {
+            AMM_ITERM_INFO& record = records.find_or_add({name_of(atom), 0, bit}).record;
+            record.slack = atom * k_bits + bit;
+            made.push_back(&record);
+        }
+    ASSERT_EQ(records.size(), std::size_t{k_atoms * k_bits});
+    for (int atom = 0; atom < k_atoms; ++atom)
+        for (int bit = 0; bit < k_bits; ++bit) {
+            const int number = atom * k_bits + bit;
+            EXPECT_EQ(records.find({name_of(atom), 0, bit}), made[number]);
+            EXPECT_EQ(made[number]->slack, number);
+        }
+}
+
 } // namespace

@@ -263,7 +263,7 @@ AMM_CONNECTION_RECORDS::ADDED AMM_CONNECTION_RECORDS::find_or_add(AMM_RECORDED_A
     if (AMM_ITERM_INFO* known = find_in_chain(atom.last, port, index))
         return {*known, false};
     INTERNAL_ASSERT(m_records.size() < k_end_of_chain);
-    RECORD& record = m_records.emplace_back(AMM_ITERM_INFO{}, port, index, atom.last);
+    RECORD& record = m_records.push_back({AMM_ITERM_INFO{}, port, index, atom.last});
     atom.last = static_cast<std::uint32_t>(m_records.size() - 1);
     return {record.info, true};
 }

@@ -4,16 +4,16 @@
 #include "platform/atom_mod_mgr/amm_types.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 /// A fit keeps a record of nearly every connection of the design. The name of an atom is held once, for all of its
 /// connections, in one text of all the names, and an open table finds the atom by it. The records of one atom are a
-/// chain in one deque, which leaves each record where it is as more are added: an address that find_or_add() answers
-/// holds until the records are cleared or replaced.
+/// chain in blocks of records, which leave each record where it is as more are added: an address that find_or_add()
+/// answers holds until the records are cleared or replaced.
 class AMM_CONNECTION_RECORDS {
 public:
     struct KEY {
@@ -82,7 +82,34 @@ private:
     std::string m_name_text;
     std::vector<ATOM> m_atoms;          // in the order in which they came
     std::vector<std::uint32_t> m_slots; // places in m_atoms; a power of two of them once there is an atom
-    std::deque<RECORD> m_records;
+    // Blocks of a power of two of records, so that a place finds its record by a shift and a mask, where a deque of
+    // these records divides by the dozen that fit its block.
+    class RECORD_BLOCKS {
+    public:
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        RECORD& operator[](std::size_t place) { return m_blocks[place >> k_block_bits][place & k_place_in_block]; }
+        const RECORD& operator[](std::size_t place) const
+        {
+            return m_blocks[place >> k_block_bits][place & k_place_in_block];
+        }
+        RECORD& push_back(const RECORD& record)
+        {
+            if ((m_size & k_place_in_block) == 0)
+                m_blocks.push_back(std::make_unique<RECORD[]>(k_block_size));
+            RECORD& placed = (*this)[m_size++];
+            placed = record;
+            return placed;
+        }
+
+    private:
+        static constexpr int k_block_bits = 12;
+        static constexpr std::size_t k_block_size = std::size_t{1} << k_block_bits;
+        static constexpr std::size_t k_place_in_block = k_block_size - 1;
+        std::vector<std::unique_ptr<RECORD[]>> m_blocks;
+        std::size_t m_size = 0;
+    };
+    RECORD_BLOCKS m_records;
     // The connections of one atom are most often asked for one after the other.
     std::uint32_t m_last_atom = k_no_atom;
 };
