@@ -58,6 +58,9 @@ struct SIGNAL {
     std::size_t first_connection = 0;
     std::size_t connection_count = 0;
     int net = PNR_NONE;
+    // Of the outputs of its atom before it, those whose first fan-out is no dedicated connection: the local line of the
+    // block that it may take.
+    int number_on_atom = 0;
 };
 
 // What writing a signal reads lies far apart in a large design: for each connection the device's node of each element
@@ -173,7 +176,7 @@ private:
     }
     std::string keep_routes(const CDB_ATOM_NETLIST& netlist);
     void find_connections(const CDB_ATOM_NETLIST& netlist);
-    std::string plan(SIGNAL& signal, int number_on_atom);
+    std::string plan(SIGNAL& signal);
     SOURCE_LINES find_source_lines(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID site) const;
     // The area that all of the output's routing must lie within; nullopt when it is not confined.
     std::optional<GEN_RECT> confinement_of(const CDB_ATOM_OTERM* output) const;
@@ -248,15 +251,9 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     if (m_rules.on_constraints_read)
         m_rules.on_constraints_read(m_kept.inputs);
     find_connections(netlist);
-    std::size_t next_signal = 0;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        int number_on_atom = 0;
-        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-            if (std::string failure = plan(m_signals[next_signal++], number_on_atom); !failure.empty())
-                return {std::move(failure)};
-            number_on_atom += output->has_fanout() && !pnr_is_dedicated(output->get_first_fanout());
-        }
-    }
+    for (SIGNAL& signal : m_signals)
+        if (std::string failure = plan(signal); !failure.empty())
+            return {std::move(failure)};
     if (std::string failure = check_input_lines(); !failure.empty())
         return {std::move(failure)};
     if (const std::optional<PNR_SEARCH_FAILURE> failure =
@@ -301,7 +298,8 @@ std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
 // Every output's signal and its connections, in the netlist's order, each connection with its kept route where it has
 // one. The fan-outs of an output are a chain that lies all over the netlist, and each input's atom and entry among the
 // constrained inputs lie far apart as well: the chains are walked and the inputs looked up once, here, for the plan
-// and for those told of the connections both.
+// and for those told of the connections both, and what the plan asks of an output's first fan-out is asked while the
+// fan-out is at hand.
 void ROUTER::find_connections(const CDB_ATOM_NETLIST& netlist)
 {
     std::size_t outputs = 0, connections = 0;
@@ -313,9 +311,11 @@ void ROUTER::find_connections(const CDB_ATOM_NETLIST& netlist)
     m_signals.reserve(outputs);
     m_connections.reserve(connections);
     std::vector<PNR_FOUND_CONNECTION> found; // of the output at hand, in room kept from the one before
-    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        int number_on_atom = 0;
         for (CDB_ATOM_OTERM* output : atom->oterms()) {
             SIGNAL& signal = m_signals.emplace_back(SIGNAL{output, m_connections.size()});
+            signal.number_on_atom = number_on_atom;
             found.clear();
             for (CDB_ATOM_ITERM* input : output->fanouts()) {
                 const PNR_CONSTRAINED_INPUTS::FOUND constraint = m_kept.inputs.look_up(input);
@@ -327,7 +327,9 @@ void ROUTER::find_connections(const CDB_ATOM_NETLIST& netlist)
             signal.connection_count = found.size();
             if (!found.empty() && m_rules.on_net_found)
                 m_rules.on_net_found(atom->get_id(), found);
+            number_on_atom += output->has_fanout() && !pnr_is_dedicated(output->get_first_fanout());
         }
+    }
 }
 
 bool ROUTER::is_taken_by_other(DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* output) const
@@ -412,8 +414,9 @@ SOURCE_LINES ROUTER::find_source_lines(const CDB_ATOM_OTERM* output, DEV_GLOBAL_
 
 // A connection that keeps its route needs nothing of what the site drives, so the lines are found for the first
 // connection that does not: a recompile's kept signals never look at them.
-std::string ROUTER::plan(SIGNAL& signal, int number_on_atom)
+std::string ROUTER::plan(SIGNAL& signal)
 {
+    const int number_on_atom = signal.number_on_atom;
     const DEV_GLOBAL_ID site = signal.output->get_my_node()->get_location_index();
     std::optional<SOURCE_LINES> found_lines;
     const auto lines = [&]() -> const SOURCE_LINES& {
