@@ -188,6 +188,10 @@ TEST(RoutingConstraintText, FaultyFilesAreRefusedWithTheFileAndTheLine)
         {"net \"a\"\n  route ROW_WIRE X1 Y1 I0\n  dest \"left\" DATAA\nend\n"
          "net \"b\"\n  route ROW_WIRE X1 Y1 I0\n  dest \"right\" DATAA\nend\n",
          "bad.rcf:6: net \"b\" takes wire ROW_WIRE_X1_Y1_I0, which net \"a\" takes already"},
+        {"net \"a\"\n  route ROW_WIRE X1 Y1 I0\n  dest \"left\" DATAA\nend\n"
+         "net \"b\"\n  route ROW_WIRE X2 Y1 I0\n  dest \"right\" DATAA\nend\n"
+         "net \"c\"\n  route ROW_WIRE X1 Y1 I0\n  dest \"right\" DATAA\nend\n",
+         "bad.rcf:10: net \"c\" takes wire ROW_WIRE_X1_Y1_I0, which net \"a\" takes already"},
         {"net \"a\"\n  route ROW_WIRE X1 Y1 I0 @3\n  dest \"left\" DATAA\nend\n", "bad.rcf:2: net \"a\" gives wire"},
         {"net \"a\"\n  route SPAGHETTI X1 Y1\nend\n", "bad.rcf:2: \"SPAGHETTI\" is no type of element"},
         {"net \"a\"\n  route ROW_WIRE X1 I0\nend\n", "bad.rcf:2: a ROW_WIRE needs its X and Y"},

@@ -217,7 +217,18 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
                 RCF_OWNED_SIGNAL(new (room) RCF_INTERFACE_SIGNAL_CONSTRAINT(reader.arena), RCF_SIGNAL_RELEASE(true));
             serialize(reader, *signal);
         }
-        archive(wrapper.m_placements, wrapper.m_file_name);
+        // The placement records as the archive reads a vector of them, its count and then each record's place and
+        // name; each name is copied into its record's text as it lies, where the archive's read of a text filled the
+        // text with zeros first.
+        const std::uint64_t records = archive.load_count();
+        wrapper.m_placements.clear();
+        wrapper.m_placements.reserve(archive.template reservable<RCF_PLACEMENT_RECORD>(records));
+        for (std::uint64_t record = 0; record < records; ++record) {
+            RCF_PLACEMENT_RECORD& read = wrapper.m_placements.emplace_back();
+            archive.load_fixed(read.gid);
+            read.instance_name = archive.load_text();
+        }
+        wrapper.m_file_name = archive.load_text();
     } else {
         archive(wrapper.m_signals, wrapper.m_placements, wrapper.m_file_name);
     }

@@ -1,4 +1,5 @@
 // What changes a set as a whole: filter passes, merging, demotion, pruning, and the search for conflicts.
+#include "platform/base/flat_map.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
 #include "platform/device/dev_device.h"
@@ -264,7 +265,8 @@ using RESOURCE_KEY = std::uint64_t;
 constexpr int k_key_field_bits = 16;
 constexpr RESOURCE_KEY k_key_field_mask = (RESOURCE_KEY{1} << k_key_field_bits) - 1;
 
-std::optional<RESOURCE_KEY> claimed_resource(const STEP& step)
+// In place, as the search for conflicts asks it of every step of a whole design's kept routing.
+[[gnu::always_inline]] inline std::optional<RESOURCE_KEY> claimed_resource(const STEP& step)
 {
     if (step.is_destination() || step.choices().size() != 1 || !step.choices().front().is_single_element())
         return std::nullopt;
@@ -299,30 +301,50 @@ void add_conflicts(const std::vector<CLAIM>& claims, std::vector<CONFLICT>& conf
                 conflicts.push_back({claims[next].net, claims[next].step, claims[first].net});
 }
 
-// In the order of the nets and their steps. Resources with ids have a table of owners, with a slot for each id of the
-// die; the others are sorted, which is quicker than a hash table of a million wires.
+// Hands each resource that a step claims to `visit` with the net and the step, in the order of the nets and their
+// steps.
+template <class VISIT>
+void for_each_claim(const std::vector<RCF_OWNED_SIGNAL>& signals, VISIT visit)
+{
+    for (std::size_t net = 0; net < signals.size(); ++net)
+        for (const STEP& step : std::as_const(*signals[net]).steps())
+            if (const std::optional<RESOURCE_KEY> resource = claimed_resource(step))
+                visit(*resource, net, static_cast<std::size_t>(step.get_id()));
+}
+
+// In the order of the nets and their steps. A resource with an id is marked in a table of a bit for each id of the die,
+// a few hundred kilobytes where a table of owners took eight bytes an id: a fit's routing claims each wire once, so
+// only an id claimed again needs its owner, which a second walk over the claims finds, and most sets never need it.
+// The resources without ids are sorted, which is quicker than a hash table of a million wires.
 std::vector<CONFLICT> find_shared_resources(const std::vector<RCF_OWNED_SIGNAL>& signals, const DEV_DIE_INFO* die)
 {
     constexpr std::size_t k_no_owner = std::numeric_limits<std::size_t>::max();
     const std::size_t id_bound = die ? static_cast<std::size_t>(die->get_num_global_ids()) : 0;
-    std::vector<std::size_t> owner_of_id(id_bound, k_no_owner);
+    std::vector<bool> is_claimed(id_bound);
+    GEN_FLAT_MAP<std::size_t, std::size_t> owner_of_reclaimed; // by id
     std::vector<CLAIM> unnumbered;
+    for_each_claim(signals, [&](RESOURCE_KEY resource, std::size_t net, std::size_t step) {
+        const auto id = static_cast<std::size_t>(resource);
+        if (id >= id_bound)
+            unnumbered.push_back({resource, net, step});
+        else if (is_claimed[id])
+            owner_of_reclaimed.try_emplace(id, k_no_owner);
+        else
+            is_claimed[id] = true;
+    });
     std::vector<CONFLICT> conflicts;
-    for (std::size_t net = 0; net < signals.size(); ++net)
-        for (const STEP& step : std::as_const(*signals[net]).steps()) {
-            const std::optional<RESOURCE_KEY> resource = claimed_resource(step);
-            if (!resource)
-                continue;
-            const std::size_t id = static_cast<std::size_t>(*resource);
-            if (id >= id_bound) {
-                unnumbered.push_back({*resource, net, static_cast<std::size_t>(step.get_id())});
-                continue;
-            }
-            if (owner_of_id[id] == k_no_owner)
-                owner_of_id[id] = net;
-            else if (owner_of_id[id] != net)
-                conflicts.push_back({net, static_cast<std::size_t>(step.get_id()), owner_of_id[id]});
-        }
+    if (!owner_of_reclaimed.empty())
+        for_each_claim(signals, [&](RESOURCE_KEY resource, std::size_t net, std::size_t step) {
+            std::size_t* owner = static_cast<std::size_t>(resource) < id_bound
+                                     ? owner_of_reclaimed.find(static_cast<std::size_t>(resource))
+                                     : nullptr;
+            if (!owner)
+                return;
+            if (*owner == k_no_owner)
+                *owner = net;
+            else if (*owner != net)
+                conflicts.push_back({net, step, *owner});
+        });
     std::ranges::stable_sort(unnumbered, {}, &CLAIM::resource);
     add_conflicts(unnumbered, conflicts);
     std::ranges::sort(conflicts, {}, [](const CONFLICT& conflict) { return std::pair(conflict.net, conflict.step); });
