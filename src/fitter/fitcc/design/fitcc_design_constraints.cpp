@@ -96,11 +96,12 @@ int FITCC_DESIGN::get_atom_region_id(int atom_id) const
     return get_atom_location_constraint(atom_id).get_floating_constraint().get_tessel_id();
 }
 
+// As loading, the record is looked up only for a checker: most fits replace the constraints of every atom before the
+// checker exists, and each caller looks the record up next.
 void FITCC_DESIGN::clear_clock_usage_of_inputs(int atom_id)
 {
-    const CDB_ATOM_NODE* atom = information_of(atom_id).atom;
     if (FITCC_CLOCK_REGION_CHECKER* checker = m_env->get_clock_region_checker())
-        checker->clear_usage_for_all_iterms_on_atom(atom);
+        checker->clear_usage_for_all_iterms_on_atom(information_of(atom_id).atom);
 }
 
 void FITCC_DESIGN::load_clock_usage_of_inputs(int atom_id)
