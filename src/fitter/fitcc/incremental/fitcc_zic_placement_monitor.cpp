@@ -104,17 +104,15 @@ bool FITCC_ZIC_PLACEMENT_MONITOR::claim_location(CDB_ATOM_NODE* atom, std::uint3
     if (location == CURRENT_LOCATION)
         location = atom->get_location_index();
 
-    CDB_ATOM_NODE* const* holder_entry = m_location_to_atom.find(location);
-    if (!holder_entry) {
-        const DEV_ELEMENT_DESC* element_desc = m_die_info->get_element_desc(location);
-        INTERNAL_ASSERT(element_desc != 0);
-        // A composite location holds several atoms, so no claim of it conflicts with another.
-        if (!element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE))
-            m_location_to_atom.try_emplace(location, atom);
+    // A composite location holds several atoms, so no claim of it conflicts with another, and it is never held. Any
+    // other is claimed by one search of the table, and only a conflict, which few atoms meet, looks up the holder.
+    const DEV_ELEMENT_DESC* element_desc = m_die_info->get_element_desc(location);
+    INTERNAL_ASSERT(element_desc != 0);
+    if (element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE) ||
+        m_location_to_atom.try_emplace(location, atom))
         return true;
-    }
 
-    CDB_ATOM_NODE* atom_two = *holder_entry;
+    CDB_ATOM_NODE* atom_two = *m_location_to_atom.find(location);
     INTERNAL_ASSERT(atom_two);
     const int pid1 = m_bp_manager->get_node_partition(atom->get_id());
     INTERNAL_ASSERT(pid1 != BPM_OPEN);
