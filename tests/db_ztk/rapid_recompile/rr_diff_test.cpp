@@ -16,7 +16,7 @@ ZTK_RR_NAME_TO_NODE_MAP map_of(const std::vector<CDB_ATOM_NODE*>& nodes)
 {
     ZTK_RR_NAME_TO_NODE_MAP map;
     for (CDB_ATOM_NODE* node : nodes)
-        map.emplace(node->get_instance_name_id(), node);
+        map.try_emplace(node->get_instance_name_id(), node);
     return map;
 }
 

@@ -122,10 +122,10 @@ bool are_iterms_connected_similarly(const CDB_ATOM_ITERM* t, const CDB_ATOM_ITER
 
     const CDB_ATOM_NODE* source_node = source->get_my_node();
     const ZTK_RR_NAME_TO_NODE_MAP& map = source_node->is_port() ? ref_ports_map : ref_nodes_map;
-    const auto namesake = map.find(source_node->get_instance_name_id());
-    if (namesake == map.end())
+    CDB_ATOM_NODE* const* namesake = map.find(source_node->get_instance_name_id());
+    if (!namesake)
         return report_connection_failure("source node not found in ref node map", t, r);
-    if (namesake->second != ref_source->get_my_node())
+    if (*namesake != ref_source->get_my_node())
         return report_connection_failure("source node does not match source node in ref node map", t, r);
     return true;
 }

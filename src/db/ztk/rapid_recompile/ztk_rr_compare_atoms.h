@@ -2,16 +2,17 @@
 // and configured alike in everything that the fitter's result depends on.
 #pragma once
 
+#include "platform/base/flat_map.h"
 #include "platform/toolbox/cut_compare_atoms.h"
 
 #include <cstdint>
-#include <unordered_map>
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_NODE;
 
-/// The previous netlist's atoms by name id: one map for ports and one for all others.
-using ZTK_RR_NAME_TO_NODE_MAP = std::unordered_map<std::uint32_t, CDB_ATOM_NODE*>;
+/// The previous netlist's atoms by name id: one map for ports and one for all others. A partition's netlist has tens of
+/// thousands of atoms, so the entries lie in one table rather than each in a node of its own.
+using ZTK_RR_NAME_TO_NODE_MAP = GEN_FLAT_MAP<std::uint32_t, CDB_ATOM_NODE*>;
 
 /// Every input alike, slot by slot, each driven from the namesake of the reference's source.
 bool are_atoms_iterms_connected_similarly(const CDB_ATOM_NODE* ref_atom, const CDB_ATOM_NODE* atom,

@@ -29,7 +29,7 @@ struct NAME_MAPS {
     ZTK_RR_NAME_TO_NODE_MAP& of_kind(const CDB_ATOM_NODE* atom) { return atom->is_port() ? ports : nodes; }
     void enter(CDB_ATOM_NODE* atom)
     {
-        of_kind(atom).emplace(atom->get_instance_name_id(), atom);
+        of_kind(atom).try_emplace(atom->get_instance_name_id(), atom);
         ++(atom->is_port() ? num_ports : num_others);
     }
 };
@@ -119,15 +119,15 @@ unsigned ZTK_RR_UTILITY_IMPL::flag_changed_nodes(ZTK_RR_DATABASE* ref_db, ZTK_RR
     for (CDB_ATOM_NODE* atom : mod_netlist->nodes()) {
         mod.enter(atom);
         const ZTK_RR_NAME_TO_NODE_MAP& ref_of_kind = ref.of_kind(atom);
-        const auto found = ref_of_kind.find(atom->get_instance_name_id());
-        if (found == ref_of_kind.end()) {
+        CDB_ATOM_NODE* const* found = ref_of_kind.find(atom->get_instance_name_id());
+        if (!found) {
             if (debug)
                 ztk_debug_print("RR: node %s was added since last compile - type %d", atom->get_string_hpath().c_str(),
                                 atom->get_atom_type());
             mark(atom, &m_added_nodes, &counts.added);
             continue;
         }
-        const CDB_ATOM_NODE* ref_atom = found->second;
+        const CDB_ATOM_NODE* ref_atom = *found;
         INTERNAL_ASSERT_TEXT(ref_atom != nullptr, "ref_node");
         const bool are_connected_alike = are_atoms_iterms_connected_similarly(ref_atom, atom, &ref.nodes, &ref.ports);
         if (!are_connected_alike) {
@@ -162,7 +162,7 @@ unsigned ZTK_RR_UTILITY_IMPL::flag_changed_nodes(ZTK_RR_DATABASE* ref_db, ZTK_RR
     const unsigned removed = ref.total() + counts.added - mod.total();
     if (debug && removed > 0)
         for (const CDB_ATOM_NODE* atom : ref_netlist->nodes())
-            if (mod.of_kind(atom).count(atom->get_instance_name_id()) == 0)
+            if (!mod.of_kind(atom).find(atom->get_instance_name_id()))
                 ztk_debug_print("RR: node %s was removed since last compile - type %d",
                                 atom->get_string_hpath().c_str(), atom->get_atom_type());
     print_summary(counts, removed, ref, mod);
