@@ -182,11 +182,6 @@ TEST(DerivedDie, AnswersItsFirstQuestionAsIfItHadItsRoutingAllAlong)
     }
 }
 
-// Each element that is asked about is described from its cell alone, or from the clock network, before the die plans
-// its routing; asked for its index or name, the die plans every run and adds each element with its run, in whatever
-// order they are asked, and it adds them all only when a question concerns their kinds. The elements that it handed
-// out before stay as they were. SR6KQ144I7 has wires of two lengths, whose numbers count on over the cells that share
-// an origin; HV4KTB256C2 has hard blocks with chains of wires.
 // The sub-location alone, which the assembler asks of every atom, is that of the whole location: a block's place in
 // its cell, a routing element's z, and -1 beyond the die.
 TEST(DerivedDie, GivesTheSubLocationOfTheWholeLocation)
@@ -202,6 +197,11 @@ TEST(DerivedDie, GivesTheSubLocationOfTheWholeLocation)
     EXPECT_EQ(die.get_sub_location(gids), -1);
 }
 
+// Each element that is asked about is described from its cell alone, or from the clock network, before the die plans
+// its routing; asked for its index or name, the die plans every run and adds each element with its run, in whatever
+// order they are asked, and it adds them all only when a question concerns their kinds. The elements that it handed
+// out before stay as they were. SR6KQ144I7 has wires of two lengths, whose numbers count on over the cells that share
+// an origin; HV4KTB256C2 has hard blocks with chains of wires.
 TEST(DerivedDie, AddsItsPlannedElementsRunByRunAsTheyAreAskedAbout)
 {
     for (const char* part : {"HV4KTB256C2", "SR6KQ144I7"}) {
