@@ -123,6 +123,16 @@ private:
     OTERM_PAIRS m_fib_outputs;
     std::array<OTERM_TO_OTERM, NUM_NETLISTS> m_duplicate_oterm_map;
     std::array<std::unordered_map<const CDB_ATOM_NODE*, CDB_ATOM_NODE*>, NUM_NETLISTS> m_dummy_fib_parent;
+    // The room of the comparisons of the inputs of a boundary node that the netlists share, two for each of tens of
+    // thousands of nodes: each list is emptied and kept from one comparison to the next, where each made its own.
+    struct COMPARISON_ROOM {
+        ITERM_MAP cmap_to_pmap;
+        ITERM_MAP pmap_to_pfit;
+        std::vector<const CDB_ATOM_ITERM*> matched;
+        std::vector<CDB_ATOM_ITERM*> left_over;
+        std::vector<const CDB_ATOM_OTERM*> seen_sources;
+    };
+    mutable COMPARISON_ROOM m_comparison_room;
     std::array<std::unordered_map<const CDB_ATOM_NODE*, NODE_SET>, NUM_NETLISTS> m_dummy_fib_children;
     /// Names do not change while the candidates are validated.
     mutable ZTK_RR_SYNTHESIS_INDEX m_synthesis_index;

@@ -17,10 +17,13 @@ namespace {
 constexpr int k_max_iteration_count = 1000;
 
 // The terminals of one atom that a comparison of its inputs has met, looked for one by one: an atom has few inputs,
-// and a table of its own for each of the atoms compared cost more than the look-ups.
+// and a table of its own for each of the atoms compared cost more than the look-ups. They lie in room that the
+// comparisons share, which a new list empties.
 template <class T>
 class MET_TERMINALS {
 public:
+    explicit MET_TERMINALS(std::vector<T>& room) : m_terminals(room) { m_terminals.clear(); }
+
     bool contains(T terminal) const { return std::ranges::find(m_terminals, terminal) != m_terminals.end(); }
     /// False when the terminal was met already.
     bool insert(T terminal)
@@ -32,7 +35,7 @@ public:
     }
 
 private:
-    std::vector<T> m_terminals;
+    std::vector<T>& m_terminals;
 };
 
 bool is_secondary_signal(DB_INPUT_PORT_TYPE port)
@@ -112,8 +115,9 @@ bool ZTK_RR_FIB_MANAGER::compare_fib_iterms(const CDB_ATOM_NODE* alpha, const CD
 {
     INTERNAL_ASSERT_TEXT(alpha != nullptr, "alpha");
     INTERNAL_ASSERT_TEXT(beta != nullptr, "beta");
-    MET_TERMINALS<const CDB_ATOM_ITERM*> matched;
-    std::vector<CDB_ATOM_ITERM*> left_over;
+    MET_TERMINALS<const CDB_ATOM_ITERM*> matched(m_comparison_room.matched);
+    std::vector<CDB_ATOM_ITERM*>& left_over = m_comparison_room.left_over;
+    left_over.clear();
     bool ok = true;
     int num_beta = count_connected(beta->iterms());
     int num_alpha = 0;
@@ -144,7 +148,7 @@ bool ZTK_RR_FIB_MANAGER::compare_fib_iterms(const CDB_ATOM_NODE* alpha, const CD
     }
 
     // Second pass: any one input of beta that carries the same signal.
-    MET_TERMINALS<const CDB_ATOM_OTERM*> seen_sources;
+    MET_TERMINALS<const CDB_ATOM_OTERM*> seen_sources(m_comparison_room.seen_sources);
     for (CDB_ATOM_ITERM* a : left_over) {
         if (!ok)
             break;

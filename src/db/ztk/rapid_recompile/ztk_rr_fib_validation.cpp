@@ -271,7 +271,8 @@ bool ZTK_RR_FIB_MANAGER::validate_common_fib(CDB_ATOM_NODE* cfib, CDB_ATOM_NODE*
                cfib->get_atom_type(), name(cfib).c_str(), name(pfit_fib).c_str(), cfib->get_id(), pfit_fib->get_id());
         return false;
     }
-    ITERM_MAP cmap_to_pmap;
+    ITERM_MAP& cmap_to_pmap = m_comparison_room.cmap_to_pmap;
+    cmap_to_pmap.clear();
     std::string port = k_no_port;
     if (!compare_fib_iterms(cfib, pmap_fib, false, &cmap_to_pmap, &port)) {
         report("FIBS: common fib type(%d) %s and %s have different iterms on port %s (cmap[%u] v. pmap[%u])",
@@ -279,7 +280,8 @@ bool ZTK_RR_FIB_MANAGER::validate_common_fib(CDB_ATOM_NODE* cfib, CDB_ATOM_NODE*
                pmap_fib->get_id());
         return false;
     }
-    ITERM_MAP pmap_to_pfit;
+    ITERM_MAP& pmap_to_pfit = m_comparison_room.pmap_to_pfit;
+    pmap_to_pfit.clear();
     port = k_no_port;
     if (!compare_fib_iterms(pmap_fib, pfit_fib, true, &pmap_to_pfit, &port)) {
         report("FIBS: common fib type(%d) %s and %s have different iterms on port %s (cmap[%u], pmap[%u] v. pfit[%u])",
