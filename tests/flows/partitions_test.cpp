@@ -93,8 +93,8 @@ KEPT_FIT kept_fit_of(const std::string& instance)
             if (!inside(input.get_dest_instance_name()))
                 continue;
             std::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE>& wires =
-                kept.connections[net->get_name() + " > " + std::string(input.get_dest_instance_name()) + "." +
-                                 std::string(input.get_dest_port_name())];
+                kept.connections[std::string(net->get_name()) + " > " + std::string(input.get_dest_instance_name()) +
+                                 "." + std::string(input.get_dest_port_name())];
             for (const int step : net->get_path_to(destination))
                 wires.push_back(net->get_step(step)->choices().front());
         }

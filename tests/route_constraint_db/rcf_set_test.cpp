@@ -37,7 +37,7 @@ SHAPE shape_of(const RCF_INTERFACE_WRAPPER& set)
 {
     SHAPE shape;
     for (const SIGNAL* signal : set.get_signal_constraints()) {
-        std::vector<std::string>& destinations = shape[signal->get_name()];
+        std::vector<std::string>& destinations = shape[std::string(signal->get_name())];
         for (const STEP& step : signal->steps())
             if (step.is_destination())
                 destinations.push_back(std::string(step.get_first_choice()->get_dest_instance_name()) +
@@ -225,6 +225,29 @@ TEST(RoutingConstraintSets, AMergeThatTakesTheNetsGivesWhatACopyingMergeGives)
     EXPECT_NE(taking.get_signal_constraint("c"), nullptr);
     EXPECT_EQ(other.get_num_constraints(), 0U);
     EXPECT_TRUE(other.get_placement_records().empty());
+}
+
+// A net added under a name that the set has replaces the set's net, in the heap's room or in a loaded set's arena, and
+// is found by the name after, a name longer than a text holds in place too.
+TEST(RoutingConstraintSets, ANetAddedUnderAKnownNameReplacesItAndIsFoundByIt)
+{
+    const std::string name = "block:b5|unit:u121|lut30459";
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    RCF_INTERFACE_WRAPPER written = three_nets();
+    written.add_signal_constraint(fanout(name, 4, {"x"}));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &written));
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(loaded);
+    for (RCF_INTERFACE_WRAPPER* set : {&written, loaded.get()}) {
+        set->add_signal_constraint(fanout(name, 5, {"y", "z"}));
+        set->add_signal_constraint(fanout(name, 6, {"w"}));
+        const RCF_INTERFACE_SIGNAL_CONSTRAINT* found = set->get_signal_constraint(name);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->get_name(), name);
+        EXPECT_EQ(found->steps(), fanout(name, 6, {"w"}).steps());
+        EXPECT_EQ(set->get_num_constraints(), 4U);
+    }
 }
 
 TEST(RoutingConstraintSets, FilteringDropsTheBranchesLeftWithoutDestination)

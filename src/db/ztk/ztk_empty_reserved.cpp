@@ -259,7 +259,8 @@ bool ZTK_EMPTY_UTIL_BP_IMPL::build_reserved_block_info()
             }
             const auto [x, y] = lab->second;
             if (m_leim_info->emplace(ZTK_NODE_LOC{x, y, port_index}, static_cast<int>(net_name_id)).second && debug)
-                ztk_debug_print("Reserved LEIM %d at (%d,%d) for net %s", port_index, x, y, signal->get_name().c_str());
+                ztk_debug_print("Reserved LEIM %d at (%d,%d) for net %s", port_index, x, y,
+                                std::string(signal->get_name()).c_str());
         }
     }
     return true;

@@ -47,6 +47,7 @@ public:
     {
         std::map<int, ZTK_EMPTY_UTIL_RESERVED_RR_NODE*> by_step;
         ZTK_EMPTY_UTIL_RESERVED_RR_NODE* previous = nullptr;
+        const std::string net_name(net.get_name());
         for (const STEP& step : net.steps()) {
             if (step.is_destination()) {
                 previous = nullptr;
@@ -65,12 +66,12 @@ public:
                     continue;
                 auto* record = new ZTK_EMPTY_UTIL_RESERVED_RR_NODE(
                     choice.get_element_type(), choice.get_value(CHOICE::X), choice.get_value(CHOICE::Y),
-                    choice.get_value(CHOICE::SUB_LOCATION), choice.get_value(CHOICE::INDEX), net.get_name());
+                    choice.get_value(CHOICE::SUB_LOCATION), choice.get_value(CHOICE::INDEX), net_name);
                 if (step.get_bool_data(STEP::IS_BRANCH_POINT))
                     by_step.try_emplace(step.get_id(), record);
                 keep_node(record);
                 if (previous)
-                    keep_edge(net.get_name(), record, previous);
+                    keep_edge(net_name, record, previous);
                 previous = record;
             }
         }

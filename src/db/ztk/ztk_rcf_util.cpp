@@ -435,8 +435,8 @@ void ZTK_RCF_UTIL_IMPL::cache_destination(const CDB_ATOM_ITERM* iterm, const RCF
     if (!step_id) {
         if (switches.debug) {
             ztk_debug_print("No RCF for iterm %d %d : %s -> %s", dest_node->get_id(),
-                            static_cast<int>(iterm->get_any_usage_as()), signal ? signal->get_name().c_str() : "",
-                            last_key.c_str());
+                            static_cast<int>(iterm->get_any_usage_as()),
+                            signal ? std::string(signal->get_name()).c_str() : "", last_key.c_str());
             *list_destinations = true;
         }
         return;

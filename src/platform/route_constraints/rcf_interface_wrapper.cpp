@@ -310,9 +310,12 @@ const RCF_INTERFACE_SIGNAL_CONSTRAINT* RCF_INTERFACE_WRAPPER::get_signal_constra
 RCF_INTERFACE_SIGNAL_CONSTRAINT& RCF_INTERFACE_WRAPPER::add_signal_constraint(RCF_INTERFACE_SIGNAL_CONSTRAINT signal)
 {
     if (RCF_INTERFACE_SIGNAL_CONSTRAINT* known = get_signal_constraint(signal.get_name())) {
-        const std::string name = known->get_name();
+        // The index views the known net's text of the name, which goes as the net is replaced: its entry goes first,
+        // and the net is indexed again by the text that it takes. Setting the old name again left the entry viewing
+        // freed room, for a name too long to lie within the text.
+        m_signal_by_name.erase(known->get_name());
         *known = std::move(signal);
-        known->set_name(name); // the index holds a view of the old string
+        m_signal_by_name.try_emplace(known->get_name(), known);
         return *known;
     }
     RCF_INTERFACE_SIGNAL_CONSTRAINT& added =

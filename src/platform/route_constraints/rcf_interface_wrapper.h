@@ -289,12 +289,12 @@ public:
     /// heap, a net made by moving one keeps their room, and steps assigned to a net take room where the net's lie.
     using STEPS = std::pmr::vector<RCF_INTERFACE_ROUTE_CONSTRAINT_STEP>;
 
-    explicit RCF_INTERFACE_SIGNAL_CONSTRAINT(std::string name = {}) : m_name(std::move(name)) {}
-    /// A net whose steps take their room from the arena, which outlasts the net.
-    explicit RCF_INTERFACE_SIGNAL_CONSTRAINT(std::pmr::memory_resource* arena) : m_steps(arena) {}
+    explicit RCF_INTERFACE_SIGNAL_CONSTRAINT(std::string_view name = {}) : m_name(name) {}
+    /// A net whose name and steps take their room from the arena, which outlasts the net.
+    explicit RCF_INTERFACE_SIGNAL_CONSTRAINT(std::pmr::memory_resource* arena) : m_name(arena), m_steps(arena) {}
 
-    const std::string& get_name() const { return m_name; }
-    void set_name(std::string name) { m_name = std::move(name); }
+    std::string_view get_name() const { return m_name; }
+    void set_name(std::string_view name) { m_name = name; }
     const STEPS& steps() const { return m_steps; }
     /// The steps to change: the net is no longer known to stand as a rebuild would leave it.
     STEPS& steps()
@@ -336,7 +336,7 @@ private:
     template <class ARCHIVE>
     friend void serialize(ARCHIVE& archive, RCF_INTERFACE_SIGNAL_CONSTRAINT& signal);
 
-    std::string m_name;
+    std::pmr::string m_name; // in the room of the steps
     int m_line = 0;
     bool m_is_known_as_rebuilt = false;
     std::string m_file_name;

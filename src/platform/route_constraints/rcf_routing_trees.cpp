@@ -135,7 +135,7 @@ bool RCF_INTERFACE_WRAPPER::restore(CDB_ATOM_NETLIST* netlist, CDB_RE_NETLIST* r
             outputs.emplace(net_name_of(output), output);
     }
     for (const auto& signal : m_signals) {
-        const auto output = outputs.find(signal->get_name());
+        const auto output = outputs.find(std::string(signal->get_name()));
         if (output == outputs.end())
             continue; // the net's source is not among these atoms
         const CDB_RE_OBJECT* routed = output->second->get_equivalent_re_oterm();

@@ -464,7 +464,7 @@ bool RCF_INTERFACE_WRAPPER::demote(RCF_FILTER* filter)
 {
     INTERNAL_ASSERT(filter);
     for (const auto& signal : m_signals) {
-        std::string name = signal->get_name();
+        std::string name(signal->get_name());
         if (!filter->keep_net(name) || !filter->accept_src(name))
             continue;
         std::vector<int> demoted;
@@ -519,7 +519,8 @@ int RCF_INTERFACE_WRAPPER::find_conflicts(RCF_CONFLICT_MESSENGER* messenger) con
         if (!reported.emplace(conflict.owner, conflict.net).second)
             continue;
         const STEP& step = std::as_const(*m_signals[conflict.net]).steps()[conflict.step];
-        messenger->report_conflict(m_signals[conflict.owner]->get_name(), m_signals[conflict.net]->get_name(),
+        messenger->report_conflict(std::string(m_signals[conflict.owner]->get_name()),
+                                   std::string(m_signals[conflict.net]->get_name()),
                                    rcf_resource_name(step.choices().front(), die));
     }
     return static_cast<int>(reported.size());

@@ -338,7 +338,8 @@ void FITCC_ZIC_UTILITY::load_rcf_cr_info(RCF_INTERFACE_WRAPPER* rcf)
             const std::uint32_t reduction = count - 1;
             m_rcf_cr_info.emplace(fmt::format("X{}Y{}", tile.first, tile.second), reduction);
             if (debug)
-                DEBUG_PRINTF(format, static_cast<int>(reduction), tile.first, tile.second, net->get_name().c_str());
+                DEBUG_PRINTF(format, static_cast<int>(reduction), tile.first, tile.second,
+                             std::string(net->get_name()).c_str());
         };
         std::pair<int, int> tile{};
         int count = 0;

@@ -38,7 +38,7 @@ void FITCC_PR_UTILITY_IMPL::get_original_fhv_resources(const RCF_INTERFACE_WRAPP
     for (const RCF_INTERFACE_SIGNAL_CONSTRAINT* constraint : rcf->get_signal_constraints()) {
         if (!constraint)
             continue;
-        const std::string& net_name = constraint->get_name();
+        const std::string net_name(constraint->get_name());
         bool multi = false;
         int count = 0;
         for (const STEP& step : constraint->steps()) {
