@@ -48,8 +48,9 @@ unsigned ZTK_RR_FIB_MANAGER::validate_fibs()
 
     unsigned common = 0;
     std::vector<std::pair<CDB_ATOM_NODE*, CDB_ATOM_NODE*>> deferred;
-    // Validation adds to the valid sets and the pairs only; the candidate maps stay as they are.
-    const FIB_MAP pfit_fibs = m_fibs[PFIT_NETLIST];
+    // Validation adds to the valid sets and the pairs only; the candidate maps stay as they are, so the fit's is walked
+    // where it lies rather than copied entry by entry.
+    const FIB_MAP& pfit_fibs = m_fibs[PFIT_NETLIST];
     for (const auto& [name_id, pfit_node] : pfit_fibs) {
         const auto direct = m_fibs[CMAP_NETLIST].find(name_id);
         if (direct != m_fibs[CMAP_NETLIST].end()) {
