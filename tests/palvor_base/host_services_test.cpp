@@ -78,6 +78,15 @@ TEST(FileSystem, AFailedWriteSaysWhyAndKeepsTheOldFile)
     EXPECT_THAT(error, HasSubstr("Can't write file \"top.pin\": "));
     EXPECT_EQ(read_text_file("top.pin"), "old");
     EXPECT_FALSE(fio_read_file(temporary).has_value());
+
+    // In a group the file is made behind, and the group's finish fails.
+    FIO_FLUSH_GROUP group;
+    ASSERT_TRUE(fio_write_file("top.pin", "new"));
+    error.clear();
+    EXPECT_FALSE(group.finish(&error));
+    EXPECT_THAT(error, HasSubstr("Can't write file \"top.pin\": "));
+    EXPECT_EQ(read_text_file("top.pin"), "old");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::is_directory(temporary));
 }
 
 // The id of a process that has ended.

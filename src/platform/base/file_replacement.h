@@ -22,7 +22,8 @@ enum class FIO_NEXT_PART { UNKNOWN, FOLLOWS };
 /// process ends the file is the old one or the new one; but the contents come in parts, and a part already written can
 /// be overwritten, as a header that is known only at the end. A file that is never committed is not replaced. Where the
 /// contents come in parts, or the file joins a flush group, its large writes are made by a thread of its own
-/// (FIO_WRITE_BEHIND), which the commit or the group waits for.
+/// (FIO_WRITE_BEHIND), which the commit or the group waits for; a file begun while a group is open is made there too,
+/// and all its writes go there.
 class FIO_FILE_REPLACEMENT {
 public:
     /// Whether the path, with its links followed, names a regular file or nothing yet: only such a file is replaced. A
@@ -53,6 +54,7 @@ private:
     void write_bytes(std::uint64_t offset, std::string_view bytes);
     bool may_write_behind(std::string_view bytes) const;
     void start_writing_back();
+    void give_whole_size();
     void finish_writes();
 
     std::string m_path;
@@ -108,6 +110,7 @@ private:
     std::optional<bool> share_waiting(const std::string& from, const std::string& to);
     MEMBER* find_waiting(const std::string& target);
     void wait_for_flush(MEMBER& member);
+    void make_second_names();
     void close();
 
     std::vector<MEMBER> m_members; // in the order of their commits

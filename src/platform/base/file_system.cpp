@@ -483,6 +483,12 @@ FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILI
     // A name of this writer's own, so that two writers of one file at once don't write into each other's. What a
     // killed writer left is removed when the file is next replaced.
     m_temporary = TEMPORARY_NAMES::get().take(m_target);
+    // A file of a flush group is made and written behind: making a file waits for the file system's journal, which
+    // the flushes of the group's files before it hold. A failure to make it is then the commit's, or the group's.
+    if (FIO_FLUSH_GROUP::open_on_this_thread())
+        m_behind = FIO_WRITE_BEHIND::start_making(m_temporary);
+    if (m_behind)
+        return;
     constexpr mode_t k_anyone_may_read_and_write = 0666; // less the process's mask, as for any new file
     m_file = open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_anyone_may_read_and_write);
     if (m_file < 0)
@@ -643,21 +649,32 @@ void FIO_FILE_REPLACEMENT::write_bytes(std::uint64_t offset, std::string_view by
         m_written_end = std::max(m_written_end, offset + bytes.size());
 }
 
-// A failure of a write that went behind is the replacement's own.
+// A failure of a write that went behind is the replacement's own, and a file that the writer made is too.
 void FIO_FILE_REPLACEMENT::finish_writes()
 {
     if (!m_behind)
         return;
     if (const int failure = m_behind->finish(); failure != 0 && m_failure == 0)
         m_failure = failure;
+    if (m_file < 0)
+        m_file = m_behind->file();
     m_behind.reset();
+}
+
+// A file that ends in zeros held back is given its whole size. Every write still to be made lies short of it.
+void FIO_FILE_REPLACEMENT::give_whole_size()
+{
+    if (m_failure != 0 || m_written_end >= m_size)
+        return;
+    if (m_behind)
+        m_behind->set_size(m_size);
+    else if (ftruncate(m_file, static_cast<off_t>(m_size)) != 0)
+        fail();
 }
 
 bool FIO_FILE_REPLACEMENT::commit(std::string* error)
 {
-    // A file that ends in zeros held back is given its whole size. Every write still to be made lies short of it.
-    if (m_failure == 0 && m_written_end < m_size && ftruncate(m_file, static_cast<off_t>(m_size)) != 0)
-        fail();
+    give_whole_size();
     if (FIO_FLUSH_GROUP* group = FIO_FLUSH_GROUP::open_on_this_thread(); group && m_failure == 0) {
         group->add_replacement(m_path, m_target, std::exchange(m_temporary, {}), std::exchange(m_file, -1),
                                m_durability, std::move(m_behind));
@@ -690,6 +707,8 @@ struct FIO_FLUSH_GROUP::MEMBER {
     std::string target;     // the file that takes the contents
     std::string temporary;  // where they wait, under a name taken from TEMPORARY_NAMES
     std::future<int> flush; // answers the errno of a failed flush or close, or 0; none once awaited
+    // Of a second name, the member whose file it names: the link is made as the group finishes.
+    std::optional<std::size_t> source;
     int failure = 0;
 };
 
@@ -737,10 +756,15 @@ private:
     std::unordered_map<std::thread::id, FIO_FLUSH_GROUP*> m_innermost;
 };
 
-// The writes that went behind come first: their failure is the file's.
+// The writes that went behind come first: their failure is the file's. A file that the writer made is the writer's
+// until then.
 int flush_and_close(int file, FIO_DURABILITY durability, FIO_WRITE_BEHIND* writer)
 {
     int failure = writer ? writer->finish() : 0;
+    if (file < 0 && writer)
+        file = writer->file();
+    if (file < 0)
+        return failure != 0 ? failure : EBADF;
     if (failure == 0 && durability == FIO_DURABILITY::FLUSHED && fsync(file) != 0)
         failure = errno;
     if (close(file) != 0 && failure == 0)
@@ -833,14 +857,29 @@ std::optional<bool> FIO_FLUSH_GROUP::share_waiting(const std::string& from, cons
     std::error_code no_status;
     if (fs::is_symlink(fs::symlink_status(to, no_status)))
         return copy_waiting();
+    // The waiting file may not be made yet, as its writer makes it: the link is made as the group finishes.
     std::string temporary = TEMPORARY_NAMES::get().take(target->string());
     unlink(temporary.c_str());
-    if (link(waiting->temporary.c_str(), temporary.c_str()) != 0) {
-        TEMPORARY_NAMES::get().give_back(temporary);
-        return copy_waiting();
-    }
-    m_members.push_back({.path = to, .target = target->string(), .temporary = std::move(temporary)});
+    const auto waiting_at = static_cast<std::size_t>(waiting - m_members.data());
+    m_members.push_back(
+        {.path = to, .target = target->string(), .temporary = std::move(temporary), .source = waiting_at});
     return true;
+}
+
+// Once every file is made and flushed, each second name is linked to its file under its temporary name, or is a copy
+// where the file system has no links. Its temporary then takes its place in order with the others'.
+void FIO_FLUSH_GROUP::make_second_names()
+{
+    for (MEMBER& member : m_members) {
+        if (!member.source)
+            continue;
+        const MEMBER& source = m_members[*member.source];
+        if (link(source.temporary.c_str(), member.temporary.c_str()) == 0)
+            continue;
+        const std::optional<std::string> contents = fio_read_file(source.temporary);
+        if (!contents || !fio_write_file(member.temporary, *contents))
+            member.failure = errno != 0 ? errno : EIO;
+    }
 }
 
 bool FIO_FLUSH_GROUP::finish(std::string* error)
@@ -848,6 +887,7 @@ bool FIO_FLUSH_GROUP::finish(std::string* error)
     close();
     for (MEMBER& member : m_members)
         wait_for_flush(member);
+    make_second_names();
     bool placed = true;
     int first_failure = 0;
     std::vector<std::string> placed_targets = std::move(m_names_made_in_place);

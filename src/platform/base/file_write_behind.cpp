@@ -1,6 +1,7 @@
 #include "platform/base/file_write_behind.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -59,7 +60,20 @@ std::unique_ptr<FIO_WRITE_BEHIND> FIO_WRITE_BEHIND::start(int file)
     }
 }
 
+std::unique_ptr<FIO_WRITE_BEHIND> FIO_WRITE_BEHIND::start_making(std::string path)
+{
+    try {
+        return std::make_unique<FIO_WRITE_BEHIND>(std::move(path));
+    } catch (const std::system_error&) { // the file is made and written by the thread that makes the contents
+        return nullptr;
+    }
+}
+
 FIO_WRITE_BEHIND::FIO_WRITE_BEHIND(int file) : m_file(file), m_writer([this] { write_requests(); }) {}
+
+FIO_WRITE_BEHIND::FIO_WRITE_BEHIND(std::string path)
+    : m_path(std::move(path)), m_file(-1), m_writer([this] { write_requests(); })
+{}
 
 FIO_WRITE_BEHIND::~FIO_WRITE_BEHIND()
 {
@@ -75,7 +89,12 @@ void FIO_WRITE_BEHIND::write(std::uint64_t offset, std::string_view bytes)
 
 void FIO_WRITE_BEHIND::write_back(std::uint64_t offset, std::uint64_t size)
 {
-    ask({.offset = offset, .write_back = size});
+    ask({.action = ACTION::WRITE_BACK, .offset = offset, .size = size});
+}
+
+void FIO_WRITE_BEHIND::set_size(std::uint64_t size)
+{
+    ask({.action = ACTION::SET_SIZE, .offset = size});
 }
 
 void FIO_WRITE_BEHIND::ask(REQUEST request)
@@ -102,6 +121,8 @@ int FIO_WRITE_BEHIND::finish()
 
 void FIO_WRITE_BEHIND::write_requests()
 {
+    if (!m_path.empty())
+        make_file();
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_asked.wait(lock, [&] { return !m_requests.empty() || m_is_finishing; });
@@ -112,21 +133,36 @@ void FIO_WRITE_BEHIND::write_requests()
         lock.unlock();
         if (m_failure == 0)
             carry_out(request);
-        if (request.write_back == 0)
+        if (request.action == ACTION::WRITE)
             COPIES::get().give_back(std::move(request.bytes));
         lock.lock();
     }
 }
 
+// Read and written as a file that the thread that makes the contents makes itself, less the process's mask.
+void FIO_WRITE_BEHIND::make_file()
+{
+    constexpr mode_t k_anyone_may_read_and_write = 0666;
+    m_file = open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_anyone_may_read_and_write);
+    if (m_file < 0)
+        m_failure = errno != 0 ? errno : EIO;
+}
+
 // A failed write back changes nothing, as the flush still writes and tells of whatever is left.
 void FIO_WRITE_BEHIND::carry_out(const REQUEST& request)
 {
-    if (request.write_back > 0) {
+    switch (request.action) {
+    case ACTION::WRITE_BACK:
 #if defined(SYNC_FILE_RANGE_WRITE)
-        sync_file_range(m_file, static_cast<off_t>(request.offset), static_cast<off_t>(request.write_back),
+        sync_file_range(m_file, static_cast<off_t>(request.offset), static_cast<off_t>(request.size),
                         SYNC_FILE_RANGE_WRITE);
 #endif
         return;
+    case ACTION::SET_SIZE:
+        if (ftruncate(m_file, static_cast<off_t>(request.offset)) != 0)
+            m_failure = errno != 0 ? errno : EIO;
+        return;
+    case ACTION::WRITE: break;
     }
     const std::string& bytes = request.bytes;
     for (std::size_t done = 0; done < bytes.size();) {
