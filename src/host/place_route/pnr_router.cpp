@@ -14,6 +14,7 @@
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_fanout_batch.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
 #include <fmt/format.h>
@@ -176,6 +177,7 @@ private:
     }
     std::string keep_routes(const CDB_ATOM_NETLIST& netlist);
     void find_connections(const CDB_ATOM_NETLIST& netlist);
+    void take_connections(CDB_FANOUT_BATCH& batch, std::span<CDB_ATOM_OTERM* const> outputs);
     std::string plan(SIGNAL& signal);
     SOURCE_LINES find_source_lines(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID site) const;
     // The area that all of the output's routing must lie within; nullopt when it is not confined.
@@ -233,6 +235,10 @@ private:
     std::unordered_map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_fixed_line; // of the fixed routes so far
     SHARED_TAPS m_shared;                                                           // of the signal that is written
     std::vector<std::optional<KIND_FACTS>> m_kind_facts;                            // by kind, once asked
+    // As the connections are found: those of the output at hand, in room kept from the one before, and the number on
+    // its atom that the next output of the atom takes.
+    std::vector<PNR_FOUND_CONNECTION> m_found;
+    int m_number_on_atom = 0;
 };
 
 std::string cannot_connect(const CDB_ATOM_ITERM* input, std::string_view reason)
@@ -297,9 +303,9 @@ std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
 
 // Every output's signal and its connections, in the netlist's order, each connection with its kept route where it has
 // one. The fan-outs of an output are a chain that lies all over the netlist, and each input's atom and entry among the
-// constrained inputs lie far apart as well: the chains are walked and the inputs looked up once, here, for the plan
-// and for those told of the connections both, and what the plan asks of an output's first fan-out is asked while the
-// fan-out is at hand.
+// constrained inputs lie far apart as well: the chains are walked a batch of outputs at a time and the inputs looked up
+// once, here, for the plan and for those told of the connections both, and what the plan asks of an output's first
+// fan-out is asked while the fan-out is at hand.
 void ROUTER::find_connections(const CDB_ATOM_NETLIST& netlist)
 {
     std::size_t outputs = 0, connections = 0;
@@ -310,26 +316,48 @@ void ROUTER::find_connections(const CDB_ATOM_NETLIST& netlist)
         }
     m_signals.reserve(outputs);
     m_connections.reserve(connections);
-    std::vector<PNR_FOUND_CONNECTION> found; // of the output at hand, in room kept from the one before
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        int number_on_atom = 0;
+    CDB_FANOUT_BATCH batch;
+    std::vector<CDB_ATOM_OTERM*> batched; // the outputs of the batch, in its order
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
         for (CDB_ATOM_OTERM* output : atom->oterms()) {
-            SIGNAL& signal = m_signals.emplace_back(SIGNAL{output, m_connections.size()});
-            signal.number_on_atom = number_on_atom;
-            found.clear();
-            for (CDB_ATOM_ITERM* input : output->fanouts()) {
-                const PNR_CONSTRAINED_INPUTS::FOUND constraint = m_kept.inputs.look_up(input);
-                CONNECTION& connection = m_connections.emplace_back(CONNECTION{input});
-                if (constraint.state == PNR_CONSTRAINED_INPUTS::STATE::KEPT)
-                    connection.kept = constraint.path;
-                found.push_back({input->get_my_node()->get_id(), constraint.state});
+            batched.push_back(output);
+            if (batch.add(*output)) {
+                take_connections(batch, batched);
+                batched.clear();
             }
-            signal.connection_count = found.size();
-            if (!found.empty() && m_rules.on_net_found)
-                m_rules.on_net_found(atom->get_id(), found);
-            number_on_atom += output->has_fanout() && !pnr_is_dedicated(output->get_first_fanout());
         }
+    take_connections(batch, batched);
+}
+
+// The outputs of a batch in turn, their fan-outs gathered; an atom's outputs may begin in one batch and end in the
+// next.
+void ROUTER::take_connections(CDB_FANOUT_BATCH& batch, std::span<CDB_ATOM_OTERM* const> outputs)
+{
+    const std::span<CDB_ATOM_ITERM* const> inputs = batch.gather();
+    std::size_t first = 0;
+    for (std::size_t place = 0; place < outputs.size(); ++place) {
+        CDB_ATOM_OTERM* output = outputs[place];
+        const CDB_ATOM_NODE* atom = output->get_my_node();
+        if (m_signals.empty() || m_signals.back().output->get_my_node() != atom)
+            m_number_on_atom = 0;
+        SIGNAL& signal = m_signals.emplace_back(SIGNAL{output, m_connections.size()});
+        signal.number_on_atom = m_number_on_atom;
+        const std::size_t end = batch.ends()[place];
+        m_found.clear();
+        for (CDB_ATOM_ITERM* input : inputs.subspan(first, end - first)) {
+            const PNR_CONSTRAINED_INPUTS::FOUND constraint = m_kept.inputs.look_up(input);
+            CONNECTION& connection = m_connections.emplace_back(CONNECTION{input});
+            if (constraint.state == PNR_CONSTRAINED_INPUTS::STATE::KEPT)
+                connection.kept = constraint.path;
+            m_found.push_back({input->get_my_node()->get_id(), constraint.state});
+        }
+        first = end;
+        signal.connection_count = m_found.size();
+        if (!m_found.empty() && m_rules.on_net_found)
+            m_rules.on_net_found(atom->get_id(), m_found);
+        m_number_on_atom += output->has_fanout() && !pnr_is_dedicated(output->get_first_fanout());
     }
+    batch.clear();
 }
 
 bool ROUTER::is_taken_by_other(DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* output) const

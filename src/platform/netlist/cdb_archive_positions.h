@@ -4,6 +4,7 @@
 
 #include "platform/netlist/cdb_archive_fields.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_fanout_batch.h"
 #include "platform/netlist/cdb_id_table.h"
 #include "platform/persist/pdb_segment.h"
 
@@ -155,85 +156,32 @@ struct CDB_ARCHIVE_NUMBERING {
         POSITION m_input_count = 0;
     };
 
-    // The fan-outs of the outputs, whose positions are written output by output. An output's inputs lie in atoms all
-    // over the netlist, far beyond the processor's caches at a million atoms, and finding an input's position reads its
-    // atom: looked up one by one, each input would wait for its atom to come from memory. So the inputs of a few
-    // hundred outputs are gathered first, their atoms asked for as each is met, and only then looked up, by which time
-    // most of the atoms have come; the positions and their order are those of a look-up one output at a time. The
-    // inputs of an output are a chain, each found from the one before, so the outputs are gathered first, each one's
-    // first input asked for as it comes and the next few of every chain in rounds once all have come, and the chains
-    // are walked only then.
+    // The fan-outs of the outputs, whose positions are written output by output. Finding an input's position reads its
+    // atom, which lies anywhere in the netlist: the inputs of a batch of outputs are gathered first, their atoms asked
+    // for as each is met (CDB_FANOUT_BATCH), and only then looked up, by which time most of the atoms have come; the
+    // positions and their order are those of a look-up one output at a time.
     class FANOUT_BATCH {
     public:
-        FANOUT_BATCH()
-        {
-            m_outputs.reserve(k_outputs);
-            m_chains.reserve(k_outputs);
-            m_inputs.reserve(k_inputs);
-            m_ends.reserve(k_outputs);
-        }
-
         /// Whether the batch is full, and is to be written.
-        bool add(const CDB_ATOM_OTERM& output)
-        {
-            m_outputs.push_back(&output);
-            __builtin_prefetch(output.m_first_fanout);
-            return m_outputs.size() >= k_outputs;
-        }
+        bool add(const CDB_ATOM_OTERM& output) { return m_fanouts.add(output); }
 
         void write(PDB_SEGMENT_WRITER& out, const POSITIONS& positions)
         {
-            gather();
-            positions.find_each(m_inputs, m_positions);
+            positions.find_each(m_fanouts.gather(), m_positions);
             std::size_t first = 0;
-            for (const std::size_t end : m_ends) {
+            for (const std::size_t end : m_fanouts.ends()) {
                 // The inputs that were not written are left out.
                 const auto output_positions = std::span(m_positions).subspan(first, end - first);
                 const auto unwritten = std::ranges::remove(output_positions, k_nowhere);
                 write_positions(out, output_positions.first(output_positions.size() - unwritten.size()));
                 first = end;
             }
-            m_outputs.clear();
-            m_inputs.clear();
-            m_ends.clear();
+            m_fanouts.clear();
         }
 
     private:
-        // Enough for the memory to fetch many inputs and atoms at once, and few enough that the first of them are
-        // still in the cache when they are looked up: about as many inputs as the batch of outputs has, on average.
-        static constexpr std::size_t k_outputs = 64;
-        static constexpr std::size_t k_inputs = 256;
-        static constexpr int k_rounds_ahead = 4;
-
-        // The outputs' first inputs were asked for as the outputs came; each round asks for the next input of every
-        // chain, which the round before asked for.
-        void gather()
-        {
-            m_chains.clear();
-            for (const CDB_ATOM_OTERM* output : m_outputs)
-                m_chains.push_back(output->m_first_fanout);
-            for (int round = 0; round < k_rounds_ahead; ++round)
-                for (const CDB_ATOM_ITERM*& input : m_chains)
-                    if (input) {
-                        input = input->m_next_fanout;
-                        __builtin_prefetch(input);
-                    }
-            for (const CDB_ATOM_OTERM* output : m_outputs) {
-                for (const CDB_ATOM_ITERM* input : output->fanouts()) {
-                    m_inputs.push_back(input);
-                    const CDB_ATOM_NODE* atom = input->m_node;
-                    __builtin_prefetch(&atom->m_id);
-                    __builtin_prefetch(&atom->m_inputs);
-                }
-                m_ends.push_back(m_inputs.size());
-            }
-        }
-
-        std::vector<const CDB_ATOM_OTERM*> m_outputs; // in the order in which they are written
-        std::vector<const CDB_ATOM_ITERM*> m_chains;  // the input of each output that the rounds ahead have reached
-        std::vector<const CDB_ATOM_ITERM*> m_inputs;  // of the outputs in turn
-        std::vector<std::size_t> m_ends;              // of each output's inputs among them, as many as the outputs
-        std::vector<POSITION> m_positions;            // of the inputs, in the same places
+        CDB_FANOUT_BATCH m_fanouts;
+        std::vector<POSITION> m_positions; // of the inputs, in the same places
     };
 
     // The links from outputs to the inputs that they drive, as they are read, in a netlist of atoms or in a routing:

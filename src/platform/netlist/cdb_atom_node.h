@@ -314,6 +314,13 @@ public:
         fetch_ahead(&m_routing_element);
     }
     void fetch_routing_terms_ahead() const;
+    /// Asks the memory for the atom's id and its list of inputs, without reading them: a walk that meets many atoms far
+    /// apart, as the fan-outs of a run of outputs, asks for each as it meets it, and reads it once the walk is done.
+    void fetch_id_ahead() const
+    {
+        fetch_ahead(&m_id);
+        fetch_ahead(&m_inputs);
+    }
 
 protected:
     CDB_ATOM_NODE(const CDB_ATOM_TYPE_INFO& type, int id);
