@@ -28,16 +28,11 @@ public:
     // Whether no input has a kept path.
     bool empty() const { return m_kept_count == 0; }
     bool is_constrained(const CDB_ATOM_ITERM* input) const { return find_entry(input) != nullptr; }
-    // Whether a constraint gives the input a route, and whether the route is kept, in one search.
+    // Whether a constraint gives the input a route, and whether the route is kept.
     enum class STATE { UNCONSTRAINED, UNKEPT, KEPT };
-    STATE state_of(const CDB_ATOM_ITERM* input) const
-    {
-        const ENTRY* entry = find_entry(input);
-        return !entry ? STATE::UNCONSTRAINED : is_kept(*entry) ? STATE::KEPT : STATE::UNKEPT;
-    }
     // Nothing for an input without a kept path; a path may be empty, when the source's block feeds the input.
     std::optional<std::span<const DEV_GLOBAL_ID>> find(const CDB_ATOM_ITERM* input) const;
-    // Both in one search: the path is empty unless the route is kept.
+    // Both in one search, the state and the path: the path is empty unless the route is kept.
     struct FOUND {
         STATE state;
         std::span<const DEV_GLOBAL_ID> path;
