@@ -75,7 +75,8 @@ std::vector<COLUMN> get_common_columns(const LOGIC_CELLS& logic_cells)
 
 class ENTITY_TABLE {
 public:
-    explicit ENTITY_TABLE(std::vector<COLUMN> columns) : m_columns(std::move(columns)) {}
+    explicit ENTITY_TABLE(std::vector<COLUMN> columns) : m_columns(std::move(columns)), m_owner_shares(m_columns.size())
+    {}
 
     std::unique_ptr<RDB_TABLE_OBJECT> build(const CMP_FACADE& facade)
     {
@@ -94,6 +95,7 @@ public:
             const HDB_INSTANCE_NAME* name = atom->get_instance_name();
             count(atom, name && name->get_parent() ? name->get_parent() : root);
         }
+        add_owner_to_levels();
         add_rows(*table, root, 0);
         return table;
     }
@@ -111,26 +113,52 @@ private:
         std::vector<USE>* uses = nullptr;
     };
 
+    // A netlist lists the atoms of an instance together, so the levels of the last owner are kept, and its whole
+    // shares are summed before they are added to each level: whole numbers add up the same in any order. A share of a
+    // module is a fraction, which is added to the levels atom by atom, in the order of the netlist, as the rounding of
+    // another order could show in the table.
     void count(const CDB_ATOM_NODE* atom, const HDB_INSTANCE_NAME* owner)
     {
-        // A netlist lists the atoms of an instance together, so the levels of the last owner are kept.
-        if (owner != m_owner) {
-            m_owner = owner;
-            m_levels.clear();
-            for (const HDB_INSTANCE_NAME* level = owner; level; level = level->get_parent())
-                m_levels.push_back({level});
-        }
+        if (owner != m_owner)
+            start_owner(owner);
         for (std::size_t column = 0; column < m_columns.size(); ++column) {
             const double share = m_columns[column].share_of(atom);
             if (!(share > 0))
                 continue;
-            for (LEVEL& level : m_levels) {
-                if (!level.uses)
-                    level.uses = &m_uses.try_emplace(level.instance, m_columns.size()).first->second;
-                USE& use = (*level.uses)[column];
-                use.total += share;
-                use.own += level.instance == owner ? share : 0;
-            }
+            if (has_whole_shares(m_columns[column]))
+                m_owner_shares[column] += share;
+            else
+                add_to_levels(column, share);
+        }
+    }
+
+    static bool has_whole_shares(const COLUMN& column) { return column.decimals == 0; }
+
+    void start_owner(const HDB_INSTANCE_NAME* owner)
+    {
+        add_owner_to_levels();
+        m_owner = owner;
+        m_levels.clear();
+        for (const HDB_INSTANCE_NAME* level = owner; level; level = level->get_parent())
+            m_levels.push_back({level});
+    }
+
+    void add_owner_to_levels()
+    {
+        for (std::size_t column = 0; column < m_owner_shares.size(); ++column)
+            if (m_owner_shares[column] > 0)
+                add_to_levels(column, m_owner_shares[column]);
+        std::ranges::fill(m_owner_shares, 0);
+    }
+
+    void add_to_levels(std::size_t column, double share)
+    {
+        for (LEVEL& level : m_levels) {
+            if (!level.uses)
+                level.uses = &m_uses.try_emplace(level.instance, m_columns.size()).first->second;
+            USE& use = (*level.uses)[column];
+            use.total += share;
+            use.own += level.instance == m_owner ? share : 0;
         }
     }
 
@@ -155,6 +183,7 @@ private:
     std::unordered_map<const HDB_INSTANCE_NAME*, std::vector<USE>> m_uses;
     const HDB_INSTANCE_NAME* m_owner = nullptr;
     std::vector<LEVEL> m_levels;
+    std::vector<double> m_owner_shares; // of the whole shares' columns, by column, not yet added to the levels
 };
 
 } // namespace
