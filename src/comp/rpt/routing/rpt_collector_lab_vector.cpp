@@ -169,23 +169,28 @@ DEV_LOCATION_ENUM get_third_coordinate_enum(const DEV_BASIC_INFO* basic_info)
     return third_coord_enum;
 }
 
-// The logic atoms of each LAB, in the netlist's order; where a logic element is several atoms, from the highest
-// position down, with their positions.
-// Each atom's LAB is kept by its id as the atom comes, in the netlist's order, where the atoms of the LABs in turn lie
-// in no order.
-std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device, const LAB_MODEL& model,
-                                  const LAB_GRID& grid, bool sort_by_position, std::vector<std::vector<int>>& positions,
-                                  CDB_ATOM_MAP<std::pair<const CDB_ATOM_NODE*, int>>& lab_by_atom_id)
+// A logic atom as the walk over the netlist finds it: its LAB's number and its position there.
+struct LAB_MEMBER {
+    ATOM atom;
+    std::size_t lab;
+    int position;
+};
+
+// The logic atoms of the netlist, in its order, each with its LAB numbered as the LAB's first atom comes. Each atom's
+// LAB is kept by its id as the atom comes, in the netlist's order, where the atoms of the LABs in turn lie in no order.
+std::vector<LAB_MEMBER> number_labs(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device, const LAB_MODEL& model,
+                                    const LAB_GRID& grid, std::vector<std::size_t>& lab_sizes,
+                                    CDB_ATOM_MAP<std::pair<const CDB_ATOM_NODE*, int>>& lab_by_atom_id)
 {
     // The locations in the atoms' order, which the post-fit checks have mostly read already, where the die's answers
     // by global id lie in no order.
     const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(*netlist, *device);
-    std::vector<RPT_LAB> labs;
     // Each atom's position is taken from the location that places it in its LAB, rather than found again for the
     // sort. The device must name its third coordinate rightly, which is checked at the first atom.
-    std::vector<std::vector<int>> positions_as_listed;
     std::optional<DEV_LOCATION_ENUM> third;
     LAB_NUMBERS index_of_lab(grid, static_cast<std::size_t>(netlist->size()));
+    std::vector<LAB_MEMBER> members;
+    members.reserve(static_cast<std::size_t>(netlist->size()));
     for (ATOM atom : netlist->nodes()) {
         if (!model.is_member(atom))
             continue;
@@ -194,13 +199,36 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
         if (!third)
             third = get_third_coordinate_enum(device->get_basic_info());
         if (index == LAB_NUMBERS::UNNUMBERED) {
-            index = labs.size();
-            labs.emplace_back();
-            positions_as_listed.emplace_back();
+            index = lab_sizes.size();
+            lab_sizes.push_back(0);
         }
-        labs[index].push_back(atom);
-        positions_as_listed[index].push_back(location[*third]);
+        ++lab_sizes[index];
+        members.push_back({atom, index, location[*third]});
         lab_by_atom_id[atom->get_id()] = {atom, static_cast<int>(index)};
+    }
+    return members;
+}
+
+// The logic atoms of each LAB, in the netlist's order; where a logic element is several atoms, from the highest
+// position down, with their positions. The LABs of a large design are thousands, so each list is made once at its
+// size, where growing them atom by atom took several blocks of the heap for each.
+std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE* device, const LAB_MODEL& model,
+                                  const LAB_GRID& grid, bool sort_by_position, std::vector<std::vector<int>>& positions,
+                                  CDB_ATOM_MAP<std::pair<const CDB_ATOM_NODE*, int>>& lab_by_atom_id)
+{
+    std::vector<std::size_t> lab_sizes;
+    const std::vector<LAB_MEMBER> members = number_labs(netlist, device, model, grid, lab_sizes, lab_by_atom_id);
+    std::vector<RPT_LAB> labs(lab_sizes.size());
+    std::vector<std::vector<int>> positions_as_listed(sort_by_position ? lab_sizes.size() : 0);
+    for (std::size_t lab = 0; lab < lab_sizes.size(); ++lab) {
+        labs[lab].reserve(lab_sizes[lab]);
+        if (sort_by_position)
+            positions_as_listed[lab].reserve(lab_sizes[lab]);
+    }
+    for (const LAB_MEMBER& member : members) {
+        labs[member.lab].push_back(member.atom);
+        if (sort_by_position)
+            positions_as_listed[member.lab].push_back(member.position);
     }
 
     positions.clear();
@@ -208,6 +236,7 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
         return labs;
     // The sort compares as rpt_compare_lab_atoms_by_third_coordinate does, so atoms of one position keep the order
     // that it gives them.
+    positions.reserve(labs.size());
     std::vector<std::pair<int, ATOM>> by_position;
     for (std::size_t lab_index = 0; lab_index < labs.size(); ++lab_index) {
         RPT_LAB& lab = labs[lab_index];
@@ -216,6 +245,7 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
             by_position.emplace_back(positions_as_listed[lab_index][place], lab[place]);
         std::ranges::sort(by_position, std::greater<>(), &std::pair<int, ATOM>::first);
         std::vector<int>& lab_positions = positions.emplace_back();
+        lab_positions.reserve(lab.size());
         for (std::size_t place = 0; place < lab.size(); ++place) {
             lab[place] = by_position[place].second;
             lab_positions.push_back(by_position[place].first);
