@@ -184,6 +184,8 @@ public:
     void get_pin_output_enable_texts(const CDB_ATOM_NODE* pin, std::string& source, std::string& group) const;
     // Such as "Clock"; RDB_NONE for an input that is no control.
     static const char* get_iterm_usage_text(const CDB_ATOM_ITERM* input);
+    // Whether the input is a control, for a walk over every input of a design, which needs no text.
+    static bool has_iterm_usage(const CDB_ATOM_ITERM* input);
     // The name of the clock line that the input is routed from; RDB_NONE when there is none.
     std::string get_global_line_name(const CDB_ATOM_ITERM* iterm) const;
 

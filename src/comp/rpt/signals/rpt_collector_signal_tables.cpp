@@ -155,8 +155,7 @@ std::vector<std::string> get_control_usages(std::span<const CDB_ATOM_ITERM* cons
 // `latch_enable` is the input that enables the input's atom as a latch; null when the atom is none.
 bool has_control_usage(const CDB_ATOM_ITERM* input, const CDB_ATOM_ITERM* latch_enable)
 {
-    return !only_enters_clock_buffer(input) &&
-           (RPT_COLLECTOR::get_iterm_usage_text(input) != std::string_view(RDB_NONE) || input == latch_enable);
+    return !only_enters_clock_buffer(input) && (RPT_COLLECTOR::has_iterm_usage(input) || input == latch_enable);
 }
 
 const CDB_ATOM_ITERM* find_latch_enable(const CDB_ATOM_NODE* atom)

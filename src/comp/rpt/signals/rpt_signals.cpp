@@ -179,9 +179,8 @@ void rpt_record_pterm_control_signal(const CUT_PRODUCT_TERM& term, RPT_PTERM_CON
     }
 }
 
-} // namespace
-
-const char* RPT_COLLECTOR::get_iterm_usage_text(const CDB_ATOM_ITERM* input)
+// The input's control usage; null for an input that is no control.
+const char* find_iterm_usage(const CDB_ATOM_ITERM* input)
 {
     // Indexed by port, as every input of a design is asked: the ports that have a usage are few and low. A port
     // that two usages list keeps the first.
@@ -199,8 +198,20 @@ const char* RPT_COLLECTOR::get_iterm_usage_text(const CDB_ATOM_ITERM* input)
         return usage_of_port;
     }();
     const auto port = static_cast<std::size_t>(input->get_port_type());
-    const char* usage = port < s_usage_of_port.size() ? s_usage_of_port[port] : nullptr;
+    return port < s_usage_of_port.size() ? s_usage_of_port[port] : nullptr;
+}
+
+} // namespace
+
+const char* RPT_COLLECTOR::get_iterm_usage_text(const CDB_ATOM_ITERM* input)
+{
+    const char* usage = find_iterm_usage(input);
     return usage ? usage : RDB_NONE;
+}
+
+bool RPT_COLLECTOR::has_iterm_usage(const CDB_ATOM_ITERM* input)
+{
+    return find_iterm_usage(input) != nullptr;
 }
 
 bool RPT_COLLECTOR::oterm_has_global_fanout(const CDB_ATOM_OTERM* output)
