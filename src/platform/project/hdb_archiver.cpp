@@ -134,20 +134,34 @@ private:
     /// Parents come before their children, so that every name is linked as it is read.
     static void write_names(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
-        std::vector<const HDB_INSTANCE_NAME*> names = {cap.get_rooted_at()};
-        for (size_t i = 0; i < names.size(); ++i)
-            names.insert(names.end(), names[i]->begin_child(), names[i]->end_child());
-
+        const std::vector<const HDB_INSTANCE_NAME*> names = names_from_root(cap);
         out(cap.get_next_iname_id(), count_of(names));
-        // As the reader takes them: the fields of a fixed size are copied in place rather than through cereal.
+        // As the reader takes them: the fields of a fixed size are copied in place rather than through cereal, those
+        // in front of each text with its length as one record.
         for (const HDB_INSTANCE_NAME* name : names) {
             const HDB_INSTANCE_NAME::RARE& rare = name->rare_or_none();
-            out.save_fixed(name->m_id, id_of(name->m_parent));
-            save_text(out, name->get_unit_name());
-            save_text(out, rare.source_component ? std::string_view(rare.source_component->get_name()) : "");
+            const std::string_view unit_name = name->get_unit_name();
+            const std::string_view source =
+                rare.source_component ? std::string_view(rare.source_component->get_name()) : std::string_view();
+            out.save_fixed(name->m_id, id_of(name->m_parent), std::uint64_t{unit_name.size()});
+            out.saveBinary(unit_name.data(), unit_name.size());
+            out.save_fixed(std::uint64_t{source.size()});
+            out.saveBinary(source.data(), source.size());
             out.save_fixed(name->m_flags.get_word(), rare.synthesis_source_id, rare.group_id, rare.alternate_id,
                            rare.last_suffix_number);
         }
+    }
+
+    /// Every name, a parent before its children, level by level. Only a name with the rarer fields can have children,
+    /// so the many names of atoms and signals are passed over without asking for their children.
+    static std::vector<const HDB_INSTANCE_NAME*> names_from_root(const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        std::vector<const HDB_INSTANCE_NAME*> names = {cap.get_rooted_at()};
+        names.reserve(cap.m_names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i]->children())
+                names.insert(names.end(), names[i]->begin_child(), names[i]->end_child());
+        return names;
     }
 
     static void read_names(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
