@@ -761,4 +761,55 @@ TEST(RoutingConstraintDatabases, RefuseContentsThatEndBeforeTheSet)
     EXPECT_EQ(*loaded, set);
 }
 
+// A set read ahead is what a load gives at the moment that it is taken: the file's set, or the error that names a
+// damaged file, told then and never by a read that nobody takes; a file replaced, removed or kept since is loaded as it
+// stands.
+TEST(RoutingConstraintDatabases, ASetReadAheadIsWhatALoadGivesWhenItIsTaken)
+{
+    using testing::HasSubstr;
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    const std::string path = RCF_DB_MANAGER::get_file_name(base);
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    set.add_placement_record({17, "u"});
+    RCF_INTERFACE_WRAPPER smaller;
+    smaller.add_signal_constraint(fanout("e", 6, {"q"}));
+    const auto read_then = [&](const std::function<void()>& meanwhile) {
+        std::unique_ptr<RCF_DB_READ_AHEAD> read = RCF_DB_READ_AHEAD::start(base);
+        EXPECT_TRUE(read);
+        meanwhile();
+        return std::unique_ptr<RCF_INTERFACE_WRAPPER>(read ? read->load(base) : nullptr);
+    };
+    EXPECT_EQ(RCF_DB_READ_AHEAD::start(base), nullptr);
+
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> read = read_then([] {});
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, set);
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> replaced =
+        read_then([&] { ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &smaller)); });
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(*replaced, smaller);
+    const RCF_INTERFACE_WRAPPER* kept = nullptr;
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> taken = read_then([&] {
+        auto keep = std::make_unique<RCF_INTERFACE_WRAPPER>(set);
+        kept = keep.get();
+        ASSERT_TRUE(RCF_DB_MANAGER::save_pdb_and_keep(base, std::move(keep)));
+    });
+    EXPECT_EQ(taken.get(), kept);
+
+    const PDB_SEGMENT_INFO segment{"routing constraints", ".rcfdb", 1};
+    pdb_write_file(path, segment, "not a set");
+    CAPTURED_MESSAGES messages;
+    RCF_DB_READ_AHEAD::start(base).reset();
+    EXPECT_TRUE(messages.all().empty());
+    EXPECT_EQ(read_then([] {}), nullptr);
+    ASSERT_EQ(messages.all().size(), 1U);
+    EXPECT_THAT(messages.text(), HasSubstr("Database file \"" + path + "\" is damaged"));
+    messages.clear();
+    EXPECT_EQ(read_then([&] { ASSERT_TRUE(RCF_DB_MANAGER::remove_pdb(base)); }), nullptr);
+    ASSERT_EQ(messages.all().size(), 1U);
+    EXPECT_THAT(messages.text(), HasSubstr("Can't read file \"" + path + "\""));
+}
+
 } // namespace

@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ struct KEPT_SET {
         if (of_path == path)
             *this = {};
     }
+    bool holds(const std::string& of_path) const { return set && of_path == path; }
     std::unique_ptr<RCF_INTERFACE_WRAPPER> take(const std::string& of_path)
     {
         if (!set || of_path != path)
@@ -525,26 +527,33 @@ void RCF_DB_MANAGER::forget_kept()
 // The set that the file was written from is what a load of it would give, indexes and all. The set is read from the
 // contents as they lie in the file, mapped where the system maps it: the kept routing of a whole design is tens of
 // megabytes, which a copy would first take fresh memory for.
+namespace {
+
+// Reads the set of the file into `set`, which is new, and prepares it; throws PDB_DATABASE_EXCEPTION where the file
+// cannot be read or is damaged, when the set is left as far as it was read.
+void read_set(const std::string& path, RCF_INTERFACE_WRAPPER& set)
+{
+    const PDB_CONTENTS contents = pdb_read_contents(path, k_segment);
+    PDB_SEGMENT_READER reader(contents.view());
+    try {
+        reader(set);
+    } catch (const cereal::Exception& fault) {
+        pdb_throw_damaged(path, fault.what());
+    }
+    if (!reader.is_at_end())
+        pdb_throw_damaged(path, "it holds more than its contents");
+    set.prepare_after_load();
+}
+
+} // namespace
+
 RCF_INTERFACE_WRAPPER* RCF_DB_MANAGER::load_pdb(const std::string& base_name)
 {
     if (std::unique_ptr<RCF_INTERFACE_WRAPPER> kept = kept_set().take(get_file_name(base_name)))
         return kept.release();
     auto wrapper = std::make_unique<RCF_INTERFACE_WRAPPER>();
-    const bool loaded = pdb_try([&] {
-        const std::string path = get_file_name(base_name);
-        const PDB_CONTENTS contents = pdb_read_contents(path, k_segment);
-        PDB_SEGMENT_READER reader(contents.view());
-        try {
-            reader(*wrapper);
-        } catch (const cereal::Exception& fault) {
-            pdb_throw_damaged(path, fault.what());
-        }
-        if (!reader.is_at_end())
-            pdb_throw_damaged(path, "it holds more than its contents");
-    });
-    if (!loaded)
+    if (!pdb_try([&] { read_set(get_file_name(base_name), *wrapper); }))
         return nullptr;
-    wrapper->prepare_after_load();
     return wrapper.release();
 }
 
@@ -565,4 +574,46 @@ bool RCF_DB_MANAGER::copy_pdb(const std::string& from_base_name, const std::stri
     // The database is replaced whole, never written in place, so the copy may be the same file.
     return exists_pdb(from_base_name) &&
            FIO_FILE_SYSTEM::share(get_file_name(from_base_name), get_file_name(to_base_name));
+}
+
+std::unique_ptr<RCF_DB_READ_AHEAD> RCF_DB_READ_AHEAD::start(const std::string& base_name)
+{
+    std::string path = RCF_DB_MANAGER::get_file_name(base_name);
+    if (kept_set().holds(path))
+        return nullptr;
+    const std::optional<FIO_FILE_IDENTITY> stamp = FIO_FILE_SYSTEM::get_identity(path);
+    if (!stamp)
+        return nullptr;
+    try {
+        return std::make_unique<RCF_DB_READ_AHEAD>(std::move(path), *stamp);
+    } catch (const std::system_error&) { // without a thread of its own the set is loaded when it is wanted
+        return nullptr;
+    }
+}
+
+// The set is made here and let go on the caller's thread, which alone names the process's set: the read fills it.
+RCF_DB_READ_AHEAD::RCF_DB_READ_AHEAD(std::string path, const FIO_FILE_IDENTITY& stamp)
+    : m_path(std::move(path)), m_stamp(stamp), m_set(std::make_unique<RCF_INTERFACE_WRAPPER>())
+{
+    m_read = std::async(std::launch::async, [this] { read_set(m_path, *m_set); });
+}
+
+RCF_DB_READ_AHEAD::~RCF_DB_READ_AHEAD()
+{
+    if (m_read.valid())
+        m_read.wait();
+}
+
+RCF_INTERFACE_WRAPPER* RCF_DB_READ_AHEAD::load(const std::string& base_name)
+{
+    INTERNAL_ASSERT(m_read.valid());
+    m_read.wait();
+    const std::string path = RCF_DB_MANAGER::get_file_name(base_name);
+    const std::optional<FIO_FILE_IDENTITY> now = FIO_FILE_SYSTEM::get_identity(path);
+    const bool is_of_the_file_as_read = path == m_path && now && *now == m_stamp && !kept_set().holds(path);
+    if (!is_of_the_file_as_read)
+        return RCF_DB_MANAGER::load_pdb(base_name);
+    if (!pdb_try([&] { m_read.get(); }))
+        return nullptr;
+    return m_set.release();
 }

@@ -3,6 +3,7 @@
 
 #include "platform/base/file_system.h"
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,4 +43,31 @@ public:
     static bool remove_pdb(const std::string& base_name);
     /// False when there is nothing to copy or the copy cannot be written.
     static bool copy_pdb(const std::string& from_base_name, const std::string& to_base_name);
+};
+
+/// A load of a set's database that a thread of its own reads while the caller's thread goes on with other work, for the
+/// tens of megabytes of a whole design's kept routing. The read posts nothing: what the load would tell the user is
+/// told on the caller's thread when the set is taken, in its place among the caller's own messages. A file that was
+/// replaced or removed meanwhile, or a set that the process kept for it since, is loaded then as load_pdb() loads it.
+class RCF_DB_READ_AHEAD {
+public:
+    /// Starts reading the database of the base name; null where there is no file, where the set that the process keeps
+    /// is the file's, which the load takes, and where no thread can be started.
+    static std::unique_ptr<RCF_DB_READ_AHEAD> start(const std::string& base_name);
+
+    RCF_DB_READ_AHEAD(std::string path, const FIO_FILE_IDENTITY& stamp);
+    RCF_DB_READ_AHEAD(const RCF_DB_READ_AHEAD&) = delete;
+    RCF_DB_READ_AHEAD& operator=(const RCF_DB_READ_AHEAD&) = delete;
+    /// Waits for a read that nobody took, and lets its set go.
+    ~RCF_DB_READ_AHEAD();
+
+    /// What RCF_DB_MANAGER::load_pdb(base_name) answers at this moment, and tells the user, once the read is finished.
+    /// Called once.
+    RCF_INTERFACE_WRAPPER* load(const std::string& base_name);
+
+private:
+    std::string m_path;
+    FIO_FILE_IDENTITY m_stamp;                    // of the file before the read opened it
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> m_set; // the read's own until it is finished
+    std::future<void> m_read;                     // the failure that a load would post, where it failed
 };

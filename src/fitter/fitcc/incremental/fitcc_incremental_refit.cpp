@@ -171,6 +171,7 @@ bool FITCC_INCREMENTAL_UTILITY::prepare_postfit_nodes_for_refit()
     // In a rapid recompile the netlist holds the previous fit with the change merged in: the atoms that the change
     // replaced come with their previous locations, which become hints below.
     create_owned_utilities();
+    m_zic_util->start_reading_map_rcf();
     // The previous compile's connection information is loaded by the hold fix-up, its one reader, when it runs: the
     // records of nearly every connection of the design would otherwise lie unread through the whole fit.
     const bool need_to_process_partitions = m_zic_util->need_to_process_partitions();

@@ -238,16 +238,40 @@ std::string FITCC_ZIC_UTILITY::get_earlier_routing_base_name(const CMP_FACADE& f
     return gen_get_db_dir_path() + facade.get_output_base_name() + "." + DBM_TYPE_MAP;
 }
 
+bool FITCC_ZIC_UTILITY::may_load_map_rcf() const
+{
+    return m_bp_manager && !m_facade->get_chip_entry()->get_re_netlist()->has_nodes();
+}
+
+// The earlier routing of a whole design is tens of megabytes, which the preparation has no need of until it has placed
+// the partitions' atoms: the database is read meanwhile. Where the preparation changes what load_map_rcf decides, it
+// loads the routing as it would have without the read.
+void FITCC_ZIC_UTILITY::start_reading_map_rcf()
+{
+    if (m_map_rcf_loaded || m_map_rcf_read_ahead || !may_load_map_rcf() || !reads_earlier_routing_database())
+        return;
+    m_map_rcf_read_ahead = RCF_DB_READ_AHEAD::start(get_earlier_routing_base_name(*m_facade));
+}
+
+RCF_INTERFACE_WRAPPER* FITCC_ZIC_UTILITY::load_map_rcf_database(const std::string& base_name)
+{
+    const std::unique_ptr<RCF_DB_READ_AHEAD> read_ahead = std::move(m_map_rcf_read_ahead);
+    if (!read_ahead)
+        return RCF_DB_MANAGER::load_pdb(base_name);
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::load_map_rcf::read_ahead");
+    return read_ahead->load(base_name);
+}
+
 bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERFACE_WRAPPER** re_rcf)
 {
     if (!m_map_rcf_loaded) {
-        if (m_bp_manager && !m_facade->get_chip_entry()->get_re_netlist()->has_nodes()) {
+        if (may_load_map_rcf()) {
             const bool use_database = reads_earlier_routing_database();
             std::string name = get_earlier_routing_base_name(*m_facade);
             // A first fit, or one after a fit that kept no routing, has no earlier routing to load.
             if (use_database) {
                 if (RCF_DB_MANAGER::exists_pdb(name))
-                    m_map_rcf = RCF_DB_MANAGER::load_pdb(name);
+                    m_map_rcf = load_map_rcf_database(name);
             } else {
                 name += fio_get_extension_string(FIO_TYPE_ROUTING_CONSTRAINTS);
                 DEBUG_PRINTF("filter_routing(%s)", name.c_str());
@@ -266,6 +290,7 @@ bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERF
                 m_re_rcf = RCF_DB_MANAGER::load_pdb(name);
         }
         m_map_rcf_loaded = true;
+        m_map_rcf_read_ahead.reset(); // a read that the fit did not take
     }
     if (map_rcf)
         *map_rcf = m_map_rcf;

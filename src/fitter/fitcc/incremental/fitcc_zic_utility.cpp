@@ -24,6 +24,7 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/project/idu_partition.h"
+#include "platform/route_constraints/rcf_db_manager.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "platform/toolbox/cut_lcell_util.h"
 

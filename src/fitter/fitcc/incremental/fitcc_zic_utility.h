@@ -30,6 +30,7 @@ class CMP_FACADE;
 class FITCC_ENV;
 class FITCC_ZIC_PLACEMENT_MONITOR;
 class FITCC_ZIC_RCF_FILTER;
+class RCF_DB_READ_AHEAD;
 class RCF_INTERFACE_WRAPPER;
 class ZTK_RCF_UTIL;
 struct CDB_DFP_RESULT_XR;
@@ -161,6 +162,8 @@ public:
     // base name's routing-constraint file. The host puts it there before the fit.
     static bool reads_earlier_routing_database();
     static std::string get_earlier_routing_base_name(const CMP_FACADE& facade);
+    // Starts reading the earlier routing's database, which load_map_rcf takes, where this fit will load it.
+    void start_reading_map_rcf();
     // Loads the earlier routing once; either output may be null.
     bool load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERFACE_WRAPPER** re_rcf);
     // Null once create_postfit_rcf has handed it on.
@@ -194,6 +197,9 @@ private:
 
     int partition_of_atom(const CDB_ATOM_NODE* atom) const;
     FITCC_ZIC_PARTITION_INFO& record_of_atom(const CDB_ATOM_NODE* atom);
+    // Whether a fit of this design loads any earlier routing, where the file that it names is there.
+    bool may_load_map_rcf() const;
+    RCF_INTERFACE_WRAPPER* load_map_rcf_database(const std::string& base_name);
 
     // Records and preservation levels.
     int alloc_and_load_partition_info();
@@ -291,9 +297,10 @@ private:
     std::unordered_map<std::string, std::uint32_t> m_rcf_cr_info;
     // Nearly every output of a design whose partitions keep their routing: in one array, not a node each.
     GEN_FLAT_MAP<const CDB_ATOM_OTERM*, bool> m_oterms_that_should_preserve_routing;
-    RCF_INTERFACE_WRAPPER* m_map_rcf = nullptr; // owned until create_postfit_rcf hands it on
-    RCF_INTERFACE_WRAPPER* m_re_rcf = nullptr;  // the same
-    ZTK_RCF_UTIL* m_rcf_util = nullptr;         // owned
+    RCF_INTERFACE_WRAPPER* m_map_rcf = nullptr;              // owned until create_postfit_rcf hands it on
+    RCF_INTERFACE_WRAPPER* m_re_rcf = nullptr;               // the same
+    std::unique_ptr<RCF_DB_READ_AHEAD> m_map_rcf_read_ahead; // until load_map_rcf takes it
+    ZTK_RCF_UTIL* m_rcf_util = nullptr;                      // owned
     bool m_map_rcf_loaded = false;
     bool m_oterms_that_should_preserve_routing_found = false;
     bool m_postfit_rcf_created = false;
