@@ -342,6 +342,7 @@ TEST(FileSystem, AFlushGroupPutsItsFilesInPlaceWhenItFinishes)
     write_text_file("top.hdb", "old names");
     write_text_file("p1.hdb", "old names of p1");
     std::filesystem::create_symlink("p2.hdb", "link.hdb");
+    std::filesystem::create_symlink("p4.hdb", "second_link.hdb");
     {
         FIO_FLUSH_GROUP group;
         EXPECT_EQ(FIO_FLUSH_GROUP::open_on_this_thread(), &group);
@@ -351,6 +352,8 @@ TEST(FileSystem, AFlushGroupPutsItsFilesInPlaceWhenItFinishes)
         ASSERT_TRUE(names.commit());
         ASSERT_TRUE(FIO_FILE_SYSTEM::share("top.hdb", "p1.hdb"));
         ASSERT_TRUE(FIO_FILE_SYSTEM::share("top.hdb", "link.hdb"));
+        // A second name shared in its turn, to a link, is a copy of the file that it names.
+        ASSERT_TRUE(FIO_FILE_SYSTEM::share("p1.hdb", "second_link.hdb"));
         EXPECT_EQ(read_text_file("top.cdb"), "old chip");
         EXPECT_EQ(read_text_file("p1.hdb"), "old names of p1");
         EXPECT_FALSE(FIO_FILE_SYSTEM::exists("p2.hdb"));
@@ -364,6 +367,8 @@ TEST(FileSystem, AFlushGroupPutsItsFilesInPlaceWhenItFinishes)
     EXPECT_EQ(read_text_file("p2.hdb"), "names");
     EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("top.hdb", "p2.hdb"));
     EXPECT_TRUE(std::filesystem::is_symlink("link.hdb"));
+    EXPECT_EQ(read_text_file("p4.hdb"), "names");
+    EXPECT_TRUE(std::filesystem::is_symlink("second_link.hdb"));
 
     // A folder in the place of a file fails its rename: it and the files after it keep what they were.
     FIO_FILE_SYSTEM::mkdir("p3.hdb");

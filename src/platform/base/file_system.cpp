@@ -847,10 +847,14 @@ std::optional<bool> FIO_FLUSH_GROUP::share_waiting(const std::string& from, cons
     MEMBER* waiting = source && target ? find_waiting(source->string()) : nullptr;
     if (!waiting)
         return std::nullopt;
-    // A copy reads the file whole, once its writes are made.
+    // A copy reads the file whole, once its writes are made. A second name made in the group has no file until the
+    // group finishes: its contents are those of the file that it names.
     const auto copy_waiting = [&] {
-        wait_for_flush(*waiting);
-        const std::optional<std::string> contents = fio_read_file(waiting->temporary);
+        MEMBER* named = waiting;
+        while (named->source)
+            named = &m_members[*named->source];
+        wait_for_flush(*named);
+        const std::optional<std::string> contents = fio_read_file(named->temporary);
         return contents && fio_write_file(to, *contents);
     };
     // A target that is a link has the file that it names replaced by a copy, as outside a group.
