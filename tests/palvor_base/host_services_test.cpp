@@ -13,9 +13,14 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 
 #include <csignal>
+#include <cstddef>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -435,6 +440,48 @@ TEST(FileSystem, AFlushGroupRemovesWhatKilledWritersOfItsFilesLeft)
     std::vector<std::string> expected = kept;
     std::ranges::sort(expected);
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/*.tmp"), expected);
+}
+
+// Makes every later link of this process fail as on a file system without links, which gives each name a file of
+// its own. For a child process, which cannot undo it.
+bool forbid_links()
+{
+    constexpr std::uint32_t k_refused = SECCOMP_RET_ERRNO | EPERM;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, k_refused),
+    };
+    const sock_fprog program{.len = std::size(filter), .filter = filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Without links a second name is a copy, which a group open around the one that finishes must not take: the copy
+// would wait for the outer group, and the inner one would find nothing to put in place.
+TEST(FileSystem, ASecondNameIsACopyWhereTheFileSystemHasNoLinksInsideAnOuterGroup)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("p1.hdb", "old names of p1");
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!forbid_links())
+            _exit(2);
+        FIO_FLUSH_GROUP outer;
+        FIO_FLUSH_GROUP inner;
+        const bool shared = fio_write_file("top.hdb", "names") && FIO_FILE_SYSTEM::share("top.hdb", "p1.hdb") &&
+                            FIO_FILE_SYSTEM::share("top.hdb", "p2.hdb");
+        const bool placed =
+            shared && inner.finish() && read_text_file("p1.hdb") == "names" && read_text_file("p2.hdb") == "names";
+        _exit(placed && outer.finish() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(read_text_file("p1.hdb"), "names");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("top.hdb", "p1.hdb"));
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
 }
 
 TEST(FileSystem, AWriteFollowsLinksAndGoesThroughDevicesAndPipesWithoutReplacingThem)

@@ -414,18 +414,41 @@ std::optional<fs::path> follow_links(const fs::path& path)
 
 // A device or a pipe takes the contents as they are, and is never replaced. A pipe that nobody reads is a failure, not
 // a wait.
+bool write_all(int file, std::string_view contents)
+{
+    for (std::size_t done = 0; done < contents.size();) {
+        const ssize_t size = write(file, contents.data() + done, contents.size() - done);
+        if (size <= 0)
+            return false;
+        done += static_cast<std::size_t>(size);
+    }
+    return true;
+}
+
 bool write_through(const fs::path& path, std::string_view contents)
 {
     const int file = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file < 0)
         return false;
-    bool written = fcntl(file, F_SETFL, 0) == 0;
-    for (std::size_t done = 0; written && done < contents.size();) {
-        const ssize_t size = write(file, contents.data() + done, contents.size() - done);
-        written = size > 0;
-        done += written ? static_cast<std::size_t>(size) : 0;
-    }
+    const bool written = fcntl(file, F_SETFL, 0) == 0 && write_all(file, contents);
     return close(file) == 0 && written;
+}
+
+constexpr mode_t k_anyone_may_read_and_write = 0666; // less the process's mask, as for any new file
+
+// Makes a file, flushed, at a name that nothing reads before it is renamed, as the temporary of a group's member: a
+// replacement would join a group still open on the thread, and would take the name only when that group finishes.
+bool write_new_flushed_file(const std::string& path, std::string_view contents)
+{
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_anyone_may_read_and_write);
+    if (file < 0)
+        return false;
+    const bool written = write_all(file, contents) && fsync(file) == 0;
+    const int failure = errno;
+    const bool closed = close(file) == 0;
+    if (!written)
+        errno = failure;
+    return written && closed;
 }
 
 // What fio_write_file does with a file of this type; an unknown one is replaced, which fails for a directory.
@@ -489,7 +512,6 @@ FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILI
         m_behind = FIO_WRITE_BEHIND::start_making(m_temporary);
     if (m_behind)
         return;
-    constexpr mode_t k_anyone_may_read_and_write = 0666; // less the process's mask, as for any new file
     m_file = open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_anyone_may_read_and_write);
     if (m_file < 0)
         fail();
@@ -880,8 +902,9 @@ void FIO_FLUSH_GROUP::make_second_names()
         const MEMBER& source = m_members[*member.source];
         if (link(source.temporary.c_str(), member.temporary.c_str()) == 0)
             continue;
+        // A copy written as a replacement would join a group open around this one, and be missing at the rename.
         const std::optional<std::string> contents = fio_read_file(source.temporary);
-        if (!contents || !fio_write_file(member.temporary, *contents))
+        if (!contents || !write_new_flushed_file(member.temporary, *contents))
             member.failure = errno != 0 ? errno : EIO;
     }
 }
