@@ -90,6 +90,18 @@ void fault_in_heap_as_it_grows()
     }
 }
 
+// Every thread allocates from the heap of the tool's thread. The C library gives each thread that allocates while
+// another does a heap of its own, whose pages are not faulted in ahead and whose room, once freed, no other thread
+// takes again: the earlier routing that a recompile reads on a thread of its own left 36 MB there that the rest of the
+// fit grew beside, and the thread waited for the kernel to clear each page that it took. The tools' other threads
+// allocate little but for that read, which the one lock that they then share does not slow.
+constexpr int k_heaps_for_all_threads = 1;
+
+void share_one_heap()
+{
+    mallopt(M_ARENA_MAX, k_heaps_for_all_threads);
+}
+
 // The kernel clears every page of the heap as it is first touched, which at a million atoms was a third of the
 // import's time and most of the fitter's load, on the thread that touched it. The heap is kept a lead ahead of
 // what it holds, and a thread of its own faults in each page that it gains, so that the tool's thread mostly finds its
@@ -132,5 +144,6 @@ void mem_restart_with_huge_pages(char** argv)
         return;
     if (!start::has_huge_page_setting())
         start::restart_with_setting(argv);
+    share_one_heap();
     fault_in_heap_ahead();
 }

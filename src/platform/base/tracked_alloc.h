@@ -28,5 +28,5 @@ public:
 // already (a user who chose either way keeps the choice), when the program runs under a sanitizer's own allocator, with
 // a preloaded library (valgrind's, a heap profiler's or another allocator) or an allocator other than the C library's,
 // under a debugger, or when it cannot be started again. But for those same cases, the program then has the pages that
-// its heap gains faulted in ahead of their use by a thread of its own.
+// its heap gains faulted in ahead of their use by a thread of its own, and every thread allocates from that heap.
 void mem_restart_with_huge_pages(char** argv);
