@@ -88,9 +88,9 @@ TEST(PartitionExportRouting, NamesBelowTheRootLoseItAndOthersAreRefused)
         {"x|a|b", false, "x|a|b"},
     };
     for (const auto& [name, accepted, result] : cases) {
-        std::string changed = name;
+        RCF_FILTER_NAME changed(name);
         EXPECT_EQ(filter.accept_name(changed), accepted) << name;
-        EXPECT_EQ(changed, result) << name;
+        EXPECT_EQ(changed.get(), result) << name;
     }
 }
 

@@ -81,24 +81,24 @@ TEST(ZicRoutingFilter, KeepsTheNetsOfItsNamesAndOnlyTheirKeptConnections)
 {
     const std::unordered_set<std::string> seeded{"seed"};
     FITCC_ZIC_RCF_FILTER filter(&seeded);
-    std::string name = "seed";
+    RCF_FILTER_NAME name("seed");
     EXPECT_TRUE(filter.keep_net(name));
     EXPECT_TRUE(filter.accept_src(name));
     // A seeded name keeps every destination of its net.
-    std::string destination = "anything";
+    RCF_FILTER_NAME destination("anything");
     EXPECT_TRUE(filter.accept_dst(destination, nullptr));
-    std::string unknown = "other";
+    RCF_FILTER_NAME unknown("other");
     EXPECT_FALSE(filter.keep_net(unknown));
     EXPECT_FALSE(filter.accept_src(unknown));
 
     // A translated name is rewritten for the caller; one translated to nothing is no longer kept.
     EXPECT_FALSE(filter.add_translation("old", "seed"));
-    std::string old_name = "old";
+    RCF_FILTER_NAME old_name("old");
     EXPECT_TRUE(filter.keep_net(old_name));
-    EXPECT_EQ(old_name, "seed");
-    std::string already_new = "seed";
+    EXPECT_EQ(old_name.get(), "seed");
+    RCF_FILTER_NAME already_new("seed");
     EXPECT_FALSE(filter.keep_net(already_new));
-    EXPECT_EQ(already_new, "");
+    EXPECT_EQ(already_new.get(), "");
     EXPECT_FALSE(filter.add_translation("stray", "unknown"));
 }
 
@@ -141,9 +141,11 @@ TEST(ZicRoutingFilter, KeepsAnAtomUnderItsOwnNameAndEachNameOfItsOutputs)
     EXPECT_NE(output->get_instance_name_id(), renamed->get_instance_name_id());
 
     filter.add_node_names(renamed, true);
-    for (std::string name : {"core|renamed", "core|renamed~out"})
-        EXPECT_FALSE(filter.keep_net(name)) << name;
-    std::string plain_name = "core|plain";
+    for (const char* removed : {"core|renamed", "core|renamed~out"}) {
+        RCF_FILTER_NAME name(removed);
+        EXPECT_FALSE(filter.keep_net(name)) << removed;
+    }
+    RCF_FILTER_NAME plain_name("core|plain");
     EXPECT_TRUE(filter.keep_net(plain_name));
 }
 
@@ -154,7 +156,7 @@ TEST(ZicRoutingFilter, AnEmptyFilterBuildsNoConnectionsAndLetsEveryDestinationPa
     FITCC_ZIC_RCF_FILTER filter;
     EXPECT_TRUE(filter.build_connections(fit.compile.netlist()));
     EXPECT_EQ(filter.get_connections(), nullptr);
-    std::string destination = "d";
+    RCF_FILTER_NAME destination("d");
     EXPECT_TRUE(filter.accept_dst(destination, nullptr));
 }
 
@@ -173,10 +175,10 @@ TEST(ZicRoutingFilter, ConnectionsBetweenKeptAtomsStayAndARemovedOneStaysAsAWild
     filter.add_node_names(source, false);
     filter.add_node_names(kept, false);
     filter.build_connections(fit.compile.netlist());
-    std::string net = "src";
+    RCF_FILTER_NAME net("src");
     ASSERT_TRUE(filter.accept_src(net));
-    std::string to_kept = "kept";
-    std::string to_moved = "moved";
+    RCF_FILTER_NAME to_kept("kept");
+    RCF_FILTER_NAME to_moved("moved");
     RCF_FILTER_CONNECTION_STATE state = RCF_CONNECTION_WILDCARD;
     EXPECT_TRUE(filter.accept_dst(to_kept, &state));
     EXPECT_EQ(state, RCF_CONNECTION_ORDINARY);
@@ -204,7 +206,9 @@ TEST(ZicRoutingFilter, TheConnectionsOfTheFirstAndTheLastKeptAtomStay)
     for (CDB_ATOM_NODE* atom : atoms)
         filter.add_node_names(atom, false);
     filter.build_connections(fit.compile.netlist());
-    const auto keeps = [&](std::string source, std::string destination) {
+    const auto keeps = [&](std::string_view source_name, std::string_view destination_name) {
+        RCF_FILTER_NAME source(source_name);
+        RCF_FILTER_NAME destination(destination_name);
         return filter.accept_src(source) && filter.accept_dst(destination, nullptr);
     };
     EXPECT_TRUE(keeps("first", "middle"));
@@ -472,8 +476,8 @@ TEST(ZicRouting, ConnectionsThatThePlacerModelsKeepTheirRoutingUnlessTheSwitchSk
     FITCC_ZIC_ROUTING_TEST::clear_non_vpr_port_routing(&utility, &filter);
     EXPECT_TRUE(debug.has("Removed routing constraints for 0 non-VPR iterms"));
     EXPECT_TRUE(into_kept->get_my_node()->test_flags(CDB_NODE_FLAG_MARKED));
-    std::string net = "src";
-    std::string destination = "kept";
+    RCF_FILTER_NAME net("src");
+    RCF_FILTER_NAME destination("kept");
     ASSERT_TRUE(filter.accept_src(net));
     EXPECT_TRUE(filter.accept_dst(destination, nullptr));
 }
@@ -518,8 +522,9 @@ TEST(ZicRouting, ARegisterWhoseClockAndClockEnableDifferInKeptRoutingLosesTheKep
         FITCC_ZIC_UTILITY::clear_dependent_routing(&filter, false);
         EXPECT_TRUE(debug.has(std::string("Removed routing constraints for ") + c.removed + " signals")) << c.removed;
         // Whether the filter still lets the constraint from the source into the register through.
-        const auto stays = [&filter](std::string source) {
-            std::string destination = "reg";
+        const auto stays = [&filter](std::string_view source_name) {
+            RCF_FILTER_NAME source(source_name);
+            RCF_FILTER_NAME destination("reg");
             return filter.accept_src(source) && filter.accept_dst(destination, nullptr);
         };
         EXPECT_EQ(stays("clk"), c.clock_stays) << c.removed;
@@ -556,7 +561,7 @@ TEST(ZicRouting, APreferredRegionOfOneCellKeepsTheRoutingAndALargerOneDropsIt)
         RCF_INTERFACE_WRAPPER rcf;
         FITCC_ZIC_RCF_FILTER filter;
         FITCC_ZIC_ROUTING_TEST::add_all_locked_nodes_for_routing(&utility, &rcf, &filter);
-        std::string name = "a";
+        RCF_FILTER_NAME name("a");
         EXPECT_EQ(filter.accept_src(name), c.kept) << c.previous_fit << ' ' << c.preferred_width;
     }
 }
@@ -583,8 +588,8 @@ TEST(ZicRouting, TheAtomsOfAPartitionWhoseInstanceIsImportedLeaveTheKeptNames)
         EXPECT_EQ(debug.has(fmt::format("Partition {} (core) is using an imported RCF", zic.core())), imported);
         EXPECT_TRUE(debug.has(
             fmt::format("ZIC_EMPTY: removed names for {} imported nodes from RCF name set", imported ? 2 : 0)));
-        std::string core_net = "core|a";
-        std::string top_net = "t";
+        RCF_FILTER_NAME core_net("core|a");
+        RCF_FILTER_NAME top_net("t");
         EXPECT_EQ(filter.accept_src(core_net), !imported);
         EXPECT_TRUE(filter.accept_src(top_net));
     }
@@ -665,10 +670,10 @@ TEST(RapidRecompileHoldFixup, AConnectionJustBelowTheThresholdLosesItsRoutingAnd
 
     FITCC_RR_HOLD_FIXUP_RCF_FILTER filter(fit.env());
     ASSERT_EQ(filter.get_hold_slack_threshold(), -80);
-    std::string source_name = "src";
+    RCF_FILTER_NAME source_name("src");
     ASSERT_TRUE(filter.accept_src(source_name));
     for (const auto& c : cases) {
-        std::string sink = c.sink;
+        RCF_FILTER_NAME sink(c.sink);
         EXPECT_EQ(filter.accept_dst(sink, nullptr), c.keeps_routing) << c.sink;
     }
     EXPECT_EQ(filter.get_num_removed_connections(), 2U);

@@ -74,25 +74,30 @@ public:
     std::set<std::string> wildcards;
     bool one_hops = true;
 
-    bool keep_net(std::string& name) override
+    bool keep_net(RCF_FILTER_NAME& name) override
     {
-        if (const auto renamed = renames.find(name); renamed != renames.end())
-            name = renamed->second;
-        m_net = name;
-        return nets.contains(name);
+        rename(name);
+        m_net = name.get();
+        return nets.contains(m_net);
     }
-    bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override
+    bool accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state) override
     {
-        if (const auto renamed = renames.find(name); renamed != renames.end())
-            name = renamed->second;
-        if (state && wildcards.contains(name))
+        rename(name);
+        const std::string destination(name.get());
+        if (state && wildcards.contains(destination))
             *state = RCF_CONNECTION_WILDCARD;
         const std::set<std::string>& destinations = nets.at(m_net);
-        return destinations.empty() || destinations.contains(name);
+        return destinations.empty() || destinations.contains(destination);
     }
     bool keep_one_hops() const override { return one_hops; }
 
 private:
+    void rename(RCF_FILTER_NAME& name) const
+    {
+        if (const auto renamed = renames.find(std::string(name.get())); renamed != renames.end())
+            name.rename(renamed->second);
+    }
+
     std::string m_net;
 };
 
@@ -181,6 +186,17 @@ TEST(RoutingConstraintSets, FilterMergeAndDemoteGiveTheExpectedSets)
              set.merge(&copy, nullptr);
          },
          {{"c", {"y"}}}},
+        {"copying through a renaming filter takes the new names and leaves the source its own",
+         [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER& filter) {
+             filter.nets = {{"c2", {}}};
+             filter.renames = {{"c", "c2"}, {"y", "y2"}};
+             RCF_INTERFACE_WRAPPER copy;
+             copy.apply_filter(&set, &filter);
+             EXPECT_EQ(shape_of(set), (SHAPE{{"a", {"x", "y"}}, {"b", {"x", "z"}}, {"c", {"y"}}}));
+             set.clear();
+             set.merge(&copy, nullptr);
+         },
+         {{"c2", {"y2"}}}},
         {"merging keeps this set's constraint of a net that both have",
          [](RCF_INTERFACE_WRAPPER& set, TABLE_FILTER&) {
              RCF_INTERFACE_WRAPPER other;
@@ -202,6 +218,23 @@ TEST(RoutingConstraintSets, FilterMergeAndDemoteGiveTheExpectedSets)
         c.run(set, filter);
         EXPECT_EQ(shape_of(set), c.expected) << c.what;
     }
+}
+
+// A filter may rename a name that it renamed before, to a part of it, as a translation followed by a cut below a root
+// would.
+TEST(RoutingConstraintSets, AFilterNameRenamedTwiceReadsAsTheLastNewName)
+{
+    const std::string handed = "top|a|b";
+    RCF_FILTER_NAME name(handed);
+    EXPECT_FALSE(name.is_renamed());
+    name.rename("top|c|d");
+    name.rename(name.get().substr(std::string_view("top|c").size()));
+    EXPECT_TRUE(name.is_renamed());
+    EXPECT_EQ(name.get(), "|d");
+    EXPECT_EQ(handed, "top|a|b");
+    name.hand("next");
+    EXPECT_FALSE(name.is_renamed());
+    EXPECT_EQ(name.get(), "next");
 }
 
 // A merge that takes the nets of a set that is read no more gives what a merge that copies them gives, the nets and

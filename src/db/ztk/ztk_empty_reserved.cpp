@@ -10,6 +10,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/base/text.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dev_location.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -48,11 +49,11 @@ public:
         }
     }
 
-    bool keep_net(std::string& name) override { return accept_name(name); }
-    bool accept_name(const std::string& name) const { return m_names.contains(name); }
+    bool keep_net(RCF_FILTER_NAME& name) override { return accept_name(name.get()); }
+    bool accept_name(std::string_view name) const { return m_names.contains(name); }
 
 private:
-    std::unordered_set<std::string> m_names;
+    std::unordered_set<std::string, GEN_STRING_HASH, std::equal_to<>> m_names;
 };
 
 /// Keeps the routing that reaches hidden logic: every route of a source that is not a visible output, and of a visible
@@ -70,11 +71,11 @@ public:
         }
     }
 
-    bool keep_net(std::string&) override { return true; }
-    bool accept_src(std::string& name) override
+    bool keep_net(RCF_FILTER_NAME&) override { return true; }
+    bool accept_src(RCF_FILTER_NAME& name) override
     {
         m_destinations.clear();
-        const auto found = m_oterms.find(name);
+        const auto found = m_oterms.find(name.get());
         if (found == m_oterms.end())
             return true;
         const CDB_ATOM_OTERM* oterm = found->second;
@@ -87,17 +88,17 @@ public:
         }
         return true;
     }
-    bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override
+    bool accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state) override
     {
         if (state)
             *state = RCF_CONNECTION_ORDINARY;
-        return !m_destinations.contains(name);
+        return !m_destinations.contains(name.get());
     }
     bool keep_any_dest() const override { return false; }
 
 private:
-    std::unordered_map<std::string, const CDB_ATOM_OTERM*> m_oterms;
-    std::unordered_set<std::string> m_destinations;
+    GEN_STRING_MAP<const CDB_ATOM_OTERM*> m_oterms;
+    std::unordered_set<std::string, GEN_STRING_HASH, std::equal_to<>> m_destinations;
 };
 
 void write_debug_rcf(const RCF_INTERFACE_WRAPPER* rcf, const char* file_name, bool with_placement)

@@ -780,7 +780,10 @@ private:
         NETS_OF_PARTITION(const BPM_BOUNDARY_PORT_MANAGER& partitions, int partition)
             : m_partitions(partitions), m_partition(partition)
         {}
-        bool keep_net(std::string& name) override { return m_partitions.get_net_partition(name) == m_partition; }
+        bool keep_net(RCF_FILTER_NAME& name) override
+        {
+            return m_partitions.get_net_partition(name.get()) == m_partition;
+        }
 
     private:
         const BPM_BOUNDARY_PORT_MANAGER& m_partitions;

@@ -371,15 +371,50 @@ enum RCF_FILTER_CONNECTION_STATE : int {
     RCF_CONNECTION_WILDCARD = 1,
 };
 
+/// The name of a net or of a destination as a filter pass hands it to a filter: a view of the constraint's own text,
+/// which the filter reads without a copy, or the new name that a filter gave it, written into room that the name keeps
+/// from one name to the next. A pass over a whole design's kept routing asks about every net and destination, and
+/// filters rename few of them.
+class RCF_FILTER_NAME {
+public:
+    RCF_FILTER_NAME() = default;
+    /// The text must outlive the name's use, or its next hand().
+    explicit RCF_FILTER_NAME(std::string_view name) : m_name(name) {}
+    RCF_FILTER_NAME(const RCF_FILTER_NAME&) = delete;
+    RCF_FILTER_NAME& operator=(const RCF_FILTER_NAME&) = delete;
+
+    /// The next name to ask about, in place of the last; the room stays.
+    void hand(std::string_view name)
+    {
+        m_name = name;
+        m_is_renamed = false;
+    }
+    std::string_view get() const { return m_name; }
+    /// The filter's new name, which may be a part of the current one.
+    void rename(std::string_view name)
+    {
+        m_room.assign(name);
+        m_name = m_room;
+        m_is_renamed = true;
+    }
+    /// Whether a filter renamed it since it was handed.
+    bool is_renamed() const { return m_is_renamed; }
+
+private:
+    std::string_view m_name; // the text handed, or m_room
+    std::string m_room;
+    bool m_is_renamed = false;
+};
+
 /// Decides which constraints survive a filter pass. For each net the library asks keep_net, then accept_src, then
-/// accept_dst for each destination; each may rewrite the name that it is given, and the constraint takes the new name.
+/// accept_dst for each destination; each may rename the name that it is given, and the constraint takes the new name.
 class RCF_FILTER {
 public:
     virtual ~RCF_FILTER() = default;
-    virtual bool keep_net(std::string& name) = 0;
-    virtual bool accept_src(std::string& name);
+    virtual bool keep_net(RCF_FILTER_NAME& name) = 0;
+    virtual bool accept_src(RCF_FILTER_NAME& name);
     /// `state` may be null; a filter that accepts the destination may set it.
-    virtual bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state);
+    virtual bool accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state);
     /// False drops destinations that the source reaches through one routing element.
     virtual bool keep_one_hops() const { return true; }
     /// False drops all-destination steps.

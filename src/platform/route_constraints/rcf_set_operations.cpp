@@ -195,26 +195,17 @@ int count_hops(const SIGNAL& signal, int destination)
 }
 
 // Whether the filter keeps the net, and in `name` (whose room a pass keeps from net to net) the name that it keeps it
-// under.
-bool accepts_net(const SIGNAL& signal, RCF_FILTER& filter, std::string& name)
+// under: the net's own text, unless the filter renamed it.
+bool accepts_net(const SIGNAL& signal, RCF_FILTER& filter, RCF_FILTER_NAME& name)
 {
-    name = signal.get_name();
+    name.hand(signal.get_name());
     return filter.keep_net(name) && filter.accept_src(name);
 }
 
-// The name under which the filter keeps the net; nothing when it rejects it.
-std::optional<std::string> accepted_name(const SIGNAL& signal, RCF_FILTER& filter)
-{
-    std::string name;
-    if (!accepts_net(signal, filter, name))
-        return std::nullopt;
-    return name;
-}
-
 // One filter pass over the destinations of a net that the filter keeps, in place: false when it leaves the net no
-// destination. Each destination's name is written in turn into `destination_name`, whose room a pass keeps from net
-// to net.
-bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, std::string& destination_name)
+// destination. Each destination is handed in turn to the filter in `destination_name`, whose room a pass keeps from
+// net to net.
+bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, RCF_FILTER_NAME& destination_name)
 {
     STEP_MARKS rejected(signal.steps().size());
     bool rejects_any = false;
@@ -227,7 +218,7 @@ bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, std::string& destinat
             continue;
         }
         CHOICE& destination = step.choices().front();
-        destination_name = destination.get_dest_instance_name();
+        destination_name.hand(destination.get_dest_instance_name());
         RCF_FILTER_CONNECTION_STATE state = RCF_CONNECTION_ORDINARY;
         const bool one_hop_dropped = !filter.keep_one_hops() && count_hops(signal, step.get_id()) == 1;
         if (one_hop_dropped || !filter.accept_dst(destination_name, &state)) {
@@ -235,8 +226,8 @@ bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, std::string& destinat
             continue;
         }
         // A name that the filter left as it was, as nearly all are, is not written again.
-        if (destination_name != destination.get_dest_instance_name())
-            destination.set_dest_instance_name(destination_name);
+        if (destination_name.is_renamed() && destination_name.get() != destination.get_dest_instance_name())
+            destination.set_dest_instance_name(destination_name.get());
         if (state == RCF_CONNECTION_WILDCARD)
             step.set_bool_data(STEP::IS_WILDCARD, true);
     }
@@ -245,14 +236,14 @@ bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, std::string& destinat
 }
 
 // One filter pass over one net: nothing when the filter rejects the net or leaves it no destination.
-std::optional<SIGNAL> pass_through(const SIGNAL& signal, RCF_FILTER& filter)
+std::optional<SIGNAL> pass_through(const SIGNAL& signal, RCF_FILTER& filter, RCF_FILTER_NAME& name,
+                                   RCF_FILTER_NAME& destination_name)
 {
-    std::optional<std::string> name = accepted_name(signal, filter);
-    if (!name)
+    if (!accepts_net(signal, filter, name))
         return std::nullopt;
     SIGNAL kept = signal;
-    kept.set_name(std::move(*name));
-    std::string destination_name;
+    if (name.is_renamed())
+        kept.set_name(name.get());
     if (!pass_destinations(kept, filter, destination_name))
         return std::nullopt;
     return kept;
@@ -370,12 +361,12 @@ void tell_net_ahead(const std::vector<RCF_OWNED_SIGNAL>& signals, std::size_t ne
 
 } // namespace
 
-bool RCF_FILTER::accept_src(std::string&)
+bool RCF_FILTER::accept_src(RCF_FILTER_NAME&)
 {
     return true;
 }
 
-bool RCF_FILTER::accept_dst(std::string&, RCF_FILTER_CONNECTION_STATE* state)
+bool RCF_FILTER::accept_dst(RCF_FILTER_NAME&, RCF_FILTER_CONNECTION_STATE* state)
 {
     if (state)
         *state = RCF_CONNECTION_ORDINARY;
@@ -389,10 +380,12 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
     // A recompile's pass keeps nearly every net of the design's kept routing: room for them all is made once.
     std::vector<RCF_OWNED_SIGNAL> kept;
     kept.reserve((from ? from : this)->m_signals.size());
+    RCF_FILTER_NAME name;
+    RCF_FILTER_NAME destination_name;
     if (from && from != this) {
         for (std::size_t net = 0; net < from->m_signals.size(); ++net) {
             tell_net_ahead(from->m_signals, net, *filter);
-            if (std::optional<SIGNAL> passed = pass_through(*from->m_signals[net], *filter))
+            if (std::optional<SIGNAL> passed = pass_through(*from->m_signals[net], *filter, name, destination_name))
                 kept.push_back(std::make_unique<SIGNAL>(std::move(*passed)));
         }
         m_placements = from->m_placements;
@@ -400,16 +393,14 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
         reindex_placements();
     } else {
         // A pass over the set itself keeps its placement records, and their index.
-        std::string name;
-        std::string destination_name;
         for (std::size_t net = 0; net < m_signals.size(); ++net) {
             // The nets ahead are still in place: only those passed are taken.
             tell_net_ahead(m_signals, net, *filter);
             RCF_OWNED_SIGNAL& signal = m_signals[net];
             if (!accepts_net(*signal, *filter, name))
                 continue;
-            if (name != signal->get_name())
-                signal->set_name(name);
+            if (name.is_renamed() && name.get() != signal->get_name())
+                signal->set_name(name.get());
             if (pass_destinations(*signal, *filter, destination_name))
                 kept.push_back(std::move(signal));
         }
@@ -430,8 +421,11 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
 bool RCF_INTERFACE_WRAPPER::merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER* filter)
 {
     INTERNAL_ASSERT(other && other != this);
+    RCF_FILTER_NAME name;
+    RCF_FILTER_NAME destination_name;
     for (const auto& signal : other->m_signals) {
-        std::optional<SIGNAL> passed = filter ? pass_through(*signal, *filter) : std::optional<SIGNAL>(*signal);
+        std::optional<SIGNAL> passed =
+            filter ? pass_through(*signal, *filter, name, destination_name) : std::optional<SIGNAL>(*signal);
         if (passed && !get_signal_constraint(passed->get_name()))
             add_signal_constraint(std::move(*passed));
     }
@@ -463,17 +457,17 @@ void RCF_INTERFACE_WRAPPER::merge_taking(RCF_INTERFACE_WRAPPER* other)
 bool RCF_INTERFACE_WRAPPER::demote(RCF_FILTER* filter)
 {
     INTERNAL_ASSERT(filter);
+    RCF_FILTER_NAME name;
+    RCF_FILTER_NAME destination;
     for (const auto& signal : m_signals) {
-        std::string name(signal->get_name());
-        if (!filter->keep_net(name) || !filter->accept_src(name))
+        if (!accepts_net(*signal, *filter, name))
             continue;
         std::vector<int> demoted;
         for (const STEP& step : signal->steps()) {
             if (!step.is_destination())
                 continue;
-            std::string destination = is_all_destinations(step)
-                                          ? std::string()
-                                          : std::string(step.choices().front().get_dest_instance_name());
+            if (!is_all_destinations(step))
+                destination.hand(step.choices().front().get_dest_instance_name());
             if (is_all_destinations(step) ? filter->keep_any_dest() : filter->accept_dst(destination, nullptr))
                 std::ranges::copy(signal->get_path_to(step.get_id()), std::back_inserter(demoted));
         }

@@ -491,8 +491,9 @@ std::string RCF_INTERFACE_WRAPPER::to_text(bool with_placement, RCF_FILTER* filt
             if (record.gid != DEV_ILLEGAL_GLOBAL_ID)
                 put(out, fmt::format("place {} {}\n", quote_name(record.instance_name), record.gid));
     }
+    RCF_FILTER_NAME name;
     for (const auto& signal : m_signals) {
-        std::string name(signal->get_name());
+        name.hand(signal->get_name());
         if (filter && (!filter->keep_net(name) || !filter->accept_src(name)))
             continue;
         put(out, "net " + quote_name(signal->get_name()) + '\n');

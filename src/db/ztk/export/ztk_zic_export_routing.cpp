@@ -38,24 +38,25 @@ ZTK_ZIC_EXPORT_RCF_FILTER::ZTK_ZIC_EXPORT_RCF_FILTER(std::string root_path) : m_
     ztk_debug_print("ZTK_ZIC_EXPORT_RCF_FILTER: root: %s", m_root_path.c_str());
 }
 
-bool ZTK_ZIC_EXPORT_RCF_FILTER::accept_name(std::string& name) const
+bool ZTK_ZIC_EXPORT_RCF_FILTER::accept_name(RCF_FILTER_NAME& name) const
 {
-    if (!name.starts_with(m_root_path))
+    const std::string_view text = name.get();
+    if (!text.starts_with(m_root_path))
         return false;
-    INTERNAL_ASSERT_TEXT(name.size() != m_root_path.size(), "node_iter != node_end_iter");
+    INTERNAL_ASSERT_TEXT(text.size() != m_root_path.size(), "node_iter != node_end_iter");
     // Below the root, not beside it: "top|ab" is no node of the root "top|a".
-    if (name[m_root_path.size()] != '|')
+    if (text[m_root_path.size()] != '|')
         return false;
-    name.erase(0, m_root_path.size());
+    name.rename(text.substr(m_root_path.size()));
     return true;
 }
 
-bool ZTK_ZIC_EXPORT_RCF_FILTER::keep_net(std::string& name)
+bool ZTK_ZIC_EXPORT_RCF_FILTER::keep_net(RCF_FILTER_NAME& name)
 {
     return accept_name(name);
 }
 
-bool ZTK_ZIC_EXPORT_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* /*state*/)
+bool ZTK_ZIC_EXPORT_RCF_FILTER::accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* /*state*/)
 {
     return accept_name(name);
 }

@@ -12,10 +12,10 @@ public:
 
     /// True for a name below the root, which then loses the root's characters: with the root "top|a", "top|a|b"
     /// becomes "|b". A name beside the root, such as "top|ab", is refused.
-    bool accept_name(std::string& name) const;
+    bool accept_name(RCF_FILTER_NAME& name) const;
     /// A net, and each destination of it, by the name test; the net's source is its name, which keep_net() has tested.
-    bool keep_net(std::string& name) override;
-    bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override;
+    bool keep_net(RCF_FILTER_NAME& name) override;
+    bool accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state) override;
 
 private:
     std::string m_root_path;

@@ -300,12 +300,12 @@ ZTK_NC_RCF_FILTER::ZTK_NC_RCF_FILTER(const CDB_ATOM_NETLIST* netlist, const HDB_
                 m_sources.emplace(oterm->get_instance_name_id(), oterm);
 }
 
-bool ZTK_NC_RCF_FILTER::keep_net(std::string&)
+bool ZTK_NC_RCF_FILTER::keep_net(RCF_FILTER_NAME&)
 {
     return true;
 }
 
-const CDB_ATOM_OTERM* ZTK_NC_RCF_FILTER::find_source_oterm(const std::string& name) const
+const CDB_ATOM_OTERM* ZTK_NC_RCF_FILTER::find_source_oterm(std::string_view name) const
 {
     const HDB_INSTANCE_NAME* root = m_cap->get_rooted_at();
     INTERNAL_ASSERT_TEXT(root != nullptr, "root_iname");
@@ -317,10 +317,10 @@ const CDB_ATOM_OTERM* ZTK_NC_RCF_FILTER::find_source_oterm(const std::string& na
     return source == m_sources.end() ? nullptr : source->second;
 }
 
-bool ZTK_NC_RCF_FILTER::accept_src(std::string& name)
+bool ZTK_NC_RCF_FILTER::accept_src(RCF_FILTER_NAME& name)
 {
     m_accepted_destinations.clear();
-    const CDB_ATOM_OTERM* source = find_source_oterm(name);
+    const CDB_ATOM_OTERM* source = find_source_oterm(name.get());
     if (!source)
         return true;
     for (const CDB_ATOM_ITERM* fanout : source->fanouts()) {
@@ -334,9 +334,9 @@ bool ZTK_NC_RCF_FILTER::accept_src(std::string& name)
     return true;
 }
 
-bool ZTK_NC_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state)
+bool ZTK_NC_RCF_FILTER::accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state)
 {
     if (state)
         *state = RCF_CONNECTION_ORDINARY;
-    return m_accepted_destinations.count(name) != 0;
+    return m_accepted_destinations.contains(name.get());
 }

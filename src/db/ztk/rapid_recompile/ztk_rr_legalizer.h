@@ -2,12 +2,15 @@
 // timing does not need may be freed.
 #pragma once
 
+#include "platform/base/text.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -63,17 +66,17 @@ public:
     ZTK_NC_RCF_FILTER(const CDB_ATOM_NETLIST* netlist, const HDB_CMP_ACTION_PT_INSTANCE* cap,
                       AMM_ATOM_MOD_MANAGER* amm);
 
-    bool keep_net(std::string& name) override;
-    bool accept_src(std::string& name) override;
-    bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override;
+    bool keep_net(RCF_FILTER_NAME& name) override;
+    bool accept_src(RCF_FILTER_NAME& name) override;
+    bool accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state) override;
     bool keep_any_dest() const override { return false; }
 
-    const CDB_ATOM_OTERM* find_source_oterm(const std::string& name) const;
+    const CDB_ATOM_OTERM* find_source_oterm(std::string_view name) const;
 
 private:
     const CDB_ATOM_NETLIST* m_netlist;
     const HDB_CMP_ACTION_PT_INSTANCE* m_cap;
     AMM_ATOM_MOD_MANAGER* m_amm;
     std::unordered_map<std::uint32_t, const CDB_ATOM_OTERM*> m_sources;
-    std::unordered_set<std::string> m_accepted_destinations;
+    std::unordered_set<std::string, GEN_STRING_HASH, std::equal_to<>> m_accepted_destinations;
 };

@@ -338,27 +338,26 @@ FITCC_RR_HOLD_FIXUP_RCF_FILTER::~FITCC_RR_HOLD_FIXUP_RCF_FILTER()
                  static_cast<unsigned>(m_hold_failing_connections.size()));
 }
 
-const std::string& FITCC_RR_HOLD_FIXUP_RCF_FILTER::connection_key(const std::string& source,
-                                                                  const std::string& destination)
+const std::string& FITCC_RR_HOLD_FIXUP_RCF_FILTER::connection_key(std::string_view source, std::string_view destination)
 {
     m_key = fmt::format("{} -> {}", source, destination);
     return m_key;
 }
 
-bool FITCC_RR_HOLD_FIXUP_RCF_FILTER::keep_net(std::string& /*name*/)
+bool FITCC_RR_HOLD_FIXUP_RCF_FILTER::keep_net(RCF_FILTER_NAME& /*name*/)
 {
     return true;
 }
 
-bool FITCC_RR_HOLD_FIXUP_RCF_FILTER::accept_src(std::string& name)
+bool FITCC_RR_HOLD_FIXUP_RCF_FILTER::accept_src(RCF_FILTER_NAME& name)
 {
-    m_curr_src_name = name;
+    m_curr_src_name = name.get();
     return true;
 }
 
-bool FITCC_RR_HOLD_FIXUP_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* /*state*/)
+bool FITCC_RR_HOLD_FIXUP_RCF_FILTER::accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* /*state*/)
 {
-    const std::string& key = connection_key(m_curr_src_name, name);
+    const std::string& key = connection_key(m_curr_src_name, name.get());
     const auto failing = m_hold_failing_connections.find(key);
     if (failing == m_hold_failing_connections.end())
         return true;

@@ -48,9 +48,9 @@ public:
     explicit FITCC_RR_HOLD_FIXUP_RCF_FILTER(FITCC_ENV* env);
     ~FITCC_RR_HOLD_FIXUP_RCF_FILTER() override;
 
-    bool keep_net(std::string& name) override;
-    bool accept_src(std::string& name) override;
-    bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override;
+    bool keep_net(RCF_FILTER_NAME& name) override;
+    bool accept_src(RCF_FILTER_NAME& name) override;
+    bool accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state) override;
 
     int get_hold_slack_threshold() const { return m_hold_slack_threshold; }
     std::size_t get_num_hold_failing_connections() const { return m_hold_failing_connections.size(); }
@@ -58,7 +58,7 @@ public:
 
 private:
     int find_hold_slack_threshold(FITCC_ENV* env) const;
-    const std::string& connection_key(const std::string& source, const std::string& destination);
+    const std::string& connection_key(std::string_view source, std::string_view destination);
 
     // "source -> destination", by short paths, of each connection that failed hold.
     std::unordered_map<std::string, const CDB_ATOM_ITERM*> m_hold_failing_connections;

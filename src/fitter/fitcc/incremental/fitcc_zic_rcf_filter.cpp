@@ -254,14 +254,14 @@ bool FITCC_ZIC_RCF_FILTER::add_translation(const std::string& old_name, const st
     return had_translation;
 }
 
-bool FITCC_ZIC_RCF_FILTER::translate(std::string& name) const
+bool FITCC_ZIC_RCF_FILTER::translate(RCF_FILTER_NAME& name) const
 {
     if (m_name_translations.empty())
         return false;
-    const auto translation = m_name_translations.find(name);
+    const auto translation = m_name_translations.find(name.get());
     if (translation == m_name_translations.end())
         return false;
-    name = translation->second;
+    name.rename(translation->second);
     return true;
 }
 
@@ -271,33 +271,33 @@ std::uint32_t FITCC_ZIC_RCF_FILTER::get_name_id(const std::string& name) const
     return found ? *found : k_any_destination;
 }
 
-bool FITCC_ZIC_RCF_FILTER::keep_net(std::string& name)
+bool FITCC_ZIC_RCF_FILTER::keep_net(RCF_FILTER_NAME& name)
 {
     m_net_translation.reset();
     if (translate(name))
-        m_net_translation = name;
-    return m_rcf_names.find(name) != nullptr;
+        m_net_translation = name.get();
+    return m_rcf_names.find(name.get()) != nullptr;
 }
 
-bool FITCC_ZIC_RCF_FILTER::accept_src(std::string& name)
+bool FITCC_ZIC_RCF_FILTER::accept_src(RCF_FILTER_NAME& name)
 {
     // The library asks of a net's source by the name that keep_net rewrote: that name is translated already, and
     // translating it again would blank it, as the new name of a translation stands for a constraint written under it.
-    const bool is_translated = m_net_translation && *m_net_translation == name;
+    const bool is_translated = m_net_translation && *m_net_translation == name.get();
     m_net_translation.reset();
     if (!is_translated)
         translate(name);
-    const std::uint32_t* found = m_rcf_names.find(name);
+    const std::uint32_t* found = m_rcf_names.find(name.get());
     m_curr_src_name_id = found ? *found : k_any_destination;
     return found != nullptr;
 }
 
-bool FITCC_ZIC_RCF_FILTER::accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state)
+bool FITCC_ZIC_RCF_FILTER::accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state)
 {
     translate(name);
     if (m_curr_src_name_id == k_any_destination)
         return true;
-    const std::uint32_t* found = m_rcf_names.find(name);
+    const std::uint32_t* found = m_rcf_names.find(name.get());
     if (!found)
         return false;
     if (*found == k_any_destination)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/flat_map.h"
+#include "platform/base/text.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
 #include <cstdint>
@@ -43,9 +44,9 @@ public:
     // already had a translation.
     bool add_translation(const std::string& old_name, const std::string& new_name);
 
-    bool keep_net(std::string& name) override;
-    bool accept_src(std::string& name) override;
-    bool accept_dst(std::string& name, RCF_FILTER_CONNECTION_STATE* state) override;
+    bool keep_net(RCF_FILTER_NAME& name) override;
+    bool accept_src(RCF_FILTER_NAME& name) override;
+    bool accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state) override;
     void fetch_net_ahead(const RCF_INTERFACE_SIGNAL_CONSTRAINT& net) override;
     bool keep_one_hops() const override { return m_keep_one_hops; }
     void set_keep_one_hops(bool keep) { m_keep_one_hops = keep; }
@@ -64,7 +65,7 @@ private:
     static constexpr std::uint32_t k_any_destination = 0;
 
     // True when the name had a translation, which it now is.
-    bool translate(std::string& name) const;
+    bool translate(RCF_FILTER_NAME& name) const;
     // The name under its id, unless it is there already.
     void add_name(std::string_view name, std::uint32_t id);
     // The term's name, written over the room of the name before.
@@ -82,7 +83,7 @@ private:
     // The second step of asking ahead, for the net told before the one told now.
     void fetch_connections_ahead() const;
 
-    std::unordered_map<std::string, std::string> m_name_translations;
+    GEN_STRING_MAP<std::string> m_name_translations;
     // The names and their ids, and the texts of the names, which the table sees and which go with the filter.
     using NAMES = GEN_FLAT_MAP<std::string_view, std::uint32_t>;
     NAMES m_rcf_names;
