@@ -90,6 +90,9 @@ TEST(ZicRoutingFilter, KeepsTheNetsOfItsNamesAndOnlyTheirKeptConnections)
     RCF_FILTER_NAME unknown("other");
     EXPECT_FALSE(filter.keep_net(unknown));
     EXPECT_FALSE(filter.accept_src(unknown));
+    // accept_src takes up what keep_net found only for the same name.
+    ASSERT_TRUE(filter.keep_net(name));
+    EXPECT_FALSE(filter.accept_src(unknown));
 
     // A translated name is rewritten for the caller; one translated to nothing is no longer kept.
     EXPECT_FALSE(filter.add_translation("old", "seed"));
@@ -140,7 +143,11 @@ TEST(ZicRoutingFilter, KeepsAnAtomUnderItsOwnNameAndEachNameOfItsOutputs)
     EXPECT_EQ(filter.get_name_id("core|renamed~out"), output->get_instance_name_id());
     EXPECT_NE(output->get_instance_name_id(), renamed->get_instance_name_id());
 
+    // A name that keep_net found and that goes before accept_src asks is no longer found.
+    RCF_FILTER_NAME found("core|renamed");
+    ASSERT_TRUE(filter.keep_net(found));
     filter.add_node_names(renamed, true);
+    EXPECT_FALSE(filter.accept_src(found));
     for (const char* removed : {"core|renamed", "core|renamed~out"}) {
         RCF_FILTER_NAME name(removed);
         EXPECT_FALSE(filter.keep_net(name)) << removed;

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,7 @@ void FITCC_ZIC_RCF_FILTER::add_name(std::string_view name, std::uint32_t id)
         std::memcpy(text, name.data(), name.size());
         return std::string_view(text, name.size());
     };
+    m_found_net = {}; // the table's entries may move
     m_rcf_names.try_emplace_made(name, stored, id);
 }
 
@@ -71,9 +73,10 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std:
     m_nodes.push_back(atom);
     // A name that the table has keeps its first id.
     const auto add_or_remove = [&](std::string_view name, std::uint32_t id) {
-        if (remove)
+        if (remove) {
+            m_found_net = {};
             m_rcf_names.erase(name);
-        else
+        } else
             add_name(name, id);
     };
     const HDB_NAME_ID own_id = atom->get_instance_name_id();
@@ -276,7 +279,18 @@ bool FITCC_ZIC_RCF_FILTER::keep_net(RCF_FILTER_NAME& name)
     m_net_translation.reset();
     if (translate(name))
         m_net_translation = name.get();
-    return m_rcf_names.find(name.get()) != nullptr;
+    m_found_net = {name.get(), m_rcf_names.find(name.get())};
+    return m_found_net.id != nullptr;
+}
+
+// The view is the text that keep_net searched for only while nothing renames it in between, as the library asks
+// accept_src right after keep_net kept the net; a rejected net leaves nothing to take up.
+const std::uint32_t* FITCC_ZIC_RCF_FILTER::find_source_name(std::string_view name)
+{
+    const FOUND_NET found = std::exchange(m_found_net, {});
+    if (found.id && found.name.data() == name.data() && found.name.size() == name.size())
+        return found.id;
+    return m_rcf_names.find(name);
 }
 
 bool FITCC_ZIC_RCF_FILTER::accept_src(RCF_FILTER_NAME& name)
@@ -287,7 +301,7 @@ bool FITCC_ZIC_RCF_FILTER::accept_src(RCF_FILTER_NAME& name)
     m_net_translation.reset();
     if (!is_translated)
         translate(name);
-    const std::uint32_t* found = m_rcf_names.find(name.get());
+    const std::uint32_t* found = find_source_name(name.get());
     m_curr_src_name_id = found ? *found : k_any_destination;
     return found != nullptr;
 }

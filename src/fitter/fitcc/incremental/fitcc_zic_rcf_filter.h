@@ -53,7 +53,11 @@ public:
 
     bool has_names() const { return !m_rcf_names.empty(); }
     // Room for so many names in all, for a pass that adds the names of a whole design.
-    void reserve_names(std::size_t count) { m_rcf_names.reserve(count); }
+    void reserve_names(std::size_t count)
+    {
+        m_found_net = {};
+        m_rcf_names.reserve(count);
+    }
     // 0 when the name is not kept, or keeps every destination.
     std::uint32_t get_name_id(const std::string& name) const;
     // The connections that stay, by the name ids of their source and destination (connection_key). Null until
@@ -66,6 +70,8 @@ private:
 
     // True when the name had a translation, which it now is.
     bool translate(RCF_FILTER_NAME& name) const;
+    // The id of a net's source, from the search of keep_net when accept_src is asked about the text that it found.
+    const std::uint32_t* find_source_name(std::string_view name);
     // The name under its id, unless it is there already.
     void add_name(std::string_view name, std::uint32_t id);
     // The term's name, written over the room of the name before.
@@ -97,5 +103,12 @@ private:
     std::vector<std::size_t> m_slots_ahead;           // of the names of the net told last, its own first
     std::vector<std::uint64_t> m_queued_connections;  // of the atom that build_connections is at
     std::vector<std::uint64_t> m_waiting_connections; // of the atom before it
+    // What keep_net last found, until accept_src asks: the library asks both about each net, one right after the
+    // other, so that the second need not search the table again.
+    struct FOUND_NET {
+        std::string_view name;
+        const std::uint32_t* id = nullptr; // null while nothing is found
+    };
+    FOUND_NET m_found_net;
     bool m_keep_one_hops = true;
 };
