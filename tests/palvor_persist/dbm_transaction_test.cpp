@@ -91,6 +91,24 @@ TEST_F(DatabaseTransaction, AKeptFolderThatWasNotCompletedIsNotRestored)
     EXPECT_EQ(contents_of("db"), before);
 }
 
+// The old files of a run that replaced many are let go side by side with those that it left alone, and a link among
+// them: the folder holds the run's files and nothing of the transaction.
+TEST_F(DatabaseTransaction, ACommitLetsGoOfTheOldFilesOfARunThatReplacedMany)
+{
+    constexpr int k_files = 40;
+    for (int file = 0; file < k_files; ++file)
+        write_text_file(fmt::format("db/partitions/p{}.cdb", file), "old partition");
+    fs::create_symlink("p0.cdb", "db/partitions/link.cdb");
+    DBM_TRANSACTION transaction("db");
+    for (int file = 0; file < k_files; file += 2)
+        ASSERT_TRUE(fio_write_file(fmt::format("db/partitions/p{}.cdb", file), "new partition"));
+    const std::map<std::string, std::string> after = contents_of("db");
+    transaction.commit_and_end();
+    EXPECT_EQ(contents_of("db"), after);
+    EXPECT_EQ(read_text_file("db/partitions/link.cdb"), "new partition");
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/.kept_by_run*"), std::vector<std::string>());
+}
+
 TEST_F(DatabaseTransaction, AFolderThatCannotBeKeptIsAnErrorThatNamesIt)
 {
     write_text_file("plain", "a file where the folder must be");

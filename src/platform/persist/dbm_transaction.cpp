@@ -9,11 +9,15 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <set>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -119,12 +123,71 @@ void put_back_old_entries(const fs::path& directory, const fs::path& kept)
     }
 }
 
+// The last name of each old file that the run replaced lies in the kept folder, and removing it has the kernel free the
+// file's pages in the cache and its blocks on the disk, outside the lock of the folder: for the databases of a large
+// design, tens of milliseconds on one thread, which a few threads side by side share. A second name of a file that is
+// still in place frees nothing, and such removals side by side would only wait for one another at that lock.
+constexpr std::size_t k_most_removing_threads = 4;
+// Fewer last names are removed by the calling thread alone, sooner than a thread would start.
+constexpr std::size_t k_last_names_per_removing_thread = 4;
+
+struct FOLDER_FILES {
+    std::vector<fs::path> last_names;
+    std::vector<fs::path> second_names;
+};
+
+// A link is an entry of its own, and so is a file that cannot be looked at, which goes with its folder.
+FOLDER_FILES list_files(const fs::path& folder)
+{
+    FOLDER_FILES files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat status = {};
+        if (lstat(entry.path().c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+            continue;
+        (status.st_nlink == 1 ? files.last_names : files.second_names).push_back(entry.path());
+    }
+    return files;
+}
+
+void remove_files(const std::vector<fs::path>& files, std::atomic<std::size_t>& next)
+{
+    for (std::size_t file = next++; file < files.size(); file = next++) {
+        std::error_code left; // a file that is left goes with its folder
+        fs::remove(files[file], left);
+    }
+}
+
+// The files first, the last names side by side, then the folders.
+void remove_folder(const fs::path& folder)
+{
+    if (!fs::exists(fs::symlink_status(folder)))
+        return;
+    const FOLDER_FILES files = list_files(folder);
+    std::atomic<std::size_t> next_last_name = 0;
+    const std::size_t threads =
+        std::clamp<std::size_t>(files.last_names.size() / k_last_names_per_removing_thread, 1, k_most_removing_threads);
+    std::vector<std::future<void>> others;
+    for (std::size_t thread = 1; thread < threads; ++thread) {
+        try {
+            others.push_back(std::async(std::launch::async, [&] { remove_files(files.last_names, next_last_name); }));
+        } catch (const std::system_error&) { // the threads so far remove every file
+            break;
+        }
+    }
+    std::atomic<std::size_t> next_second_name = 0;
+    remove_files(files.second_names, next_second_name);
+    remove_files(files.last_names, next_last_name);
+    for (std::future<void>& other : others)
+        other.get();
+    fs::remove_all(folder);
+}
+
 // A complete folder is renamed away first, so that a killed removal never leaves one that is half of the old files.
 void discard(const KEPT_FOLDERS& folders)
 {
     if (fs::exists(folders.kept))
         fs::rename(folders.kept, folders.discarded);
-    fs::remove_all(folders.discarded);
+    remove_folder(folders.discarded);
     fs::remove_all(folders.filling);
 }
 
