@@ -4,6 +4,8 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -101,6 +103,54 @@ TEST(Database, AFileFoundSoundIsCheckedAgainOnceItChanges)
         change.change(changed);
         EXPECT_THAT(load, is_refused_with("checksum")) << change.how;
     }
+}
+
+// A check begun ahead answers for the file that its path names when the answer is asked for: the one that it began
+// on, or one put in its place since, or the file of another path, each checked as pdb_check_file() checks it.
+TEST(Database, ACheckBegunAheadAnswersForTheFileAsItStands)
+{
+    const auto replace = [](const std::string& path, const std::string& bytes) {
+        const std::string other = path + ".new";
+        std::ofstream(other) << bytes;
+        ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    };
+    struct CASE {
+        const char* what;
+        bool is_damaged_at_start;
+        std::optional<bool> is_damaged_when_asked; // replaced by then where set
+        bool asks_of_another_file;
+        bool is_refused;
+    };
+    const CASE cases[] = {
+        {"sound", false, std::nullopt, false, false},         {"damaged", true, std::nullopt, false, true},
+        {"damaged once begun", false, true, false, true},     {"mended once begun", true, false, false, false},
+        {"of another file", false, std::nullopt, true, true},
+    };
+    const std::string another = std::string(k_path) + ".other";
+    for (const CASE& test : cases) {
+        const TEMP_FOLDER folder;
+        save({"clk", "q"});
+        const std::string sound = read_text_file(k_path);
+        std::string damaged = sound;
+        damaged.back() ^= 0x10;
+        if (test.is_damaged_at_start)
+            replace(k_path, damaged);
+        replace(another, damaged);
+
+        const std::unique_ptr<PDB_CHECK_AHEAD> check = PDB_CHECK_AHEAD::start(k_path);
+        ASSERT_NE(check, nullptr) << test.what;
+        if (test.is_damaged_when_asked)
+            replace(k_path, *test.is_damaged_when_asked ? damaged : sound);
+        const std::string asked = test.asks_of_another_file ? another : k_path;
+        if (test.is_refused)
+            EXPECT_THAT([&] { check->check(asked); }, testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(
+                                                          testing::AllOf(HasSubstr(asked), HasSubstr("checksum"))))
+                << test.what;
+        else
+            EXPECT_NO_THROW(check->check(asked)) << test.what;
+    }
+    const TEMP_FOLDER folder;
+    EXPECT_EQ(PDB_CHECK_AHEAD::start(k_path), nullptr) << "a missing file";
 }
 
 // A regular file is mapped and another is read; either way the contents and their checks are the same.

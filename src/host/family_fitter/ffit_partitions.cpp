@@ -701,9 +701,12 @@ bool write_earlier_routing(const CMP_FACADE& facade, std::unique_ptr<RCF_INTERFA
 // drives, in the order in which they came.
 class EARLIER_ROUTING {
 public:
-    explicit EARLIER_ROUTING(const BPM_BOUNDARY_PORT_MANAGER& partitions) : m_partitions(partitions) {}
+    EARLIER_ROUTING(const CMP_FACADE& facade, const BPM_BOUNDARY_PORT_MANAGER& partitions)
+        : m_partitions(partitions), m_last_fit_file(RCF_DB_MANAGER::get_file_name(fitted_routing_base_name(facade)))
+    {}
 
-    // The routing that the stage of the partition kept joins the earlier routing. It is read when it is written.
+    // The routing that the stage of the partition kept joins the earlier routing. It is read when it is written; the
+    // routing of the last fit, which the partitions of a recompile bring alone, is checked meanwhile.
     void take(const IDU_PARTITION& stored, const char* stage, int partition)
     {
         const std::string base_name = CMP_PARTITION_DATABASE::of(stored, stage).get_base_name();
@@ -714,6 +717,8 @@ public:
             m_taken.push_back({partition, *same});
             return;
         }
+        if (m_base_names.empty() && is_shared_as_it_stands(file))
+            m_check_ahead = PDB_CHECK_AHEAD::start(file);
         m_file_of.add(file, m_base_names.size());
         m_taken.push_back({partition, m_base_names.size()});
         m_base_names.push_back(base_name);
@@ -722,7 +727,7 @@ public:
     // False, and the user is told, when a file cannot be read or the earlier routing not written.
     bool write(const CMP_FACADE& facade) const
     {
-        if (is_last_fit_routing(facade))
+        if (is_last_fit_routing())
             return share_checked(m_base_names.front(), FITCC_ZIC_UTILITY::get_earlier_routing_base_name(facade));
         std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>> files;
         for (const std::string& base_name : m_base_names) {
@@ -734,22 +739,30 @@ public:
     }
 
 private:
-    // Whether the partitions bring one file, the routing that the revision's last fit stored, and the fitter reads a
-    // database: the merge of that file alone would write it as it stands, for the store collects each net once.
-    bool is_last_fit_routing(const CMP_FACADE& facade) const
+    // Whether the file is the routing that the revision's last fit stored, and the fitter reads a database: the merge
+    // of that file alone would write it as it stands, for the store collects each net once.
+    bool is_shared_as_it_stands(const std::string& file) const
     {
-        return m_base_names.size() == 1 && FITCC_ZIC_UTILITY::reads_earlier_routing_database() &&
-               FIO_FILE_SYSTEM::is_same_file(RCF_DB_MANAGER::get_file_name(m_base_names.front()),
-                                             RCF_DB_MANAGER::get_file_name(fitted_routing_base_name(facade)));
+        return FITCC_ZIC_UTILITY::reads_earlier_routing_database() &&
+               FIO_FILE_SYSTEM::is_same_file(file, m_last_fit_file);
+    }
+
+    // Whether the partitions bring one file, and it is shared as it stands.
+    bool is_last_fit_routing() const
+    {
+        return m_base_names.size() == 1 && is_shared_as_it_stands(RCF_DB_MANAGER::get_file_name(m_base_names.front()));
     }
 
     // The earlier routing as a second name of the file, once the file is found sound; its nets are read by the fitter.
-    static bool share_checked(const std::string& from_base_name, const std::string& to_base_name)
+    bool share_checked(const std::string& from_base_name, const std::string& to_base_name) const
     {
         return pdb_try([&] {
             const std::string from = RCF_DB_MANAGER::get_file_name(from_base_name);
             const std::string to = RCF_DB_MANAGER::get_file_name(to_base_name);
-            pdb_check_file(from);
+            if (m_check_ahead)
+                m_check_ahead->check(from);
+            else
+                pdb_check_file(from);
             if (!FIO_FILE_SYSTEM::share(from, to))
                 throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
         });
@@ -794,6 +807,8 @@ private:
     std::vector<std::string> m_base_names;         // of each file taken, in the order in which they came
     SHARED_PARTITION_FILES<std::size_t> m_file_of; // its index in m_base_names
     std::vector<TAKEN> m_taken;
+    std::string m_last_fit_file;                    // the routing that the revision's last fit stored
+    std::unique_ptr<PDB_CHECK_AHEAD> m_check_ahead; // of the first file taken, where it is that routing
 };
 
 // `is_kept` tells whether the partition took its last fit.
@@ -936,7 +951,7 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
         return true;
     CDB_DFP_RESULT* regions = facade.get_chip_entry()->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
-    EARLIER_ROUTING routing(*partitions);
+    EARLIER_ROUTING routing(facade, *partitions);
     MERGE_INPUTS inputs{atoms_by_partition(*partitions, *netlist),
                         {},
                         FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at()),

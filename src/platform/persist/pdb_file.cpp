@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -321,6 +323,46 @@ PDB_STAMP pdb_read_stamp(const std::string& path)
 void pdb_check_file(const std::string& path)
 {
     check_contents(path, read_enveloped(path));
+}
+
+struct PDB_CHECK_AHEAD::STATE {
+    std::string path;
+    FIO_FILE_IDENTITY identity; // of the file before the check opened it
+    std::future<void> check;    // the failure of the check, where it failed
+};
+
+std::unique_ptr<PDB_CHECK_AHEAD> PDB_CHECK_AHEAD::start(const std::string& path)
+{
+    const std::optional<FIO_FILE_IDENTITY> identity = FIO_FILE_SYSTEM::get_identity(path);
+    if (!identity)
+        return nullptr;
+    auto state = std::make_unique<STATE>(STATE{path, *identity, {}});
+    try {
+        state->check = std::async(std::launch::async, [&path = state->path] { pdb_check_file(path); });
+    } catch (const std::system_error&) { // without a thread of its own the file is checked when it is asked for
+        return nullptr;
+    }
+    return std::make_unique<PDB_CHECK_AHEAD>(std::move(state));
+}
+
+PDB_CHECK_AHEAD::PDB_CHECK_AHEAD(std::unique_ptr<STATE> state) : m_state(std::move(state)) {}
+
+PDB_CHECK_AHEAD::~PDB_CHECK_AHEAD()
+{
+    if (m_state->check.valid())
+        m_state->check.wait();
+}
+
+void PDB_CHECK_AHEAD::check(const std::string& path)
+{
+    INTERNAL_ASSERT(m_state->check.valid());
+    m_state->check.wait();
+    // The check of another path, or of a file that has been replaced since, is no answer for the file as it stands.
+    if (path != m_state->path || FIO_FILE_SYSTEM::get_identity(path) != m_state->identity) {
+        pdb_check_file(path);
+        return;
+    }
+    m_state->check.get();
 }
 
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment)

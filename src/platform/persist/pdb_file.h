@@ -77,6 +77,29 @@ PDB_CONTENTS pdb_read_contents(const std::string& path, const PDB_SEGMENT_INFO& 
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing or damaged, whatever it holds.
 void pdb_check_file(const std::string& path);
 
+// The check of pdb_check_file(), begun on a thread of its own so that the caller goes on meanwhile, as the merge of the
+// kept partitions does while the tens of megabytes of the routing that it names as the earlier routing are summed. The
+// check posts nothing: its failure is thrown on the caller's thread, where the caller asks for the check.
+class PDB_CHECK_AHEAD {
+public:
+    /// Starts checking the file; null where it is no regular file or no thread can be started.
+    static std::unique_ptr<PDB_CHECK_AHEAD> start(const std::string& path);
+
+    struct STATE;
+    explicit PDB_CHECK_AHEAD(std::unique_ptr<STATE> state);
+    PDB_CHECK_AHEAD(const PDB_CHECK_AHEAD&) = delete;
+    PDB_CHECK_AHEAD& operator=(const PDB_CHECK_AHEAD&) = delete;
+    /// Waits for a check that nobody asked for.
+    ~PDB_CHECK_AHEAD();
+
+    /// What pdb_check_file(path) does at this moment, once the check begun ahead is finished: that check's answer where
+    /// it was of this path and the file is still the one that it began on, or else a check made now. Called once.
+    void check(const std::string& path);
+
+private:
+    std::unique_ptr<STATE> m_state;
+};
+
 // What tells the contents of a database file from others: their size and checksum, as its header gives them. Zero for
 // none.
 struct PDB_STAMP {
