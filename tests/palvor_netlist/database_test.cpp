@@ -9,6 +9,7 @@
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -740,6 +741,9 @@ const FORGED_FIELD k_forged_fields[] = {
          ram->set(CGA_UINT_LAST_ADDRESS, static_cast<std::uint32_t>(address));
      },
      14, 15, 16, "a memory's contents lack bits of its words"},
+    {"inputs of a look-up table's mask",
+     [](const TEST_NETLIST& design, int inputs) { design.lut("a")->set(CGA_LUTMASK_SUM, CDB_LUTMASK(inputs, 0x5a)); },
+     4, 5, CDB_LUTMASK::k_max_inputs + 1, "a LUT mask has too many inputs"},
     {"address pin of a memory",
      [](const TEST_NETLIST& design, int pin) {
          design.ram("m", 2, 1)->set(CGA_INT_VEC_PORT_A_ADDRESS_PINS, std::vector{0, pin});
@@ -771,6 +775,44 @@ TEST(Database, ForgedFieldsAreRefused)
         bytes[position] = static_cast<char>(field.forged);
         EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
                     testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(field.refusal)));
+    }
+}
+
+// A parameter's value follows the index of its type among those that a value may have, which a look-up table's mask
+// has every other atom: an index of no type is refused as the file's damage.
+TEST(Database, AParameterOfNoKnownTypeIsRefused)
+{
+    constexpr std::int32_t k_mask_inputs = 4;
+    constexpr std::uint64_t k_mask = 0x5a5a;
+    TEST_NETLIST design;
+    design.lut("a")->set(CGA_LUTMASK_SUM, CDB_LUTMASK(k_mask_inputs, k_mask));
+    const std::string bytes = cdb_write_chip_bytes(*design.chip());
+    EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
+
+    // The mask's entry: its kind and id, the index of its type, and the mask's inputs and bits.
+    std::string entry;
+    const auto append = [&](const auto& field) { entry.append(reinterpret_cast<const char*>(&field), sizeof field); };
+    append(CGA_KIND::LUTMASK);
+    append(static_cast<int>(CGA_LUTMASK_SUM));
+    const std::size_t type_offset = entry.size();
+    append(static_cast<std::int32_t>(CGA_VALUE(CDB_LUTMASK()).index()));
+    append(k_mask_inputs);
+    append(k_mask);
+    const std::size_t at = bytes.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find(entry, at + 1), std::string::npos);
+
+    const std::pair<std::int32_t, const char*> forged_types[] = {
+        {static_cast<std::int32_t>(std::variant_size_v<CGA_VALUE>), "Invalid 'index' selector"},
+        {-1, "Error traversing variant"},
+    };
+    for (const auto& [type, refusal] : forged_types) {
+        std::string forged = bytes;
+        std::memcpy(forged.data() + at + type_offset, &type, sizeof type);
+        EXPECT_THAT([&] { cdb_read_chip_bytes(forged, "chip.cdb"); },
+                    testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(
+                        testing::AllOf(testing::HasSubstr("chip.cdb"), testing::HasSubstr(refusal))))
+            << type;
     }
 }
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <span>
 #include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 // A netlist gives an atom only the terminals that its type lists, or any for a type that takes any port. A stored
@@ -126,6 +128,34 @@ void transfer(ARCHIVE& archive, FIELDS&&... fields)
         archive.load_fixed(fields...);
     else
         archive.save_fixed(fields...);
+}
+
+// The place of a type among the alternatives of a variant, which cereal writes in front of the value as 32 bits.
+template <class VARIANT, class TYPE, std::size_t ALTERNATIVE = 0>
+constexpr std::int32_t variant_alternative_of()
+{
+    static_assert(ALTERNATIVE < std::variant_size_v<VARIANT>, "the type is none of the variant's alternatives");
+    if constexpr (std::is_same_v<std::variant_alternative_t<ALTERNATIVE, VARIANT>, TYPE>)
+        return static_cast<std::int32_t>(ALTERNATIVE);
+    else
+        return variant_alternative_of<VARIANT, TYPE, ALTERNATIVE + 1>();
+}
+
+// A variant's value once the index of its alternative is read, as cereal reads it: the alternative made anew and read
+// into, and an index that no alternative has refused with cereal's texts.
+template <class... TYPES>
+void load_alternative(PDB_SEGMENT_READER& in, std::int32_t alternative, std::variant<TYPES...>& value)
+{
+    if (alternative >= static_cast<std::int32_t>(sizeof...(TYPES)))
+        throw cereal::Exception("Invalid 'index' selector when deserializing std::variant");
+    const auto read = [&]<std::size_t... ALTERNATIVES>(std::index_sequence<ALTERNATIVES...>)
+    {
+        return ((alternative == static_cast<std::int32_t>(ALTERNATIVES) &&
+                 (in(value.template emplace<ALTERNATIVES>()), true)) ||
+                ...);
+    };
+    if (!read(std::index_sequence_for<TYPES...>()))
+        throw cereal::Exception("Error traversing variant during load");
 }
 
 inline void save(PDB_SEGMENT_WRITER& out, const CDB_LUTMASK& mask)

@@ -34,10 +34,10 @@ void CDB_ARCHIVER::transfer_entries(ARCHIVE& archive, CGA_PARAMETERS::ENTRIES& e
         archive(cereal::make_size_tag(static_cast<cereal::size_type>(entries.size())));
     }
     for (CGA_PARAMETERS::ENTRY& entry : entries) {
-        if constexpr (!ARCHIVE::is_loading::value)
-            if (save_lutmask_entry(archive, entry))
-                continue;
-        archive(entry);
+        if constexpr (ARCHIVE::is_loading::value)
+            load_entry(archive, entry);
+        else if (!save_lutmask_entry(archive, entry))
+            archive(entry);
     }
 }
 
@@ -52,6 +52,22 @@ inline bool CDB_ARCHIVER::save_lutmask_entry(PDB_SEGMENT_WRITER& out, const CGA_
     const auto alternative = static_cast<std::int32_t>(entry.value.index());
     transfer(out, entry.key.kind, entry.key.id, alternative, mask->get_input_count(), mask->get_value());
     return true;
+}
+
+// An entry as cereal reads it, its key and the index of its value's alternative read as one record: a look-up table's
+// mask then comes straight out of the buffer, into the mask that the entry holds already where a record before gave
+// it one, and a value of another alternative as cereal reads it.
+inline void CDB_ARCHIVER::load_entry(PDB_SEGMENT_READER& in, CGA_PARAMETERS::ENTRY& entry)
+{
+    constexpr auto k_lutmask_alternative = variant_alternative_of<CGA_VALUE, CDB_LUTMASK>();
+    std::int32_t alternative = 0;
+    transfer(in, entry.key.kind, entry.key.id, alternative);
+    if (alternative != k_lutmask_alternative) {
+        load_alternative(in, alternative, entry.value);
+        return;
+    }
+    CDB_LUTMASK* mask = std::get_if<CDB_LUTMASK>(&entry.value);
+    load(in, mask ? *mask : entry.value.emplace<CDB_LUTMASK>());
 }
 
 // A terminal's fields, those of every terminal first, go as one record, after any fields that the writer puts in

@@ -98,6 +98,7 @@ private:
     template <class ARCHIVE>
     static void transfer_entries(ARCHIVE& archive, CGA_PARAMETERS::ENTRIES& entries);
     static bool save_lutmask_entry(PDB_SEGMENT_WRITER& out, const CGA_PARAMETERS::ENTRY& entry);
+    static void load_entry(PDB_SEGMENT_READER& in, CGA_PARAMETERS::ENTRY& entry);
     template <class ARCHIVE, class... LEADING>
     static void transfer_fields(ARCHIVE& archive, CDB_ATOM_ITERM& input, const LEADING&... leading);
     template <class ARCHIVE, class... LEADING>
