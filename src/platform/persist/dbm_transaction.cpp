@@ -426,7 +426,11 @@ bool DBM_TRANSACTION::list_output(const std::string& target, bool is_removed, st
     std::error_code cannot_create;
     fs::create_directories(folders.outputs, cannot_create);
     const std::string listing = (folders.outputs / std::to_string(entry->second)).string();
-    return fio_write_file(listing, (is_removed ? k_removed_mark : k_written_mark) + target, error);
+    // Left to the system, as the kept folder's links are: the entry serves the next run after a process that was
+    // killed, whose files the system still holds, and a flush of it would only wait for the disk.
+    FIO_FILE_REPLACEMENT listed(listing, FIO_DURABILITY::LEFT_TO_SYSTEM);
+    listed.append((is_removed ? k_removed_mark : k_written_mark) + target);
+    return listed.commit(error);
 }
 
 DBM_TRANSACTION* DBM_TRANSACTION::find_open(const std::string& directory)
