@@ -6,6 +6,7 @@
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/base/file_replacement.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/message.h"
 #include "platform/facade/cmp_facade.h"
@@ -79,7 +80,14 @@ void keep_synthesis_for_rapid_recompile()
         return;
     for (int id = 0; id < partitions->get_num_partitions(); ++id) {
         const IDU_PARTITION* partition = partitions->get_idu_partition(id);
-        if (partition && !ZTK_DB_UTIL::copy_partition_db(partition, DBM_TYPE_MAP, DBM_TYPE_FITTER_RR_PREVIOUS))
+        if (!partition)
+            continue;
+        // The copies are second names of the synthesis's files. Made in a group, they have the folder of the
+        // partitions, which holds hundreds of files, read once for what killed writers left beside them, where each
+        // copy read it again; the group places what it holds whether or not the copy went through.
+        FIO_FLUSH_GROUP copies;
+        const bool copied = ZTK_DB_UTIL::copy_partition_db(partition, DBM_TYPE_MAP, DBM_TYPE_FITTER_RR_PREVIOUS);
+        if (!copies.finish() || !copied)
             msg_post_warning(fmt::format("Can't keep the synthesis of partition {} for the next rapid recompile",
                                          partition->get_name()));
     }
