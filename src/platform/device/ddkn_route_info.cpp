@@ -1,5 +1,6 @@
 #include "platform/device/ddkn_route_info.h"
 
+#include "platform/base/fault_in_beside.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_die_info.h"
@@ -399,10 +400,25 @@ void DDKN_ROUTE_INFO::describe_kinds_to_come() const
     m_die.describe_kinds_to_come(m_deferred_routing->count_kinds_to_come());
 }
 
+// Nothing where adding them would move the nodes to new room.
+void DDKN_ROUTE_INFO::fault_in_deferred_elements() const
+{
+    if (!m_elements_deferred || m_faulting_in)
+        return;
+    const std::size_t to_come = count_elements() - m_nodes.size();
+    if (m_nodes.capacity() - m_nodes.size() < to_come)
+        return;
+    m_faulting_in =
+        MEM_FAULT_IN_BESIDE::start(std::as_writable_bytes(std::span(m_nodes.data() + m_nodes.size(), to_come)));
+}
+
 // Where no question has concerned one element before, the derivation adds them as it goes, which costs less than a
-// plan that is added afterwards. Otherwise the runs are added in their order, as such a derivation would add them.
+// plan that is added afterwards. Otherwise the runs are added in their order, as such a derivation would add them. The
+// room that they take is faulted in beside them as they are added, if no caller had it faulted in before.
 void DDKN_ROUTE_INFO::add_deferred_elements_now() const
 {
+    fault_in_deferred_elements();
+    const std::unique_ptr<MEM_FAULT_IN_BESIDE> faulting_in = std::move(m_faulting_in); // ends once they are added
     if (!m_elements_planned) {
         // Cleared first, so that the questions that adding them asks do not come back here.
         m_elements_deferred = false;

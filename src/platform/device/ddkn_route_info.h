@@ -25,6 +25,7 @@
 
 class DDKN_DIE_INFO;
 class DDKN_ROUTE_INFO;
+class MEM_FAULT_IN_BESIDE;
 
 // What DDKN_DIE_INFO::add_route_element needs to know. A negative z or index means that the element has none.
 struct DDKN_ROUTE_SPEC {
@@ -414,6 +415,10 @@ public:
         else
             plan_deferred_elements();
     }
+    // For a caller that will soon ask about the graph whole: the room of the routing elements still to add is faulted
+    // in from now on beside the caller's thread, so that adding them finds it ready, as it would whenever they are
+    // added. Adding them ends it.
+    void fault_in_deferred_elements() const;
     // Gives the deferred elements their global ids, indexes, names and ports, and describes their kinds, without adding
     // them to the graph's nodes or to the die's lists by kind.
     void plan_deferred_elements() const
@@ -559,6 +564,8 @@ private:
     DDKN_DIE_INFO& m_die;
     // By global id; the copies of repeated blocks lie in their room until they are made.
     mutable std::vector<DDKN_ROUTE_ELEMENT, DDKN_ZEROED_ROOM<DDKN_ROUTE_ELEMENT>> m_nodes;
+    // The room of the deferred elements in the nodes' room, while it is faulted in; gone before the nodes are.
+    mutable std::unique_ptr<MEM_FAULT_IN_BESIDE> m_faulting_in;
     mutable std::vector<NODE_REPEAT> m_node_repeats; // by ascending global id
     mutable std::size_t m_node_repeats_to_make = 0;
     // The fan-outs of each node lie side by side. A derived die adds them node by node; an edge added to a node whose

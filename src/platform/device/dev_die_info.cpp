@@ -1,5 +1,6 @@
 #include "platform/device/dev_die_info.h"
 
+#include "platform/base/fault_in_beside.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/text.h"
 #include "platform/device/ddkn_place_info.h"
@@ -750,6 +751,7 @@ std::uint32_t DDKN_DIE_INFO::describe_repeated_kinds(DEV_GLOBAL_ID first, int co
 
 void DDKN_DIE_INFO::reserve_elements(std::size_t count)
 {
+    m_route_info->m_faulting_in.reset(); // the room that it faults in may move
     m_internal_indexes.reserve(m_internal_indexes.size() + count);
     m_route_info->m_nodes.reserve(m_route_info->m_nodes.size() + count);
 }

@@ -6,6 +6,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/ddkn_place_info.h"
+#include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -51,8 +52,12 @@ void FITCC_DEVICE::load_device_data()
     INTERNAL_ASSERT(m_loc_device != 0);
     m_dev_device = DMGR_UTILITY::get_current_device();
     INTERNAL_ASSERT(m_dev_device != 0);
-    if (const DDKN_DIE_INFO* ddkn_info = m_dev_device->get_die_info()->get_ddkn_die_info())
+    if (const DDKN_DIE_INFO* ddkn_info = m_dev_device->get_die_info()->get_ddkn_die_info()) {
         m_ddkn_place_info = ddkn_info->get_place_info();
+        // The engine, or the checks after the fit where none runs, asks about the whole routing graph: the room of its
+        // elements is faulted in meanwhile.
+        ddkn_info->get_route_info()->fault_in_deferred_elements();
+    }
     INTERNAL_ASSERT(m_ddkn_place_info != 0);
     m_nx = m_ddkn_place_info->get_nx();
     m_ny = m_ddkn_place_info->get_ny();
