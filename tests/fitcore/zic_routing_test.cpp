@@ -21,6 +21,7 @@
 #include "platform/toolbox/cut_tv2_zic_info.h"
 
 #include <fmt/format.h>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -222,6 +223,88 @@ TEST(ZicRoutingFilter, TheConnectionsOfTheFirstAndTheLastKeptAtomStay)
     EXPECT_TRUE(keeps("last", "first"));
     EXPECT_FALSE(keeps("middle", "first"));
     EXPECT_FALSE(keeps("last", "middle"));
+}
+
+// A pass tells the filter of each net a few nets before it asks about it, and the filter answers from what it found
+// then: the pass keeps what asking about each net on its own keeps, for nets of kept and of moved atoms, a net that
+// the filter does not know, one-hop destinations that the pass drops without asking, and a net renamed since.
+TEST(ZicRoutingFilter, APassThatTellsTheNetsAheadKeepsWhatAskingAboutEachNetKeeps)
+{
+    using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+    using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+    using SHAPE = std::map<std::string, std::vector<std::string>>; // each net's destinations
+    constexpr int k_atoms = 24;
+    constexpr int k_moved_every = 5; // of the atoms
+    constexpr int k_far = 3;         // the second load of each atom, so many atoms on
+    constexpr int k_renamed = 7;     // the atom whose output had another name in the earlier compile
+    TEST_FITTER fit;
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (int atom = 0; atom < k_atoms; ++atom)
+        atoms.push_back(fit.add_lut(fmt::format("a{}", atom)));
+    for (int atom = 0; atom + 1 < k_atoms; ++atom) {
+        TEST_FITTER::connect(atoms[atom], atoms[atom + 1], DB_DATA_A);
+        if (atom + k_far < k_atoms)
+            TEST_FITTER::connect(atoms[atom], atoms[atom + k_far], DB_DATA_B);
+    }
+    fit.start();
+    const auto fill = [&](FITCC_ZIC_RCF_FILTER& filter) {
+        for (int atom = 0; atom < k_atoms; ++atom)
+            if (atom % k_moved_every != 0)
+                filter.add_node_names(atoms[atom], false);
+        filter.build_connections(fit.compile.netlist());
+        filter.add_translation("old", fmt::format("a{}", k_renamed));
+        filter.set_keep_one_hops(false);
+    };
+    // Each net reaches the atom after its source in one hop, and its loads past a wire each.
+    RCF_INTERFACE_WRAPPER rcf;
+    const auto add_net = [&](const std::string& name, int source) {
+        RCF_INTERFACE_SIGNAL_CONSTRAINT net(name);
+        const int trunk = net.add_step({CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, source, 0, 0)}, -1);
+        net.add_destination(CHOICE::destination(fmt::format("a{}", source + 1), "DATAC", 0), trunk);
+        for (const int load : {source + 1, source + k_far}) {
+            const int hop = net.add_step({CHOICE::element(DEV_ELEMENT_BLOCK_INPUT_LINE, 2, source, 0, load)}, trunk);
+            net.add_destination(CHOICE::destination(fmt::format("a{}", load), "DATAA", 0), hop);
+        }
+        rcf.add_signal_constraint(std::move(net));
+    };
+    for (int source = 0; source + k_far < k_atoms; ++source) {
+        add_net(fmt::format("a{}", source), source);
+        if (source == k_atoms / 2)
+            add_net("unknown", source);
+        if (source == k_renamed)
+            add_net("old", source);
+    }
+
+    FITCC_ZIC_RCF_FILTER asked;
+    fill(asked);
+    SHAPE expected;
+    for (const RCF_INTERFACE_SIGNAL_CONSTRAINT* net : std::as_const(rcf).get_signal_constraints()) {
+        RCF_FILTER_NAME name(net->get_name());
+        if (!asked.keep_net(name) || !asked.accept_src(name))
+            continue;
+        std::vector<std::string> destinations;
+        for (const STEP& step : net->steps()) {
+            RCF_FILTER_NAME destination(step.is_destination() ? step.choices().front().get_dest_instance_name() : "");
+            if (step.is_destination() && net->get_path_to(step.get_id()).size() > 2 &&
+                asked.accept_dst(destination, nullptr))
+                destinations.emplace_back(destination.get());
+        }
+        if (!destinations.empty())
+            expected.emplace(name.get(), destinations);
+    }
+    ASSERT_TRUE(expected.contains(fmt::format("a{}", k_renamed))); // under the name that it was renamed to
+    ASSERT_FALSE(expected.contains("unknown"));
+    ASSERT_FALSE(expected.contains("a5")); // of a moved atom
+
+    FITCC_ZIC_RCF_FILTER told;
+    fill(told);
+    ASSERT_TRUE(rcf.apply_filter(nullptr, &told));
+    SHAPE passed;
+    for (const RCF_INTERFACE_SIGNAL_CONSTRAINT* net : std::as_const(rcf).get_signal_constraints())
+        for (const STEP& step : net->steps())
+            if (step.is_destination())
+                passed[std::string(net->get_name())].emplace_back(step.choices().front().get_dest_instance_name());
+    EXPECT_EQ(passed, expected);
 }
 
 TEST(ZicRoutingConflicts, AreCountedByPairOfPartitionsAndPostedOnce)

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Keys whose hashes share their low bits, erased and added again while the table grows past its first room.
@@ -174,11 +175,13 @@ TEST(FlatMap, MakesTheKeyOfANewEntryOnly)
 }
 
 // The slot that fetching ahead names for a key is where its search begins: a key that no other shares it with lies
-// there, a missing one finds nothing there, and a table without room names none.
+// there, a missing one finds nothing there, and a table without room names none. A search from that slot finds what a
+// search of the key finds, past the keys that came before it there and those erased.
 TEST(FlatMap, NamesTheSlotWhereASearchBegins)
 {
     GEN_FLAT_MAP<std::uint64_t, int> map;
     EXPECT_FALSE(map.fetch_home(1).has_value());
+    EXPECT_EQ(std::as_const(map).find_from(1, 0), nullptr);
     constexpr std::uint64_t count = 1000;
     for (std::uint64_t key = 0; key < count; ++key)
         ASSERT_TRUE(map.try_emplace(key * 7, static_cast<int>(key)));
@@ -186,6 +189,7 @@ TEST(FlatMap, NamesTheSlotWhereASearchBegins)
     for (std::uint64_t key = 0; key < count; ++key) {
         const std::optional<std::size_t> slot = map.fetch_home(key * 7);
         ASSERT_TRUE(slot.has_value());
+        EXPECT_EQ(map.find_from(key * 7, *slot), std::as_const(map).find(key * 7)) << key;
         const auto entry = map.entry_in(*slot);
         ASSERT_NE(entry.key, nullptr) << key; // its own or one that came before it there
         if (*entry.key == key * 7) {
@@ -198,7 +202,11 @@ TEST(FlatMap, NamesTheSlotWhereASearchBegins)
     ASSERT_TRUE(missing.has_value());
     const auto entry = map.entry_in(*missing);
     EXPECT_TRUE(entry.key == nullptr || *entry.key != 3);
+    EXPECT_EQ(map.find_from(3, *missing), nullptr);
     ASSERT_TRUE(map.erase(0));
     const auto erased = map.entry_in(*map.fetch_home(0));
     EXPECT_TRUE(erased.key == nullptr || *erased.key != 0);
+    EXPECT_EQ(map.find_from(0, *map.fetch_home(0)), nullptr);
+    for (std::uint64_t key = 1; key < count; ++key)
+        ASSERT_NE(map.find_from(key * 7, *map.fetch_home(key * 7)), nullptr) << key;
 }

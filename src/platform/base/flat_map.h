@@ -200,6 +200,15 @@ public:
         fetch_ahead(&m_slots[slot]);
         return slot;
     }
+    /// As find(), for a key whose search begins at `home`, the slot that fetch_home() answered for it: the key is not
+    /// hashed again. Only while the table keeps the room that it had then: an addition may lay it out anew.
+    const VALUE* find_from(const KEY& key, std::size_t home) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        const std::size_t slot = search_from(key, home);
+        return m_slots[slot].mark == MARK::FULL ? &m_slots[slot].value : nullptr;
+    }
     /// The entry in a slot that fetch_home answered. Most keys lie in the slot where their search begins, so the entry
     /// there is the key's own more often than not: a guess for asking ahead for what the search leads to.
     SLOT_VIEW entry_in(std::size_t slot) const
@@ -232,10 +241,11 @@ private:
     }
 
     // The slot of the key, or the empty slot that ends its search.
-    std::size_t search(const KEY& key) const
+    std::size_t search(const KEY& key) const { return search_from(key, home_of(key)); }
+    std::size_t search_from(const KEY& key, std::size_t home) const
     {
         const std::size_t mask = m_slots.size() - 1;
-        std::size_t slot = home_of(key);
+        std::size_t slot = home;
         while (m_slots[slot].mark != MARK::EMPTY && !(m_slots[slot].mark == MARK::FULL && m_slots[slot].key == key))
             slot = (slot + 1) & mask;
         return slot;

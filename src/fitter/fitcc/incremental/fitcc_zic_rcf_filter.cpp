@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -44,7 +45,7 @@ void FITCC_ZIC_RCF_FILTER::add_name(std::string_view name, std::uint32_t id)
         std::memcpy(text, name.data(), name.size());
         return std::string_view(text, name.size());
     };
-    m_found_net = {}; // the table's entries may move
+    forget_found_names(); // the table's entries may move
     m_rcf_names.try_emplace_made(name, stored, id);
 }
 
@@ -74,7 +75,7 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std:
     // A name that the table has keeps its first id.
     const auto add_or_remove = [&](std::string_view name, std::uint32_t id) {
         if (remove) {
-            m_found_net = {};
+            forget_found_names();
             m_rcf_names.erase(name);
         } else
             add_name(name, id);
@@ -277,10 +278,14 @@ std::uint32_t FITCC_ZIC_RCF_FILTER::get_name_id(const std::string& name) const
 bool FITCC_ZIC_RCF_FILTER::keep_net(RCF_FILTER_NAME& name)
 {
     m_net_translation.reset();
-    if (translate(name))
+    m_asked_net = take_told_net(name.get());
+    const bool is_translated = translate(name);
+    if (is_translated)
         m_net_translation = name.get();
-    m_found_net = {name.get(), m_rcf_names.find(name.get())};
-    return m_found_net.id != nullptr;
+    const std::uint32_t* found =
+        m_asked_net && !is_translated ? m_asked_net->names.front().id : m_rcf_names.find(name.get());
+    m_found_net = {name.get(), found};
+    return found != nullptr;
 }
 
 // The view is the text that keep_net searched for only while nothing renames it in between, as the library asks
@@ -308,10 +313,12 @@ bool FITCC_ZIC_RCF_FILTER::accept_src(RCF_FILTER_NAME& name)
 
 bool FITCC_ZIC_RCF_FILTER::accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTION_STATE* state)
 {
-    translate(name);
+    const std::string_view handed = name.get();
+    const bool is_translated = translate(name);
     if (m_curr_src_name_id == k_any_destination)
         return true;
-    const std::uint32_t* found = m_rcf_names.find(name.get());
+    const NAME_AHEAD* told = is_translated ? nullptr : take_told_destination(handed);
+    const std::uint32_t* found = told ? told->id : m_rcf_names.find(name.get());
     if (!found)
         return false;
     if (*found == k_any_destination)
@@ -326,42 +333,87 @@ bool FITCC_ZIC_RCF_FILTER::accept_dst(RCF_FILTER_NAME& name, RCF_FILTER_CONNECTI
     return true;
 }
 
-// Two steps, a net apart. The slots where the searches for the names of the net told now begin are asked for. Those
-// of the net told before lie in the cache by now, and the entries there, nearly always its names' own, tell the texts
-// that the searches will compare and the connections that accept_dst will look up, which are asked for in turn.
+// Each net told takes its next step as the nets after it are told: the net told two before is found, the texts of the
+// net told before are asked for, and the slots of the names of the net told now.
 void FITCC_ZIC_RCF_FILTER::fetch_net_ahead(const RCF_INTERFACE_SIGNAL_CONSTRAINT& net)
 {
     using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
-    fetch_connections_ahead();
-    m_slots_ahead.clear();
-    const auto fetch_name = [&](std::string_view name) {
-        if (const std::optional<std::size_t> slot = m_rcf_names.fetch_home(name))
-            m_slots_ahead.push_back(*slot);
-    };
-    fetch_name(net.get_name());
-    if (m_slots_ahead.empty())
-        return;
+    const std::optional<std::size_t> home = m_rcf_names.fetch_home(net.get_name());
+    if (!home)
+        return; // a table without room finds nothing
+    if (m_nets_told >= k_nets_to_find)
+        find_ahead(net_told(m_nets_told - k_nets_to_find));
+    if (m_nets_told >= 1)
+        fetch_texts_ahead(net_told(m_nets_told - 1));
+    NET_AHEAD& told = net_told(m_nets_told++);
+    if (m_asked_net == &told)
+        m_asked_net = nullptr;
+    told.is_found = false;
+    if (told.names.size() <= net.steps().size())
+        told.names.resize(net.steps().size() + 1);
+    NAME_AHEAD* next = told.names.data();
+    *next++ = {net.get_name(), *home};
     for (const STEP& step : net.steps())
-        if (step.is_destination() && !step.get_bool_data(STEP::ALL_DESTINATIONS) && step.has_routing_choice())
-            fetch_name(step.choices().front().get_dest_instance_name());
+        if (step.is_destination() && !step.get_bool_data(STEP::ALL_DESTINATIONS) && step.has_routing_choice()) {
+            const std::string_view name = step.choices().front().get_dest_instance_name();
+            *next++ = {name, *m_rcf_names.fetch_home(name)};
+        }
+    told.count = static_cast<std::size_t>(next - told.names.data());
+    // A net told that many nets ago without being asked about has left the ring.
+    m_next_asked = std::max(m_next_asked, m_nets_told - std::min(m_nets_told, k_nets_ahead));
 }
 
-void FITCC_ZIC_RCF_FILTER::fetch_connections_ahead() const
+void FITCC_ZIC_RCF_FILTER::fetch_texts_ahead(const NET_AHEAD& net) const
 {
-    if (m_slots_ahead.empty())
-        return;
-    const auto fetch_text = [](const NAMES::SLOT_VIEW& entry) {
-        if (entry.key)
+    for (std::size_t position = 0; position < net.count; ++position)
+        if (const NAMES::SLOT_VIEW entry = m_rcf_names.entry_in(net.names[position].home); entry.key)
             fetch_ahead(entry.key->data());
-    };
-    const NAMES::SLOT_VIEW source = m_rcf_names.entry_in(m_slots_ahead.front());
-    fetch_text(source);
-    const std::uint32_t source_id = source.value ? *source.value : k_any_destination;
-    for (auto slot = m_slots_ahead.begin() + 1; slot != m_slots_ahead.end(); ++slot) {
-        const NAMES::SLOT_VIEW destination = m_rcf_names.entry_in(*slot);
-        fetch_text(destination);
-        if (m_rcf_connections && source_id != k_any_destination && destination.value &&
-            *destination.value != k_any_destination)
-            m_rcf_connections->fetch_home(connection_key(source_id, *destination.value));
+}
+
+void FITCC_ZIC_RCF_FILTER::find_ahead(NET_AHEAD& net) const
+{
+    if (net.is_found)
+        return;
+    const std::span<NAME_AHEAD> names(net.names.data(), net.count);
+    for (NAME_AHEAD& name : names)
+        name.id = m_rcf_names.find_from(name.name, name.home);
+    net.is_found = true;
+    const std::uint32_t* source = names.front().id;
+    if (!m_rcf_connections || !source || *source == k_any_destination)
+        return;
+    for (const NAME_AHEAD& destination : names.subspan(1))
+        if (destination.id && *destination.id != k_any_destination)
+            m_rcf_connections->fetch_home(connection_key(*source, *destination.id));
+}
+
+// Nearly always the first net that the pass has not asked about.
+FITCC_ZIC_RCF_FILTER::NET_AHEAD* FITCC_ZIC_RCF_FILTER::take_told_net(std::string_view name)
+{
+    for (std::size_t number = m_next_asked; number < m_nets_told; ++number) {
+        NET_AHEAD& net = net_told(number);
+        if (!is_same_text(net.names.front().name, name))
+            continue;
+        find_ahead(net);
+        m_next_asked = number + 1;
+        m_next_destination = 1;
+        return &net;
     }
+    return nullptr;
+}
+
+// The pass asks about a net's destinations in the order told, but for those that it drops without asking; a
+// destination not told, as when the pass asks about a copy of the net, ends the answers from what was told for the
+// net.
+const FITCC_ZIC_RCF_FILTER::NAME_AHEAD* FITCC_ZIC_RCF_FILTER::take_later_told_destination(std::string_view name)
+{
+    if (!m_asked_net || !m_asked_net->is_found)
+        return nullptr;
+    const std::vector<NAME_AHEAD>& names = m_asked_net->names;
+    for (std::size_t position = m_next_destination; position < m_asked_net->count; ++position)
+        if (is_same_text(names[position].name, name)) {
+            m_next_destination = position + 1;
+            return &names[position];
+        }
+    m_asked_net = nullptr;
+    return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "platform/base/text.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
@@ -55,7 +56,7 @@ public:
     // Room for so many names in all, for a pass that adds the names of a whole design.
     void reserve_names(std::size_t count)
     {
-        m_found_net = {};
+        forget_found_names();
         m_rcf_names.reserve(count);
     }
     // 0 when the name is not kept, or keeps every destination.
@@ -86,8 +87,56 @@ private:
     void queue_connection(const CDB_ATOM_ITERM* input);
     void add_waiting_connections();
     void add_clock_buffer_pair_connections(const CDB_ATOM_NODE* atom);
-    // The second step of asking ahead, for the net told before the one told now.
-    void fetch_connections_ahead() const;
+
+    // Asking ahead. The pass tells the filter of each net a few nets before it asks about it, and a net told takes
+    // three steps, one at each of the next nets told: the slots where the searches of its names begin are asked for,
+    // then the texts of the entries there, most keys lying in the slot where their search begins, and then its names
+    // are found from those slots, and the connections that accept_dst will look up asked for. The pass then asks about
+    // the net's names by the texts told, and the filter answers them from what it found.
+    struct NAME_AHEAD {
+        std::string_view name;
+        std::size_t home = 0;
+        const std::uint32_t* id = nullptr; // once found; null for a name that the table lacks
+    };
+    struct NET_AHEAD {
+        // Its own, then its destinations' in the order of its steps: the first `count`, in room that grows to the
+        // longest net's.
+        std::vector<NAME_AHEAD> names;
+        std::size_t count = 0;
+        bool is_found = false;
+    };
+    // More than the pass tells ahead, a power of two.
+    static constexpr std::size_t k_nets_ahead = 8;
+    // How many nets later a net told is found.
+    static constexpr std::size_t k_nets_to_find = 2;
+    NET_AHEAD& net_told(std::size_t number) { return m_nets_ahead[number % k_nets_ahead]; }
+    void fetch_texts_ahead(const NET_AHEAD& net) const;
+    void find_ahead(NET_AHEAD& net) const;
+    // The net told under the text that the pass asks about, found now if it is not yet; null for a net not told. The
+    // nets told before it are asked about no more.
+    NET_AHEAD* take_told_net(std::string_view name);
+    // The next destination of the net asked about under the text; null for one not told.
+    const NAME_AHEAD* take_told_destination(std::string_view name)
+    {
+        if (m_asked_net && m_next_destination < m_asked_net->count &&
+            is_same_text(m_asked_net->names[m_next_destination].name, name))
+            return &m_asked_net->names[m_next_destination++];
+        return take_later_told_destination(name);
+    }
+    // One that the pass asks about past destinations that it dropped without asking.
+    const NAME_AHEAD* take_later_told_destination(std::string_view name);
+    // The view told, and not merely an equal text.
+    static bool is_same_text(std::string_view told, std::string_view asked)
+    {
+        return told.data() == asked.data() && told.size() == asked.size();
+    }
+    // What was found ahead, and what keep_net found, stand no longer once the table changes.
+    void forget_found_names()
+    {
+        m_found_net = {};
+        m_nets_told = m_next_asked = 0;
+        m_asked_net = nullptr;
+    }
 
     GEN_STRING_MAP<std::string> m_name_translations;
     // The names and their ids, and the texts of the names, which the table sees and which go with the filter.
@@ -100,7 +149,6 @@ private:
     std::uint32_t m_curr_src_name_id = k_any_destination;
     std::optional<std::string> m_net_translation;     // the name that keep_net last translated a net's name to
     std::string m_term_name;                          // the room of each name that add_node_names makes in turn
-    std::vector<std::size_t> m_slots_ahead;           // of the names of the net told last, its own first
     std::vector<std::uint64_t> m_queued_connections;  // of the atom that build_connections is at
     std::vector<std::uint64_t> m_waiting_connections; // of the atom before it
     // What keep_net last found, until accept_src asks: the library asks both about each net, one right after the
@@ -110,5 +158,10 @@ private:
         const std::uint32_t* id = nullptr; // null while nothing is found
     };
     FOUND_NET m_found_net;
+    std::array<NET_AHEAD, k_nets_ahead> m_nets_ahead;
+    std::size_t m_nets_told = 0;        // since the table last changed
+    std::size_t m_next_asked = 0;       // the first net told that the pass has not asked about
+    NET_AHEAD* m_asked_net = nullptr;   // told, and asked about now; null for one not told
+    std::size_t m_next_destination = 0; // among its names
     bool m_keep_one_hops = true;
 };
