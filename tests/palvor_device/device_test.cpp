@@ -146,6 +146,43 @@ TEST(Die, RepeatedBlocksAnswerAsTheSameBlocksAddedOneByOne)
     EXPECT_EQ(cells_of(repeated), cells_of(added));
 }
 
+// Whether an element is a block is told of the copies of repeated blocks before any is made, and of a routing element
+// after them, as of the same die built block by block.
+TEST(Die, TellsTheCopiesOfRepeatedBlocksFromRoutingElementsBeforeTheyAreMade)
+{
+    constexpr int k_blocks = 14; // a LAB with four logic elements, and a DSP block two cells high
+    constexpr int k_copies = 2;
+    constexpr int k_step = 2; // cells up from the copy before
+    TEST_DEVICE added(DEV_FAMILY_SORREL), repeated(DEV_FAMILY_SORREL);
+    DEV_GLOBAL_ID first = DEV_ILLEGAL_GLOBAL_ID;
+    for (const TEST_DEVICE* device : {&added, &repeated}) {
+        first = device->add_lab(2, 1);
+        device->add_dsp(6, 1, 2);
+    }
+    for (int copy = 1; copy <= k_copies; ++copy) {
+        added.add_lab(2, 1 + copy * k_step);
+        added.add_dsp(6, 1 + copy * k_step, 2);
+    }
+    repeated.die().begin_bulk();
+    repeated.die().repeat_blocks(first, k_blocks, 0, k_step, k_copies, k_step);
+    repeated.die().end_bulk();
+    for (const TEST_DEVICE* device : {&added, &repeated})
+        device->add_wire({DEV_ELEMENT_ROW_WIRE, 1, 1, -1, 0});
+
+    const auto kinds_of = [](const TEST_DEVICE& device) {
+        std::vector<bool> routing;
+        for (DEV_GLOBAL_ID gid = 0; gid <= static_cast<DEV_GLOBAL_ID>(device.die().get_num_global_ids()); ++gid)
+            routing.push_back(device.die().is_router_id(gid));
+        return routing;
+    };
+    const std::vector<bool> routing = kinds_of(repeated);
+    EXPECT_EQ(routing, kinds_of(added));
+    EXPECT_EQ(std::ranges::count(routing, true), 1);
+    EXPECT_TRUE(routing[first + (k_copies + 1) * k_blocks]);
+    EXPECT_FALSE(routing.back()); // one past the last element
+    EXPECT_FALSE(repeated.die().is_router_id(DEV_ILLEGAL_GLOBAL_ID));
+}
+
 // The copies' nodes, and their places in the lists of their kinds, come when a question first concerns them as well:
 // an internal index or a location before any list, a kind's count without its list, and a LAB added after the copies,
 // which follows them in its kind's list. Every answer is that of the same blocks added one by one.

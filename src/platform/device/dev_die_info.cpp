@@ -204,13 +204,19 @@ bool DEV_DIE_INFO::is_global_id_enabled(DEV_GLOBAL_ID gid) const
     return is_valid_global_id(gid) && !data_of(gid).get_bool_data(DEV_DIE_INFO_BOOL_IS_DISABLED);
 }
 
-// The engine asks this of most elements, so an element that the die has is told apart without the planned ones, all of
-// which are routing elements.
-bool DEV_DIE_INFO::is_router_id(DEV_GLOBAL_ID gid) const
+void DEV_DIE_INFO::mark_blocks(DEV_GLOBAL_ID first, std::size_t count)
 {
-    if (gid < m_internal_indexes.size()) [[likely]]
-        return !m_place_info->get_place_block(gid);
-    return is_valid_global_id(gid);
+    const std::size_t end = std::size_t{first} + count;
+    if (m_block_bits.size() * k_bits_per_word < end)
+        m_block_bits.resize((end + k_bits_per_word - 1) / k_bits_per_word);
+    // A word at a time, as a large die repeats a block a million times.
+    for (std::size_t gid = first; gid < end;) {
+        const std::size_t bit = gid % k_bits_per_word;
+        const std::size_t bits = std::min(k_bits_per_word - bit, end - gid);
+        const std::uint64_t ones = bits == k_bits_per_word ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        m_block_bits[gid / k_bits_per_word] |= ones << bit;
+        gid += bits;
+    }
 }
 
 const DDKN_PLACE_BLOCK* DEV_DIE_INFO::get_place_block(DEV_GLOBAL_ID gid) const
@@ -582,6 +588,7 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_block(const DDKN_BLOCK_SPEC& spec)
 {
     const DEV_GLOBAL_ID gid = add_node({spec.element, spec.x, spec.y, spec.z >= 0 ? spec.z : spec.sub_location});
     m_place_info->add_block(gid, spec);
+    mark_blocks(gid, 1);
     count_instance(spec.element, true, m_third_coordinate, spec.sub_location);
     if (spec.parent != DEV_ILLEGAL_GLOBAL_ID)
         mark_composite(get_element_enum(spec.parent));
@@ -722,6 +729,7 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int d
     m_internal_indexes.resize(m_internal_indexes.size() + total); // left zeroed until listed
     m_route_info->repeat_nodes(first, count, dx, dy, times, step);
     m_place_info->repeat_blocks(first, gid, count, dx, dy, times, step);
+    mark_blocks(gid, total);
     return gid;
 }
 

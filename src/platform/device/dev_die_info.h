@@ -10,6 +10,7 @@
 #include "platform/ids/dev_die_data.h"
 #include "platform/ids/dev_element.h"
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <span>
@@ -70,8 +71,14 @@ public:
     int get_num_global_ids() const { return static_cast<int>(m_route_info->count_elements()); }
     bool is_valid_global_id(DEV_GLOBAL_ID gid) const { return gid < m_route_info->count_elements(); }
     bool is_global_id_enabled(DEV_GLOBAL_ID gid) const;
-    // True for a routing element, false for a block.
-    bool is_router_id(DEV_GLOBAL_ID gid) const;
+    // True for a routing element, false for a block. The engine asks this of most elements, so an element that the die
+    // has is told apart by its bit, without the planned ones, all of which are routing elements.
+    bool is_router_id(DEV_GLOBAL_ID gid) const
+    {
+        if (gid < m_internal_indexes.size()) [[likely]]
+            return !is_block(gid);
+        return is_valid_global_id(gid);
+    }
     // Null for a global id that is no block, as a routing element's.
     const DDKN_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
 
@@ -148,6 +155,13 @@ private:
     // is searched for until the kind has been asked about so often that writing every copy's index costs less.
     int unindexed_internal_index(DEV_ELEMENT_ENUM element, DEV_GLOBAL_ID gid) const;
     void index_listed_now(DEV_ELEMENT_ENUM element) const;
+    bool is_block(DEV_GLOBAL_ID gid) const
+    {
+        const std::size_t word = gid / k_bits_per_word;
+        return word < m_block_bits.size() && (m_block_bits[word] >> gid % k_bits_per_word & 1U) != 0;
+    }
+    // The `count` global ids from `first` on, which are blocks; a die adds its blocks before its routing elements.
+    void mark_blocks(DEV_GLOBAL_ID first, std::size_t count);
     std::span<const DEV_GLOBAL_ID> gids_at(int x, int y) const;
     void index_cells() const;
     const DEV_GID_DATA& data_of(DEV_GLOBAL_ID gid) const;
@@ -158,6 +172,10 @@ private:
     mutable std::vector<std::vector<DEV_GLOBAL_ID>> m_instances; // by element
     // By global id; a copy of a repeated block has its room, which its kind's list fills.
     mutable std::vector<int, DDKN_ZEROED_ROOM<int>> m_internal_indexes;
+    // A bit for each global id up to the last block's, set for the blocks: the place info answers whether an element is
+    // a block by making the copy of a repeated block, and by a search of the repeats for an element among them.
+    static constexpr std::size_t k_bits_per_word = 64;
+    std::vector<std::uint64_t> m_block_bits;
     // The copies of repeated blocks are listed by kind when a question first concerns the kind's instances or one of
     // their internal indexes, or another of the kind is added: a die repeats most of its blocks, and a tool asks about
     // few. The runs of originals that are repeated, each with its kinds and the offsets of the elements of each.
