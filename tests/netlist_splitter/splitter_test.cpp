@@ -9,6 +9,9 @@
 #include "support/netlist/test_netlist.h"
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 using testing::UnorderedElementsAre;
 
@@ -109,6 +112,44 @@ TEST_F(NetlistSplitter, ABlackBoxTakesOverAPartitionsConnectionsToTheRest)
     EXPECT_EQ(sink->get_source_node(DB_DATA_A), box);
     EXPECT_EQ(box->get_preferred_oterm()->get_string_hpath(), "left|held");
     EXPECT_EQ(manager->get_node_partition(box), manager->get_partition_id("left"));
+}
+
+// The chip databases of many partitions are made side by side, a few ahead of the partition whose files are written:
+// each partition of either stage still gets its own atoms, whatever its place among the partitions.
+TEST(NetlistSplitterOfManyPartitions, EachPartitionGetsItsOwnAtoms)
+{
+    constexpr int k_partitions = 9;
+    TEST_COMPILE compile;
+    TEST_NETLIST design{compile.cap()};
+    std::vector<std::string> partitions;
+    for (int partition = 0; partition < k_partitions; ++partition) {
+        partitions.push_back("p" + std::to_string(partition));
+        for (const char* atom : {"|a", "|b"})
+            design.lut(partitions.back() + atom);
+        compile.assign({.variable = ACF_PARTITION_INSTANCE,
+                        .value = "ON",
+                        .target = partitions.back(),
+                        .section = std::string(compile.name(partitions.back())->get_unit_name())});
+    }
+    BPM_BOUNDARY_PORT_MANAGER* manager = bpm_drl_boundary_port_manager_factory(compile.facade());
+    manager->initialize();
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+
+    ASSERT_TRUE(asplit_start(compile.facade()));
+
+    for (const std::string& partition : partitions) {
+        SCOPED_TRACE(partition);
+        const IDU_PARTITION& stored = *manager->get_idu_partition(manager->get_partition_id(partition));
+        for (const char* stage : {DBM_TYPE_CMP, DBM_TYPE_MAP}) {
+            const std::unique_ptr<CDB_CHIP_DB_ENTRY> chip = CMP_PARTITION_DATABASE::of(stored, stage).read_chip();
+            ASSERT_NE(chip, nullptr);
+            std::vector<std::string> names;
+            for (const CDB_ATOM_NODE* atom : chip->get_atom_netlist()->nodes())
+                names.push_back(atom->get_string_hpath());
+            EXPECT_THAT(names, testing::ElementsAre(partition + "|a", partition + "|b")) << stage;
+        }
+    }
+    bpm_drl_boundary_port_manager_delete(manager);
 }
 
 // The partitions' synthesis is the stored one, whatever the fit made of its netlist since: an atom that the fit took

@@ -5,6 +5,7 @@
 #include "platform/netlist/msf_mask_file.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/persist/pdb_segment.h"
+#include "platform/persist/pdb_streamed_file.h"
 #include "support/base/address_space.h"
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
@@ -376,7 +377,7 @@ TEST(Database, APartOfAChipEntryIsTheEntryWithTheOtherAtomsDeletedAndNoRouting)
     for (CDB_ATOM_NODE* atom : design.chip()->get_atom_netlist()->nodes())
         if (is_kept(*atom))
             kept.push_back(atom);
-    cdb_save_chip_part("part.cdb", *design.chip(), kept);
+    cdb_seal_chip_part(*design.chip(), kept).write("part.cdb");
 
     design.chip()->save("whole.cdb");
     const std::unique_ptr<CDB_CHIP_DB_ENTRY> copy = CDB_CHIP_DB_ENTRY::load("whole.cdb");
@@ -483,18 +484,18 @@ TEST(Database, APartWrittenFromTheStoredRecordsIsThePartOfTheEntry)
                     kept.push_back(atoms[position]);
                     positions.push_back(position);
                 }
-            cdb_save_chip_part("expected.cdb", *design.chip(), kept);
-            records.save_part("part.cdb", positions);
+            cdb_seal_chip_part(*design.chip(), kept).write("expected.cdb");
+            records.seal_part(positions).write("part.cdb");
             EXPECT_TRUE(read_text_file("part.cdb") == read_text_file("expected.cdb"));
         }
     }
 
     design.chip()->set_atom_netlist(nullptr);
     design.chip()->save("without_netlist.cdb");
-    cdb_save_chip_part("expected.cdb", *design.chip(), {});
+    cdb_seal_chip_part(*design.chip(), {}).write("expected.cdb");
     const CDB_STORED_RECORDS without_netlist = cdb_load_chip_records("without_netlist.cdb");
     EXPECT_FALSE(without_netlist.has_netlist());
-    without_netlist.save_part("part.cdb", {});
+    without_netlist.seal_part({}).write("part.cdb");
     EXPECT_TRUE(read_text_file("part.cdb") == read_text_file("expected.cdb"));
     // A whole read keeps no records of an entry without a netlist, which a read alone gives.
     std::optional<CDB_STORED_RECORDS> kept;

@@ -3,6 +3,7 @@
 // stored netlist that some of its atoms make, written from its records' bytes.
 #include "platform/netlist/cdb_archive_records.h"
 #include "platform/netlist/cdb_stored_places.h"
+#include "platform/persist/pdb_streamed_file.h"
 
 #include "platform/base/internal_error.h"
 
@@ -451,12 +452,12 @@ std::span<const HDB_NAME_ID> CDB_STORED_RECORDS::get_name_ids(std::size_t atom) 
     return std::span(m_store->names).subspan(first, m_store->records.at(atom + 1).first_name - first);
 }
 
-void CDB_STORED_RECORDS::save_part(const std::string& path, std::span<const std::int32_t> atoms) const
+PDB_SEALED_SEGMENT CDB_STORED_RECORDS::seal_part(std::span<const std::int32_t> atoms) const
 {
     INTERNAL_ASSERT(std::ranges::is_sorted(atoms) && std::ranges::adjacent_find(atoms) == atoms.end());
     INTERNAL_ASSERT(atoms.empty() || (atoms.front() >= 0 && atoms.back() < std::ssize(m_store->atoms)));
-    pdb_write_segment(path, k_chip_segment,
-                      [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_stored_part(out, *m_store, atoms); });
+    return PDB_SEALED_SEGMENT(k_chip_segment,
+                              [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_stored_part(out, *m_store, atoms); });
 }
 
 std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_load_chip_and_records(const std::string& path,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 class HDB_CMP_ACTION_PT_INSTANCE;
+class PDB_SEALED_SEGMENT;
 class PDB_WRITTEN_SEGMENT;
 
 /// A database of the netlist alone, with its ids, order and name ids. Connections to atoms that the netlist does not
@@ -16,9 +17,11 @@ class PDB_WRITTEN_SEGMENT;
 void cdb_save_atom_netlist(const std::string& path, const CDB_ATOM_NETLIST& netlist);
 std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path);
 
-/// A chip database of the entry as if its netlist's other atoms had been deleted and the routing cleared. `atoms` are
-/// those that the part keeps, atoms of the entry's netlist in the netlist's order. Throws PDB_DATABASE_EXCEPTION.
-void cdb_save_chip_part(const std::string& path, const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms);
+/// The contents of a chip database of the entry as if its netlist's other atoms had been deleted and the routing
+/// cleared, for a write to come. `atoms` are those that the part keeps, atoms of the entry's netlist in the netlist's
+/// order. Nothing of the entry is changed, so the contents of several parts can be made at once, on threads of their
+/// own, while nothing changes the entry or its netlist.
+PDB_SEALED_SEGMENT cdb_seal_chip_part(const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms);
 
 /// The chip database of the entry, as CDB_CHIP_DB_ENTRY::save() writes it, but in its place only once committed.
 /// Throws PDB_DATABASE_EXCEPTION.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class PDB_SEALED_SEGMENT;
+
 /// A placed atom of a stored netlist: what tells it apart, by its id and by its name and type, and its place.
 struct CDB_STORED_PLACE {
     int id = 0;
@@ -98,9 +100,9 @@ public:
     const std::vector<ATOM>& get_atoms() const;
     /// The name ids that the atom at that position and its terminals give, 0 for those without a name.
     std::span<const HDB_NAME_ID> get_name_ids(std::size_t atom) const;
-    /// Writes what cdb_save_chip_part writes of the whole entry for the atoms at these positions of the netlist, which
-    /// rise. Throws PDB_DATABASE_EXCEPTION.
-    void save_part(const std::string& path, std::span<const std::int32_t> atoms) const;
+    /// The contents that cdb_seal_chip_part makes of the whole entry for the atoms at these positions of the netlist,
+    /// which rise. The records are only read, so threads can make the contents of several parts at once.
+    PDB_SEALED_SEGMENT seal_part(std::span<const std::int32_t> atoms) const;
 
 private:
     std::unique_ptr<STORE> m_store;

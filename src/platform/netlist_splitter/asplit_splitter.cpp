@@ -23,6 +23,7 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/persist/pdb_streamed_file.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/idu_partition.h"
 #include "platform/project/logdb_database.h"
@@ -30,10 +31,16 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -179,22 +186,111 @@ void copy_revision_files(const CMP_PARTITION_DATABASE& database, const REVISION_
         SHARED_FILES::copy_if_present(from, to);
 }
 
+// The contents of the partitions' chip databases, most of a split's work, made by a few threads of their own ahead of
+// the tool's thread, which takes them in the partitions' order and writes every file as before: in the same order, in
+// its own flush group, with its messages. The threads make the parts in that order too, each the next that none has
+// begun, and no more than a few ahead of the one taken, as each holds its file whole until it is written. They only
+// read what the contents are made from, which nothing changes during the split, and are waited for before the
+// contents go, however the split ends.
+class CHIP_PARTS_AHEAD {
+public:
+    using SEAL = std::function<PDB_SEALED_SEGMENT(int partition)>;
+
+    CHIP_PARTS_AHEAD(int partitions, SEAL seal)
+        : m_seal(std::move(seal)), m_parts(static_cast<std::size_t>(partitions)), m_end(partitions)
+    {
+        for (std::promise<PDB_SEALED_SEGMENT>& part : m_parts)
+            m_made.push_back(part.get_future());
+        // Where no thread can be started, the parts are made as they are taken.
+        try {
+            for (int thread = 0; thread < std::min(k_parts_ahead, partitions); ++thread)
+                m_threads.emplace_back([this] { make_parts(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    CHIP_PARTS_AHEAD(const CHIP_PARTS_AHEAD&) = delete;
+    CHIP_PARTS_AHEAD& operator=(const CHIP_PARTS_AHEAD&) = delete;
+
+    // A part that is being made is finished; none is begun.
+    ~CHIP_PARTS_AHEAD()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_next = m_end;
+        }
+        m_room.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+    // The parts are taken in their order, each once.
+    PDB_SEALED_SEGMENT take(int partition)
+    {
+        INTERNAL_ASSERT(partition == m_taken && partition < m_end);
+        PDB_SEALED_SEGMENT part =
+            m_threads.empty() ? m_seal(partition) : m_made[static_cast<std::size_t>(partition)].get();
+        {
+            const std::lock_guard lock(m_mutex);
+            ++m_taken;
+        }
+        m_room.notify_all();
+        return part;
+    }
+
+private:
+    // Enough to keep the tool's thread from waiting for most parts, and few enough that the parts made ahead stay a
+    // small share of the netlist's memory.
+    static constexpr int k_parts_ahead = 4;
+
+    void make_parts()
+    {
+        for (;;) {
+            int partition = 0;
+            {
+                std::unique_lock lock(m_mutex);
+                m_room.wait(lock, [this] { return m_next == m_end || m_next < m_taken + k_parts_ahead; });
+                if (m_next == m_end)
+                    return;
+                partition = m_next++;
+            }
+            std::promise<PDB_SEALED_SEGMENT>& part = m_parts[static_cast<std::size_t>(partition)];
+            try {
+                part.set_value(m_seal(partition));
+            } catch (...) {
+                part.set_exception(std::current_exception());
+            }
+        }
+    }
+
+    SEAL m_seal;
+    std::vector<std::promise<PDB_SEALED_SEGMENT>> m_parts; // by partition
+    std::vector<std::future<PDB_SEALED_SEGMENT>> m_made;
+    const int m_end;
+    std::mutex m_mutex;
+    std::condition_variable m_room; // for a part to be begun
+    int m_next = 0;                 // the first part that no thread has begun
+    int m_taken = 0;
+    std::vector<std::thread> m_threads;
+};
+
 // Each partition's databases of the stage, the chip database first, so that a partition whose hierarchy is stored is
-// whole. `write_chip` writes the chip database of a partition's atoms into a file. A partition's files are few and
+// whole. `seal_chip` makes the contents of the chip database of a partition's atoms. A partition's files are few and
 // small, most of them a floorplan result that lists nothing, so the disk takes the flushes of all of them together.
-template <class ATOM, class WRITE_CHIP>
+template <class ATOM, class SEAL_CHIP>
 void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& atoms,
-                 const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision, const WRITE_CHIP& write_chip)
+                 const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision, const SEAL_CHIP& seal_chip)
 {
     FIO_FLUSH_GROUP flushes;
     SHARED_FILES shared;
+    CHIP_PARTS_AHEAD chips(bp_manager.get_num_partitions(),
+                           [&](int partition) { return seal_chip(atoms.all[static_cast<std::size_t>(partition)]); });
     for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
         const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
         INTERNAL_ASSERT(stored != nullptr);
         const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(*stored, stage.database_type);
         DEBUG_PRINTF("Splitting partition %s into %s", stored->get_name().c_str(), database.get_base_name().c_str());
         database.remove();
-        write_chip(database.get_file(DBM_SEGMENT::NETLIST), atoms.all[partition]);
+        chips.take(partition).write(database.get_file(DBM_SEGMENT::NETLIST));
         write_floorplan_result(database, *stage.chip, atoms.in_regions[partition]);
         copy_revision_files(database, revision_files_of(stage, revision));
         shared.write_hierarchy(database, *stage.cap_inst);
@@ -210,9 +306,7 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER
     const CDB_DFP_RESULT* regions = stage.chip->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
     split_stage(stage, atoms_by_partition(*netlist, bp_manager, *regions), bp_manager, revision,
-                [&](const std::string& file, const std::vector<CDB_ATOM_NODE*>& atoms) {
-                    cdb_save_chip_part(file, *stage.chip, atoms);
-                });
+                [&](const std::vector<CDB_ATOM_NODE*>& atoms) { return cdb_seal_chip_part(*stage.chip, atoms); });
 }
 
 BPM_BOUNDARY_PORT_MANAGER* active_manager()
@@ -317,10 +411,9 @@ std::optional<SYNTHESIS_SPLIT> split_synthesis(const BPM_BOUNDARY_PORT_MANAGER& 
     const CDB_CHIP_DB_ENTRY& chip = records->get_chip();
     INTERNAL_ASSERT(chip.get_dfp_result() != nullptr);
     std::vector<STORED_ATOM> stored_atoms = partitions_of_stored_atoms(*records, bp_manager);
-    split_stage(
-        {DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, &chip, synthesized.get()},
-        atoms_by_partition(stored_atoms, bp_manager.get_num_partitions(), *chip.get_dfp_result()), bp_manager, revision,
-        [&](const std::string& file, const std::vector<std::int32_t>& atoms) { records->save_part(file, atoms); });
+    split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, &chip, synthesized.get()},
+                atoms_by_partition(stored_atoms, bp_manager.get_num_partitions(), *chip.get_dfp_result()), bp_manager,
+                revision, [&](const std::vector<std::int32_t>& atoms) { return records->seal_part(atoms); });
     SYNTHESIS_SPLIT split(std::move(stored_atoms), bp_manager, revision);
     if (names)
         *names = std::move(synthesized);

@@ -92,12 +92,22 @@ void pdb_write_file(const std::string& path, const PDB_SEGMENT_INFO& segment, st
 
 void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segment, std::span<char> file)
 {
+    pdb_seal_envelope(segment, file);
+    pdb_write_sealed(path, std::string_view(file.data(), file.size()));
+}
+
+void pdb_seal_envelope(const PDB_SEGMENT_INFO& segment, std::span<char> file)
+{
     INTERNAL_ASSERT(file.size() >= k_contents_offset);
     const std::string_view contents(file.data() + k_contents_offset, file.size() - k_contents_offset);
     const auto envelope = envelope_of(segment, contents.size(), checksum_of(contents));
     std::memcpy(file.data(), envelope.data(), envelope.size());
-    if (std::string error;
-        !fio_write_file(with_its_directory(path), std::string_view(file.data(), file.size()), &error))
+}
+
+void pdb_write_sealed(const std::string& path, std::string_view file)
+{
+    INTERNAL_ASSERT(file.size() >= k_contents_offset);
+    if (std::string error; !fio_write_file(with_its_directory(path), file, &error))
         throw PDB_DATABASE_EXCEPTION(error);
 }
 

@@ -45,6 +45,10 @@ inline constexpr std::size_t k_pdb_envelope_bytes = 32;
 // As pdb_write_file(), for a file whose first k_pdb_envelope_bytes are room for the envelope, which this fills in, and
 // the rest its contents: a large database is then written without a copy.
 void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segment, std::span<char> file);
+// The two halves of pdb_write_enveloped(), for a file whose contents are made and sealed ahead of its write, which may
+// be on another thread: the envelope filled in, and then the file written as it stands.
+void pdb_seal_envelope(const PDB_SEGMENT_INFO& segment, std::span<char> file);
+void pdb_write_sealed(const std::string& path, std::string_view file);
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing, damaged, of another kind or of another version.
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 // The room for the envelope reaches a streamed file before the envelope does, so it holds zeros rather than whatever
@@ -73,6 +74,19 @@ PDB_WRITTEN_SEGMENT pdb_write_segment_uncommitted(const std::string& path, const
     write(writer);
     const PDB_STAMP stamp = file->seal(writer.rest());
     return {std::move(file), stamp};
+}
+
+PDB_SEALED_SEGMENT::PDB_SEALED_SEGMENT(const PDB_SEGMENT_INFO& segment,
+                                       const std::function<void(PDB_SEGMENT_WRITER&)>& write)
+    : m_contents(std::make_unique<PDB_SEGMENT_WRITER>())
+{
+    write(*m_contents);
+    pdb_seal_envelope(segment, m_contents->enveloped());
+}
+
+void PDB_SEALED_SEGMENT::write(const std::string& path) const
+{
+    pdb_write_sealed(path, m_contents->rest());
 }
 
 void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,

@@ -52,6 +52,21 @@ private:
     PDB_STAMP m_stamp;
 };
 
+/// The contents of a database file, made and sealed in memory ahead of the file's write: a thread can make the contents
+/// of files that another thread then writes, in the order and the flush group of its own. The file gets the bytes that
+/// pdb_write_segment() would give it.
+class PDB_SEALED_SEGMENT {
+public:
+    PDB_SEALED_SEGMENT(const PDB_SEGMENT_INFO& segment, const std::function<void(PDB_SEGMENT_WRITER&)>& write);
+
+    /// Replaces the file of the path as pdb_write_segment() does; throws PDB_DATABASE_EXCEPTION when the file cannot be
+    /// written, and the old file then stays.
+    void write(const std::string& path) const;
+
+private:
+    std::unique_ptr<PDB_SEGMENT_WRITER> m_contents; // with the envelope filled in
+};
+
 /// As pdb_write_segment(), but the file takes its name only at PDB_WRITTEN_SEGMENT::commit().
 PDB_WRITTEN_SEGMENT pdb_write_segment_uncommitted(const std::string& path, const PDB_SEGMENT_INFO& segment,
                                                   const std::function<void(PDB_SEGMENT_WRITER&)>& write,
