@@ -100,6 +100,28 @@ TEST_F(NetlistSplitter, EachPartitionGetsItsOwnDatabasesOfBothStages)
               CDB_NO_LOCATION);
 }
 
+// A split replaces every file of a partition's database of the stage, and leaves those of other stages, and of another
+// partition whose name the partition's begins, as they are.
+TEST_F(NetlistSplitter, ASplitRemovesTheFilesOfThePartitionsStageAlone)
+{
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+    const CMP_PARTITION_DATABASE left = CMP_PARTITION_DATABASE::of(stored("left"), DBM_TYPE_CMP);
+    const std::filesystem::path folder = std::filesystem::path(left.get_base_name()).parent_path();
+    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir(folder.string()));
+    const std::string stale = left.get_base_name() + ".stale";
+    const std::string other_stage = CMP_PARTITION_DATABASE::of(stored("left"), "other").get_base_name() + ".cdb";
+    const std::string longer_name = (folder / "top.leftover.cmp.cdb").string();
+    for (const std::string& file : {stale, other_stage, longer_name})
+        ASSERT_TRUE(fio_write_file(file, "kept?"));
+
+    ASSERT_TRUE(asplit_start(compile.facade()));
+
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(stale));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(other_stage));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::exists(longer_name));
+    EXPECT_TRUE(left.exists());
+}
+
 TEST_F(NetlistSplitter, ABlackBoxTakesOverAPartitionsConnectionsToTheRest)
 {
     ASSERT_TRUE(asplit_blackbox_one_partition(compile.netlist(), manager->get_partition_id("left")));

@@ -39,6 +39,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -119,6 +120,60 @@ PARTITION_ATOMS<std::int32_t> atoms_by_partition(const std::vector<STORED_ATOM>&
         atoms.add(static_cast<std::int32_t>(position), stored_atoms[position].id, stored_atoms[position].partition);
     return atoms;
 }
+
+CMP_PARTITION_DATABASE database_of(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, int partition, const char* stage)
+{
+    const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
+    INTERNAL_ASSERT(stored != nullptr);
+    return CMP_PARTITION_DATABASE::of(*stored, stage);
+}
+
+// The files of the partitions' databases, which all lie in one folder, from one read of it: a split asks for the files
+// of each partition in turn, and a read of the folder for each cost more than the look-up. A database's files are those
+// that a read of the folder for its own would find, while nothing has changed them since the read; a split changes only
+// the files of the partitions that it has passed.
+class PARTITION_FOLDER {
+public:
+    // Of the partitions' databases of a stage.
+    PARTITION_FOLDER(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const char* stage)
+    {
+        if (bp_manager.get_num_partitions() == 0)
+            return;
+        m_folder = folder_of(database_of(bp_manager, 0, stage));
+        m_files = FIO_FILE_SYSTEM::find_files(m_folder + "*");
+    }
+
+    // What CMP_PARTITION_DATABASE::remove() finds of the database's stage, in the same order: the files whose names
+    // begin with its base name and a dot, which lie together among the sorted paths of the folder.
+    std::span<const std::string> files_of(const CMP_PARTITION_DATABASE& database) const
+    {
+        INTERNAL_ASSERT(folder_of(database) == m_folder);
+        const std::string first = database.get_base_name() + ".";
+        const auto begin = std::ranges::lower_bound(m_files, first);
+        const auto end =
+            std::find_if(begin, m_files.end(), [&](const std::string& file) { return !file.starts_with(first); });
+        return {begin, end};
+    }
+
+    // As CMP_PARTITION_DATABASE::remove().
+    void remove(const CMP_PARTITION_DATABASE& database) const
+    {
+        for (const std::string& file : files_of(database))
+            if (!FIO_FILE_SYSTEM::is_directory(file))
+                FIO_FILE_SYSTEM::remove(file);
+    }
+
+private:
+    // With its separator, as the database's base name has it.
+    static std::string folder_of(const CMP_PARTITION_DATABASE& database)
+    {
+        const std::string& base_name = database.get_base_name();
+        return base_name.substr(0, base_name.rfind('/') + 1);
+    }
+
+    std::string m_folder;
+    std::vector<std::string> m_files; // sorted, as the read gives them
+};
 
 // The files that every partition of a stage gets a copy of: the revision's own, and the name tree that the first
 // partition's was written as. Each copy is a second name of the one file where the file system allows, and so costs
@@ -284,12 +339,12 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& at
     SHARED_FILES shared;
     CHIP_PARTS_AHEAD chips(bp_manager.get_num_partitions(),
                            [&](int partition) { return seal_chip(atoms.all[static_cast<std::size_t>(partition)]); });
+    const PARTITION_FOLDER folder(bp_manager, stage.database_type);
     for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
-        const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
-        INTERNAL_ASSERT(stored != nullptr);
-        const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(*stored, stage.database_type);
-        DEBUG_PRINTF("Splitting partition %s into %s", stored->get_name().c_str(), database.get_base_name().c_str());
-        database.remove();
+        const CMP_PARTITION_DATABASE database = database_of(bp_manager, partition, stage.database_type);
+        DEBUG_PRINTF("Splitting partition %s into %s", bp_manager.get_idu_partition(partition)->get_name().c_str(),
+                     database.get_base_name().c_str());
+        folder.remove(database);
         chips.take(partition).write(database.get_file(DBM_SEGMENT::NETLIST));
         write_floorplan_result(database, *stage.chip, atoms.in_regions[partition]);
         copy_revision_files(database, revision_files_of(stage, revision));
@@ -345,27 +400,23 @@ public:
     }
 
     // What a second split would copy of the revision's files: a file that the revision no longer has is no longer
-    // copied.
+    // copied. A copy that is still a second name of the revision's file, which the fit has not replaced, is kept.
     static void copy_revision_files_again(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision)
     {
         const REVISION_FILES files = revision_files_of(k_synthesis, revision);
         for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
-            const CMP_PARTITION_DATABASE database = database_of(bp_manager, partition);
-            for (const auto& [from, to] : revision_file_copies(database, files))
+            const CMP_PARTITION_DATABASE database = database_of(bp_manager, partition, k_synthesis.database_type);
+            for (const auto& [from, to] : revision_file_copies(database, files)) {
+                if (FIO_FILE_SYSTEM::is_same_file(from, to))
+                    continue;
                 if (!FIO_FILE_SYSTEM::remove_if_exists(to))
                     throw PDB_DATABASE_EXCEPTION("Can't remove database file " + to);
-            copy_revision_files(database, files);
+                SHARED_FILES::copy_if_present(from, to);
+            }
         }
     }
 
 private:
-    static CMP_PARTITION_DATABASE database_of(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, int partition)
-    {
-        const IDU_PARTITION* stored = bp_manager.get_idu_partition(partition);
-        INTERNAL_ASSERT(stored != nullptr);
-        return CMP_PARTITION_DATABASE::of(*stored, k_synthesis.database_type);
-    }
-
     // The revision's synthesis and every file of the partitions' databases of that stage.
     static std::map<std::string, std::optional<FIO_FILE_IDENTITY>> stamps(const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
                                                                           const std::string& revision)
@@ -375,9 +426,10 @@ private:
             const std::string file = dbm_get_segment_file(revision, k_synthesis.database_type, segment);
             files.emplace(file, FIO_FILE_SYSTEM::get_identity(file));
         }
+        const PARTITION_FOLDER folder(bp_manager, k_synthesis.database_type);
         for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition)
             for (const std::string& file :
-                 FIO_FILE_SYSTEM::find_files(database_of(bp_manager, partition).get_base_name() + ".*"))
+                 folder.files_of(database_of(bp_manager, partition, k_synthesis.database_type)))
                 files.emplace(file, FIO_FILE_SYSTEM::get_identity(file));
         return files;
     }
