@@ -8,92 +8,11 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool k_uses_pool = false;
-#else
-constexpr bool k_uses_pool = true;
-#endif
-
-constexpr std::size_t k_granule = ZTL_OBJECT_POOL::ALIGNMENT;
-constexpr std::size_t k_largest_block = 512;
 constexpr std::size_t k_chunk_bytes = std::size_t{256} << 10;
 
 // A class sweeps its free list for chunks without a live block once the list has grown by half of what the last sweep
 // left, and by at least this many chunks' worth of blocks.
 constexpr std::size_t k_fewest_chunks_swept = 4;
-
-// The blocks of one size. A free block holds the link to the next free one, and a chunk begins with the link to the
-// chunk before it, so that the class needs no destructor: the pool is a constant-initialized static, which no other
-// static can outlive or reach before it is made, and the common path reads it without a guard.
-//
-// Every chunk but the one being cut has been cut whole, so a chunk whose blocks are all on the free list has no live
-// block: a sweep finds such chunks, takes their blocks off the list, keeping the order of the others, and gives the
-// chunks back to the general allocator, whose room then serves anything, not only blocks of this size. A sweep costs a
-// search among the chunks for each free block, and comes only after the list has grown by half, so that its cost is
-// shared by the blocks that were given back since the sweep before; at most a third of the free list lies in chunks
-// that wait for the next sweep.
-class SIZE_CLASS {
-public:
-    void* allocate(std::size_t block_size)
-    {
-        if (m_free) {
-            FREE_BLOCK* block = m_free;
-            m_free = block->next;
-            --m_free_blocks;
-            return block;
-        }
-        if (m_left < block_size) [[unlikely]]
-            return allocate_from_new_chunk(block_size);
-        return cut(block_size);
-    }
-
-    void release(void* block, std::size_t block_size)
-    {
-        m_free = ::new (block) FREE_BLOCK{m_free};
-        if (++m_free_blocks >= m_next_sweep) [[unlikely]]
-            sweep(block_size);
-    }
-
-private:
-    struct FREE_BLOCK {
-        FREE_BLOCK* next;
-    };
-    struct CHUNK {
-        CHUNK* previous;
-    };
-    static_assert(sizeof(CHUNK) % k_granule == 0, "the blocks of a chunk follow its link, aligned");
-
-    static std::size_t blocks_per_chunk(std::size_t block_size) { return (k_chunk_bytes - sizeof(CHUNK)) / block_size; }
-
-    void* cut(std::size_t block_size)
-    {
-        void* block = m_next;
-        m_next += block_size;
-        m_left -= block_size;
-        return block;
-    }
-
-    // Once in a few thousand blocks, and out of line, so that the common path keeps no registers for it.
-    [[gnu::noinline]] void* allocate_from_new_chunk(std::size_t block_size)
-    {
-        auto* chunk = ::new (::operator new(k_chunk_bytes)) CHUNK{m_last_chunk};
-        m_last_chunk = chunk;
-        m_next = reinterpret_cast<std::byte*>(chunk + 1);
-        m_left = k_chunk_bytes - sizeof(CHUNK);
-        if (m_next_sweep == 0)
-            m_next_sweep = k_fewest_chunks_swept * blocks_per_chunk(block_size);
-        return cut(block_size);
-    }
-
-    [[gnu::noinline]] void sweep(std::size_t block_size);
-
-    FREE_BLOCK* m_free = nullptr;
-    std::size_t m_free_blocks = 0;
-    std::size_t m_next_sweep = 0; // the length of the free list that sweeps it, set with the first chunk
-    std::byte* m_next = nullptr;
-    std::size_t m_left = 0;
-    CHUNK* m_last_chunk = nullptr; // the chunk being cut, which links to those before it
-};
 
 // The chunks of a class in address order, with the count of each chunk's blocks on the free list.
 class CHUNK_COUNTS {
@@ -129,9 +48,33 @@ private:
     std::size_t m_last = SIZE_MAX; // the place last found
 };
 
-void SIZE_CLASS::sweep(std::size_t block_size)
+// Room for the link to the chunk before, and as many blocks as follow it.
+template <class CHUNK>
+std::size_t blocks_per_chunk(std::size_t block_size)
 {
-    const std::size_t whole = blocks_per_chunk(block_size);
+    return (k_chunk_bytes - sizeof(CHUNK)) / block_size;
+}
+
+} // namespace
+
+// The compiler runs its netlists on one thread, so the pool takes no lock.
+constinit std::array<ZTL_OBJECT_POOL::SIZE_CLASS, ZTL_OBJECT_POOL::k_largest_block / ZTL_OBJECT_POOL::k_granule>
+    ZTL_OBJECT_POOL::s_size_classes{};
+
+void* ZTL_OBJECT_POOL::SIZE_CLASS::allocate_from_new_chunk(std::size_t block_size)
+{
+    auto* chunk = ::new (::operator new(k_chunk_bytes)) CHUNK{m_last_chunk};
+    m_last_chunk = chunk;
+    m_next = reinterpret_cast<std::byte*>(chunk + 1);
+    m_left = k_chunk_bytes - sizeof(CHUNK);
+    if (m_next_sweep == 0)
+        m_next_sweep = k_fewest_chunks_swept * blocks_per_chunk<CHUNK>(block_size);
+    return cut(block_size);
+}
+
+void ZTL_OBJECT_POOL::SIZE_CLASS::sweep(std::size_t block_size)
+{
+    const std::size_t whole = blocks_per_chunk<CHUNK>(block_size);
     CHUNK_COUNTS chunks(m_last_chunk);
     for (const FREE_BLOCK* block = m_free; block; block = block->next)
         ++chunks.free_blocks(chunks.place_of(block));
@@ -164,37 +107,4 @@ void SIZE_CLASS::sweep(std::size_t block_size)
     }
     m_last_chunk->previous = kept;
     m_next_sweep = m_free_blocks + std::max(m_free_blocks / 2, k_fewest_chunks_swept * whole);
-}
-
-std::size_t block_size_of(std::size_t size)
-{
-    return (size + k_granule - 1) / k_granule * k_granule;
-}
-
-constinit std::array<SIZE_CLASS, k_largest_block / k_granule> s_size_classes{};
-
-bool is_pooled(std::size_t size)
-{
-    return k_uses_pool && size > 0 && size <= k_largest_block;
-}
-
-} // namespace
-
-// The compiler runs its netlists on one thread, so the pool takes no lock.
-void* ZTL_OBJECT_POOL::allocate(std::size_t size)
-{
-    if (!is_pooled(size))
-        return ::operator new(size);
-    const std::size_t block_size = block_size_of(size);
-    return s_size_classes[block_size / k_granule - 1].allocate(block_size);
-}
-
-void ZTL_OBJECT_POOL::release(void* block, std::size_t size)
-{
-    if (!block)
-        return;
-    if (!is_pooled(size))
-        return ::operator delete(block, size);
-    const std::size_t block_size = block_size_of(size);
-    s_size_classes[block_size / k_granule - 1].release(block, block_size);
 }
