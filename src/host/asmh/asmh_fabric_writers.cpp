@@ -118,25 +118,14 @@ public:
         m_muxes.reserve(routing_nodes);
     }
 
-    int query_routing_element() override { return 1; }
     int query_end_of_phase() override { return 1; }
-
-    // A design uses few of the die's elements, so those in use are listed as they come rather than filed by gid. What
-    // the die tells of them is asked at the end of the phase, where the elements to come are known.
-    void process_routing_element(CDB_RE_NODE* node, ASMDB_SETTING_STREAMS&) override
-    {
-        const CDB_RE_NODE* source = node->get_source_node();
-        const DEV_GLOBAL_ID gid = node->get_global_id();
-        if (!source || gid == DEV_ILLEGAL_GLOBAL_ID)
-            return;
-        m_muxes.push_back({gid, source->get_global_id()});
-    }
 
     // A multiplexer's inputs are its fan-ins, which the device gives by ascending gid: a driver's position among them
     // is the setting.
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
+        list_elements_in_use();
         sort_out_elements(die);
         sort_muxes();
         const bool lands_bits = writes_to_image();
@@ -168,6 +157,21 @@ private:
 
         auto operator<=>(const MUX&) const = default;
     };
+
+    // A design uses few of the die's elements, so those in use are listed in the order of the routing's nodes rather
+    // than filed by gid: in one walk of the routing at the end of the phase, where the driver would call the writer
+    // for each element, and what the die tells of them is asked once all are known.
+    void list_elements_in_use()
+    {
+        for (const CDB_RE_NODE* node : s_chip->get_re_netlist()->nodes()) {
+            if (!node->is_routing_resource())
+                continue;
+            const CDB_RE_NODE* source = node->get_source_node();
+            const DEV_GLOBAL_ID gid = node->get_global_id();
+            if (source && gid != DEV_ILLEGAL_GLOBAL_ID)
+                m_muxes.push_back({gid, source->get_global_id()});
+        }
+    }
 
     // Of the elements in the order that they came, passes over the connections inside a block and moves those of which
     // the die lacks the element or its driver to the strangers. The routing reaches the die's elements in the order of

@@ -292,10 +292,12 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
         }
     }
 
+    // The plug-ins here walk the routing at the end of the phase, so that a phase mostly passes over it.
     const std::vector<ASM_MODEL*> routing_visitors = select(models, &ASM_MODEL::query_routing_element);
-    for (CDB_RE_NODE* node : ASM_MODEL::s_chip->get_re_netlist()->nodes())
-        if (node->is_routing_resource())
-            call_each(routing_visitors, &ASM_MODEL::process_routing_element, node);
+    if (!routing_visitors.empty())
+        for (CDB_RE_NODE* node : ASM_MODEL::s_chip->get_re_netlist()->nodes())
+            if (node->is_routing_resource())
+                call_each(routing_visitors, &ASM_MODEL::process_routing_element, node);
 
     call_each(select(models, &ASM_MODEL::query_end_of_phase), &ASM_MODEL::process_end_of_phase);
 }
