@@ -59,8 +59,14 @@ constexpr std::size_t k_nets_fetched_ahead = 6;
 class NAME_TABLE {
 public:
     struct NAMED {
+        static constexpr std::pair<int, int> k_unknown_cell{INT_MIN, INT_MIN};
+
         const CDB_ATOM_NODE* atom = nullptr;
         const CDB_ATOM_OTERM* output = nullptr;
+        // The cell whose lines reach the atom's site, found when the atom is first a kept destination: an atom is the
+        // destination of as many kept nets as it has inputs, and the die's blocks, and the blocks that hold them, lie
+        // far apart in memory, where the entry has just been read.
+        std::pair<int, int> line_cell = k_unknown_cell;
     };
 
     explicit NAME_TABLE(std::size_t names)
@@ -85,7 +91,7 @@ public:
         return slot->entry;
     }
     NAMED& at(std::uint32_t entry) { return m_entries[entry].second; }
-    const NAMED* find(std::string_view name) const
+    NAMED* find(std::string_view name)
     {
         const SLOT& slot = m_slots[place_of(name, hash_of(name))];
         return slot.entry == k_no_entry ? nullptr : &m_entries[slot.entry].second;
@@ -107,8 +113,8 @@ public:
         fetch_ahead(&m_entries[entry]);
         return entry;
     }
-    // Asks for the name and what it names of an entry that fetch_entry answered, once the entry has come, and
-    // answers the atom that it names.
+    // Asks for the name and what it names of an entry that fetch_entry answered, once the entry has come: the output,
+    // and the atom's place and list of inputs. Answers the atom that it names.
     const CDB_ATOM_NODE* fetch_named(std::uint32_t entry) const
     {
         const auto& [name, named] = m_entries[entry];
@@ -116,7 +122,7 @@ public:
         if (named.output)
             fetch_ahead(named.output);
         if (named.atom)
-            fetch_ahead(named.atom->iterms().list_address());
+            named.atom->fetch_location_ahead();
         return named.atom;
     }
 
@@ -268,8 +274,14 @@ private:
     std::optional<PATH> complete(DEV_GLOBAL_ID from, const CDB_ATOM_ITERM* input) const;
     // `is_wire` tells that the element is a routing element, as every element that a step or the search takes is.
     bool feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input, bool is_wire = false) const;
+    // The same for an input of the atom that a destination step names, whose entry keeps the cell of its site.
+    bool feeds_named(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input, NAME_TABLE::NAMED& sink, bool is_wire);
+    // As feeds(), with the cell whose lines reach a site told by `line_cell_of(site)`.
+    template <class LINE_CELL_OF>
+    bool feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input, bool is_wire, LINE_CELL_OF line_cell_of) const;
     bool is_free(DEV_GLOBAL_ID gid) const;
-    std::string check_destination(const STEP& step, const CDB_ATOM_ITERM*& input) const;
+    // Finds the input that a destination step names, and the entry of its atom.
+    std::string check_destination(const STEP& step, const CDB_ATOM_ITERM*& input, NAME_TABLE::NAMED*& sink);
     void note_constrained(const STEP& step);
     void report(const SIGNAL& signal, int line, bool is_hard, const std::string& reason);
     std::string name_of(DEV_GLOBAL_ID gid) const { return m_die.get_location_name(gid); }
@@ -419,13 +431,18 @@ void KEEPER::fetch_nets_ahead_of(std::span<const SIGNAL* const> signals, std::si
 
 void KEEPER::fetch_net_ahead(const SIGNAL& signal)
 {
-    // The stages from the last to the first, each before the one that it follows gives it its next work.
-    for (const CDB_ATOM_NODE* atom : m_ahead.input_lists)
+    // The stages from the last to the first, each before the one that it follows gives it its next work. The block of
+    // an atom's site, whose cell its inputs' kept routes end in, is asked for beside its inputs, after its place.
+    const DDKN_PLACE_INFO& places = *m_die.get_ddkn_die_info()->get_place_info();
+    for (const CDB_ATOM_NODE* atom : m_ahead.input_lists) {
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             fetch_ahead(input);
+        places.fetch_place_block(atom->get_location_index());
+    }
     m_ahead.input_lists.clear();
     for (const CDB_ATOM_NODE* atom : m_ahead.atoms) {
         fetch_ahead(atom->iterms().owners_address());
+        places.fetch_place_position(atom->get_location_index());
         m_ahead.input_lists.push_back(atom);
     }
     m_ahead.atoms.clear();
@@ -532,7 +549,8 @@ void KEEPER::keep(const SIGNAL& signal)
         if (step.get_bool_data(STEP::ALL_DESTINATIONS))
             continue; // once the named ones are known
         const CDB_ATOM_ITERM* input = nullptr;
-        if (std::string fault = check_destination(step, input); !fault.empty()) {
+        NAME_TABLE::NAMED* sink = nullptr;
+        if (std::string fault = check_destination(step, input, sink); !fault.empty()) {
             m_net.break_at(id, std::move(fault));
             continue;
         }
@@ -547,7 +565,7 @@ void KEEPER::keep(const SIGNAL& signal)
                 elements.insert(elements.end(), last_hops->begin(), last_hops->end());
             add(step, input, first, last_hops.has_value(), driver);
         } else {
-            add(step, input, first, feeds(from, input, driver >= 0), driver);
+            add(step, input, first, feeds_named(from, input, *sink, driver >= 0), driver);
         }
     }
     std::ranges::sort(named);
@@ -673,14 +691,16 @@ bool KEEPER::is_free(DEV_GLOBAL_ID gid) const
 void KEEPER::note_constrained(const STEP& step)
 {
     const CDB_ATOM_ITERM* input = nullptr;
-    if (step.is_destination() && !step.get_bool_data(STEP::ALL_DESTINATIONS) && check_destination(step, input).empty())
+    NAME_TABLE::NAMED* sink = nullptr;
+    if (step.is_destination() && !step.get_bool_data(STEP::ALL_DESTINATIONS) &&
+        check_destination(step, input, sink).empty())
         m_kept.inputs.add_unkept(input);
 }
 
-std::string KEEPER::check_destination(const STEP& step, const CDB_ATOM_ITERM*& input) const
+std::string KEEPER::check_destination(const STEP& step, const CDB_ATOM_ITERM*& input, NAME_TABLE::NAMED*& sink)
 {
     const CHOICE& destination = *step.get_first_choice();
-    const NAME_TABLE::NAMED* sink = m_named.find(destination.get_dest_instance_name());
+    sink = m_named.find(destination.get_dest_instance_name());
     if (!sink || !sink->atom)
         return fmt::format("its destination \"{}\" is no node of the design", destination.get_dest_instance_name());
     input = rcf_find_destination_input(sink->atom, destination);
@@ -720,6 +740,22 @@ std::optional<PATH> KEEPER::complete(DEV_GLOBAL_ID from, const CDB_ATOM_ITERM* i
 
 bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input, bool is_wire) const
 {
+    return feeds(element, input, is_wire,
+                 [this](DEV_GLOBAL_ID site) { return pnr_line_cell_of(*m_die.get_ddkn_die_info(), site); });
+}
+
+bool KEEPER::feeds_named(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input, NAME_TABLE::NAMED& sink, bool is_wire)
+{
+    return feeds(element, input, is_wire, [&](DEV_GLOBAL_ID site) {
+        if (sink.line_cell == NAME_TABLE::NAMED::k_unknown_cell)
+            sink.line_cell = pnr_line_cell_of(*m_die.get_ddkn_die_info(), site);
+        return sink.line_cell;
+    });
+}
+
+template <class LINE_CELL_OF>
+bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input, bool is_wire, LINE_CELL_OF line_cell_of) const
+{
     const DEV_GLOBAL_ID site = input->get_my_node()->get_location_index();
     if (site == DEV_ILLEGAL_GLOBAL_ID)
         return false;
@@ -728,8 +764,7 @@ bool KEEPER::feeds(DEV_GLOBAL_ID element, const CDB_ATOM_ITERM* input, bool is_w
     // A line of the block reaches every input in it, as the last wire of nearly every kept route is: that is told
     // before the die is asked for an edge.
     const bool reaches = is_wire ? wire_reaches_whole_block(element) : reaches_whole_block(element);
-    return (reaches && cell_of(element) == pnr_line_cell_of(*m_die.get_ddkn_die_info(), site)) ||
-           m_graph.has_edge(element, site);
+    return (reaches && cell_of(element) == line_cell_of(site)) || m_graph.has_edge(element, site);
 }
 
 bool KEEPER::reaches_whole_block(DEV_GLOBAL_ID gid) const

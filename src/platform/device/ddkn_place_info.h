@@ -1,6 +1,7 @@
 // The placement graph of a die: blocks on a grid, nested in one another.
 #pragma once
 
+#include "platform/base/fetch_ahead.h"
 #include "platform/base/zeroed_allocator.h"
 #include "platform/device/ddkn_regions.h"
 #include "platform/device/dev_types.h"
@@ -261,6 +262,20 @@ public:
 
     // Null for a global id that is no block.
     const DDKN_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
+    // Asks the memory for the element's place in the list of blocks without reading it, as get_place_block reads it
+    // first: a caller that asks about many elements far apart asks a few elements ahead, and then for the block itself
+    // (fetch_place_block) once the place has come.
+    void fetch_place_position(DEV_GLOBAL_ID gid) const
+    {
+        if (gid < m_position_of_gid.size())
+            fetch_ahead(&m_position_of_gid[gid]);
+    }
+    // Nothing for an element that is no block, or a copy that its repeat has still to make.
+    void fetch_place_block(DEV_GLOBAL_ID gid) const
+    {
+        if (const std::uint32_t position = gid < m_position_of_gid.size() ? m_position_of_gid[gid] : 0; position != 0)
+            fetch_ahead(&m_blocks[position - 1]);
+    }
     const DDKN_BLK_SUBBLOCK_INFO* get_subblock_info(DEV_GLOBAL_ID gid) const;
     // Makes every block that a repeat has not made yet.
     const DDKN_PLACE_BLOCK_LIST& get_block_list() const;

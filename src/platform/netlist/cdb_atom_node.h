@@ -321,6 +321,12 @@ public:
         fetch_ahead(&m_id);
         fetch_ahead(&m_inputs);
     }
+    /// The same for the atom's place on the die and its list of inputs, which lie a cache line apart.
+    void fetch_location_ahead() const
+    {
+        fetch_ahead(&m_location_index);
+        fetch_ahead(&m_inputs);
+    }
 
 protected:
     CDB_ATOM_NODE(const CDB_ATOM_TYPE_INFO& type, int id);
