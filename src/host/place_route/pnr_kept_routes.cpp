@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdint>
@@ -50,6 +51,9 @@ constexpr int k_max_completion_hops = 6;
 // each is found from the one before: its entry, the atom that it names, the atom's list of inputs, and the inputs; so
 // many nets leave the last stage two nets to come.
 constexpr std::size_t k_nets_fetched_ahead = 6;
+// How many names before it the table of the design's names is given a name after its slot is asked of the memory: the
+// slots of the names of one parent lie all over the table.
+constexpr std::size_t k_names_fetched_ahead = 16;
 
 // The atoms and the outputs of the design by name. Most outputs have their atom's name, so that one entry serves both;
 // of several atoms, or outputs, of one name the first stays. The entries are found through an open table that keeps
@@ -74,11 +78,10 @@ public:
     {
         m_entries.reserve(names);
     }
-    // The number of the name's entry, made empty if it has none; the name's text must last as long as the table. A
-    // number stays, where an entry may move as others are made.
-    std::uint32_t entry_of(std::string_view name)
+    // The number of the entry of the name, whose hash is given, made empty if it has none; the name's text must last
+    // as long as the table. A number stays, where an entry may move as others are made.
+    std::uint32_t entry_of(std::string_view name, std::size_t hash)
     {
-        const std::size_t hash = hash_of(name);
         SLOT* slot = &m_slots[place_of(name, hash)];
         if (slot->entry != k_no_entry)
             return slot->entry;
@@ -96,7 +99,9 @@ public:
         const SLOT& slot = m_slots[place_of(name, hash_of(name))];
         return slot.entry == k_no_entry ? nullptr : &m_entries[slot.entry].second;
     }
-    // Asks the memory for the slot where a search for the name begins, and answers its place.
+    // Asks the memory for the slot where the search for a name of that hash begins.
+    void fetch_slot(std::size_t hash) const { fetch_ahead(&m_slots[hash & (m_slots.size() - 1)]); }
+    // The same for the name, and answers the slot's place.
     std::size_t fetch_home(std::string_view name) const
     {
         const std::size_t place = hash_of(name) & (m_slots.size() - 1);
@@ -125,16 +130,6 @@ public:
             named.atom->fetch_location_ahead();
         return named.atom;
     }
-
-private:
-    static constexpr std::uint32_t k_no_entry = UINT32_MAX;
-    // The table stays at most half full, so that a search passes few slots.
-    static constexpr std::size_t k_slots_per_name = 2;
-    static constexpr std::size_t k_least_slots = 16;
-    struct SLOT {
-        std::size_t hash = 0;
-        std::uint32_t entry = k_no_entry;
-    };
 
     // Each word of the name is mixed in by a multiplication, and the last mix spreads the high bits to the low ones,
     // which choose the slot.
@@ -167,6 +162,17 @@ private:
         hash *= k_spread;
         return static_cast<std::size_t>(hash ^ hash >> k_half_bits);
     }
+
+private:
+    static constexpr std::uint32_t k_no_entry = UINT32_MAX;
+    // The table stays at most half full, so that a search passes few slots.
+    static constexpr std::size_t k_slots_per_name = 2;
+    static constexpr std::size_t k_least_slots = 16;
+    struct SLOT {
+        std::size_t hash = 0;
+        std::uint32_t entry = k_no_entry;
+    };
+
     // The slot that holds the name, or the free one where it would go.
     std::size_t place_of(std::string_view name, std::size_t hash) const
     {
@@ -256,6 +262,14 @@ public:
     PNR_KEPT_ROUTES resolve_and_run(RCF_INTERFACE_WRAPPER& constraints);
 
 private:
+    // A name of the design, with the atom or the output that it names.
+    struct NAMING {
+        std::string_view name;
+        std::size_t hash;
+        const CDB_ATOM_NODE* atom;
+        const CDB_ATOM_OTERM* output;
+    };
+    void add_name(const NAMING& naming);
     void keep(const SIGNAL& signal);
     // Asks the memory for what keeping the net will read, and for what the names asked for with the nets before lead
     // to, which has come meanwhile: the entries in their slots, and then the names and what they name.
@@ -337,25 +351,54 @@ KEEPER::KEEPER(const DEV_DEVICE& device, const CDB_ATOM_NETLIST& netlist)
     std::string text; // each atom's name is written over it before the store keeps it
     // The atoms of one parent mostly follow each other, and each name adds its own level to the parent's path.
     HDB_SHORT_PATHS paths;
+    // The names in the order that they are met, each added to the table a few names after its slot was asked for:
+    // the last so many, the oldest at `next` once there are as many.
+    std::array<NAMING, k_names_fetched_ahead> queued;
+    std::size_t next = 0, count = 0;
+    const auto queue = [&](std::string_view name, std::size_t hash, const CDB_ATOM_NODE* atom,
+                           const CDB_ATOM_OTERM* output) {
+        m_named.fetch_slot(hash);
+        if (count == queued.size())
+            add_name(queued[next]);
+        else
+            ++count;
+        queued[next] = {name, hash, atom, output};
+        next = (next + 1) % queued.size();
+    };
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         paths.write(atom->get_instance_name(), text);
+        // The atom's name, which most of its outputs share, is added once, with the first of them: a later one is never
+        // the first output of that name, and the atom is the only one that it names.
         const std::string_view name = keep_name(text);
-        // The atom's entry, which most of its outputs share, is looked up once, when first needed.
-        std::optional<std::uint32_t> own;
-        const auto own_entry = [&] { return own ? *own : *(own = m_named.entry_of(name)); };
+        bool is_queued = false;
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-            const std::uint32_t entry =
-                takes_name_of_atom(output) ? own_entry() : m_named.entry_of(keep_name(net_name_of(output)));
-            if (NAME_TABLE::NAMED& named = m_named.at(entry); !named.output)
-                named.output = output;
+            if (!takes_name_of_atom(output)) {
+                const std::string_view own = keep_name(net_name_of(output));
+                queue(own, NAME_TABLE::hash_of(own), nullptr, output);
+            } else if (!is_queued) {
+                queue(name, NAME_TABLE::hash_of(name), atom, output);
+                is_queued = true;
+            }
         }
-        if (NAME_TABLE::NAMED& named = m_named.at(own_entry()); !named.atom)
-            named.atom = atom;
+        if (!is_queued)
+            queue(name, NAME_TABLE::hash_of(name), atom, nullptr);
     }
+    for (std::size_t oldest = next + queued.size() - count; count > 0; --count, ++oldest)
+        add_name(queued[oldest % queued.size()]);
     // Made zeroed, which the library does for the whole room at once, where an assigned value is written element by
     // element: the die has millions of elements.
     m_kept.owners = std::vector<std::uint32_t>(m_die.get_num_global_ids());
     m_taken_by_net = std::vector<std::uint32_t>(m_die.get_num_global_ids());
+}
+
+// Of several atoms, or outputs, of one name the first stays.
+void KEEPER::add_name(const NAMING& naming)
+{
+    NAME_TABLE::NAMED& named = m_named.at(m_named.entry_of(naming.name, naming.hash));
+    if (naming.output && !named.output)
+        named.output = naming.output;
+    if (naming.atom && !named.atom)
+        named.atom = naming.atom;
 }
 
 PNR_KEPT_ROUTES KEEPER::run(const RCF_INTERFACE_WRAPPER& constraints)
