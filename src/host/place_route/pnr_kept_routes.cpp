@@ -101,17 +101,23 @@ public:
     }
     // Asks the memory for the slot where the search for a name of that hash begins.
     void fetch_slot(std::size_t hash) const { fetch_ahead(&m_slots[hash & (m_slots.size() - 1)]); }
-    // The same for the name, and answers the slot's place.
+    // The same for the name, and answers its hash.
     std::size_t fetch_home(std::string_view name) const
     {
-        const std::size_t place = hash_of(name) & (m_slots.size() - 1);
-        fetch_ahead(&m_slots[place]);
-        return place;
+        const std::size_t hash = hash_of(name);
+        fetch_slot(hash);
+        return hash;
     }
-    // Asks for the entry of a slot that fetch_home answered, once the slot has come, and answers its number: most
-    // names lie in the slot where their search begins, so the entry there is a good guess of the one found.
-    std::optional<std::uint32_t> fetch_entry(std::size_t place) const
+    // Asks for the entry of a name whose hash fetch_home answered, once its slot has come, and answers its number: the
+    // entry of the first slot from there on that holds the same hash, which is the name's unless two names share a
+    // hash, found without reading a name. A name not in the slot where its search begins lies mostly in the next few,
+    // in the same cache line.
+    std::optional<std::uint32_t> fetch_entry(std::size_t hash) const
     {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t place = hash & mask;
+        while (m_slots[place].entry != k_no_entry && m_slots[place].hash != hash)
+            place = (place + 1) & mask;
         const std::uint32_t entry = m_slots[place].entry;
         if (entry == k_no_entry)
             return std::nullopt;
@@ -319,11 +325,11 @@ private:
     std::vector<std::uint32_t> m_taken_by_net;
     std::uint32_t m_net_number = 0;
     NET_STEPS m_net;
-    // What the names of the nets fetched ahead lead to, by stage: the slots of the last net's names, the entries in
-    // the slots of the net before it, the atoms that the entries of the net before that name, and the atoms whose
-    // lists of inputs were asked for before.
+    // What the names of the nets fetched ahead lead to, by stage: the hashes of the last net's names, whose slots
+    // were asked for, the entries of the names of the net before it, the atoms that the entries of the net before that
+    // name, and the atoms whose lists of inputs were asked for before.
     struct FETCHED_AHEAD {
-        std::vector<std::size_t> slots;
+        std::vector<std::size_t> hashes;
         std::vector<std::uint32_t> entries;
         std::vector<const CDB_ATOM_NODE*> atoms;
         std::vector<const CDB_ATOM_NODE*> input_lists;
@@ -493,18 +499,18 @@ void KEEPER::fetch_net_ahead(const SIGNAL& signal)
         if (const CDB_ATOM_NODE* atom = m_named.fetch_named(entry))
             m_ahead.atoms.push_back(atom);
     m_ahead.entries.clear();
-    for (const std::size_t place : m_ahead.slots)
-        if (const std::optional<std::uint32_t> entry = m_named.fetch_entry(place))
+    for (const std::size_t hash : m_ahead.hashes)
+        if (const std::optional<std::uint32_t> entry = m_named.fetch_entry(hash))
             m_ahead.entries.push_back(*entry);
-    m_ahead.slots.clear();
-    m_ahead.slots.push_back(m_named.fetch_home(signal.get_name()));
+    m_ahead.hashes.clear();
+    m_ahead.hashes.push_back(m_named.fetch_home(signal.get_name()));
     for (const STEP& step : signal.steps()) {
         if (step.choices().size() != 1)
             continue;
         const CHOICE& choice = step.choices().front();
         if (step.is_destination()) {
             if (!step.get_bool_data(STEP::ALL_DESTINATIONS))
-                m_ahead.slots.push_back(m_named.fetch_home(choice.get_dest_instance_name()));
+                m_ahead.hashes.push_back(m_named.fetch_home(choice.get_dest_instance_name()));
             continue;
         }
         const DEV_GLOBAL_ID gid = choice.get_resource_id();
