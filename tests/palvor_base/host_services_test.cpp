@@ -340,6 +340,32 @@ TEST(FileSystem, ASharedFileKeepsItsContentsWhenEitherNameIsReplaced)
 
 // The files of a group keep their old contents until it finishes, and then take their places in the order of their
 // commits up to the first that fails; a second name of a waiting file comes with it.
+// A second name shared in turn in a group is made as the group finishes, after the files before it, and not where one
+// of them fails; outside a group it is made at once.
+TEST(FileSystem, ASecondNameSharedInTurnTakesItsPlaceWithTheGroup)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("fit.hdb", "names");
+    FIO_FILE_SYSTEM::mkdir("failed.cdb");
+    {
+        FIO_FLUSH_GROUP group;
+        ASSERT_TRUE(fio_write_file("hybrid.cdb", "chip"));
+        ASSERT_TRUE(FIO_FILE_SYSTEM::share_in_turn("fit.hdb", "hybrid.hdb"));
+        EXPECT_FALSE(FIO_FILE_SYSTEM::exists("hybrid.hdb"));
+        ASSERT_TRUE(group.finish());
+    }
+    EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file("fit.hdb", "hybrid.hdb"));
+    {
+        FIO_FLUSH_GROUP group;
+        ASSERT_TRUE(fio_write_file("failed.cdb", "chip"));
+        ASSERT_TRUE(FIO_FILE_SYSTEM::share_in_turn("fit.hdb", "failed.hdb"));
+        EXPECT_FALSE(group.finish());
+    }
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists("failed.hdb"));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::share_in_turn("fit.hdb", "now.hdb"));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file("fit.hdb", "now.hdb"));
+}
+
 TEST(FileSystem, AFlushGroupPutsItsFilesInPlaceWhenItFinishes)
 {
     const TEMP_FOLDER folder;

@@ -1,3 +1,4 @@
+#include "platform/base/file_system.h"
 #include "platform/persist/pdb_checksum.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_hpath.h"
@@ -7,6 +8,8 @@
 #include "support/project/test_project.h"
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -321,6 +324,186 @@ TEST(ActionPoint, SurvivesASaveAndALoad)
 
     write_text_file("first.hdb", read_text_file("first.hdb").substr(0, 100));
     EXPECT_THROW(HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb"), PDB_DATABASE_EXCEPTION);
+}
+
+namespace {
+
+// A tree with a name of every kind, assignments of a section, a chip, a region and an entity, an option between two
+// names and a source file.
+void make_tree(const TEST_PROJECT& project)
+{
+    project.name("cpu:core|q");
+    project.name("cpu:core|r")->set_group(project.name("cpu:core"));
+    project.name("strobe");
+    project.name("data");
+    project.cap()->create_source_file("core.v");
+    project.cap()->set_partition_md5(HDB_PARTITION_STAGE_SYNTHESIS, "cpu:core", "0123");
+    project.cap()->set_compile_status(HDB_STATUS_SYNTHESIZED);
+    // The assignments find their names, as a write has them do first: an option made by hand before that is the
+    // assignment's only option.
+    project.cap()->get_all_assignments().front()->get_generated_options();
+}
+
+// The last assignment of the variable, in whichever section it lies.
+HDB_ASSIGNMENT* assignment_of(const TEST_PROJECT& project, ACF_VARIABLE_TYPE_ENUM variable)
+{
+    HDB_ASSIGNMENT* last = nullptr;
+    for (HDB_ASSIGNMENT* assignment : project.cap()->get_all_assignments())
+        if (assignment->get_acf_type() == variable)
+            last = assignment;
+    return last;
+}
+
+// Each change of what the file holds, made through the public interface in a tree made by make_tree().
+const std::pair<const char*, std::function<void(const TEST_PROJECT&)>> k_changes[] = {
+    {"a new name", [](const TEST_PROJECT& project) { project.name("cpu:core|added"); }},
+    {"a name's flags",
+     [](const TEST_PROJECT& project) { project.name("strobe")->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::PIN); }},
+    {"a destroyed name", [](const TEST_PROJECT& project) { project.cap()->destroy_name(project.name("data")); }},
+    {"a name moved", [](const TEST_PROJECT& project) { project.name("cpu:core")->insert_child(project.name("data")); }},
+    {"a name taken from its parent",
+     [](const TEST_PROJECT& project) { project.cap()->get_rooted_at()->remove_child(project.name("data")); }},
+    {"a group", [](const TEST_PROJECT& project) { project.name("strobe")->set_group(project.name("data")); }},
+    {"a group taken away", [](const TEST_PROJECT& project) { project.name("cpu:core|r")->set_group(nullptr); }},
+    {"an alternate name",
+     [](const TEST_PROJECT& project) { project.name("strobe")->set_alternate_name(project.name("data")); }},
+    {"a synthesized name", [](const TEST_PROJECT& project) { project.name("strobe")->create_synthesized_name("DUP"); }},
+    {"a suffix number", [](const TEST_PROJECT& project) { project.name("strobe")->get_next_suffix_number(); }},
+    {"an entity",
+     [](const TEST_PROJECT& project) {
+         project.name("data")->set_source_component(project.cap()->create_source_component("bus"));
+     }},
+    {"an entity's file",
+     [](const TEST_PROJECT& project) {
+         project.cap()->find_source_component("cpu")->set_file(project.cap()->find_source_file("core.v"));
+     }},
+    {"an entity's section",
+     [](const TEST_PROJECT& project) {
+         project.cap()->find_source_component("cpu")->create_section(ACF_SECTION_REGION, "r");
+     }},
+    {"an assignment",
+     [](const TEST_PROJECT& project) {
+         project.cap()->assign({ACF_SEED, "4"});
+     }},
+    {"an assignment's value",
+     [](const TEST_PROJECT& project) {
+         project.cap()->assign({ACF_SEED, "4"})->set_value("5");
+     }},
+    {"an assignment's flag",
+     [](const TEST_PROJECT& project) { assignment_of(project, ACF_SEED)->set_flag(HDB_ASSIGNMENT::FROM_FITTER); }},
+    {"an assignment read",
+     [](const TEST_PROJECT& project) { HDB_OPTION::get_option(project.name("strobe"), ACF_LOCATION); }},
+    {"a destroyed assignment",
+     [](const TEST_PROJECT& project) {
+         HDB_ASSIGNMENT* seed = assignment_of(project, ACF_SEED);
+         seed->get_section()->destroy_assignment(seed);
+     }},
+    {"an option made by hand",
+     [](const TEST_PROJECT& project) { assignment_of(project, ACF_LOCATION)->create_option(project.name("data")); }},
+    {"an option copied",
+     [](const TEST_PROJECT& project) { project.name("data")->duplicate_options_of(project.name("strobe")); }},
+    {"an option moved",
+     [](const TEST_PROJECT& project) {
+         project.name("data")->adopt_option(project.name("strobe")->get_options().front());
+     }},
+    {"a destroyed option",
+     [](const TEST_PROJECT& project) {
+         HDB_OPTION* option = project.name("strobe")->get_options().front();
+         option->get_assignment()->destroy_option(option);
+     }},
+    {"new settings", [](const TEST_PROJECT& project) { project.cap()->set_settings(parse_test_settings("SEED = 9")); }},
+    {"a source file", [](const TEST_PROJECT& project) { project.cap()->create_source_file("bus.v"); }},
+    {"a destroyed source file",
+     [](const TEST_PROJECT& project) {
+         project.cap()->destroy_source_file(project.cap()->find_source_file("core.v"));
+     }},
+    {"a source file's flag",
+     [](const TEST_PROJECT& project) {
+         project.cap()->find_source_file("core.v")->set_flag(HDB_SOURCE_FILE::ENCRYPTED);
+     }},
+    {"a source file's type",
+     [](const TEST_PROJECT& project) { project.cap()->find_source_file("core.v")->set_type(2); }},
+    {"a source file's type for the user",
+     [](const TEST_PROJECT& project) { project.cap()->find_source_file("core.v")->set_user_type(3); }},
+    {"a source file's time",
+     [](const TEST_PROJECT& project) { project.cap()->find_source_file("core.v")->set_time_stamp(7); }},
+    {"a source file's digest",
+     [](const TEST_PROJECT& project) { project.cap()->find_source_file("core.v")->set_md5_digest("89"); }},
+    {"a dependency",
+     [](const TEST_PROJECT& project) {
+         project.cap()->get_file_dependencies().add_dependent(project.name("strobe")->get_id(),
+                                                              project.cap()->find_source_file("core.v"));
+     }},
+    {"a partition's digest",
+     [](const TEST_PROJECT& project) { project.cap()->set_partition_md5(HDB_PARTITION_STAGE_FIT, "cpu:core", "45"); }},
+    {"the digests cleared",
+     [](const TEST_PROJECT& project) { project.cap()->clear_partition_md5(HDB_PARTITION_STAGE_SYNTHESIS); }},
+    {"a compile status", [](const TEST_PROJECT& project) { project.cap()->set_compile_status(HDB_STATUS_FITTED); }},
+    {"a compile status cleared",
+     [](const TEST_PROJECT& project) { project.cap()->clear_compile_status(HDB_STATUS_SYNTHESIZED); }},
+    {"the smart action", [](const TEST_PROJECT& project) { project.cap()->set_smart_action(HDB_SMART_ACTION_FIT); }},
+    {"the device", [](const TEST_PROJECT& project) { project.cap()->get_chip()->get_device()->set_name("SR720"); }},
+    {"the short names", [](const TEST_PROJECT& project) { project.cap()->get_chip()->set_has_short_name_db(true); }},
+};
+
+constexpr const char* k_settings = "SEED = 3\nLOCATION strobe = PIN_A1\n[region r]\nXR_MEMBER cpu:core";
+
+} // namespace
+
+// A write keeps what it wrote for the next write of the same tree, which must still write every change made between:
+// the second write of each change is what a tree with the change written once gives.
+TEST(ActionPoint, AWriteAfterAChangeWritesTheChange)
+{
+    TEMP_FOLDER folder;
+    for (const auto& [change, make_change] : k_changes) {
+        SCOPED_TRACE(change);
+        std::string once;
+        {
+            TEST_PROJECT project(k_settings);
+            make_tree(project);
+            make_change(project);
+            project.cap()->write_pdb("once.hdb");
+            once = read_text_file("once.hdb");
+        }
+        TEST_PROJECT project(k_settings);
+        make_tree(project);
+        project.cap()->write_pdb("before.hdb");
+        project.cap()->write_pdb("again.hdb");
+        EXPECT_EQ(read_text_file("again.hdb"), read_text_file("before.hdb"));
+        make_change(project);
+        project.cap()->write_pdb("after.hdb");
+        EXPECT_NE(read_text_file("after.hdb"), read_text_file("before.hdb"));
+        EXPECT_EQ(read_text_file("after.hdb"), once);
+    }
+}
+
+// A tree read from a file is written as a second name of it while neither has changed since, and with the same
+// netlist's stamp; otherwise it is written anew.
+TEST(ActionPoint, AnUnchangedTreeIsWrittenAsASecondNameOfTheFileThatItWasReadFrom)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project(k_settings);
+    make_tree(project);
+    project.cap()->write_pdb("first.hdb");
+    const auto loaded = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    const std::string first = read_text_file("first.hdb");
+
+    loaded->write_pdb("copy.hdb");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file("first.hdb", "copy.hdb"));
+    loaded->write_pdb("stamped.hdb", {1, 2});
+    EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("first.hdb", "stamped.hdb"));
+
+    project.name("added");
+    project.cap()->write_pdb("first.hdb");
+    loaded->write_pdb("replaced.hdb");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("first.hdb", "replaced.hdb"));
+    EXPECT_EQ(read_text_file("replaced.hdb"), first);
+
+    const auto again = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("copy.hdb");
+    again->get_rooted_at()->create_child("added");
+    again->write_pdb("changed.hdb");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("copy.hdb", "changed.hdb"));
+    EXPECT_EQ(read_text_file("changed.hdb"), read_text_file("first.hdb"));
 }
 
 TEST(SmallDatabases, LogAndIdFieldsSurviveASaveAndALoad)

@@ -108,6 +108,9 @@ private:
     /// a copy where the name is a link or cannot be made; answers whether it was given, or nothing when the file is
     /// not one of the group's.
     std::optional<bool> share_waiting(const std::string& from, const std::string& to);
+    /// Gives a file in place a second name under a temporary name, which takes its place in turn as the group
+    /// finishes; false where the name is a link or the file system makes no second names.
+    bool share_in_turn(const std::string& from, const std::string& to);
     MEMBER* find_waiting(const std::string& target);
     void wait_for_flush(MEMBER& member);
     void make_second_names();

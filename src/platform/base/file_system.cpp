@@ -253,6 +253,17 @@ bool FIO_FILE_SYSTEM::copy(const std::string& from, const std::string& to)
     return contents && fio_write_file(to, *contents);
 }
 
+bool FIO_FILE_SYSTEM::share_in_turn(const std::string& from, const std::string& to)
+{
+    FIO_FLUSH_GROUP* group = FIO_FLUSH_GROUP::open_on_this_thread();
+    if (!group)
+        return share(from, to);
+    if (const std::optional<bool> shared = group->share_waiting(from, to))
+        return *shared;
+    // A copy within the group is written there, in its turn.
+    return is_same_file(from, to) || group->share_in_turn(from, to) || copy(from, to);
+}
+
 bool FIO_FILE_SYSTEM::share(const std::string& from, const std::string& to)
 {
     // A file that waits in a flush group is not in its place yet, where its old contents may still be: the second name
@@ -889,6 +900,21 @@ std::optional<bool> FIO_FLUSH_GROUP::share_waiting(const std::string& from, cons
     const auto waiting_at = static_cast<std::size_t>(waiting - m_members.data());
     m_members.push_back(
         {.path = to, .target = target->string(), .temporary = std::move(temporary), .source = waiting_at});
+    return true;
+}
+
+bool FIO_FLUSH_GROUP::share_in_turn(const std::string& from, const std::string& to)
+{
+    std::error_code no_status;
+    if (fs::is_symlink(fs::symlink_status(to, no_status)))
+        return false;
+    std::string temporary = TEMPORARY_NAMES::get().take(to);
+    unlink(temporary.c_str());
+    if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        TEMPORARY_NAMES::get().give_back(temporary);
+        return false;
+    }
+    m_members.push_back({.path = to, .target = to, .temporary = std::move(temporary)});
     return true;
 }
 

@@ -36,6 +36,9 @@ public:
     // a read nor a write of the contents. For files that are only ever replaced whole, as fio_write_file replaces
     // them, never written in place: each name keeps the contents that it had, whichever is replaced later.
     static bool share(const std::string& from, const std::string& to);
+    // As `share`, but within a flush group the new name takes its place in its turn as the group finishes, as a file
+    // written there would: not at all where a file before it fails.
+    static bool share_in_turn(const std::string& from, const std::string& to);
     // Whether the two names are of one file, as `share` leaves them; false when either is missing.
     static bool is_same_file(const std::string& path, const std::string& other);
     static bool remove(const std::string& path); // false when there is no such file

@@ -2,6 +2,7 @@
 
 #include "platform/base/change_watchers.h"
 #include "platform/base/internal_error.h"
+#include "platform/persist/pdb_segment.h"
 #include "platform/project/hdb_assignment_binder.h"
 #include "platform/project/hdb_name_mgr.h"
 
@@ -34,11 +35,13 @@ HDB_CMP_ACTION_PT_INSTANCE::HDB_CMP_ACTION_PT_INSTANCE(std::string revision, std
 HDB_CMP_ACTION_PT_INSTANCE::~HDB_CMP_ACTION_PT_INSTANCE()
 {
     m_attachment.reset();
+    forget_written();
     HDB_NAME_MGR::forget(this);
 }
 
 HDB_INSTANCE_NAME* HDB_CMP_ACTION_PT_INSTANCE::add_name(std::string_view unit_name)
 {
+    note_change();
     return m_names.emplace_back(new HDB_INSTANCE_NAME(this, get_next_iname_id(), unit_name)).get();
 }
 
@@ -46,6 +49,7 @@ void HDB_CMP_ACTION_PT_INSTANCE::destroy_name(HDB_INSTANCE_NAME* name)
 {
     INTERNAL_ASSERT(name != nullptr && name->get_cap_inst() == this && name != get_rooted_at());
     hdb_tell_naming_watchers(*this);
+    note_change();
     while (!name->get_children().empty())
         destroy_name(name->get_children().back());
     for (const HDB_OPTION* option : name->get_source_options())
@@ -69,6 +73,7 @@ std::vector<HDB_INSTANCE_NAME*> HDB_CMP_ACTION_PT_INSTANCE::get_name_vector() co
 void HDB_CMP_ACTION_PT_INSTANCE::set_name_vector(const std::vector<HDB_INSTANCE_NAME*>& names)
 {
     INTERNAL_ASSERT(names.size() <= m_names.size());
+    note_change();
     m_taken_out.resize(m_names.size());
     for (HDB_NAME_ID id = 0; id < names.size(); ++id) {
         INTERNAL_ASSERT(!names[id] || names[id] == m_names[id].get());
@@ -88,6 +93,7 @@ std::vector<HDB_SOURCE_FILE*> HDB_CMP_ACTION_PT_INSTANCE::get_source_files() con
 void HDB_CMP_ACTION_PT_INSTANCE::destroy_source_file(HDB_SOURCE_FILE* file)
 {
     INTERNAL_ASSERT(file && find_source_file(file->get_name()) == file);
+    note_change();
     m_file_dependencies.remove_file(file);
     for (const auto& [name, component] : m_source_components) {
         if (component->get_file() == file)
@@ -105,6 +111,7 @@ HDB_CMP_ACTION_PT_INSTANCE::get_raw_partition_md5(HDB_PARTITION_STAGE stage) con
 void HDB_CMP_ACTION_PT_INSTANCE::set_partition_md5(HDB_PARTITION_STAGE stage, const std::string& key,
                                                    const std::string& digest)
 {
+    note_change();
     m_partition_md5[stage][key] = digest;
 }
 
@@ -151,8 +158,10 @@ HDB_SOURCE_COMPONENT* HDB_CMP_ACTION_PT_INSTANCE::find_source_component(std::str
 HDB_SOURCE_COMPONENT* HDB_CMP_ACTION_PT_INSTANCE::create_source_component(std::string_view name)
 {
     std::unique_ptr<HDB_SOURCE_COMPONENT>& component = m_source_components[std::string(name)];
-    if (!component)
+    if (!component) {
+        note_change();
         component = std::make_unique<HDB_SOURCE_COMPONENT>(this, std::string(name));
+    }
     return component.get();
 }
 
@@ -164,8 +173,10 @@ HDB_SOURCE_FILE* HDB_CMP_ACTION_PT_INSTANCE::find_source_file(std::string_view n
 HDB_SOURCE_FILE* HDB_CMP_ACTION_PT_INSTANCE::create_source_file(std::string_view name)
 {
     std::unique_ptr<HDB_SOURCE_FILE>& file = m_source_files[std::string(name)];
-    if (!file)
-        file = std::make_unique<HDB_SOURCE_FILE>(std::string(name));
+    if (!file) {
+        note_change();
+        file = std::make_unique<HDB_SOURCE_FILE>(this, std::string(name));
+    }
     return file.get();
 }
 
@@ -219,6 +230,7 @@ void HDB_CMP_ACTION_PT_INSTANCE::assign_defaults()
 void HDB_CMP_ACTION_PT_INSTANCE::set_settings(const ACF_SETTINGS& settings)
 {
     hdb_tell_naming_watchers(*this);
+    note_change();
     for (HDB_SECTION* section : get_all_sections()) {
         std::erase_if(section->m_assignments,
                       [](const auto& assignment) { return !assignment->test_flag(HDB_ASSIGNMENT::FROM_COMPILER); });
@@ -313,6 +325,39 @@ void hdb_tell_naming_watchers()
 {
     if (!naming_watchers().empty())
         naming_watchers().tell();
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::keep_written(std::unique_ptr<PDB_SEGMENT_WRITER> body) const
+{
+    if (!m_written && !m_read_from)
+        ++HDB_INSTANCE_NAME::s_kept_writes;
+    m_written = std::move(body);
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::keep_read_from(READ_FROM file)
+{
+    if (!m_written && !m_read_from)
+        ++HDB_INSTANCE_NAME::s_kept_writes;
+    m_read_from = std::move(file);
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::forget_written()
+{
+    if (m_written || m_read_from)
+        --HDB_INSTANCE_NAME::s_kept_writes;
+    m_written.reset();
+    m_read_from.reset();
+}
+
+// A file that is still the one that was read holds what it held then: files are replaced whole, never written in
+// place. The binder's matches of the assignments against names made since come first, as a write has them.
+bool HDB_CMP_ACTION_PT_INSTANCE::shares_read_file(const std::string& path, const PDB_STAMP& netlist) const
+{
+    if (!m_read_from || m_read_from->netlist != netlist)
+        return false;
+    m_binder->bind();
+    return m_read_from && FIO_FILE_SYSTEM::get_identity(m_read_from->path) == m_read_from->identity &&
+           FIO_FILE_SYSTEM::share_in_turn(m_read_from->path, path);
 }
 
 void HDB_CMP_ACTION_PT_INSTANCE::note_settings_change()

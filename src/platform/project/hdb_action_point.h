@@ -1,6 +1,7 @@
 // The compile action point: the names and assignments of one revision at one stage of the compile.
 #pragma once
 
+#include "platform/base/file_system.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_section.h"
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+class PDB_SEGMENT_WRITER;
 class PDB_WRITTEN_SEGMENT;
 
 enum HDB_COMPILE_STATUS_ENUM : int {
@@ -87,6 +89,8 @@ public:
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_pdb(const std::string& path);
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_pdb_and_netlist_stamp(const std::string& path,
                                                                                   PDB_STAMP& netlist);
+    /// An action point that nothing has changed since it was read from a file that is still as it was, with the
+    /// same netlist's stamp, gives the path a second name of that file rather than writing it.
     void write_pdb(const std::string& path, const PDB_STAMP& netlist = {}) const;
     /// As write_pdb(), but the file is in its place only once committed.
     PDB_WRITTEN_SEGMENT write_pdb_uncommitted(const std::string& path, const PDB_STAMP& netlist) const;
@@ -121,7 +125,11 @@ public:
     std::vector<HDB_SOURCE_FILE*> get_source_files() const;
     /// Also from the entities and the dependencies that name it.
     void destroy_source_file(HDB_SOURCE_FILE* file);
-    HDB_FILE_DEPENDENCIES& get_file_dependencies() { return m_file_dependencies; }
+    HDB_FILE_DEPENDENCIES& get_file_dependencies()
+    {
+        note_change();
+        return m_file_dependencies;
+    }
     const HDB_FILE_DEPENDENCIES& get_file_dependencies() const { return m_file_dependencies; }
 
     // The digests of the partitions' sources, by a key of the partition.
@@ -129,7 +137,11 @@ public:
     /// Null when the stage has none.
     const PARTITION_MD5* get_raw_partition_md5(HDB_PARTITION_STAGE stage) const;
     void set_partition_md5(HDB_PARTITION_STAGE stage, const std::string& key, const std::string& digest);
-    void clear_partition_md5(HDB_PARTITION_STAGE stage) { m_partition_md5[stage].clear(); }
+    void clear_partition_md5(HDB_PARTITION_STAGE stage)
+    {
+        note_change();
+        m_partition_md5[stage].clear();
+    }
 
     // Sections. A compile has one chip.
     HDB_CHIP* get_chip() const { return m_chip.get(); }
@@ -160,10 +172,33 @@ public:
     WILDCARD_CONFLICTS get_wildcard_conflicts_table() const;
 
     bool test_compile_status(HDB_COMPILE_STATUS_ENUM status) const { return (m_compile_status >> status) & 1; }
-    void set_compile_status(HDB_COMPILE_STATUS_ENUM status) { m_compile_status |= 1u << status; }
-    void clear_compile_status(HDB_COMPILE_STATUS_ENUM status) { m_compile_status &= ~(1u << status); }
+    void set_compile_status(HDB_COMPILE_STATUS_ENUM status)
+    {
+        note_change();
+        m_compile_status |= 1u << status;
+    }
+    void clear_compile_status(HDB_COMPILE_STATUS_ENUM status)
+    {
+        note_change();
+        m_compile_status &= ~(1u << status);
+    }
     HDB_SMART_ACTION_ENUM get_smart_action() const { return m_smart_action; }
-    void set_smart_action(HDB_SMART_ACTION_ENUM action) { m_smart_action = action; }
+    void set_smart_action(HDB_SMART_ACTION_ENUM action)
+    {
+        note_change();
+        m_smart_action = action;
+    }
+
+    /// Every change of what the action point's file holds, of a name, an assignment, an option, an entity, a file or
+    /// a field of its own, calls this, from whichever class makes the change. Until the next change, a write keeps
+    /// the bytes of the names and assignments that it wrote, so that another write of the same action point, such as
+    /// the split's copy of a fit's name tree right after the fit's save, writes them again rather than making them
+    /// anew; and an action point read from a file is written as a second name of that file.
+    void note_change()
+    {
+        if (m_written || m_read_from) [[unlikely]]
+            forget_written();
+    }
 
     /// Destroyed before the names are.
     HDB_ATTACHMENT* get_attachment() const { return m_attachment.get(); }
@@ -182,6 +217,20 @@ private:
     HDB_INSTANCE_NAME* add_name(std::string_view unit_name);
     void assign_defaults();
     void note_settings_change();
+    /// The file that the action point was read from, while nothing has changed since.
+    struct READ_FROM {
+        std::string path;
+        FIO_FILE_IDENTITY identity;
+        PDB_STAMP netlist;
+    };
+
+    /// What a write wrote after the netlist's stamp, kept until the next change.
+    void keep_written(std::unique_ptr<PDB_SEGMENT_WRITER> body) const;
+    void keep_read_from(READ_FROM file);
+    /// Lets go of what was written and read.
+    void forget_written();
+    /// Whether the action point is written as a second name of the file that it was read from.
+    bool shares_read_file(const std::string& path, const PDB_STAMP& netlist) const;
     bool is_taken_out(HDB_NAME_ID id) const { return id < m_taken_out.size() && m_taken_out[id]; }
 
     ZTL_TEXT_STORE m_unit_names;                             // of the names, which it outlives
@@ -202,6 +251,9 @@ private:
     HDB_NAME_ID m_names_bound = 0;
     std::uint64_t m_settings_stamp = 0;
     std::unique_ptr<class HDB_ASSIGNMENT_BINDER> m_binder;
+    // What the last write wrote after the netlist's stamp, while nothing has changed since; null otherwise.
+    mutable std::unique_ptr<PDB_SEGMENT_WRITER> m_written;
+    std::optional<READ_FROM> m_read_from;
 };
 
 /// Calls `watcher` once, just before the next change of what the name ids of netlists stand for: which action point

@@ -1,4 +1,5 @@
 // The file form of an action point.
+#include "platform/base/internal_error.h"
 #include "platform/persist/pdb_segment.h"
 #include "platform/persist/pdb_streamed_file.h"
 #include "platform/project/hdb_action_point.h"
@@ -20,16 +21,8 @@ public:
         out(cap.get_name());
         save_text(out, cap.get_rooted_at()->get_unit_name());
         out(netlist.size, netlist.checksum);
-        write_entities(out, cap);
-        write_names(out, cap);
-        write_dependencies(out, cap.m_file_dependencies.m_dependents);
-        write_dependencies(out, cap.m_file_dependencies.m_secure_dependents);
-        for (const auto& digests : cap.m_partition_md5)
-            out(digests);
-        for (const HDB_SECTION* section : cap.get_all_sections())
-            write_assignments(out, *section);
-        out(cap.m_compile_status, cap.m_smart_action, cap.m_next_sequence_number, cap.m_chip->get_device()->get_name(),
-            cap.m_chip->has_short_name_db());
+        const std::string_view body = written_body(cap);
+        out.saveBinary(body.data(), body.size());
     }
 
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read(PDB_SEGMENT_READER& in, PDB_STAMP& netlist)
@@ -44,6 +37,7 @@ public:
 
     static void restore(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
+        cap.note_change();
         pdb_require(take<std::string>(in) == cap.get_name(), "it is of another revision");
         take<std::string>(in);
         take<std::uint64_t>(in); // the netlist's stamp, which only a load checks
@@ -59,6 +53,44 @@ public:
     }
 
 private:
+    /// What follows the netlist's stamp: made anew unless the last write made it and nothing has changed since.
+    static std::string_view written_body(const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        if (!cap.m_written) {
+            auto body = std::make_unique<PDB_SEGMENT_WRITER>();
+            write_body(*body, cap);
+            cap.keep_written(std::move(body));
+        } else {
+            check_unchanged(cap);
+        }
+        return cap.m_written->bytes();
+    }
+
+    // Under the address sanitizer, as the checks of every change run, the bytes are made anew and compared, so that
+    // every test that writes an action point again fails where a change did not tell it.
+    static void check_unchanged([[maybe_unused]] const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+#ifdef __SANITIZE_ADDRESS__
+        PDB_SEGMENT_WRITER body;
+        write_body(body, cap);
+        INTERNAL_ASSERT_TEXT(body.bytes() == cap.m_written->bytes(), "the name tree changed without a note of it");
+#endif
+    }
+
+    static void write_body(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        write_entities(out, cap);
+        write_names(out, cap);
+        write_dependencies(out, cap.m_file_dependencies.m_dependents);
+        write_dependencies(out, cap.m_file_dependencies.m_secure_dependents);
+        for (const auto& digests : cap.m_partition_md5)
+            out(digests);
+        for (const HDB_SECTION* section : cap.get_all_sections())
+            write_assignments(out, *section);
+        out(cap.m_compile_status, cap.m_smart_action, cap.m_next_sequence_number, cap.m_chip->get_device()->get_name(),
+            cap.m_chip->has_short_name_db());
+    }
+
     static void read_contents(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
         hdb_tell_naming_watchers(cap);
@@ -89,9 +121,15 @@ private:
         return value;
     }
 
-    static COUNT count_of(const auto& container) { return static_cast<COUNT>(container.size()); }
+    static COUNT count_of(const auto& container)
+    {
+        return static_cast<COUNT>(container.size());
+    }
 
-    static std::string name_of(const auto* object) { return object ? object->get_name() : std::string(); }
+    static std::string name_of(const auto* object)
+    {
+        return object ? object->get_name() : std::string();
+    }
 
     /// As a string is written: its count and then its bytes.
     static void save_text(PDB_SEGMENT_WRITER& out, std::string_view text)
@@ -100,7 +138,10 @@ private:
         out.saveBinary(text.data(), text.size());
     }
 
-    static HDB_NAME_ID id_of(const HDB_INSTANCE_NAME* name) { return name ? name->get_id() : HDB_NO_NAME_ID; }
+    static HDB_NAME_ID id_of(const HDB_INSTANCE_NAME* name)
+    {
+        return name ? name->get_id() : HDB_NO_NAME_ID;
+    }
 
     static void write_entities(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
@@ -281,8 +322,12 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> HDB_CMP_ACTION_PT_INSTANCE::read_pdb
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
 HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(const std::string& path, PDB_STAMP& netlist)
 {
+    // The file is known to be the one read where it is the same file before and after.
+    const std::optional<FIO_FILE_IDENTITY> identity = FIO_FILE_SYSTEM::get_identity(path);
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap;
     pdb_read_segment(path, k_hierarchy_segment, [&](PDB_SEGMENT_READER& in) { cap = HDB_ARCHIVER::read(in, netlist); });
+    if (identity && FIO_FILE_SYSTEM::get_identity(path) == identity)
+        cap->keep_read_from({path, *identity, netlist});
     return cap;
 }
 
@@ -293,7 +338,8 @@ void HDB_CMP_ACTION_PT_INSTANCE::restore_from_pdb(const std::string& path)
 
 void HDB_CMP_ACTION_PT_INSTANCE::write_pdb(const std::string& path, const PDB_STAMP& netlist) const
 {
-    write_pdb_uncommitted(path, netlist).commit();
+    if (!shares_read_file(path, netlist))
+        write_pdb_uncommitted(path, netlist).commit();
 }
 
 PDB_WRITTEN_SEGMENT HDB_CMP_ACTION_PT_INSTANCE::write_pdb_uncommitted(const std::string& path,

@@ -314,7 +314,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_name(HDB_INSTANCE_NAME* parent, std
             name->set_source_component(name->m_cap_inst->create_source_component(level.entity));
         return true;
     });
-    name->m_flags.set_flag(flags.get_word());
+    name->set_flags(flags.get_word());
     return name;
 }
 
@@ -324,7 +324,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_child(std::string_view unit_name, H
         make_children().find_or_add(unit_name, [&] { return m_cap_inst->add_name(unit_name); });
     if (is_new)
         child->m_parent = this;
-    child->m_flags.set_flag(flags.get_word());
+    child->set_flags(flags.get_word());
     return child;
 }
 
@@ -333,7 +333,7 @@ HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::create_synthesized_name(std::string_view s
     HDB_INSTANCE_NAME* name = find_synthesized_name(suffix);
     if (!name)
         name = (m_parent ? m_parent : this)->create_child(synthesized_unit_name(get_unit_name(), suffix));
-    name->rare().synthesis_source_id = m_id;
+    name->set_link(&RARE::synthesis_source_id, m_id);
     return name;
 }
 
@@ -412,6 +412,7 @@ bool HDB_INSTANCE_NAME::insert_child(HDB_INSTANCE_NAME* child)
         return true;
     if (is_within(child) || find_unit(child->get_unit_name()))
         return false;
+    m_cap_inst->note_change();
     child->detach();
     child->attach_to(this);
     return true;
@@ -421,10 +422,12 @@ bool HDB_INSTANCE_NAME::remove_child(HDB_INSTANCE_NAME* child)
 {
     if (!child || child->m_parent != this)
         return false;
+    m_cap_inst->note_change();
     child->detach();
     return true;
 }
 
+// Only insert_child() and the reading of a file link names, and the first tells the action point itself.
 void HDB_INSTANCE_NAME::attach_to(HDB_INSTANCE_NAME* parent)
 {
     parent->make_children().add(this);
@@ -437,6 +440,11 @@ void HDB_INSTANCE_NAME::detach()
         return;
     m_parent->children()->remove(this);
     m_parent = nullptr;
+}
+
+void HDB_INSTANCE_NAME::tell_of_change() const
+{
+    m_cap_inst->note_change();
 }
 
 HDB_INSTANCE_NAME::RARE& HDB_INSTANCE_NAME::rare()
@@ -459,22 +467,36 @@ HDB_INSTANCE_NAME::CHILDREN& HDB_INSTANCE_NAME::make_children()
     return *held.children;
 }
 
+int HDB_INSTANCE_NAME::get_next_suffix_number()
+{
+    m_cap_inst->note_change();
+    return ++rare().last_suffix_number;
+}
+
 void HDB_INSTANCE_NAME::set_source_component(HDB_SOURCE_COMPONENT* component)
 {
-    if (component || m_rare)
-        rare().source_component = component;
+    if (component == get_source_component())
+        return;
+    m_cap_inst->note_change();
+    rare().source_component = component;
+}
+
+void HDB_INSTANCE_NAME::set_link(HDB_NAME_ID RARE::*link, HDB_NAME_ID id)
+{
+    if (rare_or_none().*link == id)
+        return;
+    m_cap_inst->note_change();
+    rare().*link = id;
 }
 
 void HDB_INSTANCE_NAME::set_group(HDB_INSTANCE_NAME* group)
 {
-    if (group || m_rare)
-        rare().group_id = group ? group->m_id : HDB_NO_NAME_ID;
+    set_link(&RARE::group_id, group ? group->m_id : HDB_NO_NAME_ID);
 }
 
 void HDB_INSTANCE_NAME::set_alternate_name(HDB_INSTANCE_NAME* name)
 {
-    if (name || m_rare)
-        rare().alternate_id = name ? name->m_id : HDB_NO_NAME_ID;
+    set_link(&RARE::alternate_id, name ? name->m_id : HDB_NO_NAME_ID);
 }
 
 HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_synthesis_source() const
@@ -569,11 +591,13 @@ void HDB_INSTANCE_NAME::duplicate_options_of(const HDB_INSTANCE_NAME* original)
 
 void HDB_INSTANCE_NAME::adopt_option(HDB_OPTION* option)
 {
+    m_cap_inst->note_change();
     option->move_to(this, option->m_source);
 }
 
 void HDB_INSTANCE_NAME::adopt_source_option(HDB_OPTION* option)
 {
     INTERNAL_ASSERT(!option->get_assignment()->get_source_str().empty());
+    m_cap_inst->note_change();
     option->move_to(option->m_target, this);
 }

@@ -5,6 +5,7 @@
 #include "platform/base/ztl_text_store.h"
 #include "platform/project/hdb_option.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,7 +79,7 @@ public:
     HDB_INSTANCE_NAME* create_synthesized_name(std::string_view suffix);
     HDB_INSTANCE_NAME* find_synthesized_name(std::string_view suffix) const;
     /// 1, 2, 3 ... from call to call: for making variants of this name.
-    int get_next_suffix_number() { return ++rare().last_suffix_number; }
+    int get_next_suffix_number();
 
     HDB_NAME_ID get_id() const { return m_id; }
     HDB_CMP_ACTION_PT_INSTANCE* get_cap_inst() const { return m_cap_inst; }
@@ -130,7 +131,16 @@ public:
     /// Orders names by their short paths: negative, zero or positive.
     int compare(const HDB_INSTANCE_NAME* other) const;
 
-    HDB_INSTANCE_NAME_FLAG& get_flags() { return m_flags; }
+    /// Set and clear the flags, telling the action point only where they change: for the walks that flag every name.
+    void set_flags(std::uint32_t flags) { change_flags(m_flags.get_word() | flags); }
+    void clear_flags(std::uint32_t flags) { change_flags(m_flags.get_word() & ~flags); }
+    /// For a change of the flags, which the action point is told of.
+    HDB_INSTANCE_NAME_FLAG& get_flags()
+    {
+        if (s_kept_writes.load(std::memory_order_relaxed) != 0) [[unlikely]]
+            tell_of_change();
+        return m_flags;
+    }
     HDB_INSTANCE_NAME_FLAG get_flags() const { return m_flags; }
     bool check_flag(std::uint32_t flags) const { return m_flags.test_flag(flags); }
 
@@ -191,8 +201,18 @@ private:
     bool has_distinct_children() const;
     void attach_to(HDB_INSTANCE_NAME* parent);
     void detach();
-    /// Made when first needed.
+    void change_flags(std::uint32_t word)
+    {
+        if (word == m_flags.get_word())
+            return;
+        if (s_kept_writes.load(std::memory_order_relaxed) != 0) [[unlikely]]
+            tell_of_change();
+        m_flags = word;
+    }
+    /// Made when first needed. A change of the fields goes through set_link() or tells the action point itself.
     RARE& rare();
+    /// Tells the action point where the link changes.
+    void set_link(HDB_NAME_ID RARE::*link, HDB_NAME_ID id);
     /// The defaults for a name that has none of them.
     const RARE& rare_or_none() const { return m_rare ? *m_rare : s_no_rare; }
     /// Makes room for them only when they differ from the defaults or the name has some already. The children stay.
@@ -205,7 +225,13 @@ private:
     /// Made when the first child comes.
     CHILDREN& make_children();
 
+    /// Tells the action point of a change of this name.
+    void tell_of_change() const;
+
     static const RARE s_no_rare;
+    // How many action points keep what they last wrote, which a change lets go: while none does, the many changes of
+    // flags in a fit need not tell theirs.
+    static inline std::atomic<int> s_kept_writes = 0;
 
     HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst;
     HDB_INSTANCE_NAME* m_parent = nullptr;

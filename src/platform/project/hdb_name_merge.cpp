@@ -45,7 +45,7 @@ private:
     HDB_INSTANCE_NAME* map_name(const HDB_INSTANCE_NAME& old_name, HDB_INSTANCE_NAME* new_parent)
     {
         HDB_INSTANCE_NAME* new_name = child_of_same_unit(old_name, new_parent);
-        new_name->m_flags.set_flag(old_name.get_flags().get_word());
+        new_name->set_flags(old_name.get_flags().get_word());
         if (old_name.get_source_component() && !new_name->get_source_component())
             new_name->set_source_component(
                 m_root->get_cap_inst()->create_source_component(old_name.get_source_component()->get_name()));
@@ -122,7 +122,7 @@ private:
         const RARE& old_links = old_name.rare_or_none();
         for (HDB_NAME_ID RARE::*link : {&RARE::synthesis_source_id, &RARE::group_id, &RARE::alternate_id}) {
             if (old_links.*link != HDB_NO_NAME_ID)
-                new_name.rare().*link = remap(old_links.*link);
+                new_name.set_link(link, remap(old_links.*link));
         }
     }
 

@@ -53,8 +53,26 @@ HDB_ASSIGNMENT::~HDB_ASSIGNMENT() = default;
 void HDB_ASSIGNMENT::set_value(std::string value)
 {
     hdb_tell_naming_watchers(*m_section->get_cap_inst());
+    m_section->get_cap_inst()->note_change();
     m_setting.value = std::move(value);
     m_section->get_cap_inst()->note_settings_change();
+}
+
+// A look-up marks the assignment that it finds visited, which changes the action point only the first time.
+void HDB_ASSIGNMENT::set_flag(FLAG_ENUM flag)
+{
+    if (test_flag(flag))
+        return;
+    m_section->get_cap_inst()->note_change();
+    m_flags |= 1u << flag;
+}
+
+void HDB_ASSIGNMENT::clear_flag(FLAG_ENUM flag)
+{
+    if (!test_flag(flag))
+        return;
+    m_section->get_cap_inst()->note_change();
+    m_flags &= ~(1u << flag);
 }
 
 std::vector<HDB_OPTION*> HDB_ASSIGNMENT::get_generated_options() const
@@ -66,8 +84,10 @@ std::vector<HDB_OPTION*> HDB_ASSIGNMENT::get_generated_options() const
 HDB_OPTION* HDB_ASSIGNMENT::create_option(HDB_OPTION_INTERFACE* target, HDB_INSTANCE_NAME* source)
 {
     INTERNAL_ASSERT(target != nullptr && (source == nullptr || !m_setting.source.empty()));
-    if (m_sequence_number >= m_section->get_cap_inst()->m_assignments_bound)
+    if (m_sequence_number >= m_section->get_cap_inst()->m_assignments_bound && m_binds_by_path) {
+        m_section->get_cap_inst()->note_change();
         m_binds_by_path = false;
+    }
     return add_option(target, source);
 }
 
@@ -77,12 +97,14 @@ HDB_OPTION* HDB_ASSIGNMENT::add_option(HDB_OPTION_INTERFACE* target, HDB_INSTANC
         if (option->get_assignment() == this && option->cast_source_to_iname() == source)
             return option;
     }
+    m_section->get_cap_inst()->note_change();
     return m_options.emplace_back(make_option(this, target, source)).get();
 }
 
 void HDB_ASSIGNMENT::destroy_option(const HDB_OPTION* option)
 {
     m_section->get_cap_inst()->m_binder->bind();
+    m_section->get_cap_inst()->note_change();
     std::erase_if(m_options, [option](const auto& owned) { return !option || owned.get() == option; });
 }
 
@@ -109,6 +131,7 @@ HDB_ASSIGNMENT* HDB_SECTION::find_assignment(ACF_VARIABLE_TYPE_ENUM variable) co
 HDB_ASSIGNMENT* HDB_SECTION::create_assignment(const ACF_ASSIGNMENT& setting)
 {
     hdb_tell_naming_watchers(*m_cap_inst);
+    m_cap_inst->note_change();
     // Made first: the setting may belong to an assignment that it replaces.
     std::unique_ptr<HDB_ASSIGNMENT> made(new HDB_ASSIGNMENT(this, setting, m_cap_inst->m_next_sequence_number++));
     std::erase_if(m_assignments,
@@ -122,6 +145,7 @@ HDB_ASSIGNMENT* HDB_SECTION::create_assignment(const ACF_ASSIGNMENT& setting)
 void HDB_SECTION::destroy_assignment(const HDB_ASSIGNMENT* assignment)
 {
     hdb_tell_naming_watchers(*m_cap_inst);
+    m_cap_inst->note_change();
     const size_t destroyed =
         std::erase_if(m_assignments, [assignment](const auto& owned) { return owned.get() == assignment; });
     INTERNAL_ASSERT(destroyed == 1);
@@ -129,8 +153,50 @@ void HDB_SECTION::destroy_assignment(const HDB_ASSIGNMENT* assignment)
 }
 
 HDB_CHIP::HDB_CHIP(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, std::string name)
-    : HDB_SECTION(cap_inst, ACF_SECTION_CHIP, std::move(name))
+    : HDB_SECTION(cap_inst, ACF_SECTION_CHIP, std::move(name)), m_device(cap_inst)
 {}
+
+void HDB_CHIP::set_has_short_name_db(bool has)
+{
+    get_cap_inst()->note_change();
+    m_has_short_name_db = has;
+}
+
+void HDB_DEVICE::set_name(std::string name)
+{
+    m_cap_inst->note_change();
+    m_name = std::move(name);
+}
+
+void HDB_SOURCE_FILE::set_flag(FLAG_ENUM flag)
+{
+    m_cap_inst->note_change();
+    m_flags |= 1u << flag;
+}
+
+void HDB_SOURCE_FILE::set_type(int type)
+{
+    m_cap_inst->note_change();
+    m_type = type;
+}
+
+void HDB_SOURCE_FILE::set_user_type(int type)
+{
+    m_cap_inst->note_change();
+    m_user_type = type;
+}
+
+void HDB_SOURCE_FILE::set_time_stamp(std::int64_t seconds)
+{
+    m_cap_inst->note_change();
+    m_time_stamp = seconds;
+}
+
+void HDB_SOURCE_FILE::set_md5_digest(std::string digest)
+{
+    m_cap_inst->note_change();
+    m_md5_digest = std::move(digest);
+}
 
 void HDB_CHIP::on_assignment_created(const HDB_ASSIGNMENT& assignment)
 {
@@ -154,9 +220,16 @@ HDB_SECTION* HDB_SOURCE_COMPONENT::find_section(ACF_SECTION_TYPE_ENUM type, std:
     return found == m_sections.end() ? nullptr : found->get();
 }
 
+void HDB_SOURCE_COMPONENT::set_file(HDB_SOURCE_FILE* file)
+{
+    m_cap_inst->note_change();
+    m_file = file;
+}
+
 HDB_SECTION* HDB_SOURCE_COMPONENT::create_section(ACF_SECTION_TYPE_ENUM type, std::string_view name)
 {
     if (HDB_SECTION* section = find_section(type, name))
         return section;
+    m_cap_inst->note_change();
     return m_sections.emplace_back(std::make_unique<HDB_SECTION>(m_cap_inst, type, std::string(name), this)).get();
 }

@@ -42,8 +42,8 @@ public:
     int get_sequence_number() const { return m_sequence_number; }
 
     bool test_flag(FLAG_ENUM flag) const { return (m_flags >> flag) & 1; }
-    void set_flag(FLAG_ENUM flag) { m_flags |= 1u << flag; }
-    void clear_flag(FLAG_ENUM flag) { m_flags &= ~(1u << flag); }
+    void set_flag(FLAG_ENUM flag);
+    void clear_flag(FLAG_ENUM flag);
 
     /// One option for each name that the target matches, or one for the section when there is no target.
     std::vector<HDB_OPTION*> get_generated_options() const;
@@ -110,10 +110,13 @@ public:
     /// The name that leaves the choice of the part to the compiler.
     static constexpr const char* k_automatic = "AUTO";
 
+    explicit HDB_DEVICE(HDB_CMP_ACTION_PT_INSTANCE* cap_inst) : m_cap_inst(cap_inst) {}
+
     const std::string& get_name() const { return m_name; }
-    void set_name(std::string name) { m_name = std::move(name); }
+    void set_name(std::string name);
 
 private:
+    HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst;
     std::string m_name = k_automatic;
 };
 
@@ -126,7 +129,7 @@ public:
     const HDB_DEVICE* get_device() const { return &m_device; }
     /// Set once a fit has annotated the chip with the short names of its netlist.
     bool has_short_name_db() const { return m_has_short_name_db; }
-    void set_has_short_name_db(bool has) { m_has_short_name_db = has; }
+    void set_has_short_name_db(bool has);
 
 private:
     void on_assignment_created(const HDB_ASSIGNMENT& assignment) override;
@@ -140,27 +143,30 @@ class HDB_SOURCE_FILE {
 public:
     enum FLAG_ENUM : int { ENCRYPTED = 3, IP_CORE = 5, GENERATED = 8, BLOCK_FUNCTION = 12, CORVANI_IP = 13 };
 
-    explicit HDB_SOURCE_FILE(std::string name) : m_name(std::move(name)) {}
+    HDB_SOURCE_FILE(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, std::string name)
+        : m_cap_inst(cap_inst), m_name(std::move(name))
+    {}
 
     const std::string& get_name() const { return m_name; }
     bool test_flag(FLAG_ENUM flag) const { return (m_flags >> flag) & 1; }
-    void set_flag(FLAG_ENUM flag) { m_flags |= 1u << flag; }
+    void set_flag(FLAG_ENUM flag);
 
     /// The kind of file, as the compiler and as the user see it: types of the extension table; 0 when unknown.
     int get_type() const { return m_type; }
-    void set_type(int type) { m_type = type; }
+    void set_type(int type);
     int get_user_type() const { return m_user_type; }
-    void set_user_type(int type) { m_user_type = type; }
+    void set_user_type(int type);
     /// When the version of the file that the compile read was taken, in seconds since 1970; 0 until then.
     std::int64_t get_time_stamp() const { return m_time_stamp; }
-    void set_time_stamp(std::int64_t seconds) { m_time_stamp = seconds; }
+    void set_time_stamp(std::int64_t seconds);
     /// Of that version's contents; empty until then.
     const std::string& get_md5_digest() const { return m_md5_digest; }
-    void set_md5_digest(std::string digest) { m_md5_digest = std::move(digest); }
+    void set_md5_digest(std::string digest);
 
 private:
     friend class HDB_ARCHIVER;
 
+    HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst;
     std::string m_name;
     std::uint32_t m_flags = 0;
     int m_type = 0;
@@ -177,7 +183,7 @@ public:
     const std::string& get_name() const { return m_name; }
     /// The file that defines the entity; null when it is not known.
     HDB_SOURCE_FILE* get_file() const { return m_file; }
-    void set_file(HDB_SOURCE_FILE* file) { m_file = file; }
+    void set_file(HDB_SOURCE_FILE* file);
 
     std::vector<HDB_SECTION*> get_sections() const;
     HDB_SECTION* find_section(ACF_SECTION_TYPE_ENUM type, std::string_view name = {}) const;

@@ -35,9 +35,9 @@ void cut_add_flag_to_name_and_group(HDB_INSTANCE_NAME* name, std::uint32_t flag)
 {
     if (!name)
         return;
-    name->get_flags().set_flag(flag);
+    name->set_flags(flag);
     if (HDB_INSTANCE_NAME* group = name->get_group())
-        group->get_flags().set_flag(flag);
+        group->set_flags(flag);
 }
 
 bool cut_check_duplicate_atom_names(const CDB_ATOM_NETLIST* netlist)

@@ -76,9 +76,9 @@ void clear_tappable_flag(HDB_INSTANCE_NAME* name)
 {
     if (!name)
         return;
-    name->get_flags().clear_flag(HDB_INSTANCE_NAME_FLAG::TAPPABLE);
+    name->clear_flags(HDB_INSTANCE_NAME_FLAG::TAPPABLE);
     if (HDB_INSTANCE_NAME* group = name->get_group(); group && group != name)
-        group->get_flags().clear_flag(HDB_INSTANCE_NAME_FLAG::TAPPABLE);
+        group->clear_flags(HDB_INSTANCE_NAME_FLAG::TAPPABLE);
 }
 
 bool is_tappable_status(BW_ASSIGN_STATUS status)
@@ -130,7 +130,7 @@ void FITCC_BRACKWEN_IMPL::update_oterm_hdb_instance_tappable_flags() const
         }
     }
     for (HDB_INSTANCE_NAME* name : tappable)
-        name->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::TAPPABLE);
+        name->set_flags(HDB_INSTANCE_NAME_FLAG::TAPPABLE);
     if (!judges_outputs)
         return;
     DEBUG_PRINTF("Number of tappable oterms: %d, Number of non-tappable oterms: %d, number of wys pos disc: %d, "
