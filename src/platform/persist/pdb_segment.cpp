@@ -29,9 +29,13 @@ PDB_SEGMENT_WRITER::~PDB_SEGMENT_WRITER()
 
 void PDB_SEGMENT_WRITER::grow(std::size_t needed)
 {
-    // A part is large enough that its write costs little beside the filling of it. The buffer has a little more room,
-    // so that the record that fills a part still fits, and the part goes as soon as a record does not.
-    constexpr std::size_t k_part_size = std::size_t{4} << 20;
+    // A part is large enough that its write costs little beside the filling of it, and goes to the file's thread of
+    // writing behind; and small enough to stay in the core's own cache while it is filled, checksummed, looked through
+    // for zeros and copied for that write. A part of megabytes left the core's cache between each of these, so that
+    // a database of tens of megabytes, as a large design's routing is, waited on memory at each of them.
+    // The buffer has a little more room, so that the record that fills a part still fits, and the part goes as soon as
+    // a record does not.
+    constexpr std::size_t k_part_size = std::size_t{512} << 10;
     constexpr std::size_t k_room_beyond_part = std::size_t{64} << 10;
     if (m_drain && m_size >= k_part_size) {
         m_drain->take({m_buffer, m_size});
