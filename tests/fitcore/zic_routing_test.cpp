@@ -225,6 +225,37 @@ TEST(ZicRoutingFilter, TheConnectionsOfTheFirstAndTheLastKeptAtomStay)
     EXPECT_FALSE(keeps("last", "middle"));
 }
 
+// The outputs' fan-outs are walked a batch of outputs at a time: a chain of atoms far longer than a batch keeps each
+// connection between two kept atoms, and only those.
+TEST(ZicRoutingFilter, EveryConnectionBetweenKeptAtomsStaysAlongAChainLongerThanABatch)
+{
+    constexpr int k_atoms = 300;
+    constexpr int k_moved_every = 7;
+    TEST_FITTER fit;
+    std::vector<CDB_ATOM_NODE*> atoms;
+    for (int atom = 0; atom < k_atoms; ++atom)
+        atoms.push_back(fit.add_lut(fmt::format("c{}", atom)));
+    for (int atom = 0; atom + 1 < k_atoms; ++atom)
+        TEST_FITTER::connect(atoms[atom], atoms[atom + 1], DB_DATA_A);
+    fit.start();
+    FITCC_ZIC_RCF_FILTER filter;
+    const auto is_kept = [](int atom) { return atom % k_moved_every != 0; };
+    for (int atom = 0; atom < k_atoms; ++atom)
+        if (is_kept(atom))
+            filter.add_node_names(atoms[atom], false);
+    filter.build_connections(fit.compile.netlist());
+    for (int atom = 1; atom + 1 < k_atoms; ++atom) {
+        if (!is_kept(atom))
+            continue;
+        const std::string source_name = fmt::format("c{}", atom);
+        const std::string destination_name = fmt::format("c{}", atom + 1);
+        RCF_FILTER_NAME source(source_name);
+        RCF_FILTER_NAME destination(destination_name);
+        ASSERT_TRUE(filter.accept_src(source)) << atom;
+        EXPECT_EQ(filter.accept_dst(destination, nullptr), is_kept(atom + 1)) << atom;
+    }
+}
+
 // A pass tells the filter of each net a few nets before it asks about it, and the filter answers from what it found
 // then: the pass keeps what asking about each net on its own keeps, for nets of kept and of moved atoms, a net that
 // the filter does not know, one-hop destinations that the pass drops without asking, and a net renamed since.

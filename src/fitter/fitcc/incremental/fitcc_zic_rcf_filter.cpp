@@ -7,6 +7,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_fanout_batch.h"
 #include "platform/netlist/cdb_types.h"
 #include "platform/placement/fmain_clkbuf_fix_atom_netlist.h"
 #include "platform/placement/fmain_env.h"
@@ -110,21 +111,49 @@ bool FITCC_ZIC_RCF_FILTER::build_connections(CDB_ATOM_NETLIST* netlist)
         return true;
     mark_nodes(netlist, k_filter_node_flag);
     // A table of hundreds of thousands of connections, each added where its key's hash says: made with its room, where
-    // it was laid out anew each time it doubled, and each atom's connections added once the next atom's are found, as
-    // their slots come from the memory.
+    // it was laid out anew each time it doubled. The fan-outs of the kept atoms' outputs are walked a batch of outputs
+    // at a time (CDB_FANOUT_BATCH), and a batch's connections added once all are found, as their slots come from the
+    // memory.
     m_rcf_connections = std::make_unique<CONNECTIONS>();
     m_rcf_connections->reserve(m_nodes.size() * k_connections_per_atom);
+    CDB_FANOUT_BATCH batch;
+    std::vector<const CDB_ATOM_OTERM*> batched; // the outputs of the batch, in its order
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         if (!atom->test_flags(k_filter_node_flag))
             continue;
-        for (const CDB_ATOM_OTERM* output : atom->oterms())
-            add_connections_from(output, output);
+        for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+            batched.push_back(output);
+            if (batch.add(*output)) {
+                queue_batch_connections(batch, batched);
+                batched.clear();
+            }
+        }
         add_clock_buffer_pair_connections(atom);
-        add_waiting_connections();
-        std::swap(m_waiting_connections, m_queued_connections);
     }
-    add_waiting_connections();
+    queue_batch_connections(batch, batched);
+    add_queued_connections();
     return true;
+}
+
+// The inputs of the outputs of a batch, and then their atoms, are asked for before any is read.
+void FITCC_ZIC_RCF_FILTER::queue_batch_connections(CDB_FANOUT_BATCH& batch,
+                                                   std::span<const CDB_ATOM_OTERM* const> outputs)
+{
+    const std::span<CDB_ATOM_ITERM* const> inputs = batch.gather();
+    std::size_t first = 0;
+    for (std::size_t place = 0; place < outputs.size(); ++place) {
+        m_curr_src_name_id = outputs[place]->get_instance_name_id();
+        const std::size_t end = batch.ends()[place];
+        for (const CDB_ATOM_ITERM* input : inputs.subspan(first, end - first)) {
+            const CDB_ATOM_NODE* destination = input->get_my_node();
+            INTERNAL_ASSERT_TEXT(destination != nullptr, "dst_node");
+            if (destination->test_flags(k_filter_node_flag))
+                queue_connection(input);
+        }
+        first = end;
+    }
+    batch.clear();
+    add_queued_connections();
 }
 
 void FITCC_ZIC_RCF_FILTER::queue_connection(const CDB_ATOM_ITERM* input)
@@ -139,11 +168,11 @@ void FITCC_ZIC_RCF_FILTER::queue_connection(const CDB_ATOM_ITERM* input)
 }
 
 // A connection reached again keeps its state, and costs no entry of its own.
-void FITCC_ZIC_RCF_FILTER::add_waiting_connections()
+void FITCC_ZIC_RCF_FILTER::add_queued_connections()
 {
-    for (const std::uint64_t key : m_waiting_connections)
+    for (const std::uint64_t key : m_queued_connections)
         m_rcf_connections->try_emplace(key, RCF_CONNECTION_ORDINARY);
-    m_waiting_connections.clear();
+    m_queued_connections.clear();
 }
 
 // Every marked fan-out of `loads`, as a connection from `source`.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <memory_resource>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 #include <vector>
 
 class CDB_ATOM_ITERM;
+class CDB_FANOUT_BATCH;
 class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
@@ -83,9 +85,12 @@ private:
     // kept from the atom before.
     const std::vector<std::uint32_t>& destination_ids(const CDB_ATOM_NODE* atom);
     void add_connections_from(const CDB_ATOM_OTERM* source, const CDB_ATOM_OTERM* loads);
-    // The connection as build_connections adds it: its key waits an atom for its slot, which the memory is asked for.
+    // The connections from the outputs of a batch into the marked atoms, queued.
+    void queue_batch_connections(CDB_FANOUT_BATCH& batch, std::span<const CDB_ATOM_OTERM* const> outputs);
+    // The connection as build_connections adds it: its key waits in the queue for its slot, which the memory is asked
+    // for.
     void queue_connection(const CDB_ATOM_ITERM* input);
-    void add_waiting_connections();
+    void add_queued_connections();
     void add_clock_buffer_pair_connections(const CDB_ATOM_NODE* atom);
 
     // Asking ahead. The pass tells the filter of each net a few nets before it asks about it, and a net told takes
@@ -147,10 +152,9 @@ private:
     std::vector<CDB_ATOM_NODE*> m_nodes;
     std::vector<std::uint32_t> m_destination_ids;
     std::uint32_t m_curr_src_name_id = k_any_destination;
-    std::optional<std::string> m_net_translation;     // the name that keep_net last translated a net's name to
-    std::string m_term_name;                          // the room of each name that add_node_names makes in turn
-    std::vector<std::uint64_t> m_queued_connections;  // of the atom that build_connections is at
-    std::vector<std::uint64_t> m_waiting_connections; // of the atom before it
+    std::optional<std::string> m_net_translation;    // the name that keep_net last translated a net's name to
+    std::string m_term_name;                         // the room of each name that add_node_names makes in turn
+    std::vector<std::uint64_t> m_queued_connections; // that build_connections has found since it last added some
     // What keep_net last found, until accept_src asks: the library asks both about each net, one right after the
     // other, so that the second need not search the table again.
     struct FOUND_NET {
