@@ -8,6 +8,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 
@@ -274,6 +276,42 @@ TEST_F(KilledFit, LeavesThePinOutFileOfTheLastGoodCompile)
     EXPECT_THAT(read_text_file("demo.pin"), HasSubstr("monitor                      : 3 "));
     for (const fs::directory_entry& entry : fs::directory_iterator("."))
         EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
+// The fit of a moved pin is held once its report is written, as it reads the ids of its atoms on its way to keeping its
+// databases: a pipe in the place of their file, with a writer that never writes, keeps it waiting there until it is
+// killed. The report stays that of the compile that the databases hold, so that it never tells of a fit that the
+// assembler does not find.
+TEST_F(KilledFit, AfterItsReportLeavesTheReportOfTheLastGoodCompile)
+{
+    ASSERT_SUCCEEDS(compile());
+    std::map<std::string, std::string> good_files;
+    for (const char* file : {"demo.fit.rpt", "demo.pin", "demo.fit.eqn", "demo.sof"})
+        good_files[file] = read_text_file(file);
+    const std::string atom_ids = read_text_file("db/demo.atom_ids");
+    edit("demo.zsf", "LOCATION clk = PIN_11", "LOCATION clk = PIN_11\nLOCATION monitor = PIN_3");
+    fs::remove("db/demo.atom_ids");
+    ASSERT_EQ(mkfifo("db/demo.atom_ids", S_IRUSR | S_IWUSR), 0);
+
+    // The fit has the pipe open once it is in the reading of it.
+    constexpr const char* k_kill_as_it_reads = R"(exec 3<>db/demo.atom_ids
+"$0" demo 3>&- & fit=$!
+while kill -0 $fit && ! ls -l /proc/$fit/fd | grep -q demo.atom_ids; do sleep 0.01; done
+kill -KILL $fit; wait $fit)";
+    const PROGRAM_RESULT killed = run_program({"sh", "-c", k_kill_as_it_reads, program_path("palvor_fit")});
+    EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.output;
+    fs::remove("demo.sof");
+    ASSERT_SUCCEEDS(run_tool("palvor_asm"));
+    for (const auto& [file, text] : good_files)
+        EXPECT_TRUE(read_text_file(file) == text) << file;
+    for (const fs::directory_entry& entry : fs::directory_iterator("."))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+
+    fs::remove("db/demo.atom_ids");
+    write_text_file("db/demo.atom_ids", atom_ids);
+    ASSERT_SUCCEEDS(run_tool("palvor_fit"));
+    EXPECT_THAT(read_text_file("demo.pin"), HasSubstr("monitor                      : 3 "));
+    EXPECT_FALSE(read_text_file("demo.fit.rpt") == good_files["demo.fit.rpt"]);
 }
 
 // The flow in steps, driven by the sample's script.

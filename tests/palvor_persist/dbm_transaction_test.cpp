@@ -166,21 +166,33 @@ struct FilesWithTheDatabases : DatabaseTransaction {
         return files;
     }
 
-    // A process that runs the transaction as far as `last_step` goes and is then killed, leaving it open.
-    template <class STEP>
-    static void run_killed(STEP&& last_step)
+    // A process that opens a transaction, runs `steps` in it and is then killed, leaving it open.
+    template <class STEPS>
+    static void run_killed_in(STEPS&& steps)
     {
         const pid_t child = fork();
         ASSERT_NE(child, -1);
         if (child == 0) {
             DBM_TRANSACTION transaction("db");
-            change_outputs(transaction);
-            last_step();
-            _exit(EXIT_SUCCESS); // no exit handlers, as when the process is killed
+            steps(transaction);
+            kill_this_process();
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS);
+    }
+
+    // No exit handlers run, as when the process is killed.
+    [[noreturn]] static void kill_this_process() { _exit(EXIT_SUCCESS); }
+
+    // The same, with the files outside changed before `last_step`.
+    template <class STEP>
+    static void run_killed(STEP&& last_step)
+    {
+        run_killed_in([&](DBM_TRANSACTION& transaction) {
+            change_outputs(transaction);
+            last_step();
+        });
     }
 
     const std::map<std::string, std::string> old_outputs = {{"top.eqn", "old equations"}, {"top.pin", "old pins"}};
@@ -267,6 +279,28 @@ TEST_F(FilesWithTheDatabases, AKilledRunLeavesTheOldOnesAndAKilledCommitIsFinish
     run_killed([] { fs::remove_all("db/.kept_by_run"); });
     DBM_TRANSACTION::recover("db");
     EXPECT_EQ(outputs(), new_outputs);
+}
+
+// Killed as a file's new contents are written, part by part, to where they wait: nothing of them is left beside the
+// file once the next run has rolled back.
+TEST_F(FilesWithTheDatabases, AKilledWriteOfAFileLeavesNothingOfItsNewContents)
+{
+    run_killed_in([](DBM_TRANSACTION& transaction) {
+        bool is_first = true;
+        std::string error;
+        EXPECT_TRUE(transaction.write_output(
+            "top.pin",
+            [&](std::string& part) {
+                if (!is_first)
+                    kill_this_process();
+                is_first = false;
+                part = std::string(1 << 20, 'p');
+                return true;
+            },
+            &error));
+    });
+    DBM_TRANSACTION::recover("db");
+    EXPECT_EQ(outputs(), old_outputs);
 }
 
 TEST_F(FilesWithTheDatabases, AFileThatCannotBeWrittenFailsBeforeTheDatabasesAreKept)

@@ -127,7 +127,8 @@ bool FIT2_DATABASE_EXPERT_IMPL::write_fitter_databases(bool write_settings_files
 bool FIT2_DATABASE_EXPERT_IMPL::write_fitter_reports()
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "write_fitter_reports");
-    const bool written = zcu_output_report_to_file(get_framework(), {});
+    const bool written = zcu_output_report_to_file(
+        get_framework(), {}, fit_succeeded() ? ZCU_REPORTED_RUN::SUCCEEDING : ZCU_REPORTED_RUN::FAILED);
     fit_check_switch_access_counts(get_framework());
     return written;
 }

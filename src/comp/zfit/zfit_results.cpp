@@ -91,7 +91,8 @@ bool write_reports(ZFIT_FRAMEWORK& framework, bool fit_result, const std::string
     fit_add_common_panels(zcu);
     cut_rpt_update_summary(&facade, framework.m_check_ios ? CUT_SUMMARY_CHECK_IOS : CUT_SUMMARY_FITTER,
                            fit_result ? CUT_STATUS_SUCCESSFUL : CUT_STATUS_FAILED);
-    const bool written = zcu_output_report_to_file(zcu, command_line);
+    const bool written = zcu_output_report_to_file(
+        zcu, command_line, fit_result ? ZCU_REPORTED_RUN::SUCCEEDING : ZCU_REPORTED_RUN::FAILED);
     fit_check_switch_access_counts(zcu);
 
     RDB_REPORT* report = facade.get_report();

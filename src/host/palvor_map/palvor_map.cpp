@@ -104,7 +104,9 @@ private:
                                                          ACF_CATEGORY_PARTITIONS};
         zcu_add_common_panels(*this, categories);
         cut_rpt_update_summary(get_facade(), CUT_SUMMARY_SYNTHESIS, status);
-        m_report_write_failed = !zcu_output_report_to_file(*this, zexe_get_command_line());
+        const ZCU_REPORTED_RUN run =
+            status == CUT_STATUS_SUCCESSFUL ? ZCU_REPORTED_RUN::SUCCEEDING : ZCU_REPORTED_RUN::FAILED;
+        m_report_write_failed = !zcu_output_report_to_file(*this, zexe_get_command_line(), run);
         return !m_report_write_failed;
     }
 

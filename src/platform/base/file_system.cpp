@@ -309,6 +309,11 @@ bool FIO_FILE_SYSTEM::remove(const std::string& path)
     return unlink(path.c_str()) == 0;
 }
 
+void FIO_FILE_SYSTEM::remove_abandoned_temporaries(const std::vector<std::string>& files)
+{
+    ::remove_abandoned_temporaries(files);
+}
+
 bool FIO_FILE_SYSTEM::remove_if_exists(const std::string& path)
 {
     return remove(path) || errno == ENOENT;

@@ -45,6 +45,9 @@ public:
     static bool remove_if_exists(const std::string& path);
     static bool mkdir(const std::string& path); // with its parents; true when it is there already
     static bool rmdir(const std::string& path); // only when empty
+    // Removes the temporaries that writers of these files left as they were killed: those of processes that have
+    // ended, which no writer can finish, and never one of a process that runs.
+    static void remove_abandoned_temporaries(const std::vector<std::string>& files);
 
     // The entries that match, sorted. Only '*' in the last component of the pattern is special.
     static std::vector<std::string> find_files(const std::string& pattern);

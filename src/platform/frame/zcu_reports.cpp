@@ -5,6 +5,7 @@
 #include "platform/base/text.h"
 #include "platform/base/version_info.h"
 #include "platform/frame/zcu_framework.h"
+#include "platform/persist/dbm_transaction.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/report/rdb_report.h"
 #include "platform/report/rdb_table.h"
@@ -87,7 +88,7 @@ void zcu_add_equations_panel(const ZCU_FRAMEWORK& framework, const std::string& 
     replace_panel(framework, std::move(link));
 }
 
-bool zcu_output_report_to_file(const ZCU_FRAMEWORK& framework, const std::string& command_line)
+bool zcu_output_report_to_file(const ZCU_FRAMEWORK& framework, const std::string& command_line, ZCU_REPORTED_RUN run)
 {
     const CMP_FACADE& facade = *framework.get_facade();
     std::string title = fmt::format("{} report for {}\n{} {}", framework.get_task_name(), facade.get_revision_name(),
@@ -101,8 +102,11 @@ bool zcu_output_report_to_file(const ZCU_FRAMEWORK& framework, const std::string
                                  .base(facade.get_output_base_name())
                                  .extension(std::string(framework.get_short_app_name()) + ".rpt")
                                  .fullpath();
+    const std::string text = rdb_format_report(title, *folder);
     std::string error;
-    if (!fio_write_file(path, rdb_format_report(title, *folder), &error)) {
+    const bool written =
+        run == ZCU_REPORTED_RUN::SUCCEEDING ? dbm_write_output(path, text, &error) : fio_write_file(path, text, &error);
+    if (!written) {
         msg_post_error(error);
         return false;
     }

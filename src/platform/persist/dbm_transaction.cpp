@@ -266,12 +266,19 @@ void place_outputs(const KEPT_FOLDERS& folders, std::string* failure)
     fs::remove_all(folders.outputs);
 }
 
-// The run's changes are undone: each file keeps its old contents.
+// The run's changes are undone: each file keeps its old contents. A run killed as it wrote new contents left them under
+// a temporary name of the waiting one, which goes too: nothing else would remove it before the next run that writes
+// the file, and the equations of a large design are tens of megabytes.
 void drop_outputs(const KEPT_FOLDERS& folders)
 {
-    for (const OUTPUT& output : read_outputs(folders.outputs))
-        if (!output.is_removed)
-            fs::remove(waiting_path(output.target));
+    std::vector<std::string> waiting;
+    for (const OUTPUT& output : read_outputs(folders.outputs)) {
+        if (output.is_removed)
+            continue;
+        waiting.push_back(waiting_path(output.target).string());
+        fs::remove(waiting.back());
+    }
+    FIO_FILE_SYSTEM::remove_abandoned_temporaries(waiting);
     fs::remove_all(folders.outputs);
 }
 
