@@ -409,8 +409,10 @@ protected:
         fit.design()->add_atom_locked_constraint_for_set(atom->get_id(), FMAIN_LOCKED_CONSTRAINT(2, 2, 0),
                                                          FMAIN_LOCATION_CONSTRAINT::SOFT_SET,
                                                          CONSTRAINT_SOURCE_PREVIOUS_FIT);
-        FITCC_EMPTY_UTIL_IMPL::GID_MAP cached;
-        cached.try_emplace(static_cast<unsigned>(atom->get_id()), 1);
+        // The cache of the post-fit locations, taken while the atom stands where the previous fit left it.
+        atom->set_location(atom->get_default_dev_element(), 1);
+        const FITCC_EMPTY_UTIL_IMPL::GID_MAP cached(*fit.env()->get_atom_netlist());
+        atom->clear_location();
         std::vector<FITCC_ZIC_PARTITION_INFO> infos(static_cast<std::size_t>(partitions->get_num_partitions()));
         infos[static_cast<std::size_t>(core)] = core_info;
         FITCC_EMPTY_FILTER filter(&cached, infos.data());

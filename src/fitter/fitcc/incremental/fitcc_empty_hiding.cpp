@@ -36,6 +36,8 @@
 #include "platform/timing/tdc_accessories.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned k_no_gid = 0xFFFFFFFFu;
@@ -96,15 +98,24 @@ bool FITCC_EMPTY_UTIL_IMPL::cache_postfit_gids()
     if (!current_env()->get_boundary_port_manager())
         return true;
     INTERNAL_ASSERT_TEXT(m_gid_map == nullptr, "m_gid_map == NULL");
-    // Made with room for every atom, where it was laid out anew as it grew.
-    m_gid_map = std::make_unique<GID_MAP>();
-    m_gid_map->reserve(static_cast<std::size_t>(current_netlist()->size()));
-    for (const CDB_ATOM_NODE* atom : current_netlist()->nodes()) {
-        if (atom->get_location_index() != k_no_gid)
-            m_gid_map->try_emplace(static_cast<unsigned>(atom->get_id()), atom->get_location_index());
-    }
+    m_gid_map = std::make_unique<GID_MAP>(*current_netlist());
     DEBUG_PRINTF("FITCC_EMPTY_UTIL: cached %d post-fit locations", static_cast<int>(m_gid_map->size()));
     return true;
+}
+
+FITCC_EMPTY_UTIL_IMPL::GID_MAP::GID_MAP(const CDB_ATOM_NETLIST& netlist)
+{
+    static_assert(k_none == k_no_gid);
+    int last_id = -1;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        last_id = std::max(last_id, atom->get_id());
+    m_gids.assign(static_cast<std::size_t>(last_id + 1), k_none);
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        if (atom->get_location_index() == k_no_gid)
+            continue;
+        m_gids[static_cast<std::size_t>(atom->get_id())] = atom->get_location_index();
+        ++m_count;
+    }
 }
 
 bool FITCC_EMPTY_UTIL_IMPL::has_cached_postfit_gid(const CDB_ATOM_NODE* atom, unsigned* gid) const

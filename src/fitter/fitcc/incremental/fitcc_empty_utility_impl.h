@@ -3,7 +3,6 @@
 
 #include "db/ztk/ztk_empty_filter.h"
 #include "fitter/fitcc/incremental/fitcc_empty_utility.h"
-#include "platform/base/flat_map.h"
 #include "platform/placement/fmain_location_constraint.h"
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <vector>
 
 class BPM_BOUNDARY_PORT_MANAGER;
+class CDB_ATOM_NETLIST;
 class FITCC_ENV;
 struct FITCC_ZIC_PARTITION_INFO;
 
@@ -25,9 +25,27 @@ inline bool fitcc_empty_has_constraint(const FMAIN_LOCATION_CONSTRAINT& constrai
 
 class FITCC_EMPTY_UTIL_IMPL {
 public:
-    // The post-fit location of every placed atom, by its id: one entry for each atom of a recompile, so they lie in
-    // one array rather than a node each.
-    using GID_MAP = GEN_FLAT_MAP<unsigned, unsigned>;
+    /// The post-fit location of every placed atom, by its id. A recompile has one for nearly every atom, and asks for
+    /// them in the order of the netlist, as the atoms' ids mostly run: a place for each id finds an atom's where the
+    /// last was found, without a search of a table's slots spread over the memory.
+    class GID_MAP {
+    public:
+        static constexpr unsigned k_none = 0xFFFFFFFFu;
+
+        /// The location of each atom of the netlist that has one.
+        explicit GID_MAP(const CDB_ATOM_NETLIST& netlist);
+        /// Null for an atom that had none, and for an id that the netlist did not have.
+        const unsigned* find(unsigned atom_id) const
+        {
+            return atom_id < m_gids.size() && m_gids[atom_id] != k_none ? &m_gids[atom_id] : nullptr;
+        }
+        /// The atoms that have one.
+        std::size_t size() const { return m_count; }
+
+    private:
+        std::vector<unsigned> m_gids; // k_none for an id without one
+        std::size_t m_count = 0;
+    };
 
     explicit FITCC_EMPTY_UTIL_IMPL(FITCC_ZIC_UTILITY* zic_util);
     ~FITCC_EMPTY_UTIL_IMPL();
