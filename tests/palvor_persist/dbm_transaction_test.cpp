@@ -109,6 +109,23 @@ TEST_F(DatabaseTransaction, ACommitLetsGoOfTheOldFilesOfARunThatReplacedMany)
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/.kept_by_run*"), std::vector<std::string>());
 }
 
+// A few old files of several megabytes each are let go of side by side, as many small ones are.
+TEST_F(DatabaseTransaction, ACommitLetsGoOfAFewLargeOldFiles)
+{
+    constexpr std::size_t k_large_file_bytes = std::size_t{5} << 20;
+    const std::string large(k_large_file_bytes, 'x');
+    for (const char* name : {"db/top.cmp.rcfdb", "db/top.cmp.cdb", "db/partitions/p0.cdb"})
+        write_text_file(name, large);
+    DBM_TRANSACTION transaction("db");
+    ASSERT_TRUE(FIO_FILE_SYSTEM::remove("db/top.cmp.rcfdb"));
+    ASSERT_TRUE(fio_write_file("db/top.cmp.cdb", "new fit"));
+    ASSERT_TRUE(fio_write_file("db/partitions/p0.cdb", "new partition"));
+    const std::map<std::string, std::string> after = contents_of("db");
+    transaction.commit_and_end();
+    EXPECT_EQ(contents_of("db"), after);
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/.kept_by_run*"), std::vector<std::string>());
+}
+
 TEST_F(DatabaseTransaction, AFolderThatCannotBeKeptIsAnErrorThatNamesIt)
 {
     write_text_file("plain", "a file where the folder must be");

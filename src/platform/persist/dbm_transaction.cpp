@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -128,24 +131,39 @@ void put_back_old_entries(const fs::path& directory, const fs::path& kept)
 // design, tens of milliseconds on one thread, which a few threads side by side share. A second name of a file that is
 // still in place frees nothing, and such removals side by side would only wait for one another at that lock.
 constexpr std::size_t k_most_removing_threads = 4;
-// Fewer last names are removed by the calling thread alone, sooner than a thread would start.
+// Fewer last names are removed by the calling thread alone, sooner than a thread would start, unless they are large:
+// the kernel frees a file's pages at a few megabytes a millisecond, so a synthesis that replaced the last fit's netlist
+// of tens of megabytes beside a few small files waited for them one after the other. A thread is started for each
+// share of the last names' bytes too, and the largest go first, so that the longest removal begins at once.
 constexpr std::size_t k_last_names_per_removing_thread = 4;
+constexpr std::uintmax_t k_last_name_bytes_per_removing_thread = std::uintmax_t{4} << 20;
 
 struct FOLDER_FILES {
-    std::vector<fs::path> last_names;
+    std::vector<fs::path> last_names; // the largest first
     std::vector<fs::path> second_names;
+    std::uintmax_t last_name_bytes = 0;
 };
 
 // A link is an entry of its own, and so is a file that cannot be looked at, which goes with its folder.
 FOLDER_FILES list_files(const fs::path& folder)
 {
     FOLDER_FILES files;
+    std::vector<std::pair<std::uintmax_t, fs::path>> last_names;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         struct stat status = {};
         if (lstat(entry.path().c_str(), &status) != 0 || S_ISDIR(status.st_mode))
             continue;
-        (status.st_nlink == 1 ? files.last_names : files.second_names).push_back(entry.path());
+        if (status.st_nlink != 1) {
+            files.second_names.push_back(entry.path());
+            continue;
+        }
+        const auto bytes = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
+        last_names.emplace_back(bytes, entry.path());
+        files.last_name_bytes += bytes;
     }
+    std::ranges::stable_sort(last_names, std::ranges::greater(), &std::pair<std::uintmax_t, fs::path>::first);
+    for (auto& [bytes, path] : last_names)
+        files.last_names.push_back(std::move(path));
     return files;
 }
 
@@ -157,6 +175,14 @@ void remove_files(const std::vector<fs::path>& files, std::atomic<std::size_t>& 
     }
 }
 
+std::size_t count_removing_threads(const FOLDER_FILES& files)
+{
+    const std::size_t by_count = files.last_names.size() / k_last_names_per_removing_thread;
+    const auto by_bytes = static_cast<std::size_t>(std::min<std::uintmax_t>(
+        files.last_name_bytes / k_last_name_bytes_per_removing_thread, files.last_names.size()));
+    return std::clamp<std::size_t>(std::max(by_count, by_bytes), 1, k_most_removing_threads);
+}
+
 // The files first, the last names side by side, then the folders.
 void remove_folder(const fs::path& folder)
 {
@@ -164,8 +190,7 @@ void remove_folder(const fs::path& folder)
         return;
     const FOLDER_FILES files = list_files(folder);
     std::atomic<std::size_t> next_last_name = 0;
-    const std::size_t threads =
-        std::clamp<std::size_t>(files.last_names.size() / k_last_names_per_removing_thread, 1, k_most_removing_threads);
+    const std::size_t threads = count_removing_threads(files);
     std::vector<std::future<void>> others;
     for (std::size_t thread = 1; thread < threads; ++thread) {
         try {
