@@ -109,20 +109,25 @@ TEST_F(DatabaseTransaction, ACommitLetsGoOfTheOldFilesOfARunThatReplacedMany)
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/.kept_by_run*"), std::vector<std::string>());
 }
 
-// A few old files of several megabytes each are let go of side by side, as many small ones are.
-TEST_F(DatabaseTransaction, ACommitLetsGoOfAFewLargeOldFiles)
+// A few old files of several megabytes each are let go of side by side, as many small ones are, and so is one that the
+// partitions shared under names of their own, while a shared file that keeps a name in place stays.
+TEST_F(DatabaseTransaction, ACommitLetsGoOfAFewLargeOldFilesAndOfTheirSharedNames)
 {
     constexpr std::size_t k_large_file_bytes = std::size_t{5} << 20;
     const std::string large(k_large_file_bytes, 'x');
-    for (const char* name : {"db/top.cmp.rcfdb", "db/top.cmp.cdb", "db/partitions/p0.cdb"})
+    for (const char* name : {"db/top.cmp.rcfdb", "db/top.cmp.cdb", "db/partitions/p0.cdb", "db/top.map.hdb"})
         write_text_file(name, large);
+    fs::create_hard_link("db/top.cmp.rcfdb", "db/partitions/p0.rcfdb");
+    fs::create_hard_link("db/top.map.hdb", "db/partitions/p0.map.hdb");
     DBM_TRANSACTION transaction("db");
-    ASSERT_TRUE(FIO_FILE_SYSTEM::remove("db/top.cmp.rcfdb"));
-    ASSERT_TRUE(fio_write_file("db/top.cmp.cdb", "new fit"));
-    ASSERT_TRUE(fio_write_file("db/partitions/p0.cdb", "new partition"));
+    for (const char* name : {"db/top.cmp.rcfdb", "db/partitions/p0.rcfdb"})
+        ASSERT_TRUE(FIO_FILE_SYSTEM::remove(name));
+    for (const char* name : {"db/top.cmp.cdb", "db/partitions/p0.cdb", "db/partitions/p0.map.hdb"})
+        ASSERT_TRUE(fio_write_file(name, "new"));
     const std::map<std::string, std::string> after = contents_of("db");
     transaction.commit_and_end();
     EXPECT_EQ(contents_of("db"), after);
+    EXPECT_EQ(read_text_file("db/top.map.hdb"), large);
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/.kept_by_run*"), std::vector<std::string>());
 }
 

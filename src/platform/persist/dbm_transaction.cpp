@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <map>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -139,27 +141,44 @@ constexpr std::size_t k_last_names_per_removing_thread = 4;
 constexpr std::uintmax_t k_last_name_bytes_per_removing_thread = std::uintmax_t{4} << 20;
 
 struct FOLDER_FILES {
-    std::vector<fs::path> last_names; // the largest first
+    std::vector<fs::path> other_names; // of files whose every name lies in the folder, but one
+    std::vector<fs::path> last_names;  // the largest first
     std::vector<fs::path> second_names;
     std::uintmax_t last_name_bytes = 0;
 };
 
-// A link is an entry of its own, and so is a file that cannot be looked at, which goes with its folder.
+// The names in the folder of one file: those that the kernel gives it, or fewer where some lie outside.
+struct FILE_NAMES {
+    std::vector<fs::path> names;
+    std::uintmax_t link_count = 0;
+    std::uintmax_t bytes = 0;
+};
+
+// A link is an entry of its own, and so is a file that cannot be looked at, which goes with its folder. A file whose
+// every name lies in the folder, such as the partitions' shares of one database, is let go of with its last name there:
+// its other names are removed first, so that the one that frees its pages is a last name of its own.
 FOLDER_FILES list_files(const fs::path& folder)
 {
-    FOLDER_FILES files;
-    std::vector<std::pair<std::uintmax_t, fs::path>> last_names;
+    std::map<std::pair<dev_t, ino_t>, FILE_NAMES> by_file;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         struct stat status = {};
         if (lstat(entry.path().c_str(), &status) != 0 || S_ISDIR(status.st_mode))
             continue;
-        if (status.st_nlink != 1) {
-            files.second_names.push_back(entry.path());
+        FILE_NAMES& file = by_file[{status.st_dev, status.st_ino}];
+        file.names.push_back(entry.path());
+        file.link_count = status.st_nlink;
+        file.bytes = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
+    }
+    FOLDER_FILES files;
+    std::vector<std::pair<std::uintmax_t, fs::path>> last_names;
+    for (auto& [identity, file] : by_file) {
+        if (file.names.size() < file.link_count) {
+            std::ranges::move(file.names, std::back_inserter(files.second_names));
             continue;
         }
-        const auto bytes = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
-        last_names.emplace_back(bytes, entry.path());
-        files.last_name_bytes += bytes;
+        std::move(file.names.begin() + 1, file.names.end(), std::back_inserter(files.other_names));
+        last_names.emplace_back(file.bytes, std::move(file.names.front()));
+        files.last_name_bytes += file.bytes;
     }
     std::ranges::stable_sort(last_names, std::ranges::greater(), &std::pair<std::uintmax_t, fs::path>::first);
     for (auto& [bytes, path] : last_names)
@@ -189,6 +208,8 @@ void remove_folder(const fs::path& folder)
     if (!fs::exists(fs::symlink_status(folder)))
         return;
     const FOLDER_FILES files = list_files(folder);
+    std::atomic<std::size_t> next_other_name = 0;
+    remove_files(files.other_names, next_other_name);
     std::atomic<std::size_t> next_last_name = 0;
     const std::size_t threads = count_removing_threads(files);
     std::vector<std::future<void>> others;
