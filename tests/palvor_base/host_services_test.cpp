@@ -1,3 +1,4 @@
+#include "platform/base/deferred_flushes.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_path.h"
@@ -7,6 +8,7 @@
 #include "platform/base/notify.h"
 #include "platform/base/profiler.h"
 #include "platform/base/regtest_values.h"
+#include "support/base/refused_calls.h"
 #include "support/base/test_support.h"
 
 using testing::ElementsAre;
@@ -15,9 +17,6 @@ using testing::HasSubstr;
 #include <csignal>
 #include <cstddef>
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -468,20 +467,10 @@ TEST(FileSystem, AFlushGroupRemovesWhatKilledWritersOfItsFilesLeft)
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/*.tmp"), expected);
 }
 
-// Makes every later link of this process fail as on a file system without links, which gives each name a file of
-// its own. For a child process, which cannot undo it.
+// As on a file system without links, which gives each name a file of its own.
 bool forbid_links()
 {
-    constexpr std::uint32_t k_refused = SECCOMP_RET_ERRNO | EPERM;
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_link, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_linkat, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, k_refused),
-    };
-    const sock_fprog program{.len = std::size(filter), .filter = filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+    return refuse_system_calls({SYS_link, SYS_linkat}, EPERM);
 }
 
 // Without links a second name is a copy, which a group open around the one that finishes must not take: the copy
@@ -508,6 +497,42 @@ TEST(FileSystem, ASecondNameIsACopyWhereTheFileSystemHasNoLinksInsideAnOuterGrou
     EXPECT_EQ(read_text_file("p1.hdb"), "names");
     EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("top.hdb", "p1.hdb"));
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
+}
+
+// While a deferral is open on a folder, a file there, or one that it covers, takes its place at once and has its flush
+// waited for, and told of, as the deferral finishes; any other file is flushed as it is committed, as is every file
+// once the deferral has finished. A disk that fails every flush shows which waits where.
+TEST(FileSystem, ADeferredFlushIsWaitedForAndToldOfAsTheDeferralFinishes)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("db/top.cdb", "old chip");
+    {
+        FIO_DEFERRED_FLUSHES flushes("db");
+        ASSERT_TRUE(fio_write_file("db/top.cdb", "chip"));
+        EXPECT_EQ(read_text_file("db/top.cdb"), "chip");
+        ASSERT_TRUE(flushes.finish());
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!refuse_system_calls({SYS_fsync}, EIO))
+            _exit(2);
+        FIO_DEFERRED_FLUSHES flushes("db");
+        flushes.cover("top.pin");
+        const bool deferred = fio_write_file("db/top.cdb", "new chip") && fio_write_file("top.pin", "pins") &&
+                              fio_read_file("db/top.cdb") == "new chip" && fio_read_file("top.pin") == "pins";
+        std::string error;
+        const bool others_at_once =
+            !fio_write_file("top.eqn", "equations", &error) && error.starts_with("Can't write file \"top.eqn\": ");
+        const bool told =
+            !flushes.finish(&error) && errno == EIO && error.starts_with("Can't write file \"db/top.cdb\": ");
+        const bool after_at_once = !fio_write_file("db/top.cdb", "later chip");
+        _exit(deferred && others_at_once && told && after_at_once ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(read_text_file("db/top.cdb"), "new chip");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists("top.eqn"));
 }
 
 TEST(FileSystem, AWriteFollowsLinksAndGoesThroughDevicesAndPipesWithoutReplacingThem)

@@ -2,8 +2,10 @@
 
 #include "platform/base/file_system.h"
 #include "platform/persist/pdb_file.h"
+#include "support/base/refused_calls.h"
 #include "support/base/test_support.h"
 
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +81,33 @@ TEST_F(DatabaseTransaction, AnUnconcludedRunIsRolledBackByTheNextOrByItsEnd)
     fs::remove_all("db");
     fs::rename("killed", "db");
     DBM_TRANSACTION::recover("db");
+    EXPECT_EQ(contents_of("db"), before);
+}
+
+// The run's files are flushed behind it, and one that is not on the disk by the commit fails it: the old files stay
+// kept, and the run is rolled back. A disk that fails every flush.
+TEST_F(DatabaseTransaction, AFileThatCannotBeFlushedFailsTheCommitAndTheRunIsRolledBack)
+{
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        std::string failure;
+        {
+            DBM_TRANSACTION transaction("db");
+            if (!refuse_system_calls({SYS_fsync}, EIO))
+                _exit(2);
+            change("db");
+            try {
+                transaction.commit();
+            } catch (const PDB_DATABASE_EXCEPTION& error) {
+                failure = error.what();
+            }
+        }
+        _exit(failure.starts_with("Can't write file \"db/top.cmp.cdb\": ") && contents_of("db") == before ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_SUCCESS);
     EXPECT_EQ(contents_of("db"), before);
 }
 

@@ -43,7 +43,8 @@ public:
     /// Flushes the new file, unless it is left to the system, and renames it over the old one. On failure the old file
     /// stays, errno tells why, and `error`, when given, receives a sentence that names the file and the cause.
     /// While a FIO_FLUSH_GROUP is open on the thread, the file joins it instead, and takes its name when the group
-    /// finishes.
+    /// finishes. Outside a group, a file that a FIO_DEFERRED_FLUSHES covers is renamed without the flush, which the
+    /// deferral makes and tells of.
     [[nodiscard]] bool commit(std::string* error = nullptr);
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/base/file_system.h"
 
+#include "platform/base/deferred_flushes.h"
 #include "platform/base/file_path.h"
 #include "platform/base/file_replacement.h"
 #include "platform/base/file_write_behind.h"
@@ -720,7 +721,12 @@ bool FIO_FILE_REPLACEMENT::commit(std::string* error)
         return true;
     }
     finish_writes();
-    if (m_failure == 0 && m_durability == FIO_DURABILITY::FLUSHED && fsync(m_file) != 0)
+    // A file of a run whose old files stay to be restored need be on the disk only when the run ends.
+    const bool is_flushed_later = m_failure == 0 && m_durability == FIO_DURABILITY::FLUSHED &&
+                                  FIO_DEFERRED_FLUSHES::take(m_target, m_path, m_file);
+    if (is_flushed_later)
+        m_file = -1;
+    if (m_failure == 0 && m_durability == FIO_DURABILITY::FLUSHED && !is_flushed_later && fsync(m_file) != 0)
         fail();
     if (m_file >= 0 && close(m_file) != 0)
         fail();

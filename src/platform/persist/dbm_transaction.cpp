@@ -1,5 +1,6 @@
 #include "platform/persist/dbm_transaction.h"
 
+#include "platform/base/deferred_flushes.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_replacement.h"
 #include "platform/base/file_system.h"
@@ -411,6 +412,10 @@ void DBM_TRANSACTION::commit_and_end()
 
 std::string DBM_TRANSACTION::conclude()
 {
+    // The run's files are on the disk before the old ones go: where one is not, the run stays to be rolled back.
+    const std::unique_ptr<FIO_DEFERRED_FLUSHES> flushes = std::move(m_flushes);
+    if (std::string unflushed; flushes && !flushes->finish(&unflushed))
+        throw PDB_DATABASE_EXCEPTION(unflushed);
     std::string unwritten_output;
     on_folder(m_directory, "keep", [&] {
         const KEPT_FOLDERS folders(m_directory);
@@ -424,6 +429,8 @@ std::string DBM_TRANSACTION::conclude()
 
 void DBM_TRANSACTION::roll_back()
 {
+    // The files to be flushed are closed before they are replaced again.
+    m_flushes.reset();
     m_outputs.clear();
     recover(m_directory);
     set_open(false);
@@ -457,7 +464,11 @@ std::string DBM_TRANSACTION::begin_output(const std::string& path, std::string* 
             *error = fmt::format("Can't write file \"{}\": {}", path, std::strerror(EISDIR));
         return {};
     }
-    return list_output(target.string(), false, error) ? waiting_path(target).string() : std::string();
+    if (!list_output(target.string(), false, error))
+        return {};
+    const std::string waiting = waiting_path(target).string();
+    m_flushes->cover(waiting);
+    return waiting;
 }
 
 bool DBM_TRANSACTION::remove_output(const std::string& path, std::string* error)
@@ -515,6 +526,7 @@ void DBM_TRANSACTION::keep()
         }
         fs::rename(folders.filling, folders.kept);
     });
+    m_flushes = std::make_unique<FIO_DEFERRED_FLUSHES>(m_directory);
     set_open(true);
 }
 

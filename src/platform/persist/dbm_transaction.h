@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ using DBM_OUTPUT_PARTS = std::function<bool(std::string& part)>;
 // A file outside the folder that tells what its databases hold, as the pin-out file of a fit, goes with them: its new
 // contents wait beside it under a hidden name, listed inside the folder, until the commit renames them into place; a
 // roll back removes them. A commit that a killed process left half done is finished by the next transaction.
+//
+// The files that the run writes in the folder, and those that wait beside it, are flushed behind the run
+// (FIO_DEFERRED_FLUSHES): the commit waits for them before it lets the kept folder go, and a flush that fails fails
+// the commit, which leaves the transaction to be rolled back.
+class FIO_DEFERRED_FLUSHES;
+
 class DBM_TRANSACTION {
 public:
     // Creates the folder when it is missing.
@@ -63,7 +70,8 @@ private:
 
     std::string m_directory;
     bool m_open = false;
-    std::map<std::string, int> m_outputs; // the entry of each file that goes with the databases, by its path
+    std::map<std::string, int> m_outputs;            // the entry of each file that goes with the databases, by its path
+    std::unique_ptr<FIO_DEFERRED_FLUSHES> m_flushes; // of the files that the run writes, while it is open
 };
 
 // Writes or removes a file that goes with the project's databases: through the transaction open on them, or at once
