@@ -845,4 +845,39 @@ TEST(RoutingConstraintDatabases, ASetReadAheadIsWhatALoadGivesWhenItIsTaken)
     EXPECT_THAT(messages.text(), HasSubstr("Can't read file \"" + path + "\""));
 }
 
+// A read chosen while it is of the file gives, when it is taken later, the set of the file as it was chosen, whatever
+// replaces the file meanwhile, and tells of a damaged file only then.
+TEST(RoutingConstraintDatabases, AReadChosenWhileItIsOfTheFileIsTakenAsItWasRead)
+{
+    using testing::HasSubstr;
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    const std::string path = RCF_DB_MANAGER::get_file_name(base);
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    RCF_INTERFACE_WRAPPER smaller;
+    smaller.add_signal_constraint(fanout("e", 6, {"q"}));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+
+    std::unique_ptr<RCF_DB_READ_AHEAD> read = RCF_DB_READ_AHEAD::start(base);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->is_of_the_file(base));
+    EXPECT_FALSE(read->is_of_the_file(folder.path() + "/other.map"));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &smaller));
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> taken(read->take());
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(*taken, set);
+
+    const PDB_SEGMENT_INFO segment{"routing constraints", ".rcfdb", 1};
+    pdb_write_file(path, segment, "not a set");
+    CAPTURED_MESSAGES messages;
+    read = RCF_DB_READ_AHEAD::start(base);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->is_of_the_file(base));
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+    EXPECT_TRUE(messages.all().empty());
+    EXPECT_EQ(read->take(), nullptr);
+    ASSERT_EQ(messages.all().size(), 1U);
+    EXPECT_THAT(messages.text(), HasSubstr("Database file \"" + path + "\" is damaged"));
+}
+
 } // namespace

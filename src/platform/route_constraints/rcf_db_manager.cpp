@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <latch>
 #include <memory_resource>
 #include <optional>
 #include <string>
@@ -529,11 +530,10 @@ void RCF_DB_MANAGER::forget_kept()
 // megabytes, which a copy would first take fresh memory for.
 namespace {
 
-// Reads the set of the file into `set`, which is new, and prepares it; throws PDB_DATABASE_EXCEPTION where the file
-// cannot be read or is damaged, when the set is left as far as it was read.
-void read_set(const std::string& path, RCF_INTERFACE_WRAPPER& set)
+// Reads the set of the contents of the file at `path` into `set`, which is new, and prepares it; throws
+// PDB_DATABASE_EXCEPTION where the contents are damaged, when the set is left as far as it was read.
+void read_set_of(const PDB_CONTENTS& contents, const std::string& path, RCF_INTERFACE_WRAPPER& set)
 {
-    const PDB_CONTENTS contents = pdb_read_contents(path, k_segment);
     PDB_SEGMENT_READER reader(contents.view());
     try {
         reader(set);
@@ -543,6 +543,23 @@ void read_set(const std::string& path, RCF_INTERFACE_WRAPPER& set)
     if (!reader.is_at_end())
         pdb_throw_damaged(path, "it holds more than its contents");
     set.prepare_after_load();
+}
+
+// The same from the file; throws also where it cannot be read.
+void read_set(const std::string& path, RCF_INTERFACE_WRAPPER& set)
+{
+    read_set_of(pdb_read_contents(path, k_segment), path, set);
+}
+
+// The contents of the file, once they are read or the read has failed, let `bound` go: from then on what the read
+// gives is the file as it was opened, whatever takes its place.
+PDB_CONTENTS read_bound_contents(const std::string& path, std::latch& bound)
+{
+    struct COUNT_DOWN {
+        std::latch& latch;
+        ~COUNT_DOWN() { latch.count_down(); }
+    } count_down{bound};
+    return pdb_read_contents(path, k_segment);
 }
 
 } // namespace
@@ -595,7 +612,8 @@ std::unique_ptr<RCF_DB_READ_AHEAD> RCF_DB_READ_AHEAD::start(const std::string& b
 RCF_DB_READ_AHEAD::RCF_DB_READ_AHEAD(std::string path, const FIO_FILE_IDENTITY& stamp)
     : m_path(std::move(path)), m_stamp(stamp), m_set(std::make_unique<RCF_INTERFACE_WRAPPER>())
 {
-    m_read = std::async(std::launch::async, [this] { read_set(m_path, *m_set); });
+    m_read =
+        std::async(std::launch::async, [this] { read_set_of(read_bound_contents(m_path, m_bound), m_path, *m_set); });
 }
 
 RCF_DB_READ_AHEAD::~RCF_DB_READ_AHEAD()
@@ -608,11 +626,20 @@ RCF_INTERFACE_WRAPPER* RCF_DB_READ_AHEAD::load(const std::string& base_name)
 {
     INTERNAL_ASSERT(m_read.valid());
     m_read.wait();
+    return is_of_the_file(base_name) ? take() : RCF_DB_MANAGER::load_pdb(base_name);
+}
+
+bool RCF_DB_READ_AHEAD::is_of_the_file(const std::string& base_name) const
+{
+    m_bound.wait();
     const std::string path = RCF_DB_MANAGER::get_file_name(base_name);
     const std::optional<FIO_FILE_IDENTITY> now = FIO_FILE_SYSTEM::get_identity(path);
-    const bool is_of_the_file_as_read = path == m_path && now && *now == m_stamp && !kept_set().holds(path);
-    if (!is_of_the_file_as_read)
-        return RCF_DB_MANAGER::load_pdb(base_name);
+    return path == m_path && now && *now == m_stamp && !kept_set().holds(path);
+}
+
+RCF_INTERFACE_WRAPPER* RCF_DB_READ_AHEAD::take()
+{
+    INTERNAL_ASSERT(m_read.valid());
     if (!pdb_try([&] { m_read.get(); }))
         return nullptr;
     return m_set.release();

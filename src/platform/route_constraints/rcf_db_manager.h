@@ -4,6 +4,7 @@
 #include "platform/base/file_system.h"
 
 #include <future>
+#include <latch>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,12 +63,21 @@ public:
     ~RCF_DB_READ_AHEAD();
 
     /// What RCF_DB_MANAGER::load_pdb(base_name) answers at this moment, and tells the user, once the read is finished.
-    /// Called once.
+    /// Called once, and take() not at all.
     RCF_INTERFACE_WRAPPER* load(const std::string& base_name);
+    /// Whether the read is of what RCF_DB_MANAGER::load_pdb(base_name) would read at this moment: the file as it was
+    /// when the read opened it, which no set kept since stands for. Waits until the read has the file's contents, and
+    /// no longer: the read of the set may go on.
+    bool is_of_the_file(const std::string& base_name) const;
+    /// The set as read, once the read is finished, and what its load tells the user, told now; null where the file
+    /// could not be read. For a caller that asked is_of_the_file() when it chose the read, and that takes the set
+    /// later, whatever has become of the file since. Called once, and load() not at all.
+    RCF_INTERFACE_WRAPPER* take();
 
 private:
     std::string m_path;
     FIO_FILE_IDENTITY m_stamp;                    // of the file before the read opened it
     std::unique_ptr<RCF_INTERFACE_WRAPPER> m_set; // the read's own until it is finished
+    std::latch m_bound{1};                        // let go once the read has the file's contents, or has failed
     std::future<void> m_read;                     // the failure that a load would post, where it failed
 };

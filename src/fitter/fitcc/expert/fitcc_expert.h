@@ -51,7 +51,10 @@ private:
     bool eco_fitter_preparation() const;
     bool run_eco_preparation_steps() const;
 
+    // As get_information_needed_by_fitter, but leaves the earlier routing in reading.
+    bool load_information_needed_by_fitter() const;
     bool run_preparation_steps(bool is_retry) const;
+    bool run_preparation_steps_beside_reading(bool is_retry) const;
     bool run_family_preparation(bool is_retry) const;
     bool finish_preparation(const char* step) const;
     void record_dont_touch_atoms() const;

@@ -79,6 +79,13 @@ void FITCC_EXPERT::check_and_fix_netlist_for_fitter() const
 
 bool FITCC_EXPERT::get_information_needed_by_fitter() const
 {
+    const bool has_information = load_information_needed_by_fitter();
+    m_env->get_netlist_reuse_utility()->finish_loading_earlier_routing();
+    return has_information;
+}
+
+bool FITCC_EXPERT::load_information_needed_by_fitter() const
+{
     DEBUG_PRINTF("Loading information needed by the fitter...");
     if (!m_env->get_design()->load_atom_information_which_requires_basic_information_load())
         return failed("get_information_needed_by_fitter()",
@@ -113,9 +120,18 @@ bool FITCC_EXPERT::fitter_preparation() const
     return is_prepared;
 }
 
+// A recompile's earlier routing is read beside the steps after the atoms' information, which need none of it, and is
+// taken, with what its load tells the user, before the preparation's errors are counted.
 bool FITCC_EXPERT::run_preparation_steps(bool is_retry) const
 {
-    if (!is_retry && !get_information_needed_by_fitter())
+    const bool is_prepared = run_preparation_steps_beside_reading(is_retry);
+    m_env->get_netlist_reuse_utility()->finish_loading_earlier_routing();
+    return is_prepared;
+}
+
+bool FITCC_EXPERT::run_preparation_steps_beside_reading(bool is_retry) const
+{
+    if (!is_retry && !load_information_needed_by_fitter())
         return failed("fitter_preparation", "this->get_information_needed_by_fitter() failed");
     if (cfg_is_on(k_dont_touch_check_switch))
         record_dont_touch_atoms();

@@ -144,6 +144,12 @@ bool FITCC_INCREMENTAL_UTILITY::is_hssi_pin(const CDB_ATOM_NODE* atom) const
 
 // ---- Forwarded to the partition utility
 
+void FITCC_INCREMENTAL_UTILITY::finish_loading_earlier_routing() const
+{
+    if (m_zic_util)
+        m_zic_util->take_map_rcf();
+}
+
 RCF_INTERFACE_WRAPPER* FITCC_INCREMENTAL_UTILITY::get_raw_rcf() const
 {
     return m_zic_util ? m_zic_util->get_map_rcf() : nullptr;

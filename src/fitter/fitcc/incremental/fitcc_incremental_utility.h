@@ -90,8 +90,10 @@ public:
     bool load_gids_from_previous_compilation(GEN_STRING_MAP<unsigned>* gids) const;
     bool get_name_at_gid_from_previous_compilation(unsigned gid, std::string* name) const;
 
-    // Once for each environment, before fitting.
+    // Once for each environment, before fitting. The earlier routing that it loads may still be in reading after it.
     bool prepare_postfit_nodes_for_refit();
+    // Waits for the earlier routing's read, if any, and tells the user what its load tells.
+    void finish_loading_earlier_routing() const;
     // USABLE_PIN, or what the configuration scheme takes the pad for.
     static constexpr std::string_view USABLE_PIN = "usable";
     std::string is_pin_needed_for_programming(const DEV_PAD* pad) const;

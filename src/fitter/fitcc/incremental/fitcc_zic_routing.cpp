@@ -253,13 +253,25 @@ void FITCC_ZIC_UTILITY::start_reading_map_rcf()
     m_map_rcf_read_ahead = RCF_DB_READ_AHEAD::start(get_earlier_routing_base_name(*m_facade));
 }
 
-RCF_INTERFACE_WRAPPER* FITCC_ZIC_UTILITY::load_map_rcf_database(const std::string& base_name)
+// A read of the file as it stands is kept to be taken when the set is first asked for, or when the preparation ends:
+// nothing of the preparation between needs it, and the read of a large design's routing goes on past its placement.
+void FITCC_ZIC_UTILITY::choose_map_rcf_database(const std::string& base_name)
 {
-    const std::unique_ptr<RCF_DB_READ_AHEAD> read_ahead = std::move(m_map_rcf_read_ahead);
-    if (!read_ahead)
-        return RCF_DB_MANAGER::load_pdb(base_name);
-    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::load_map_rcf::read_ahead");
-    return read_ahead->load(base_name);
+    std::unique_ptr<RCF_DB_READ_AHEAD> read_ahead = std::move(m_map_rcf_read_ahead);
+    if (read_ahead && read_ahead->is_of_the_file(base_name))
+        m_map_rcf_in_reading = std::move(read_ahead);
+    else
+        m_map_rcf = RCF_DB_MANAGER::load_pdb(base_name);
+}
+
+RCF_INTERFACE_WRAPPER* FITCC_ZIC_UTILITY::take_map_rcf() const
+{
+    if (m_map_rcf_in_reading) {
+        GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::load_map_rcf::read_ahead");
+        const std::unique_ptr<RCF_DB_READ_AHEAD> read = std::move(m_map_rcf_in_reading);
+        m_map_rcf = read->take();
+    }
+    return m_map_rcf;
 }
 
 bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERFACE_WRAPPER** re_rcf)
@@ -271,7 +283,7 @@ bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERF
             // A first fit, or one after a fit that kept no routing, has no earlier routing to load.
             if (use_database) {
                 if (RCF_DB_MANAGER::exists_pdb(name))
-                    m_map_rcf = load_map_rcf_database(name);
+                    choose_map_rcf_database(name);
             } else {
                 name += fio_get_extension_string(FIO_TYPE_ROUTING_CONSTRAINTS);
                 DEBUG_PRINTF("filter_routing(%s)", name.c_str());
@@ -286,14 +298,17 @@ bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERF
             }
             const FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility();
             INTERNAL_ASSERT_TEXT(incremental != nullptr, "iu");
-            if (incremental->is_empty_flow_enabled() && RCF_DB_MANAGER::exists_pdb(name))
+            // The second set is loaded after the first, as what their loads tell the user comes in that order.
+            if (incremental->is_empty_flow_enabled() && RCF_DB_MANAGER::exists_pdb(name)) {
+                take_map_rcf();
                 m_re_rcf = RCF_DB_MANAGER::load_pdb(name);
+            }
         }
         m_map_rcf_loaded = true;
         m_map_rcf_read_ahead.reset(); // a read that the fit did not take
     }
     if (map_rcf)
-        *map_rcf = m_map_rcf;
+        *map_rcf = take_map_rcf();
     if (re_rcf)
         *re_rcf = m_re_rcf;
     return true;
@@ -400,12 +415,14 @@ ZTK_RCF_UTIL* FITCC_ZIC_UTILITY::get_rcf_util(bool recreate)
 
 bool FITCC_ZIC_UTILITY::node_can_preserve_routing(const CDB_ATOM_NODE* atom, unsigned gid) const
 {
-    return !m_map_rcf || m_map_rcf->node_routing_matches_gid(atom, gid);
+    const RCF_INTERFACE_WRAPPER* rcf = take_map_rcf();
+    return !rcf || rcf->node_routing_matches_gid(atom, gid);
 }
 
 bool FITCC_ZIC_UTILITY::node_can_preserve_routing(const std::string& net_name, unsigned gid) const
 {
-    return !m_map_rcf || m_map_rcf->net_routing_matches_gid(net_name, gid);
+    const RCF_INTERFACE_WRAPPER* rcf = take_map_rcf();
+    return !rcf || rcf->net_routing_matches_gid(net_name, gid);
 }
 
 // The outputs are found when first asked about, from the netlist as it stands then: nothing of a recompile asks, and

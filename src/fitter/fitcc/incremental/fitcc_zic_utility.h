@@ -164,10 +164,13 @@ public:
     static std::string get_earlier_routing_base_name(const CMP_FACADE& facade);
     // Starts reading the earlier routing's database, which load_map_rcf takes, where this fit will load it.
     void start_reading_map_rcf();
-    // Loads the earlier routing once; either output may be null.
+    // Loads the earlier routing once; either output may be null. A read of its database that is still going on is
+    // waited for when the set is first asked for, here or by take_map_rcf.
     bool load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERFACE_WRAPPER** re_rcf);
-    // Null once create_postfit_rcf has handed it on.
-    RCF_INTERFACE_WRAPPER* get_map_rcf() const { return m_map_rcf; }
+    // The earlier routing as loaded, once the read of its database is finished, which then tells the user what its
+    // load tells: the preparation takes it before it counts its errors. Null once create_postfit_rcf has handed it on.
+    RCF_INTERFACE_WRAPPER* take_map_rcf() const;
+    RCF_INTERFACE_WRAPPER* get_map_rcf() const { return take_map_rcf(); }
     ZTK_RCF_UTIL* get_rcf_util(bool recreate);
     bool node_can_preserve_routing(const CDB_ATOM_NODE* atom, unsigned gid) const;
     bool node_can_preserve_routing(const std::string& net_name, unsigned gid) const;
@@ -199,7 +202,8 @@ private:
     FITCC_ZIC_PARTITION_INFO& record_of_atom(const CDB_ATOM_NODE* atom);
     // Whether a fit of this design loads any earlier routing, where the file that it names is there.
     bool may_load_map_rcf() const;
-    RCF_INTERFACE_WRAPPER* load_map_rcf_database(const std::string& base_name);
+    // Keeps the read of the database, where it is of the file as it stands, or else loads the database at once.
+    void choose_map_rcf_database(const std::string& base_name);
 
     // Records and preservation levels.
     int alloc_and_load_partition_info();
@@ -297,9 +301,12 @@ private:
     std::unordered_map<std::string, std::uint32_t> m_rcf_cr_info;
     // Nearly every output of a design whose partitions keep their routing: in one array, not a node each.
     GEN_FLAT_MAP<const CDB_ATOM_OTERM*, bool> m_oterms_that_should_preserve_routing;
-    RCF_INTERFACE_WRAPPER* m_map_rcf = nullptr;              // owned until create_postfit_rcf hands it on
-    RCF_INTERFACE_WRAPPER* m_re_rcf = nullptr;               // the same
-    std::unique_ptr<RCF_DB_READ_AHEAD> m_map_rcf_read_ahead; // until load_map_rcf takes it
+    // The earlier routing, owned until create_postfit_rcf hands it on; while the read that load_map_rcf chose is going
+    // on, that read stands for it. Taking the read's set changes nothing that a caller can see of the utility.
+    mutable RCF_INTERFACE_WRAPPER* m_map_rcf = nullptr;
+    mutable std::unique_ptr<RCF_DB_READ_AHEAD> m_map_rcf_in_reading;
+    RCF_INTERFACE_WRAPPER* m_re_rcf = nullptr;               // the same as the earlier routing
+    std::unique_ptr<RCF_DB_READ_AHEAD> m_map_rcf_read_ahead; // until load_map_rcf chooses it or lets it go
     ZTK_RCF_UTIL* m_rcf_util = nullptr;                      // owned
     bool m_map_rcf_loaded = false;
     bool m_oterms_that_should_preserve_routing_found = false;
