@@ -11,6 +11,8 @@
 #include <ranges>
 #include <type_traits>
 
+using namespace asmcc_cram;
+
 namespace {
 
 struct ADDRESS_RANGE {
@@ -37,48 +39,6 @@ const ADDRESS_RANGE* find_range(uint32_t address)
         if (address >= range.base)
             return &range;
     return nullptr;
-}
-
-constexpr uint32_t k_pattern_bits = 32;
-
-// A field of the CRAM lies in the eight bytes from the one of its first bit, which are read and written as one word:
-// its byte, and its bits in the word and their values.
-struct CRAM_WORD {
-    uint32_t byte;
-    uint64_t mask;
-    uint64_t set;
-
-    uint64_t landed(uint64_t bits) const { return (bits & ~mask) | set; }
-    void land(uint8_t* cram) const
-    {
-        uint64_t bits = 0;
-        std::memcpy(&bits, cram + byte, sizeof(bits));
-        bits = landed(bits);
-        std::memcpy(cram + byte, &bits, sizeof(bits));
-    }
-};
-
-constexpr uint32_t k_byte_bits = 8;
-constexpr bool k_words_hold_bytes_in_order = std::endian::native == std::endian::little;
-
-// Whether a field of this width that starts at this address, or at any below it, lies in a word of the CRAM.
-bool has_cram_word(std::span<const uint8_t> cram, uint64_t first_address, uint32_t width)
-{
-    return k_words_hold_bytes_in_order && width <= k_pattern_bits &&
-           first_address + width <= DB_NON_CRAM_ADDRESS_BASE &&
-           first_address / k_byte_bits + sizeof(uint64_t) <= cram.size();
-}
-
-// None for a field that lies elsewhere or too near the end of the image for a word, or in an image whose words do not
-// hold its bytes in order.
-std::optional<CRAM_WORD> find_cram_word(std::span<const uint8_t> cram, uint32_t first_address, uint32_t width,
-                                        uint32_t pattern)
-{
-    if (!has_cram_word(cram, first_address, width))
-        return std::nullopt;
-    const uint32_t shift = first_address % k_byte_bits;
-    const uint64_t mask = ((uint64_t{1} << width) - 1) << shift;
-    return CRAM_WORD{.byte = first_address / k_byte_bits, .mask = mask, .set = uint64_t{pattern} << shift & mask};
 }
 
 // Where the last block of a run of fields begins, where its last field lies in it, and that field's address, which may
@@ -238,11 +198,6 @@ void ASM_BITFIELD::set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent)
     bits.clear();
 }
 
-void ASM_BITFIELD::set_field(uint32_t first_address, uint32_t width, uint32_t pattern)
-{
-    land_field(first_address, width, pattern, false);
-}
-
 // Nothing is marked by a silent landing, so a field that lies in a word of the CRAM lands without a look at the marks.
 void ASM_BITFIELD::silent_set_fields(std::span<const ASMDB_ARCH_GROUP_BASE::FIELD> fields)
 {
@@ -286,19 +241,12 @@ void ASM_BITFIELD::land_field(uint32_t first_address, uint32_t width, uint32_t p
 {
     const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
     if (const std::optional<CRAM_WORD> word = find_cram_word(cram, first_address, width, pattern)) {
-        uint8_t* const marks = silent ? nullptr : get_set_array(PGMIO_AREA::CRAM).data() + word->byte;
-        uint64_t marked = 0, bits = 0;
-        if (marks)
-            std::memcpy(&marked, marks, sizeof(marked));
-        std::memcpy(&bits, cram.data() + word->byte, sizeof(bits));
-        if ((marked & (bits ^ word->set) & word->mask) == 0) [[likely]] {
-            marked |= word->mask;
-            bits = word->landed(bits);
-            if (marks)
-                std::memcpy(marks, &marked, sizeof(marked));
-            std::memcpy(cram.data() + word->byte, &bits, sizeof(bits));
+        if (silent) {
+            word->land(cram.data());
             return;
         }
+        if (word->land_marked(cram.data(), get_set_array(PGMIO_AREA::CRAM).data()))
+            return;
     }
     std::vector<DB_BIT_SETTING> bits;
     bits.reserve(width);

@@ -4,10 +4,75 @@
 #include "platform/assembler/pgmio_bitfield.h"
 #include "platform/base/zeroed_allocator.h"
 
+#include <bit>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace asmcc_cram {
+
+// The bits of a field's pattern; those of a wider field past them are 0.
+constexpr uint32_t k_pattern_bits = 32;
+constexpr uint32_t k_byte_bits = 8;
+constexpr bool k_words_hold_bytes_in_order = std::endian::native == std::endian::little;
+
+// A field of the CRAM lies in the eight bytes from the one of its first bit, which are read and written as one word:
+// its byte, and its bits in the word and their values.
+struct CRAM_WORD {
+    uint32_t byte;
+    uint64_t mask;
+    uint64_t set;
+
+    uint64_t landed(uint64_t bits) const { return (bits & ~mask) | set; }
+    void land(uint8_t* cram) const
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, cram + byte, sizeof(bits));
+        bits = landed(bits);
+        std::memcpy(cram + byte, &bits, sizeof(bits));
+    }
+    // Lands the field and marks its bits, unless a bit marked before would change: then nothing is landed and false
+    // is returned. The marks lie as the image's bits do.
+    bool land_marked(uint8_t* cram, uint8_t* marks) const
+    {
+        uint64_t marked = 0, bits = 0;
+        std::memcpy(&marked, marks + byte, sizeof(marked));
+        std::memcpy(&bits, cram + byte, sizeof(bits));
+        if ((marked & (bits ^ set) & mask) != 0) [[unlikely]]
+            return false;
+        marked |= mask;
+        bits = landed(bits);
+        std::memcpy(marks + byte, &marked, sizeof(marked));
+        std::memcpy(cram + byte, &bits, sizeof(bits));
+        return true;
+    }
+};
+
+// Whether a field of this width that starts at this address, or at any below it, lies in a word of the CRAM.
+inline bool has_cram_word(std::span<const uint8_t> cram, uint64_t first_address, uint32_t width)
+{
+    return k_words_hold_bytes_in_order && width <= k_pattern_bits &&
+           first_address + width <= DB_NON_CRAM_ADDRESS_BASE &&
+           first_address / k_byte_bits + sizeof(uint64_t) <= cram.size();
+}
+
+// None for a field that lies elsewhere or too near the end of the image for a word, or in an image whose words do not
+// hold its bytes in order.
+inline std::optional<CRAM_WORD> find_cram_word(std::span<const uint8_t> cram, uint32_t first_address, uint32_t width,
+                                               uint32_t pattern)
+{
+    if (!has_cram_word(cram, first_address, width))
+        return std::nullopt;
+    const uint32_t shift = first_address % k_byte_bits;
+    const uint64_t mask = ((uint64_t{1} << width) - 1) << shift;
+    return CRAM_WORD{.byte = first_address / k_byte_bits, .mask = mask, .set = uint64_t{pattern} << shift & mask};
+}
+
+} // namespace asmcc_cram
 
 // A writable image of programming bits. Beside each area it keeps a set array, which marks the bits that have been
 // assigned, so that two writers that disagree about a bit are caught.
@@ -31,8 +96,18 @@ public:
     // One or the other.
     void set_bits(std::vector<DB_BIT_SETTING>& bits, bool silent);
     // Lands `width` bits from `first_address` on, each the bit of `pattern` at its place (0 past its 32 bits), as
-    // set_bits lands the list of them: a group's setting, written into the image without the list.
-    void set_field(uint32_t first_address, uint32_t width, uint32_t pattern);
+    // set_bits lands the list of them: a group's setting, written into the image without the list. Inline, as the
+    // routing is landed a setting at a time: a field that lies in a word of the CRAM and changes no bit marked before
+    // lands here, and the rest as the list.
+    void set_field(uint32_t first_address, uint32_t width, uint32_t pattern)
+    {
+        const std::span<uint8_t> cram = m_bitfield->get_bytes(PGMIO_AREA::CRAM);
+        if (const std::optional<asmcc_cram::CRAM_WORD> word =
+                asmcc_cram::find_cram_word(cram, first_address, width, pattern);
+            word && m_cram_set_array && word->land_marked(cram.data(), m_cram_set_array->data())) [[likely]]
+            return;
+        land_field(first_address, width, pattern, false);
+    }
     // Lands the fields without reading or setting marks, as silent_set_bits lands the list of all their bits: from the
     // last to the first, so that where two overlap the first holds.
     void silent_set_fields(std::span<const ASMDB_ARCH_GROUP_BASE::FIELD> fields);

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr uint32_t k_setting_bits = 32;
-
 struct LAST_WRITE {
     int32_t instance;
     ASMDB_ARCH_GROUP_TYPE type;
@@ -14,24 +12,11 @@ struct LAST_WRITE {
 
 std::optional<LAST_WRITE> s_last_write;
 
-bool fits(uint32_t value, uint32_t width)
-{
-    return width >= k_setting_bits || value >> width == 0;
-}
-
 void append_field(uint32_t first_address, uint32_t width, uint32_t pattern, ASMDB_SETTING_STREAMS& streams)
 {
     for (uint32_t bit = 0; bit < width; ++bit)
-        streams.bit_settings.push_back({first_address + bit, bit < k_setting_bits && (pattern >> bit & 1) != 0});
-}
-
-// Apart from the writes, which check every bit's place, so that they stay short.
-[[noreturn, gnu::cold, gnu::noinline]] void report_missing_bit(const ASMDB_ARCH_GROUP_BASE& group, uint32_t instance,
-                                                               uint32_t bit)
-{
-    if (instance >= group.get_num_instances())
-        INTERNAL_ERROR_FMT("{} has no instance {}", group.get_debug_name(), static_cast<int32_t>(instance));
-    INTERNAL_ERROR_FMT("{} has no bit {}", group.get_debug_name(), bit);
+        streams.bit_settings.push_back(
+            {first_address + bit, bit < ASMDB_ARCH_GROUP_BASE::k_setting_bits && (pattern >> bit & 1) != 0});
 }
 
 } // namespace
@@ -52,25 +37,14 @@ const std::string& ASMDB_ARCH_GROUP_BASE::get_parameter_name(uint32_t /*instance
     return m_desc.parameter_name;
 }
 
-uint32_t ASMDB_ARCH_GROUP_BASE::get_frame_offset(uint32_t instance, uint32_t bit) const
+void ASMDB_ARCH_GROUP_BASE::report_missing_bit(uint32_t instance, uint32_t bit) const
 {
-    if (instance >= get_num_instances() || bit >= m_desc.width) [[unlikely]]
-        report_missing_bit(*this, instance, bit);
-    return m_layout.offset_in_frame + instance % m_desc.instances_per_block * m_desc.width + bit;
+    if (instance >= get_num_instances())
+        INTERNAL_ERROR_FMT("{} has no instance {}", get_debug_name(), static_cast<int32_t>(instance));
+    INTERNAL_ERROR_FMT("{} has no bit {}", get_debug_name(), bit);
 }
 
-uint32_t ASMDB_ARCH_GROUP_BASE::get_area_offset(uint32_t instance, uint32_t bit) const
-{
-    return m_layout.first_frame + instance / m_desc.instances_per_block * m_layout.stride +
-           get_frame_offset(instance, bit);
-}
-
-uint32_t ASMDB_ARCH_GROUP_BASE::get_address(uint32_t instance, uint32_t bit) const
-{
-    return pgmio_get_area_address(m_desc.area) + get_area_offset(instance, bit);
-}
-
-uint32_t ASMDB_ARCH_GROUP_BASE::get_pattern(uint32_t setting) const
+uint32_t ASMDB_ARCH_GROUP_BASE::find_pattern(uint32_t setting) const
 {
     if (m_desc.patterns.empty()) {
         if (!fits(setting, m_desc.width))
@@ -128,7 +102,7 @@ void ASMDB_ARCH_GROUP_BASE::mux_select_bits(uint32_t instance, std::span<const A
     streams.bit_settings.reserve(streams.bit_settings.size() + bits.size());
     for (const ASMDB_GROUP_BIT& bit : bits) {
         if (bit.index >= m_desc.width) [[unlikely]]
-            report_missing_bit(*this, instance, bit.index);
+            report_missing_bit(instance, bit.index);
         streams.bit_settings.push_back({first_address + bit.index, bit.value});
     }
 }

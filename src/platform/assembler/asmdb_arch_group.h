@@ -51,6 +51,9 @@ struct ASMDB_ARCH_GROUP_LAYOUT {
 // streams. An instance that does not exist and a setting that does not fit are internal errors.
 class ASMDB_ARCH_GROUP_BASE {
 public:
+    // The bits of a setting's pattern; those of a wider group past them are 0.
+    static constexpr uint32_t k_setting_bits = 32;
+
     ASMDB_ARCH_GROUP_BASE(ASMDB_ARCH_GROUP_DESC desc, const ASMDB_ARCH_GROUP_LAYOUT& layout);
 
     ASMDB_ARCH_GROUP_TYPE get_type() const { return m_desc.type; }
@@ -109,7 +112,11 @@ public:
     void castline_mux_select(uint32_t instance, uint32_t setting, ASMDB_SETTING_STREAMS& streams) const;
     void castline_mux_select(uint32_t instance, uint32_t bit, bool value, ASMDB_SETTING_STREAMS& streams) const;
 
-    uint32_t get_address(uint32_t instance, uint32_t bit) const;
+    // Inline, with the offsets below, as the writers ask it for every setting that they land.
+    uint32_t get_address(uint32_t instance, uint32_t bit) const
+    {
+        return pgmio_get_area_address(m_desc.area) + get_area_offset(instance, bit);
+    }
     bool read_bit(const PGMIO_BITFIELD& image, uint32_t instance, uint32_t bit) const;
     // The setting that the image holds (of a wider group, its first 32 bits); none when the bits match no pattern.
     std::optional<uint32_t> read_setting(const PGMIO_BITFIELD& image, uint32_t instance) const;
@@ -119,9 +126,28 @@ public:
                                       ASMDB_ARCH_GROUP_BLOCK_TYPE* block_type);
 
 private:
-    uint32_t get_frame_offset(uint32_t instance, uint32_t bit) const;
-    uint32_t get_area_offset(uint32_t instance, uint32_t bit) const;
-    uint32_t get_pattern(uint32_t setting) const;
+    uint32_t get_frame_offset(uint32_t instance, uint32_t bit) const
+    {
+        if (instance >= get_num_instances() || bit >= m_desc.width) [[unlikely]]
+            report_missing_bit(instance, bit);
+        return m_layout.offset_in_frame + instance % m_desc.instances_per_block * m_desc.width + bit;
+    }
+    uint32_t get_area_offset(uint32_t instance, uint32_t bit) const
+    {
+        return m_layout.first_frame + instance / m_desc.instances_per_block * m_layout.stride +
+               get_frame_offset(instance, bit);
+    }
+    // A setting of a group without patterns is its own pattern where it fits the group's bits; the rest is looked up.
+    uint32_t get_pattern(uint32_t setting) const
+    {
+        if (m_desc.patterns.empty() && fits(setting, m_desc.width)) [[likely]]
+            return setting;
+        return find_pattern(setting);
+    }
+    uint32_t find_pattern(uint32_t setting) const;
+    static bool fits(uint32_t value, uint32_t width) { return width >= k_setting_bits || value >> width == 0; }
+    // Apart from the writes, which check every bit's place, so that they stay short.
+    [[noreturn, gnu::cold, gnu::noinline]] void report_missing_bit(uint32_t instance, uint32_t bit) const;
     void note_write(uint32_t instance) const;
 
     ASMDB_ARCH_GROUP_DESC m_desc;

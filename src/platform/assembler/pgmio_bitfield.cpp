@@ -10,13 +10,6 @@ constexpr uint32_t k_word_bits = 32;
 
 } // namespace
 
-uint32_t pgmio_get_area_address(PGMIO_AREA area)
-{
-    constexpr std::array<uint32_t, PGMIO_AREAS.size()> k_addresses = {0, DB_CFF_ADDRESS_BASE, DB_UNVM_ADDRESS_BASE,
-                                                                      DB_OPTION_REG_ADDRESS_BASE};
-    return k_addresses[static_cast<size_t>(area)];
-}
-
 PGMIO_BITFIELD::AREA::AREA(uint32_t bits, bool fill) : bit_size(bits), bytes(pgmio_bytes_for_bits(bits))
 {
     if (fill)

@@ -18,8 +18,13 @@ enum class PGMIO_AREA : uint8_t {
 
 constexpr std::array PGMIO_AREAS = {PGMIO_AREA::CRAM, PGMIO_AREA::CFF, PGMIO_AREA::UNVM, PGMIO_AREA::OPTION_REG};
 
-// The bit address of offset 0 of an area.
-uint32_t pgmio_get_area_address(PGMIO_AREA area);
+// The bit address of offset 0 of an area. Inline, as the writers ask it for every setting that they land.
+constexpr uint32_t pgmio_get_area_address(PGMIO_AREA area)
+{
+    constexpr std::array<uint32_t, PGMIO_AREAS.size()> k_addresses = {0, DB_CFF_ADDRESS_BASE, DB_UNVM_ADDRESS_BASE,
+                                                                      DB_OPTION_REG_ADDRESS_BASE};
+    return k_addresses[static_cast<size_t>(area)];
+}
 
 // The programming bits of a device or of one block. Bit k of an area is bit k % 8 of its byte k / 8.
 class PGMIO_BITFIELD {
