@@ -98,10 +98,19 @@ public:
         : ASMIO_WRITER(group), m_reg_kind(path)
     {
         s_last_checked = nullptr;
+        s_checker = nullptr;
     }
 
     // Every placed atom must lie at a place that the die describes, also outside the I/Os. The writers of the three
-    // registers see each atom one after the other, and the first of them asks the die.
+    // registers see each atom one after the other, and the first of them asks the die. The driver asks the writers
+    // for their gates in the order in which it shows them the atoms: the first asked sees every atom, and the others,
+    // which write nothing elsewhere, only the atoms of an I/O of their block type.
+    const int32_t* query_atom_gate() override
+    {
+        if (!s_checker)
+            s_checker = this;
+        return s_checker == this ? nullptr : asmcc_find_io_index(m_asmdb_arch_group->get_block_type());
+    }
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override
     {
         if (atom != s_last_checked) {
@@ -120,7 +129,8 @@ private:
     }
 
     DEV_PHYS_IMPL_ENUM m_reg_kind;
-    static inline const CDB_ATOM_NODE* s_last_checked = nullptr; // by any of the three, in this run
+    static inline const CDB_ATOM_NODE* s_last_checked = nullptr;       // by any of the three, in this run
+    static inline const ASMIO_MIO_POWERS_UP_HIGH* s_checker = nullptr; // the one that sees every atom, in this run
 };
 
 bool has_clock_enable_tie_off(const ASMIO_SITE& site, DEV_PHYS_IMPL_ENUM path)
