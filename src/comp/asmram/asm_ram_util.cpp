@@ -21,11 +21,17 @@ DEV_ELEMENT_ENUM asm_ram_get_element(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
 
 int32_t asm_ram_get_current_block(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
 {
+    const int32_t* block = asm_ram_find_current_block(block_type);
+    return block ? *block : -1;
+}
+
+const int32_t* asm_ram_find_current_block(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type)
+{
     switch (block_type) {
-    case BLOCK_SEAB: return ASM_MODEL::s_eab_index_seab;
-    case BLOCK_MEAB: return ASM_MODEL::s_eab_index_meab;
-    case BLOCK_MRAM: return ASM_MODEL::s_eab_index_mram;
-    default: return -1;
+    case BLOCK_SEAB: return &ASM_MODEL::s_eab_index_seab;
+    case BLOCK_MEAB: return &ASM_MODEL::s_eab_index_meab;
+    case BLOCK_MRAM: return &ASM_MODEL::s_eab_index_mram;
+    default: return nullptr;
     }
 }
 

@@ -65,6 +65,8 @@ inline uint32_t asm_ram_write_width(const CDB_RAM_MODE& mode)
 DEV_ELEMENT_ENUM asm_ram_get_element(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
 // The block of that type in which the atom being visited lies, or -1.
 int32_t asm_ram_get_current_block(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
+// The member of the blackboard that holds that block, for a visitor's gate; null for a type that is no memory block.
+const int32_t* asm_ram_find_current_block(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
 uint32_t asm_ram_get_constant(ASMDB_DIRT_TYPE constant, ASMDB_ARCH_GROUP_BLOCK_TYPE block_type);
 
 // Null when there is none. A port that is no bus has its terminal at every index.

@@ -147,6 +147,8 @@ protected:
 class ASM_RAM_MODEL_DKN : public ASM_RAM_MODEL_BASE {
 public:
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
+    // The atoms in a block of the type are the only ones that the model takes.
+    const int32_t* query_atom_gate() override;
     // Also writes the dump, when the switch `asm_dump_ram_model` is on.
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override;
     const CDB_RE_NODE* look_up_pia_connection(uint32_t eab_index, uint32_t pia_number) const override;

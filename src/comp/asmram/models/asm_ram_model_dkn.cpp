@@ -204,6 +204,11 @@ void ASM_RAM_MODEL_DKN::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&
     hand_to_block(asm_ram_get_current_block(m_block_type), get_kind(m_block_type).index_name, atom, streams);
 }
 
+const int32_t* ASM_RAM_MODEL_DKN::query_atom_gate()
+{
+    return asm_ram_find_current_block(m_block_type);
+}
+
 void ASM_RAM_MODEL_DKN::process_end_of_phase(ASMDB_SETTING_STREAMS& streams)
 {
     ASM_RAM_MODEL_BASE::process_end_of_phase(streams);

@@ -97,6 +97,8 @@ public:
                     const FIO_PATH& project_path);
 
     int query_atom() override { return 1; }
+    // The atoms in a block of the type are the only ones that hold contents for it.
+    const int32_t* query_atom_gate() override { return asm_ram_find_current_block(m_block_type); }
     int query_end_of_phase() override { return 1; }
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
     void process_end_of_phase(ASMDB_SETTING_STREAMS&) override {}
