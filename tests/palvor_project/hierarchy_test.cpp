@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -504,6 +505,31 @@ TEST(ActionPoint, AnUnchangedTreeIsWrittenAsASecondNameOfTheFileThatItWasReadFro
     again->write_pdb("changed.hdb");
     EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file("copy.hdb", "changed.hdb"));
     EXPECT_EQ(read_text_file("changed.hdb"), read_text_file("first.hdb"));
+}
+
+// What a tree tells of the file that it was read from: the file while both are as they were, nothing after either
+// changed, and nothing for a tree that was written but not read.
+TEST(ActionPoint, AnUnchangedTreeNamesTheFileThatItWasReadFrom)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project(k_settings);
+    make_tree(project);
+    project.cap()->write_pdb("first.hdb");
+    EXPECT_EQ(project.cap()->get_unchanged_file(), std::nullopt);
+
+    const auto loaded = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    const std::optional<FIO_FILE_IDENTITY> first = FIO_FILE_SYSTEM::get_identity("first.hdb");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(loaded->get_unchanged_file(), first);
+    loaded->write_pdb("copy.hdb");
+    EXPECT_EQ(loaded->get_unchanged_file(), first);
+
+    const auto changed = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("copy.hdb");
+    changed->get_rooted_at()->create_child("added");
+    EXPECT_EQ(changed->get_unchanged_file(), std::nullopt);
+
+    project.cap()->write_pdb("first.hdb");
+    EXPECT_EQ(loaded->get_unchanged_file(), std::nullopt);
 }
 
 TEST(SmallDatabases, LogAndIdFieldsSurviveASaveAndALoad)

@@ -899,8 +899,8 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
     }
     inputs.hierarchies = STORED_HIERARCHIES();
     // Each partition takes its places as soon as its hybrid netlist is written, from the tree that it was written
-    // from, which goes before the next partition's run.
-    const auto take_hybrid = [&](const IDU_PARTITION& stored, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names) {
+    // from.
+    const auto take_hybrid = [&](const IDU_PARTITION& stored, const HDB_CMP_ACTION_PT_INSTANCE* names) {
         const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(stored, DBM_TYPE_FITTER_RR_CURRENT);
         const FITTED_STAGE hybrid =
             names ? read_hybrid_stage(database, *names) : read_fitted_stage(database, inputs.hierarchies);

@@ -39,7 +39,8 @@ public:
 };
 
 // False when a database that the partition's rapid recompile reads cannot be read, which the run has posted.
-bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition, const FFIT_TAKE_HYBRID_NETLIST& take)
+bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition, const FFIT_TAKE_HYBRID_NETLIST& take,
+                          ZTK_RR_SHARED_NAME_TREES_SCOPE& shared_trees)
 {
     ZTK_RR_UTILITY utility(partition);
     std::unique_ptr<ZTK_RR_FSYN> physical_synthesis;
@@ -50,8 +51,13 @@ bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition, co
     const bool is_written = utility.diff_and_write_hybrid_netlist();
     DEBUG_PRINTF("Rapid recompile of partition %s: %s", partition->get_name().c_str(),
                  is_written ? "hybrid netlist written" : "nothing written");
-    if (is_written)
-        take(*partition, utility.take_hybrid_names());
+    if (is_written) {
+        std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names = utility.take_hybrid_names();
+        take(*partition, names.get());
+        // A run that merged nothing into its last fit's tree, as the root partition's does where only the logic of
+        // another changed, leaves it as the file holds it, which the next runs would read again.
+        shared_trees.hand_over_unchanged(names);
+    }
     return !utility.has_unreadable_database();
 }
 
@@ -79,7 +85,7 @@ bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_
         shared_trees.hand_over(first, DBM_TYPE_CMP, std::move(read.fitted));
     }
     for (const IDU_PARTITION* partition : partitions)
-        if (!write_hybrid_netlist(facade, partition, take))
+        if (!write_hybrid_netlist(facade, partition, take, shared_trees))
             return false;
     return true;
 }

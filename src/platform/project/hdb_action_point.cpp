@@ -360,6 +360,13 @@ bool HDB_CMP_ACTION_PT_INSTANCE::shares_read_file(const std::string& path, const
            FIO_FILE_SYSTEM::share_in_turn(m_read_from->path, path);
 }
 
+std::optional<FIO_FILE_IDENTITY> HDB_CMP_ACTION_PT_INSTANCE::get_unchanged_file() const
+{
+    if (!m_read_from || FIO_FILE_SYSTEM::get_identity(m_read_from->path) != m_read_from->identity)
+        return std::nullopt;
+    return m_read_from->identity;
+}
+
 void HDB_CMP_ACTION_PT_INSTANCE::note_settings_change()
 {
     static std::uint64_t s_last_stamp = 0;

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -199,6 +200,9 @@ public:
         if (m_written || m_read_from) [[unlikely]]
             forget_written();
     }
+    /// The file that the action point was read from, where nothing has changed since and the name that it was read
+    /// by still leads to that file, which then holds what the action point does: another read would give the same.
+    std::optional<FIO_FILE_IDENTITY> get_unchanged_file() const;
 
     /// Destroyed before the names are.
     HDB_ATTACHMENT* get_attachment() const { return m_attachment.get(); }

@@ -170,6 +170,14 @@ void ZTK_RR_SHARED_NAME_TREES_SCOPE::hand_over(const IDU_PARTITION* partition, c
     keep_for_file(partition, stage, std::move(names), &SHARED_NAME_TREES::hand_over);
 }
 
+void ZTK_RR_SHARED_NAME_TREES_SCOPE::hand_over_unchanged(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& names)
+{
+    if (!names)
+        return;
+    if (const std::optional<FIO_FILE_IDENTITY> file = names->get_unchanged_file())
+        shared_name_trees()->hand_over(*file, std::move(names));
+}
+
 ZTK_RR_DATABASE::ZTK_RR_DATABASE(const IDU_PARTITION* partition) : m_partition(partition)
 {
     INTERNAL_ASSERT_TEXT(m_partition != nullptr, "m_partition");

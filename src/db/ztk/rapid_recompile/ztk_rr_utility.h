@@ -89,6 +89,9 @@ public:
     /// that file, as its own rather than read the file; the runs after it read theirs.
     void hand_over(const IDU_PARTITION* partition, const char* stage,
                    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names);
+    /// Takes `names` where nothing has changed them since they were read, as a run that found nothing to merge into
+    /// its tree leaves it, and hands them over as that file's tree; leaves any other tree with the caller.
+    void hand_over_unchanged(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& names);
     ZTK_RR_SHARED_NAME_TREES_SCOPE(const ZTK_RR_SHARED_NAME_TREES_SCOPE&) = delete;
     ZTK_RR_SHARED_NAME_TREES_SCOPE& operator=(const ZTK_RR_SHARED_NAME_TREES_SCOPE&) = delete;
 };
