@@ -532,6 +532,35 @@ TEST(ActionPoint, AnUnchangedTreeNamesTheFileThatItWasReadFrom)
     EXPECT_EQ(loaded->get_unchanged_file(), std::nullopt);
 }
 
+// Trees read from files that differ only in the netlist's stamp hold the same names while each is as it was read and
+// a path still leads to its file, under the name that it was read by or another; a change of either tree, a file
+// replaced, or other names in the file tell them apart.
+TEST(ActionPoint, TreesOfFilesThatDifferOnlyInTheirStampsHoldTheSameNames)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project(k_settings);
+    make_tree(project);
+    project.cap()->write_pdb("first.hdb", {1, 2});
+    project.cap()->write_pdb("second.hdb", {3, 4});
+    const auto first = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    const auto second = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("second.hdb");
+    EXPECT_TRUE(first->holds_same_names_as(*second, "first.hdb", "second.hdb"));
+    EXPECT_TRUE(first->holds_same_names_as(*first, "first.hdb", "first.hdb"));
+
+    ASSERT_TRUE(FIO_FILE_SYSTEM::share("second.hdb", "kept.hdb"));
+    project.cap()->write_pdb("second.hdb", {5, 6});
+    EXPECT_FALSE(first->holds_same_names_as(*second, "first.hdb", "second.hdb"));
+    EXPECT_TRUE(first->holds_same_names_as(*second, "first.hdb", "kept.hdb"));
+
+    project.name("added");
+    project.cap()->write_pdb("third.hdb", {1, 2});
+    const auto third = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("third.hdb");
+    EXPECT_FALSE(first->holds_same_names_as(*third, "first.hdb", "third.hdb"));
+
+    second->get_rooted_at()->create_child("added");
+    EXPECT_FALSE(first->holds_same_names_as(*second, "first.hdb", "kept.hdb"));
+}
+
 TEST(SmallDatabases, LogAndIdFieldsSurviveASaveAndALoad)
 {
     TEMP_FOLDER folder;

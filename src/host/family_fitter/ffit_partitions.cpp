@@ -41,7 +41,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -277,29 +276,6 @@ FITTED_STAGE places_of(STORED_STAGE&& whole)
     return fitted;
 }
 
-// Whether two files hold the same bytes, read side by side a block at a time, so that files that differ early, as the
-// name trees of two stages of one design do in their stamps, are hardly read, and no file is held whole. False where
-// either cannot be read.
-bool have_same_bytes(const std::string& file, const std::string& other)
-{
-    constexpr std::size_t k_block_bytes = std::size_t{64} << 10;
-    std::ifstream streams[] = {std::ifstream(file, std::ios::binary), std::ifstream(other, std::ios::binary)};
-    std::vector<char> blocks[] = {std::vector<char>(k_block_bytes), std::vector<char>(k_block_bytes)};
-    while (streams[0] && streams[1]) {
-        std::streamsize read[2] = {};
-        for (int side = 0; side < 2; ++side) {
-            streams[side].read(blocks[side].data(), static_cast<std::streamsize>(k_block_bytes));
-            read[side] = streams[side].gcount();
-        }
-        if (streams[0].bad() || streams[1].bad() || read[0] != read[1] ||
-            !std::equal(blocks[0].begin(), blocks[0].begin() + read[0], blocks[1].begin()))
-            return false;
-        if (streams[0].eof() || streams[1].eof())
-            return streams[0].eof() && streams[1].eof();
-    }
-    return false;
-}
-
 // The files that the partitions bring of one kind, each taken once. The netlist splitter gives every partition of a
 // stage the same name tree, the revision's, and every partition of a fit that fit's routing: as second names of one
 // file, which are known without reading them, or as copies, which hold the same bytes as one taken before.
@@ -334,7 +310,7 @@ private:
                 return entry;
         const std::optional<std::uintmax_t> size = size_of(file);
         for (std::size_t entry = 0; entry < m_taken.size(); ++entry)
-            if (size && m_taken[entry].size == size && have_same_bytes(file, m_taken[entry].file))
+            if (size && m_taken[entry].size == size && pdb_have_same_bytes(file, m_taken[entry].file))
                 return entry;
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -16,12 +17,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -398,6 +401,28 @@ void pdb_finish_writes(FIO_FLUSH_GROUP& writes)
 {
     if (std::string error; !writes.finish(&error))
         throw PDB_DATABASE_EXCEPTION(error);
+}
+
+bool pdb_have_same_bytes(const std::string& file, const std::string& other, std::size_t from)
+{
+    constexpr std::size_t k_block_bytes = std::size_t{64} << 10;
+    std::ifstream streams[] = {std::ifstream(file, std::ios::binary), std::ifstream(other, std::ios::binary)};
+    for (std::ifstream& stream : streams)
+        stream.seekg(static_cast<std::streamoff>(from));
+    std::vector<char> blocks[] = {std::vector<char>(k_block_bytes), std::vector<char>(k_block_bytes)};
+    while (streams[0] && streams[1]) {
+        std::streamsize read[2] = {};
+        for (int side = 0; side < 2; ++side) {
+            streams[side].read(blocks[side].data(), static_cast<std::streamsize>(k_block_bytes));
+            read[side] = streams[side].gcount();
+        }
+        if (streams[0].bad() || streams[1].bad() || read[0] != read[1] ||
+            !std::equal(blocks[0].begin(), blocks[0].begin() + read[0], blocks[1].begin()))
+            return false;
+        if (streams[0].eof() || streams[1].eof())
+            return streams[0].eof() && streams[1].eof();
+    }
+    return false;
 }
 
 bool pdb_try(const std::function<void()>& access)

@@ -114,6 +114,11 @@ struct PDB_STAMP {
 // Reads only the header. Throws PDB_DATABASE_EXCEPTION for a file that is missing or is no database.
 PDB_STAMP pdb_read_stamp(const std::string& path);
 
+// Whether two files hold the same bytes from `from` on, read side by side a block at a time and not checked, so that
+// files that differ early, as the name trees of two stages of one design do in their stamps, are hardly read, and no
+// file is held whole. False where either cannot be read.
+bool pdb_have_same_bytes(const std::string& file, const std::string& other, std::size_t from = 0);
+
 // Runs the access, and turns its exception into an error for the user and the answer false.
 bool pdb_try(const std::function<void()>& access);
 

@@ -367,6 +367,16 @@ std::optional<FIO_FILE_IDENTITY> HDB_CMP_ACTION_PT_INSTANCE::get_unchanged_file(
     return m_read_from->identity;
 }
 
+std::optional<std::string> HDB_CMP_ACTION_PT_INSTANCE::path_to_read_file(const std::string& path) const
+{
+    if (!m_read_from)
+        return std::nullopt;
+    for (const std::string* candidate : {&path, &m_read_from->path})
+        if (FIO_FILE_SYSTEM::get_identity(*candidate) == m_read_from->identity)
+            return *candidate;
+    return std::nullopt;
+}
+
 void HDB_CMP_ACTION_PT_INSTANCE::note_settings_change()
 {
     static std::uint64_t s_last_stamp = 0;

@@ -203,6 +203,13 @@ public:
     /// The file that the action point was read from, where nothing has changed since and the name that it was read
     /// by still leads to that file, which then holds what the action point does: another read would give the same.
     std::optional<FIO_FILE_IDENTITY> get_unchanged_file() const;
+    /// Whether the other action point holds the same names and assignments as this one, as their files tell: it is
+    /// this one, or both are unchanged since they were read from files that are still as they were and hold the same
+    /// bytes after the netlist's stamp, as the trees of two stages of one design do where no name changed between
+    /// them. Each path may name the file that its action point was read from, where that file has lost the name it
+    /// was read by. False where that is not known.
+    bool holds_same_names_as(const HDB_CMP_ACTION_PT_INSTANCE& other, const std::string& path,
+                             const std::string& other_path) const;
 
     /// Destroyed before the names are.
     HDB_ATTACHMENT* get_attachment() const { return m_attachment.get(); }
@@ -233,6 +240,9 @@ private:
     void keep_read_from(READ_FROM file);
     /// Lets go of what was written and read.
     void forget_written();
+    /// A path that leads to the file that the action point was read from, while nothing has changed since: `path`,
+    /// or the one that it was read by; none where neither does.
+    std::optional<std::string> path_to_read_file(const std::string& path) const;
     /// Whether the action point is written as a second name of the file that it was read from.
     bool shares_read_file(const std::string& path, const PDB_STAMP& netlist) const;
     bool is_taken_out(HDB_NAME_ID id) const { return id < m_taken_out.size() && m_taken_out[id]; }

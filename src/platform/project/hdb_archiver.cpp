@@ -52,6 +52,18 @@ public:
         cap.m_binder = std::make_unique<HDB_ASSIGNMENT_BINDER>(cap);
     }
 
+    /// Where the action point's file goes on after the netlist's stamp: the envelope and the names of the revision
+    /// and the root, as write() puts them, lie in front of it.
+    static std::size_t body_offset(const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        PDB_SEGMENT_WRITER front;
+        front(cap.get_name());
+        save_text(front, cap.get_rooted_at()->get_unit_name());
+        PDB_STAMP netlist;
+        front(netlist.size, netlist.checksum);
+        return k_pdb_envelope_bytes + front.bytes().size();
+    }
+
 private:
     /// What follows the netlist's stamp: made anew unless the last write made it and nothing has changed since.
     static std::string_view written_body(const HDB_CMP_ACTION_PT_INSTANCE& cap)
@@ -329,6 +341,24 @@ HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(const std::string& path, 
     if (identity && FIO_FILE_SYSTEM::get_identity(path) == identity)
         cap->keep_read_from({path, *identity, netlist});
     return cap;
+}
+
+// The envelope and the stamp differ between files of the same body, and the names in front of the stamp are the
+// action points' own, which a read leaves as the file has them.
+bool HDB_CMP_ACTION_PT_INSTANCE::holds_same_names_as(const HDB_CMP_ACTION_PT_INSTANCE& other, const std::string& path,
+                                                     const std::string& other_path) const
+{
+    if (&other == this)
+        return true;
+    const std::optional<std::string> file = path_to_read_file(path);
+    const std::optional<std::string> other_file = other.path_to_read_file(other_path);
+    if (!file || !other_file)
+        return false;
+    if (m_read_from->identity == other.m_read_from->identity)
+        return true;
+    return m_read_from->identity.size == other.m_read_from->identity.size && get_name() == other.get_name() &&
+           get_rooted_at()->get_unit_name() == other.get_rooted_at()->get_unit_name() &&
+           pdb_have_same_bytes(*file, *other_file, HDB_ARCHIVER::body_offset(*this));
 }
 
 void HDB_CMP_ACTION_PT_INSTANCE::restore_from_pdb(const std::string& path)

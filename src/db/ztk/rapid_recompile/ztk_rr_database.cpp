@@ -215,6 +215,7 @@ bool ZTK_RR_DATABASE::load(const char* stage, int db_type, NAME_TREE_USE use)
     INTERNAL_ASSERT_TEXT(m_chip == nullptr, "m_chip == NULL");
     INTERNAL_ASSERT_TEXT(m_cap == nullptr, "m_cap == NULL");
     m_db_type = db_type;
+    m_name_tree_file = ZTK_DB_UTIL::get_hdb_filename(m_partition, stage);
     std::string failures[2];
     m_chip = ZTK_DB_UTIL::read_cdb(m_partition, stage, &failures[0]).release();
     m_cap = read_name_tree(stage, use, &failures[1]);

@@ -49,6 +49,8 @@ public:
     RCF_INTERFACE_WRAPPER* get_rcf() const { return m_rcf; }
     AMM_ATOM_MOD_MANAGER* get_amm() const { return m_amm; }
     int get_db_type() const { return m_db_type; }
+    /// The file of the action point that the last load read, or was handed for it.
+    const std::string& get_name_tree_file() const { return m_name_tree_file; }
 
 private:
     HDB_CMP_ACTION_PT_INSTANCE* read_name_tree(const char* stage, NAME_TREE_USE use, std::string* failure);
@@ -59,6 +61,7 @@ private:
     RCF_INTERFACE_WRAPPER* m_rcf = nullptr;
     AMM_ATOM_MOD_MANAGER* m_amm = nullptr;
     std::string m_rcf_file;
+    std::string m_name_tree_file;
     int m_db_type = -1;
     bool m_is_unreadable = false;
     bool m_owns_cap = true; // false for a shared action point, which goes with its scope

@@ -80,12 +80,29 @@ bool ZTK_RR_UTILITY_IMPL::update_name_ids(ZTK_RR_DATABASE* pfit, ZTK_RR_DATABASE
     INTERNAL_ASSERT_TEXT(pfit != nullptr, "pfit");
     INTERNAL_ASSERT_TEXT(other != nullptr, "cmap");
     INTERNAL_ASSERT_TEXT(HDB_NAME_MGR::is_initialized(), "hdb_name_mgr");
-    const std::vector<HDB_INSTANCE_NAME*> roots{pfit->get_cap()->get_rooted_at()};
-    HDB_NAME_ID_MAP old_to_new;
-    HDB_NAME_MGR::zic_merge_child_cap(roots, other->get_cap(), &old_to_new, m_partition->get_name());
+    const HDB_NAME_ID_MAP& old_to_new = merge_names(pfit->get_cap(), *other);
     const bool is_renumbered = ZTK_DB_UTIL::remap_netlist_name_ids(other->get_netlist(), &old_to_new);
     INTERNAL_ASSERT_TEXT(is_renumbered, "update_name_ids_ok");
     return is_renumbered;
+}
+
+// A merge that left the last fit's tree as it was read changed nothing in it. Both syntheses' trees are merged into
+// that tree in turn, and where no name changed between them they hold the same names: the second merge would then
+// change nothing either and give the same ids, so the first one's stand for it.
+const HDB_NAME_ID_MAP& ZTK_RR_UTILITY_IMPL::merge_names(HDB_CMP_ACTION_PT_INSTANCE* into, const ZTK_RR_DATABASE& from)
+{
+    NAME_MERGE& last = m_last_name_merge;
+    if (last.has_changed_nothing && last.into == into && into->get_unchanged_file() &&
+        from.get_cap()->holds_same_names_as(*last.from->get_cap(), from.get_name_tree_file(),
+                                            last.from->get_name_tree_file())) {
+        ztk_debug_print("RR: the names of the tree merged last stand for those of the next");
+        return last.old_to_new;
+    }
+    last = NAME_MERGE{into, &from};
+    HDB_NAME_MGR::zic_merge_child_cap({into->get_rooted_at()}, from.get_cap(), &last.old_to_new,
+                                      m_partition->get_name());
+    last.has_changed_nothing = into->get_unchanged_file().has_value();
+    return last.old_to_new;
 }
 
 unsigned ZTK_RR_UTILITY_IMPL::flag_changed_nodes(ZTK_RR_DATABASE* ref_db, ZTK_RR_DATABASE* mod_db)

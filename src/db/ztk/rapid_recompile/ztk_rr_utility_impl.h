@@ -3,6 +3,7 @@
 
 #include "db/ztk/rapid_recompile/ztk_rr_ordered_set.h"
 #include "db/ztk/rapid_recompile/ztk_rr_utility.h"
+#include "platform/project/hdb_name_id_map.h"
 
 #include <array>
 #include <cstdint>
@@ -141,6 +142,14 @@ public:
     std::uint8_t m_flags = 0;
     bool m_has_unreadable_database = false;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> m_hybrid_names; // the written tree, until the host takes it
+    // The last merge of a tree's names into the last fit's, and whether it left that tree as it was read.
+    struct NAME_MERGE {
+        const HDB_CMP_ACTION_PT_INSTANCE* into = nullptr;
+        const ZTK_RR_DATABASE* from = nullptr;
+        HDB_NAME_ID_MAP old_to_new;
+        bool has_changed_nothing = false;
+    };
+    NAME_MERGE m_last_name_merge;
 
 private:
     class STAGES;
@@ -151,6 +160,8 @@ private:
     struct DELETED_ATOM;
     using DELETED_ATOMS = std::unordered_map<const CDB_ATOM_NODE*, DELETED_ATOM>;
 
+    /// The ids of the names of `from` in `into`, where the names that `into` lacks are made.
+    const HDB_NAME_ID_MAP& merge_names(HDB_CMP_ACTION_PT_INSTANCE* into, const ZTK_RR_DATABASE& from);
     bool is_from_previous_fit(const CDB_ATOM_NODE* node) const;
     static int count_fanout(const CDB_ATOM_NODE* node);
     void report_kept_debug_node(CDB_ATOM_NETLIST* cmap, CDB_ATOM_NETLIST* pfit,
