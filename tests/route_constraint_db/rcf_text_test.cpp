@@ -71,18 +71,33 @@ TEST(RoutingConstraintText, ARoutedDesignRoundTripsWireForWire)
 }
 
 // The routing stored net by net as it is walked is the database of the set that collect() gathers, byte for byte, also
-// where two placed atoms share a name, which give one placement record, where the first stood, with the second's place;
-// a netlist without routing leaves none.
+// where two placed atoms share a name, which give one placement record, where the first stood, with the second's place,
+// and where the netlist is long enough to be walked in parts side by side, with nets whose destinations lie in the next
+// part and a namesake far from the first of its name; a netlist without routing leaves none.
 TEST(RoutingConstraintDatabases, StoreTheCollectedRoutingNetByNetAsTheSetWouldBe)
 {
-    for (const bool has_namesake : {false, true}) {
-        SCOPED_TRACE(has_namesake ? "two atoms of one name" : "atoms of names of their own");
+    struct CASE {
+        const char* what;
+        bool has_namesake;
+        int chained; // atoms after the design's, each driven by the one before through a wire
+    };
+    for (const CASE& c : {CASE{"atoms of names of their own", false, 0}, CASE{"two atoms of one name", true, 0},
+                          CASE{"a netlist walked in parts", true, 2500}}) {
+        SCOPED_TRACE(c.what);
         ROUTED_DESIGN f;
-        const CDB_ATOM_NODE* namesake = has_namesake ? f.place(f.design.lut("left"), 1, 1, 2) : nullptr;
+        ASSERT_TRUE(f.device.route().has_every_element() && f.device.place().has_every_block());
+        CDB_ATOM_NODE* driver = f.right;
+        for (int link = 0; link < c.chained; ++link) {
+            const int sub_location = 2 * (link % 2); // where the design's two luts of that LAB stand
+            driver = f.place(f.design.lut("chain" + std::to_string(link), {f.design.out(driver)}), 3, 1, sub_location);
+            f.design.route(driver->get_input_term_by_type(DB_DATA_A), {{CDB_RE_WIRE_ENUM, f.input1}});
+        }
+        const CDB_ATOM_NODE* namesake = c.has_namesake ? f.place(f.design.lut("left"), 1, 1, 2) : nullptr;
         TEMP_FOLDER folder;
         const std::string whole = folder.path() + "/whole", streamed = folder.path() + "/streamed";
         RCF_INTERFACE_WRAPPER collected;
         ASSERT_TRUE(collected.collect(f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
+        ASSERT_EQ(collected.get_num_constraints(), 1U + static_cast<unsigned>(c.chained));
         ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(whole, &collected));
         ASSERT_TRUE(
             RCF_DB_MANAGER::save_collected_pdb(streamed, *f.design.netlist(), RCF_COLLECT_ROUTING_AND_PLACEMENT));
@@ -94,7 +109,8 @@ TEST(RoutingConstraintDatabases, StoreTheCollectedRoutingNetByNetAsTheSetWouldBe
         EXPECT_EQ(*loaded, collected);
         if (namesake) {
             ASSERT_TRUE(namesake->is_placed());
-            EXPECT_EQ(loaded->get_placement_records().size(), 3u);
+            EXPECT_EQ(loaded->get_placement_records().size(), 3U + static_cast<std::size_t>(c.chained));
+            EXPECT_EQ(loaded->get_placement_records().front().instance_name, "source");
             EXPECT_EQ(loaded->get_recorded_location("left"), namesake->get_location_index());
         }
 

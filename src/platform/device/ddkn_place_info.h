@@ -262,6 +262,8 @@ public:
 
     // Null for a global id that is no block.
     const DDKN_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
+    // Whether every copy of a repeated block is made, so that a question of an element's block only reads.
+    bool has_every_block() const { return m_repeats_to_make == 0; }
     // Asks the memory for the element's place in the list of blocks without reading it, as get_place_block reads it
     // first: a caller that asks about many elements far apart asks a few elements ahead, and then for the block itself
     // (fetch_place_block) once the place has come.

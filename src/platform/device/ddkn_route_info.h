@@ -379,6 +379,8 @@ public:
     bool has_deferred_elements() const { return m_elements_deferred; }
     // Whether some are still to plan as well.
     bool has_unplanned_elements() const { return m_elements_deferred && !m_elements_planned; }
+    // Whether every element is added and every copy made, so that a question of an element's node only reads.
+    bool has_every_element() const { return !m_elements_deferred && m_node_repeats_to_make == 0; }
     // Whether some edges are still to add; those that leave an element are added when its fan-outs are asked for.
     bool has_deferred_edges() const { return m_deferred_routing != nullptr; }
     // Adds every edge that is still to add, for a caller that will ask for the fan-outs of most elements: at once, that

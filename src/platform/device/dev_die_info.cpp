@@ -224,6 +224,11 @@ const DDKN_PLACE_BLOCK* DEV_DIE_INFO::get_place_block(DEV_GLOBAL_ID gid) const
     return m_place_info->get_place_block(gid);
 }
 
+bool DEV_DIE_INFO::has_every_element_made() const
+{
+    return m_route_info->has_every_element() && m_place_info->has_every_block();
+}
+
 DEV_LOCATION DEV_DIE_INFO::get_location(DEV_GLOBAL_ID gid) const
 {
     const DDKN_ROUTE_ELEMENT* node = m_route_info->get_route_element(gid);

@@ -81,6 +81,10 @@ public:
     }
     // Null for a global id that is no block, as a routing element's.
     const DDKN_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
+    // Whether the die has made every element and block that it will have. The questions of an element's kind, place
+    // and block (get_element_enum, get_location, is_router_id, get_place_block) then only read, and threads may ask
+    // them side by side; before, a question may make what it asks about.
+    bool has_every_element_made() const;
 
     DEV_ELEMENT_ENUM get_element_enum(DEV_GLOBAL_ID gid) const
     {

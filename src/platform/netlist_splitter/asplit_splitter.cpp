@@ -11,6 +11,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/base/notify.h"
+#include "platform/base/parts_ahead.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/facade/cmp_partition_database.h"
 #include "platform/facade/cmp_stage_database.h"
@@ -31,17 +32,12 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -241,92 +237,13 @@ void copy_revision_files(const CMP_PARTITION_DATABASE& database, const REVISION_
         SHARED_FILES::copy_if_present(from, to);
 }
 
-// The contents of the partitions' chip databases, most of a split's work, made by a few threads of their own ahead of
-// the tool's thread, which takes them in the partitions' order and writes every file as before: in the same order, in
-// its own flush group, with its messages. The threads make the parts in that order too, each the next that none has
-// begun, and no more than a few ahead of the one taken, as each holds its file whole until it is written. They only
-// read what the contents are made from, which nothing changes during the split, and are waited for before the
-// contents go, however the split ends.
-class CHIP_PARTS_AHEAD {
-public:
-    using SEAL = std::function<PDB_SEALED_SEGMENT(int partition)>;
-
-    CHIP_PARTS_AHEAD(int partitions, SEAL seal)
-        : m_seal(std::move(seal)), m_parts(static_cast<std::size_t>(partitions)), m_end(partitions)
-    {
-        for (std::promise<PDB_SEALED_SEGMENT>& part : m_parts)
-            m_made.push_back(part.get_future());
-        // Where no thread can be started, the parts are made as they are taken.
-        try {
-            for (int thread = 0; thread < std::min(k_parts_ahead, partitions); ++thread)
-                m_threads.emplace_back([this] { make_parts(); });
-        } catch (const std::system_error&) {
-        }
-    }
-    CHIP_PARTS_AHEAD(const CHIP_PARTS_AHEAD&) = delete;
-    CHIP_PARTS_AHEAD& operator=(const CHIP_PARTS_AHEAD&) = delete;
-
-    // A part that is being made is finished; none is begun.
-    ~CHIP_PARTS_AHEAD()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_next = m_end;
-        }
-        m_room.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-    }
-
-    // The parts are taken in their order, each once.
-    PDB_SEALED_SEGMENT take(int partition)
-    {
-        INTERNAL_ASSERT(partition == m_taken && partition < m_end);
-        PDB_SEALED_SEGMENT part =
-            m_threads.empty() ? m_seal(partition) : m_made[static_cast<std::size_t>(partition)].get();
-        {
-            const std::lock_guard lock(m_mutex);
-            ++m_taken;
-        }
-        m_room.notify_all();
-        return part;
-    }
-
-private:
-    // Enough to keep the tool's thread from waiting for most parts, and few enough that the parts made ahead stay a
-    // small share of the netlist's memory.
-    static constexpr int k_parts_ahead = 4;
-
-    void make_parts()
-    {
-        for (;;) {
-            int partition = 0;
-            {
-                std::unique_lock lock(m_mutex);
-                m_room.wait(lock, [this] { return m_next == m_end || m_next < m_taken + k_parts_ahead; });
-                if (m_next == m_end)
-                    return;
-                partition = m_next++;
-            }
-            std::promise<PDB_SEALED_SEGMENT>& part = m_parts[static_cast<std::size_t>(partition)];
-            try {
-                part.set_value(m_seal(partition));
-            } catch (...) {
-                part.set_exception(std::current_exception());
-            }
-        }
-    }
-
-    SEAL m_seal;
-    std::vector<std::promise<PDB_SEALED_SEGMENT>> m_parts; // by partition
-    std::vector<std::future<PDB_SEALED_SEGMENT>> m_made;
-    const int m_end;
-    std::mutex m_mutex;
-    std::condition_variable m_room; // for a part to be begun
-    int m_next = 0;                 // the first part that no thread has begun
-    int m_taken = 0;
-    std::vector<std::thread> m_threads;
-};
+// The contents of the partitions' chip databases, most of a split's work, made ahead of the tool's thread, which takes
+// them in the partitions' order and writes every file as before: in the same order, in its own flush group, with its
+// messages. Each part holds its file whole until it is written, so few are made ahead: enough to keep the tool's thread
+// from waiting for most parts, and few enough that they stay a small share of the netlist's memory. The threads only
+// read what the contents are made from, which nothing changes during the split.
+constexpr int k_chip_parts_ahead = 4;
+using CHIP_PARTS_AHEAD = GEN_PARTS_AHEAD<PDB_SEALED_SEGMENT>;
 
 // Each partition's databases of the stage, the chip database first, so that a partition whose hierarchy is stored is
 // whole. `seal_chip` makes the contents of the chip database of a partition's atoms. A partition's files are few and
@@ -337,7 +254,7 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& at
 {
     FIO_FLUSH_GROUP flushes;
     SHARED_FILES shared;
-    CHIP_PARTS_AHEAD chips(bp_manager.get_num_partitions(),
+    CHIP_PARTS_AHEAD chips(bp_manager.get_num_partitions(), k_chip_parts_ahead, k_chip_parts_ahead,
                            [&](int partition) { return seal_chip(atoms.all[static_cast<std::size_t>(partition)]); });
     const PARTITION_FOLDER folder(bp_manager, stage.database_type);
     for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {

@@ -1,5 +1,6 @@
 #include "platform/persist/pdb_segment.h"
 
+#include "platform/base/internal_error.h"
 #include "platform/persist/pdb_checksum.h"
 #include "platform/persist/pdb_streamed_file.h"
 
@@ -27,15 +28,29 @@ PDB_SEGMENT_WRITER::~PDB_SEGMENT_WRITER()
     std::free(m_buffer);
 }
 
+void PDB_SEGMENT_WRITER::clear()
+{
+    INTERNAL_ASSERT(!m_drain);
+    m_size = k_pdb_envelope_bytes;
+    std::memset(m_buffer, 0, k_pdb_envelope_bytes);
+}
+
+void PDB_SEGMENT_WRITER::save_made(std::string_view bytes)
+{
+    if (!m_drain || bytes.size() < k_part_size) {
+        saveBinary(bytes.data(), bytes.size());
+        return;
+    }
+    // What the buffer holds goes first; the first part keeps the room of the envelope in front.
+    m_drain->take({m_buffer, m_size});
+    m_size = 0;
+    m_drain->take(bytes);
+}
+
 void PDB_SEGMENT_WRITER::grow(std::size_t needed)
 {
-    // A part is large enough that its write costs little beside the filling of it, and goes to the file's thread of
-    // writing behind; and small enough to stay in the core's own cache while it is filled, checksummed, looked through
-    // for zeros and copied for that write. A part of megabytes left the core's cache between each of these, so that
-    // a database of tens of megabytes, as a large design's routing is, waited on memory at each of them.
-    // The buffer has a little more room, so that the record that fills a part still fits, and the part goes as soon as
-    // a record does not.
-    constexpr std::size_t k_part_size = std::size_t{512} << 10;
+    // The buffer has a little more room than a part, so that the record that fills a part still fits, and the part goes
+    // as soon as a record does not.
     constexpr std::size_t k_room_beyond_part = std::size_t{64} << 10;
     if (m_drain && m_size >= k_part_size) {
         m_drain->take({m_buffer, m_size});

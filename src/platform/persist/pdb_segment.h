@@ -72,6 +72,12 @@ public:
         m_size += k_size;
     }
 
+    /// The bytes that another writer made of contents, as saveBinary() writes them. With a drain, bytes of a part or
+    /// more go to it as they lie, after what the buffer holds, rather than through the buffer.
+    void save_made(std::string_view bytes);
+    /// Without a drain: empties the contents and keeps the room, for a writer that writes other contents next.
+    void clear();
+
     // Without a drain: the contents, and the contents with the room for the envelope in front of them, for
     // pdb_write_enveloped().
     std::string_view bytes() const { return {m_buffer + k_pdb_envelope_bytes, m_size - k_pdb_envelope_bytes}; }
@@ -80,6 +86,13 @@ public:
     std::string_view rest() const { return {m_buffer, m_size}; }
 
 private:
+    // With a drain, a part is large enough that its write costs little beside the filling of it, and goes to the
+    // file's thread of writing behind; and small enough to stay in the core's own cache while it is filled,
+    // checksummed, looked through for zeros and copied for that write. A part of megabytes left the core's cache
+    // between each of these, so that a database of tens of megabytes, as a large design's routing is, waited on memory
+    // at each of them.
+    static constexpr std::size_t k_part_size = std::size_t{512} << 10;
+
     void grow(std::size_t needed);
 
     DRAIN* m_drain = nullptr;

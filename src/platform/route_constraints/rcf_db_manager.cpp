@@ -4,6 +4,8 @@
 #include "platform/base/file_system.h"
 #include "platform/base/flat_map.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/parts_ahead.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_re_netlist.h"
@@ -19,7 +21,9 @@
 #include <functional>
 #include <latch>
 #include <memory_resource>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -312,15 +316,28 @@ bool may_repeat_names(std::vector<std::size_t> name_hashes)
     return std::ranges::adjacent_find(name_hashes) != name_hashes.end();
 }
 
-// The outputs whose routing collect() takes: those that drive a routing tree.
-std::size_t count_routed_outputs(const CDB_ATOM_NETLIST& netlist)
+// Whether collect() takes the routing of the output: whether it drives a routing tree.
+const CDB_RE_OBJECT* routed_root(const CDB_ATOM_OTERM* output)
 {
-    std::size_t count = 0;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes())
-        for (const CDB_ATOM_OTERM* output : atom->oterms())
-            if (const CDB_RE_OBJECT* root = output->get_equivalent_re_oterm(); root && root->has_fanout())
-                ++count;
-    return count;
+    const CDB_RE_OBJECT* root = output->get_equivalent_re_oterm();
+    return root && root->has_fanout() ? root : nullptr;
+}
+
+// The atoms of a netlist in its order, and the count of the outputs whose routing collect() takes.
+struct ROUTED_ATOMS {
+    std::vector<const CDB_ATOM_NODE*> atoms;
+    std::size_t outputs = 0;
+};
+
+ROUTED_ATOMS routed_atoms(const CDB_ATOM_NETLIST& netlist)
+{
+    ROUTED_ATOMS routed;
+    routed.atoms.reserve(static_cast<std::size_t>(netlist.size()));
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        routed.atoms.push_back(atom);
+        routed.outputs += static_cast<std::size_t>(std::ranges::count_if(atom->oterms(), routed_root));
+    }
+    return routed;
 }
 
 // Thrown out of a write of the collected routing that would not be the set's database; the file stays as it was.
@@ -464,16 +481,126 @@ void STREAMED_NET::save(PDB_SEGMENT_WRITER& archive) const
     }
 }
 
+// The nets of a run of atoms, in the bytes that the file holds of them, with the hashes of their names, and the
+// placement records of the atoms, in the order in which the store takes them.
+struct STORED_PART {
+    PDB_SEGMENT_WRITER nets;
+    std::vector<std::size_t> name_hashes;
+    std::vector<std::pair<DEV_GLOBAL_ID, std::string_view>> placements; // names that last as long as the parts
+
+    void clear()
+    {
+        nets.clear();
+        name_hashes.clear();
+        placements.clear();
+    }
+};
+
+// The parts of a store, made ahead of the thread that writes them. Walking and naming the routing of every net of a
+// fit is most of a store's work, and each part is walked apart from the others, from what nothing changes while the
+// store runs: the netlists, the names and the die. The die's questions of places change it while it still has
+// elements or blocks to make, and the parts are then made on the writer's thread. A part is a few hundred kilobytes,
+// and few are made ahead of the one written. The makers share the process's one heap, so a part's room and the walker
+// that made it serve the parts after it, rather than each part taking and freeing room of its own while the others
+// wait for the heap.
+class STORE_PARTS {
+public:
+    STORE_PARTS(std::span<const CDB_ATOM_NODE* const> atoms, const DEV_DIE_INFO& die, int mode)
+        : m_atoms(atoms), m_die(die), m_mode(mode),
+          m_parts(count(), threads_for(die, count()), k_parts_ahead, [this](int number) { return make(number); })
+    {}
+
+    int count() const { return static_cast<int>((m_atoms.size() + k_atoms_per_part - 1) / k_atoms_per_part); }
+    // In their order, each once. The names of a part's placement records last as long as the parts.
+    std::unique_ptr<STORED_PART> take(int number) { return m_parts.take(number); }
+    // A part that has been written, whose room the next part takes.
+    void give_back(std::unique_ptr<STORED_PART> part)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_idle_parts.push_back(std::move(part));
+    }
+
+private:
+    static constexpr std::size_t k_atoms_per_part = 1024;
+    static constexpr int k_threads = 4;
+    static constexpr int k_parts_ahead = 8;
+
+    // A store of one part makes it as it is written.
+    static int threads_for(const DEV_DIE_INFO& die, int parts)
+    {
+        return parts > 1 && die.has_every_element_made() ? k_threads : 0;
+    }
+
+    // A walker names each atom once, however many parts it walks, and keeps the names; the net is the one in hand.
+    struct WORKSHOP {
+        WORKSHOP(const DEV_DIE_INFO& die, std::size_t atoms) : walker(atoms), net(die, walker) {}
+        RCF_NET_WALKER walker;
+        STREAMED_NET net;
+    };
+
+    template <class T>
+    std::unique_ptr<T> take_idle(std::vector<std::unique_ptr<T>>& idle)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (idle.empty())
+            return nullptr;
+        std::unique_ptr<T> taken = std::move(idle.back());
+        idle.pop_back();
+        return taken;
+    }
+
+    std::unique_ptr<STORED_PART> make(int number)
+    {
+        std::unique_ptr<WORKSHOP> workshop = take_idle(m_idle_workshops);
+        if (!workshop)
+            workshop = std::make_unique<WORKSHOP>(m_die, m_atoms.size());
+        std::unique_ptr<STORED_PART> part = take_idle(m_idle_parts);
+        if (part)
+            part->clear();
+        else
+            part = std::make_unique<STORED_PART>();
+        const std::size_t first = static_cast<std::size_t>(number) * k_atoms_per_part;
+        walk(m_atoms.subspan(first, std::min(k_atoms_per_part, m_atoms.size() - first)), *workshop, *part);
+        const std::lock_guard lock(m_mutex);
+        m_idle_workshops.push_back(std::move(workshop));
+        return part;
+    }
+
+    void walk(std::span<const CDB_ATOM_NODE* const> atoms, WORKSHOP& workshop, STORED_PART& part) const
+    {
+        for (const CDB_ATOM_NODE* atom : atoms) {
+            if (m_mode == RCF_COLLECT_ROUTING_AND_PLACEMENT && atom->get_location_index() != DEV_ILLEGAL_GLOBAL_ID)
+                part.placements.emplace_back(atom->get_location_index(), workshop.walker.name_of(atom));
+            for (const CDB_ATOM_OTERM* output : atom->oterms()) {
+                const CDB_RE_OBJECT* root = routed_root(output);
+                if (!root)
+                    continue;
+                workshop.net.take(output, root);
+                part.name_hashes.push_back(std::hash<std::string>{}(workshop.net.name()));
+                // As the set's own pointer to a net is written, which marks it as present.
+                part.nets(std::unique_ptr<const STREAMED_NET, NOT_OWNED>(&workshop.net));
+            }
+        }
+    }
+
+    std::span<const CDB_ATOM_NODE* const> m_atoms;
+    const DEV_DIE_INFO& m_die;
+    int m_mode;
+    std::mutex m_mutex; // of the idle room
+    std::vector<std::unique_ptr<WORKSHOP>> m_idle_workshops;
+    std::vector<std::unique_ptr<STORED_PART>> m_idle_parts;
+    GEN_PARTS_AHEAD<std::unique_ptr<STORED_PART>> m_parts; // last, so that its threads end first
+};
+
 } // namespace
 
 bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_ATOM_NETLIST& netlist, int mode)
 {
     INTERNAL_ASSERT(mode == RCF_COLLECT_ROUTING || mode == RCF_COLLECT_ROUTING_AND_PLACEMENT);
-    // The file gives the count of the nets before them: the nets are counted first, and each goes to the file as it
-    // is walked, so that neither the set nor the file's bytes are held whole. The placement records come after the
-    // nets.
-    const std::size_t count = count_routed_outputs(netlist);
-    if (count == 0)
+    // The file gives the count of the nets before them: the nets are counted first, and go to the file a part at a
+    // time, so that neither the set nor the file's bytes are held whole. The placement records come after the nets.
+    const ROUTED_ATOMS routed = routed_atoms(netlist);
+    if (routed.outputs == 0)
         return remove_pdb(base_name);
     const std::string path = get_file_name(base_name);
     kept_set().forget(path);
@@ -484,27 +611,20 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
                 if (!die)
                     throw UNLIKE_THE_SET{};
                 // As a vector of the nets is written: its count, then each net.
-                writer(cereal::make_size_tag(static_cast<cereal::size_type>(count)));
-                RCF_NET_WALKER walker(netlist);
-                PLACEMENT_RECORDS placements(static_cast<std::size_t>(netlist.size()));
-                STREAMED_NET net(*die, walker);
+                writer(cereal::make_size_tag(static_cast<cereal::size_type>(routed.outputs)));
+                STORE_PARTS parts(routed.atoms, *die, mode);
+                PLACEMENT_RECORDS placements(routed.atoms.size());
                 std::vector<std::size_t> name_hashes;
-                name_hashes.reserve(count);
-                for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-                    if (mode == RCF_COLLECT_ROUTING_AND_PLACEMENT &&
-                        atom->get_location_index() != DEV_ILLEGAL_GLOBAL_ID)
-                        placements.add(atom->get_location_index(), walker.name_of(atom));
-                    for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-                        const CDB_RE_OBJECT* root = output->get_equivalent_re_oterm();
-                        if (!root || !root->has_fanout())
-                            continue;
-                        net.take(output, root);
-                        name_hashes.push_back(std::hash<std::string>{}(net.name()));
-                        // As the set's own pointer to a net is written, which marks it as present.
-                        writer(std::unique_ptr<const STREAMED_NET, NOT_OWNED>(&net));
-                    }
+                name_hashes.reserve(routed.outputs);
+                for (int number = 0; number < parts.count(); ++number) {
+                    std::unique_ptr<STORED_PART> part = parts.take(number);
+                    writer.save_made(part->nets.bytes());
+                    name_hashes.insert(name_hashes.end(), part->name_hashes.begin(), part->name_hashes.end());
+                    for (const auto& [gid, name] : part->placements)
+                        placements.add(gid, name);
+                    parts.give_back(std::move(part));
                 }
-                if (name_hashes.size() != count || may_repeat_names(std::move(name_hashes)))
+                if (name_hashes.size() != routed.outputs || may_repeat_names(std::move(name_hashes)))
                     throw UNLIKE_THE_SET{};
                 // As a set's records and its file name, which a set made in memory has not, are written.
                 placements.save(writer);

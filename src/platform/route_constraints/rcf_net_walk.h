@@ -39,10 +39,10 @@ RCF_ELEMENT_PLACE rcf_element_place(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid);
 /// Walks the routing trees of a netlist's outputs, and names each atom once.
 class RCF_NET_WALKER {
 public:
-    explicit RCF_NET_WALKER(const CDB_ATOM_NETLIST& netlist)
-    {
-        m_names.reserve(static_cast<std::size_t>(netlist.size()));
-    }
+    explicit RCF_NET_WALKER(const CDB_ATOM_NETLIST& netlist) : RCF_NET_WALKER(static_cast<std::size_t>(netlist.size()))
+    {}
+    /// For the nets of about so many atoms, and their destinations.
+    explicit RCF_NET_WALKER(std::size_t atoms) { m_names.reserve(atoms); }
 
     /// The atom's instance name, which holds as long as the walker. The walks name the atoms in the order of the
     /// netlist, a block at a time from one parent, whose path is kept; the names lie in one store rather than each in
