@@ -3,6 +3,7 @@
 // router in this form. One set at a time is the process's own (rcf_drl_get_rcf_wrapper_ptr).
 #pragma once
 
+#include "platform/base/fetch_ahead.h"
 #include "platform/base/flat_map.h"
 #include "platform/base/text.h"
 #include "platform/device/dev_types.h"
@@ -306,6 +307,15 @@ public:
     /// them, so that the next pass that would check it again need not walk them.
     bool is_known_as_rebuilt() const { return m_is_known_as_rebuilt; }
     void set_known_as_rebuilt() { m_is_known_as_rebuilt = true; }
+    /// A walk of a whole design's nets reads each net's list of steps, and then its steps, each a line of the cache of
+    /// its own, far from the last net's: it asks a few nets ahead for the list and, once that has come, for the steps
+    /// (rcf_fetch_nets_ahead).
+    void fetch_step_list_ahead() const { fetch_ahead(&m_steps); }
+    void fetch_steps_ahead() const
+    {
+        for (const RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step : m_steps)
+            fetch_ahead(&step);
+    }
     /// Null for an id that the net does not have.
     const RCF_INTERFACE_ROUTE_CONSTRAINT_STEP* get_step(int id) const;
     std::vector<int> get_destination_step_ids() const;
@@ -355,6 +365,18 @@ struct RCF_SIGNAL_RELEASE {
     bool is_in_arena = false;
 };
 using RCF_OWNED_SIGNAL = std::unique_ptr<RCF_INTERFACE_SIGNAL_CONSTRAINT, RCF_SIGNAL_RELEASE>;
+
+/// For a walk of a list of nets in its order, at the net at `place`: asks for the nets a few places ahead, in the two
+/// stages that RCF_INTERFACE_SIGNAL_CONSTRAINT::fetch_step_list_ahead() tells of.
+template <class NETS>
+void rcf_fetch_nets_ahead(const NETS& nets, std::size_t place)
+{
+    constexpr std::size_t k_nets_between_stages = 4;
+    if (place + 2 * k_nets_between_stages < nets.size())
+        nets[place + 2 * k_nets_between_stages]->fetch_step_list_ahead();
+    if (place + k_nets_between_stages < nets.size())
+        nets[place + k_nets_between_stages]->fetch_steps_ahead();
+}
 
 /// Where an atom stood when the constraints were made.
 struct RCF_PLACEMENT_RECORD {

@@ -297,10 +297,12 @@ void add_conflicts(const std::vector<CLAIM>& claims, std::vector<CONFLICT>& conf
 template <class VISIT>
 void for_each_claim(const std::vector<RCF_OWNED_SIGNAL>& signals, VISIT visit)
 {
-    for (std::size_t net = 0; net < signals.size(); ++net)
+    for (std::size_t net = 0; net < signals.size(); ++net) {
+        rcf_fetch_nets_ahead(signals, net);
         for (const STEP& step : std::as_const(*signals[net]).steps())
             if (const std::optional<RESOURCE_KEY> resource = claimed_resource(step))
                 visit(*resource, net, static_cast<std::size_t>(step.get_id()));
+    }
 }
 
 // In the order of the nets and their steps. A resource with an id is marked in a table of a bit for each id of the die,

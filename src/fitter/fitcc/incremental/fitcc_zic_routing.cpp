@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
+#include <vector>
 
 namespace {
 
@@ -362,8 +363,11 @@ void FITCC_ZIC_UTILITY::load_rcf_cr_info(RCF_INTERFACE_WRAPPER* rcf)
 {
     INTERNAL_ASSERT_TEXT(rcf != nullptr, "rcf");
     const bool debug = cfg_is_on("zid_debug_ini");
-    for (const RCF_INTERFACE_SIGNAL_CONSTRAINT* net : std::as_const(*rcf).get_signal_constraints()) {
+    const std::vector<const RCF_INTERFACE_SIGNAL_CONSTRAINT*> nets = std::as_const(*rcf).get_signal_constraints();
+    for (std::size_t place = 0; place < nets.size(); ++place) {
+        const RCF_INTERFACE_SIGNAL_CONSTRAINT* net = nets[place];
         INTERNAL_ASSERT_TEXT(net != nullptr, "net");
+        rcf_fetch_nets_ahead(nets, place);
         std::vector<std::string> choices = row_clock_choices(net);
         std::ranges::sort(choices);
         const auto tile_of = [](const std::string& choice) {
