@@ -380,16 +380,28 @@ void ASMH_ATOM_PREPROCESSOR::publish_as(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) 
     ASM_MODEL::s_atom_block_type = ASM_MODEL::s_cl_block_type = block.type;
 }
 
+std::optional<int32_t> ASMH_ATOM_PREPROCESSOR::find_first_le(uint32_t lab) const
+{
+    if (lab != m_last_first_le.lab) {
+        const DEV_DIE_INFO& die = get_die();
+        const bool is_logic = std::ranges::count(k_logic_blocks, die.get_element_enum(lab)) > 0;
+        m_last_first_le = {.lab = lab,
+                           .le = is_logic ? std::optional(die.get_internal_index(lab) * m_le_shape.les_per_lab)
+                                          : std::nullopt};
+    }
+    return m_last_first_le.le;
+}
+
 void ASMH_ATOM_PREPROCESSOR::publish_ble_indices(const CDB_ATOM_NODE* atom) const
 {
     const DEV_DIE_INFO& die = get_die();
     const uint32_t gid = atom->get_location_index();
-    const uint32_t lab = die.get_enclosing_block(gid);
+    const std::optional<int32_t> first_le = find_first_le(die.get_enclosing_block(gid));
     const int sub_location = die.get_sub_location(gid);
-    if (!std::ranges::count(k_logic_blocks, die.get_element_enum(lab)) || sub_location < 0 || m_le_shape.bles == 0)
+    if (!first_le || sub_location < 0 || m_le_shape.bles == 0)
         return;
     const auto [sub_locations_per_le, bles, les_per_lab] = m_le_shape;
-    const int32_t le = die.get_internal_index(lab) * les_per_lab + sub_location / sub_locations_per_le;
+    const int32_t le = *first_le + sub_location / sub_locations_per_le;
     const int sub_locations_per_ble = sub_locations_per_le / bles;
     const BLE_INDEXES& ble = k_ble_indexes[sub_location % sub_locations_per_le / sub_locations_per_ble];
     const int slot = sub_location % sub_locations_per_ble; // 0 for the look-up table, then the registers

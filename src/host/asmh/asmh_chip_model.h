@@ -4,6 +4,7 @@
 #include "platform/base/zeroed_allocator.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -117,6 +118,9 @@ private:
         int les_per_lab = 0;
     };
     static LE_SHAPE read_le_shape();
+    // The first logic element of the block, none where it is no LAB or memory LAB. An atom's neighbours in the netlist
+    // mostly lie in its LAB too, so the answer for the last block asked is kept.
+    std::optional<int32_t> find_first_le(uint32_t lab) const;
     // What a block of a type publishes, in the order that an atom's blocks are published: its I/O index, the indexes
     // that the type stands for, and whether it is a memory block. Each type's is found once, as every atom asks.
     static constexpr std::size_t k_most_indexes_of_a_type = 2;
@@ -139,4 +143,9 @@ private:
     ASMH_BLOCK m_first_block{BLOCK_NO_TYPE, -1};   // as the atom was published
     std::span<const ASMH_BLOCK> m_own_blocks;      // the blocks that the atom's element is
     std::vector<ASMH_BLOCK> m_searched_own_blocks; // where the chip model found them by a search
+    struct FIRST_LE {
+        uint32_t lab = DEV_ILLEGAL_GLOBAL_ID;
+        std::optional<int32_t> le;
+    };
+    mutable FIRST_LE m_last_first_le; // of the block that find_first_le was asked for last
 };
