@@ -157,6 +157,31 @@ TEST(ZicRoutingFilter, KeepsAnAtomUnderItsOwnNameAndEachNameOfItsOutputs)
     EXPECT_TRUE(filter.keep_net(plain_name));
 }
 
+// Names added ahead enter the table in the order given: each under its own id, and one taken out after it was added
+// is gone.
+TEST(ZicRoutingFilter, NamesAddedAheadEnterTheTableInTheOrderGiven)
+{
+    TEST_FITTER fit;
+    CDB_ATOM_NODE* first = fit.add_lut("core|first");
+    CDB_ATOM_NODE* second = fit.add_lut("core|second");
+    CDB_ATOM_OTERM* output = second->get_preferred_oterm();
+    output->set_instance_name(fit.compile.name("core|second~out"));
+    CDB_ATOM_NODE* gone = fit.add_lut("core|gone");
+    fit.start();
+
+    FITCC_ZIC_RCF_FILTER filter;
+    filter.begin_adding_names_ahead();
+    for (CDB_ATOM_NODE* atom : {first, second, gone})
+        filter.add_node_names(atom, false);
+    filter.add_node_names(gone, true);
+    filter.end_adding_names_ahead();
+    EXPECT_EQ(filter.get_name_id("core|first"), first->get_instance_name_id());
+    EXPECT_EQ(filter.get_name_id("core|second"), second->get_instance_name_id());
+    EXPECT_EQ(filter.get_name_id("core|second~out"), output->get_instance_name_id());
+    RCF_FILTER_NAME removed("core|gone");
+    EXPECT_FALSE(filter.keep_net(removed));
+}
+
 TEST(ZicRoutingFilter, AnEmptyFilterBuildsNoConnectionsAndLetsEveryDestinationPass)
 {
     TEST_FITTER fit;

@@ -174,6 +174,28 @@ TEST(FlatMap, MakesTheKeyOfANewEntryOnly)
     EXPECT_EQ(*map.find("name 7"), 7);
 }
 
+// A key added by the hash taken of it before the table grew, and fetched then, lands where a search finds it.
+TEST(FlatMap, AddsAKeyByItsHashThroughGrowth)
+{
+    GEN_FLAT_MAP<std::string_view, int> map;
+    std::vector<std::string> keys;
+    keys.reserve(100);
+    std::vector<std::size_t> hashes;
+    for (int n = 0; n < 100; ++n) {
+        hashes.push_back(map.hash_of(keys.emplace_back("name " + std::to_string(n))));
+        map.fetch_hashed(hashes.back());
+    }
+    for (int n = 0; n < 100; ++n)
+        EXPECT_TRUE(map.try_emplace_made_hashed(
+            keys[n], hashes[n], [&] { return std::string_view(keys[n]); }, n));
+    EXPECT_FALSE(map.try_emplace_made_hashed(
+        keys[7], hashes[7], [] { return std::string_view(); }, 99));
+    for (int n = 0; n < 100; ++n) {
+        ASSERT_NE(map.find(std::string("name ") + std::to_string(n)), nullptr) << n;
+        EXPECT_EQ(*map.find(keys[n]), n);
+    }
+}
+
 // The slot that fetching ahead names for a key is where its search begins: a key that no other shares it with lies
 // there, a missing one finds nothing there, and a table without room names none. A search from that slot finds what a
 // search of the key finds, past the keys that came before it there and those erased.

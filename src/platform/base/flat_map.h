@@ -123,6 +123,19 @@ public:
         return true;
     }
 
+    /// As try_emplace_made(), for a key whose hash, as hash_of() answers it, is given: for a loop that asks ahead for
+    /// the slots of keys that it adds later (fetch_hashed), which the hash finds however the table grows meanwhile.
+    template <class MAKE_KEY>
+    bool try_emplace_made_hashed(const KEY& key, std::size_t hash, MAKE_KEY make_key, VALUE value)
+    {
+        make_room();
+        const PROBE probe = probe_from(key, home_of_hash(hash));
+        if (probe.is_found)
+            return false;
+        place(probe, make_key(), std::move(value));
+        return true;
+    }
+
     /// The key's value, made empty first when the key is not there; searched once, as insert_or_assign() searches.
     VALUE& find_or_emplace(const KEY& key)
     {
@@ -200,6 +213,14 @@ public:
         fetch_ahead(&m_slots[slot]);
         return slot;
     }
+    /// The hash of the key that the table's searches begin from.
+    static std::size_t hash_of(const KEY& key) { return static_cast<std::size_t>(HASH{}(key)); }
+    /// Asks the memory for the slot where a search for a key of the hash begins; nothing for a table without room.
+    void fetch_hashed(std::size_t hash) const
+    {
+        if (!m_slots.empty())
+            fetch_ahead(&m_slots[home_of_hash(hash)]);
+    }
     /// As find(), for a key whose search begins at `home`, the slot that fetch_home() answered for it: the key is not
     /// hashed again. Only while the table keeps the room that it had then: an addition may lay it out anew.
     const VALUE* find_from(const KEY& key, std::size_t home) const
@@ -235,9 +256,10 @@ private:
     static constexpr std::size_t k_most_used_quarters = 3;
     static constexpr int k_hash_bits = 64;
 
-    std::size_t home_of(const KEY& key) const
+    std::size_t home_of(const KEY& key) const { return home_of_hash(hash_of(key)); }
+    std::size_t home_of_hash(std::size_t hash) const
     {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(HASH{}(key)) * k_hash_multiplier) >> m_shift);
+        return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * k_hash_multiplier) >> m_shift);
     }
 
     // The slot of the key, or the empty slot that ends its search.
@@ -258,11 +280,12 @@ private:
         bool is_found = false;
         std::optional<std::size_t> first_erased;
     };
-    PROBE probe_for(const KEY& key) const
+    PROBE probe_for(const KEY& key) const { return probe_from(key, home_of(key)); }
+    PROBE probe_from(const KEY& key, std::size_t home) const
     {
         const std::size_t mask = m_slots.size() - 1;
         PROBE probe;
-        for (probe.slot = home_of(key); m_slots[probe.slot].mark != MARK::EMPTY; probe.slot = (probe.slot + 1) & mask) {
+        for (probe.slot = home; m_slots[probe.slot].mark != MARK::EMPTY; probe.slot = (probe.slot + 1) & mask) {
             if (m_slots[probe.slot].mark == MARK::FULL && m_slots[probe.slot].key == key) {
                 probe.is_found = true;
                 return probe;

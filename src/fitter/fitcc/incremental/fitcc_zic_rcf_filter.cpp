@@ -39,7 +39,7 @@ FITCC_ZIC_RCF_FILTER::FITCC_ZIC_RCF_FILTER(const std::unordered_set<std::string>
 }
 
 // The text goes to the filter's store only for a name that the table does not have yet.
-void FITCC_ZIC_RCF_FILTER::add_name(std::string_view name, std::uint32_t id)
+void FITCC_ZIC_RCF_FILTER::add_name(std::string_view name, std::uint32_t id, std::size_t hash)
 {
     const auto stored = [&] {
         char* text = static_cast<char*>(m_name_texts.allocate(std::max<std::size_t>(name.size(), 1), 1));
@@ -47,7 +47,31 @@ void FITCC_ZIC_RCF_FILTER::add_name(std::string_view name, std::uint32_t id)
         return std::string_view(text, name.size());
     };
     forget_found_names(); // the table's entries may move
-    m_rcf_names.try_emplace_made(name, stored, id);
+    m_rcf_names.try_emplace_made_hashed(name, hash, stored, id);
+}
+
+// A whole design's names fill a table far larger than the cache, each in a slot of its own: added as they are made,
+// each waited on the memory for its slot.
+void FITCC_ZIC_RCF_FILTER::let_name_wait(std::string_view name, std::uint32_t id)
+{
+    const std::size_t hash = NAMES::hash_of(name);
+    m_rcf_names.fetch_hashed(hash);
+    m_next_names.names.push_back({m_next_names.texts.size(), name.size(), id, hash});
+    m_next_names.texts.append(name);
+}
+
+void FITCC_ZIC_RCF_FILTER::add_waiting_names(WAITING_NAMES& waiting)
+{
+    for (const WAITING_NAME& name : waiting.names)
+        add_name(std::string_view(waiting.texts).substr(name.text_start, name.text_size), name.id, name.hash);
+    waiting.texts.clear();
+    waiting.names.clear();
+}
+
+void FITCC_ZIC_RCF_FILTER::end_adding_names_ahead()
+{
+    add_waiting_names(m_waiting_names);
+    m_adds_ahead = false;
 }
 
 // A kept atom's names are made once each, into one text that the filter keeps from name to name, and copied into the
@@ -73,12 +97,17 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std:
 {
     INTERNAL_ASSERT_TEXT(atom != nullptr, "node");
     m_nodes.push_back(atom);
-    // A name that the table has keeps its first id.
+    // What waits enters the table before anything else changes it: a name that the table has keeps its first id.
+    const bool adds_ahead = m_adds_ahead && !remove;
+    if (!adds_ahead)
+        add_waiting_names(m_waiting_names);
     const auto add_or_remove = [&](std::string_view name, std::uint32_t id) {
         if (remove) {
             forget_found_names();
             m_rcf_names.erase(name);
-        } else
+        } else if (adds_ahead)
+            let_name_wait(name, id);
+        else
             add_name(name, id);
     };
     const HDB_NAME_ID own_id = atom->get_instance_name_id();
@@ -90,6 +119,11 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std:
     }
     INTERNAL_ASSERT_TEXT(atom->get_instance_name() != nullptr, "iname");
     add_or_remove(atom_name ? *atom_name : name_of(atom), atom->get_instance_name_id());
+    // The atom before's names enter the table while the memory brings the slots of this atom's.
+    if (adds_ahead) {
+        add_waiting_names(m_waiting_names);
+        std::swap(m_waiting_names, m_next_names);
+    }
 }
 
 bool FITCC_ZIC_RCF_FILTER::mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t flag)

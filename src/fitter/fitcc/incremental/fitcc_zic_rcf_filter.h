@@ -34,6 +34,11 @@ public:
 
     // Adds the names of the atom and its outputs, or takes them out. The atom's name is made unless it is given.
     void add_node_names(CDB_ATOM_NODE* atom, bool remove, std::optional<std::string_view> atom_name = std::nullopt);
+    // Between these two, the names that add_node_names adds enter the table with those of the next atom that it is
+    // given, in the same order, so that the memory is asked for their slots an atom ahead: for a pass that adds the
+    // names of a whole design, which reads nothing of the filter until it has ended the adding.
+    void begin_adding_names_ahead() { m_adds_ahead = true; }
+    void end_adding_names_ahead();
     // Sets the flag on the atoms whose names were added or removed, and clears it on all others.
     bool mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t flag);
     // The connections between the marked atoms.
@@ -78,8 +83,24 @@ private:
     bool translate(RCF_FILTER_NAME& name) const;
     // The id of a net's source, from the search of keep_net when accept_src is asked about the text that it found.
     const std::uint32_t* find_source_name(std::string_view name);
-    // The name under its id, unless it is there already.
-    void add_name(std::string_view name, std::uint32_t id);
+    // The name under its id, unless it is there already; `hash` is the table's hash of it.
+    void add_name(std::string_view name, std::uint32_t id, std::size_t hash);
+    void add_name(std::string_view name, std::uint32_t id) { add_name(name, id, NAMES::hash_of(name)); }
+    // A name that waits for the next atom's to enter the table, its text in the room of the waiting names.
+    struct WAITING_NAME {
+        std::size_t text_start;
+        std::size_t text_size;
+        std::uint32_t id;
+        std::size_t hash;
+    };
+    struct WAITING_NAMES {
+        std::string texts;
+        std::vector<WAITING_NAME> names;
+    };
+    // Asks for the name's slot and lets it wait among the next names.
+    void let_name_wait(std::string_view name, std::uint32_t id);
+    // The waiting names enter the table, in their order.
+    void add_waiting_names(WAITING_NAMES& waiting);
     // The term's name, written over the room of the name before.
     std::string_view name_of(const CDB_ATOM_NODE* atom);
     std::string_view name_of(const CDB_ATOM_OTERM* output);
@@ -171,4 +192,8 @@ private:
     NET_AHEAD* m_asked_net = nullptr;   // told, and asked about now; null for one not told
     std::size_t m_next_destination = 0; // among its names
     bool m_keep_one_hops = true;
+    // While names are added ahead: those of the atom before, and those of the atom now.
+    bool m_adds_ahead = false;
+    WAITING_NAMES m_waiting_names;
+    WAITING_NAMES m_next_names;
 };

@@ -176,6 +176,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
 
     // Most atoms keep their place, and their outputs go by their names.
     filter->reserve_names(static_cast<std::size_t>(m_netlist->size()));
+    filter->begin_adding_names_ahead();
     // The name of an atom whose routing is checked against its location, for that check and for the filter's table
     // of names, written over the room of the name before.
     std::string name;
@@ -262,6 +263,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
         if (statistics && partition != BPM_OPEN)
             count_in_partition(atom, modifications, &per_partition[partition]);
     }
+    filter->end_adding_names_ahead();
     DEBUG_PRINTF("ZIC_MOVED_NODES: %d of %d nodes, %d of %d PLLs, %d of %d CLKBUFs", moved.atoms, total.atoms,
                  moved.plls, total.plls, moved.clkbufs, total.clkbufs);
     DEBUG_PRINTF("ZIC_NONRCF_NODES: %d of %d nodes, %d of %d PLLs, %d of %d CLKBUFs", unrouted.atoms, total.atoms,
