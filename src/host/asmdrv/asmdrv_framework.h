@@ -19,6 +19,12 @@ public:
     bool execute() override;
     bool write_databases() override;
 
+protected:
+    // The assembler reads the fit, and writes only the programming file, beside the databases: linking every file of
+    // a large project's databases aside at the start of each assembly, only to let the links go at its end, cost a
+    // few milliseconds for nothing.
+    bool changes_databases() const override { return false; }
+
 private:
     bool load_fit();
     bool check_fit_suits_settings() const;

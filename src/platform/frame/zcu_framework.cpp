@@ -127,7 +127,10 @@ bool ZCU_FRAMEWORK::create_facade()
     m_project = project->get_name();
     m_revision = project->get_active_revision()->get_name();
     try {
-        m_database_changes.emplace(gen_get_db_dir_path());
+        if (changes_databases())
+            m_database_changes.emplace(gen_get_db_dir_path());
+        else
+            DBM_TRANSACTION::recover(gen_get_db_dir_path());
     } catch (const PDB_DATABASE_EXCEPTION& failure) {
         return fail_with(failure.what());
     }

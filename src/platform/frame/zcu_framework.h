@@ -93,6 +93,12 @@ public:
     // Saves the facade's action point with its database entries, and the reports.
     bool write_named_databases(CMP_STAGE_ENUM stage);
 
+protected:
+    // Whether a run may change the project's databases, which a transaction then keeps undoable until the run
+    // succeeds. A tool that only reads them has nothing to undo: its run finishes what a killed run left there, and
+    // keeps nothing of its own.
+    virtual bool changes_databases() const { return true; }
+
 private:
     void stop_listening();
     void discard_facade_and_device();
