@@ -298,9 +298,11 @@ TEST(DerivedDie, AddsTheFanoutsOfACellWhenTheyAreFirstAskedFor)
 
 // Whether an element drives another is told without adding the fan-outs of its cell, and is what the whole graph says:
 // for each element, of the elements that it drives and of those that the elements beside it drive, which the same
-// dealers give out at other turns; the die still has edges to add afterwards.
+// dealers give out at other turns; the die still has edges to add afterwards. Asked again, as a check of a routing asks
+// of the steps that its router asked about, each answer is the same.
 TEST(DerivedDie, TellsWhetherAnElementDrivesAnotherWithoutAddingItsFanouts)
 {
+    constexpr int k_times_asked = 2;
     for (const char* part : {"SR1K5Q64C6", "HV4KTB256C2"}) {
         const std::vector<std::vector<DEV_GLOBAL_ID>> expected = whole_graph_fanouts(part);
 
@@ -313,15 +315,18 @@ TEST(DerivedDie, TellsWhetherAnElementDrivesAnotherWithoutAddingItsFanouts)
             --asked;
         fresh.get_fanouts(asked);
         std::size_t edges = 0, others = 0;
-        for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid) {
-            for (const DEV_GLOBAL_ID neighbour : {gid - 1, gid, gid + 1}) {
-                if (neighbour >= expected.size())
-                    continue;
-                for (const DEV_GLOBAL_ID to : expected[neighbour]) {
-                    const bool is_edge = std::ranges::find(expected[gid], to) != expected[gid].end();
-                    ASSERT_EQ(graph.has_edge(gid, to), is_edge)
-                        << part << " " << fresh.get_element_name(gid) << " to " << fresh.get_element_name(to);
-                    ++(is_edge ? edges : others);
+        for (int time = 0; time < k_times_asked; ++time) {
+            for (DEV_GLOBAL_ID gid = 0; gid < expected.size(); ++gid) {
+                for (const DEV_GLOBAL_ID neighbour : {gid - 1, gid, gid + 1}) {
+                    if (neighbour >= expected.size())
+                        continue;
+                    for (const DEV_GLOBAL_ID to : expected[neighbour]) {
+                        const bool is_edge = std::ranges::find(expected[gid], to) != expected[gid].end();
+                        ASSERT_EQ(graph.has_edge(gid, to), is_edge)
+                            << part << " asked " << time + 1 << " times, " << fresh.get_element_name(gid) << " to "
+                            << fresh.get_element_name(to);
+                        ++(is_edge ? edges : others);
+                    }
                 }
             }
         }

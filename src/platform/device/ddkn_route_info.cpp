@@ -125,9 +125,13 @@ int DDKN_ROUTE_INFO::find_fanout_edge(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID destinati
 bool DDKN_ROUTE_INFO::has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
 {
     if (m_deferred_routing && !has_fanouts_added(from)) {
+        if (is_found_driver(from, to))
+            return true;
         if (const std::optional<bool> dealt = m_deferred_routing->has_edge(from, to)) {
-            if (*dealt)
+            if (*dealt) {
+                note_found_driver(from, to);
                 return true;
+            }
             // Edges that were added to the element before its own, by a caller of add_edges.
             if (from >= m_nodes.size())
                 return false;
@@ -138,6 +142,14 @@ bool DDKN_ROUTE_INFO::has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
         }
     }
     return find_fanout_edge(from, to) >= 0;
+}
+
+void DDKN_ROUTE_INFO::note_found_driver(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
+{
+    if (m_found_drivers.empty())
+        m_found_drivers = decltype(m_found_drivers)(count_elements());
+    if (to < m_found_drivers.size())
+        m_found_drivers[to] = from + 1;
 }
 
 bool DDKN_ROUTE_INFO::is_data_loaded() const
@@ -547,6 +559,7 @@ void DDKN_ROUTE_INFO::add_deferred_edges_now() const
     const std::unique_ptr<DDKN_DEFERRED_ROUTING> routing = std::move(m_deferred_routing);
     routing->add_edges(m_die);
     m_fanouts_added = {};
+    m_found_drivers = {};
 }
 
 void DDKN_ROUTE_INFO::add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const
@@ -556,10 +569,12 @@ void DDKN_ROUTE_INFO::add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const
         return;
     // Taken while it adds, as above, and given back while it has edges still to add.
     std::unique_ptr<DDKN_DEFERRED_ROUTING> routing = std::move(m_deferred_routing);
-    if (routing->add_fanouts(m_die, gid))
+    if (routing->add_fanouts(m_die, gid)) {
         m_fanouts_added = {};
-    else
+        m_found_drivers = {};
+    } else {
         m_deferred_routing = std::move(routing);
+    }
 }
 
 void DDKN_ROUTE_INFO::add_deferred_graph_edges() const

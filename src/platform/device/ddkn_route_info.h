@@ -616,6 +616,16 @@ private:
     mutable std::vector<bool> m_run_added; // by run
     // By global id, while edges are deferred: whether the element's fan-outs are whole.
     mutable std::vector<bool> m_fanouts_added;
+    // By global id, while edges are deferred: one more than the element that the derivation last told has_edge to drive
+    // it, or 0. A routing gives each element one driver, so that a check of a routing whose steps were asked about
+    // before, as the router's kept routes are checked again once routed, finds each answer here rather than in the
+    // derivation, which reads the cells of both elements. Made when the derivation first tells of an edge.
+    mutable std::vector<std::uint32_t, DDKN_ZEROED_ROOM<std::uint32_t>> m_found_drivers;
+    bool is_found_driver(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
+    {
+        return to < m_found_drivers.size() && m_found_drivers[to] == from + 1;
+    }
+    void note_found_driver(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const;
     std::map<DEV_GLOBAL_ID, std::vector<DDKN_BLC_IDENTIFIER>> m_identifiers;
     std::map<std::tuple<DEV_GLOBAL_ID, bool, std::string>, DEV_GLOBAL_ID, std::less<>> m_port_elements;
     std::map<DEV_GLOBAL_ID, std::vector<DEV_GLOBAL_ID>> m_clock_input_selects;        // by the site
