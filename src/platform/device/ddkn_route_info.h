@@ -252,12 +252,15 @@ public:
             make_repeated_node(gid);
         return &node;
     }
-    // Asks the memory for the element's node without reading it, as get_route_element would: nothing for an element
-    // that is no node of the graph yet. A caller that asks about many elements far apart asks a few elements ahead.
+    // Asks the memory for the element's node without reading it, as get_route_element would, and for the driver that
+    // has_edge last found of it: nothing for an element that is no node of the graph yet. A caller that asks about many
+    // elements far apart asks a few elements ahead.
     void fetch_route_element(DEV_GLOBAL_ID gid) const
     {
         if (gid < m_nodes.size())
             fetch_ahead(&m_nodes[gid]);
+        if (gid < m_found_drivers.size())
+            fetch_ahead(&m_found_drivers[gid]);
     }
     // Indexed by global id. The view lasts until the next element is added.
     std::span<const DDKN_ROUTE_ELEMENT> get_route_graph() const
