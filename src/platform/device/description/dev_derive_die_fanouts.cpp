@@ -42,26 +42,32 @@ std::optional<std::size_t> DIE_BUILDER::cell_dealing_from(DEV_GLOBAL_ID gid) con
     return std::ranges::binary_search(m_cells[index].outputs, gid) ? std::optional(index) : std::nullopt;
 }
 
-// Found as add_cell_fanouts would deal the fan-outs of `from`, from the dealer of `to` alone.
+// Found as add_cell_fanouts would deal the fan-outs of `from`, from the dealer of `to` alone. A wire's origin, which
+// tells both its cell and how it deals, is found once.
 std::optional<bool> DIE_BUILDER::has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
 {
     if (from >= m_end_of_routing)
         return std::nullopt;
+    if (from >= m_first_wire) {
+        const WIRE_ORIGIN origin = origin_of_wire(*m_graph.get_route_element(from));
+        if (m_cell_has_fanouts[cell_index(origin.x, origin.y)])
+            return std::nullopt;
+        return wire_deals(origin, from, to);
+    }
     const std::optional<std::size_t> cell = cell_dealing_from(from);
     if (!cell || m_cell_has_fanouts[*cell])
         return std::nullopt;
-    return from >= m_first_wire ? wire_deals(*cell, from, to) : output_deals(*cell, from, to);
+    return output_deals(*cell, from, to);
 }
 
-std::optional<std::pair<std::size_t, int>> DIE_BUILDER::dealer_of(DEV_GLOBAL_ID gid) const
+auto DIE_BUILDER::dealer_of(DEV_GLOBAL_ID gid) const -> std::optional<DEALER_PLACE>
 {
     if (gid >= m_first_wire && gid < m_end_of_routing) {
-        const DDKN_ROUTE_ELEMENT& wire = *m_graph.get_route_element(gid);
-        const auto [x, y] = cell_of_wire(wire);
-        const int heading = heading_of(wire.get_direction());
-        if (!m_cells[cell_index(x, y)].wires[heading].contains(gid))
+        const WIRE_ORIGIN origin = origin_of_wire(*m_graph.get_route_element(gid));
+        const std::size_t index = cell_index(origin.x, origin.y);
+        if (!m_cells[index].wires[origin.heading].contains(gid))
             return std::nullopt;
-        return std::pair(cell_index(x, y), heading);
+        return DEALER_PLACE{index, origin.x, origin.y, origin.heading};
     }
     if (gid < m_first_block_routing || gid >= m_first_clock_line)
         return std::nullopt;
@@ -69,27 +75,26 @@ std::optional<std::pair<std::size_t, int>> DIE_BUILDER::dealer_of(DEV_GLOBAL_ID 
     const std::size_t index = cell_index(element.get_x(), element.get_y());
     if (!m_cells[index].input_lines.contains(gid))
         return std::nullopt;
-    return std::pair(index, k_input_lines);
+    return DEALER_PLACE{index, element.get_x(), element.get_y(), k_input_lines};
 }
 
 // A track deals at each cell that it taps from the input lines and from the wires that turn there, and at its end from
 // the wires that go on ahead; the tracks of the cell before it have dealt there already.
-bool DIE_BUILDER::wire_deals(std::size_t from_cell, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const
+bool DIE_BUILDER::wire_deals(const WIRE_ORIGIN& origin, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const
 {
-    const std::optional<std::pair<std::size_t, int>> dealer = dealer_of(to);
+    const std::optional<DEALER_PLACE> dealer = dealer_of(to);
     if (!dealer)
         return false;
-    const int x = static_cast<int>(from_cell / m_ny), y = static_cast<int>(from_cell % m_ny);
-    const int tap_x = static_cast<int>(dealer->first / m_ny), tap_y = static_cast<int>(dealer->first % m_ny);
-    const int heading = heading_of(m_graph.get_route_element(wire)->get_direction());
+    const auto [x, y, heading] = origin;
     const HEADING& ahead = k_headings[heading];
     // The tap lies so many steps ahead, in the wire's row or column.
-    const int step = ahead.dx != 0 ? (tap_x - x) * ahead.dx : (tap_y - y) * ahead.dy;
-    if (step < 1 || (ahead.dx != 0 ? tap_y != y : tap_x != x))
+    const int step = ahead.dx != 0 ? (dealer->x - x) * ahead.dx : (dealer->y - y) * ahead.dy;
+    if (step < 1 || (ahead.dx != 0 ? dealer->y != y : dealer->x != x))
         return false;
 
+    const std::size_t from_cell = cell_index(x, y);
     const int room = room_ahead(x, y, heading);
-    const int number = dealer->second;
+    const int number = dealer->number;
     const bool is_ahead = number == heading;
     if (!is_ahead && number != k_input_lines && number != turned_left(heading) && number != turned_right(heading))
         return false;
@@ -113,7 +118,7 @@ bool DIE_BUILDER::wire_deals(std::size_t from_cell, DEV_GLOBAL_ID wire, DEV_GLOB
             tracks_before += kind.count;
         first_track += kind.count;
     }
-    const DEALER& dealt_from = m_cells[dealer->first].dealer(number);
+    const DEALER& dealt_from = m_cells[dealer->cell].dealer(number);
     const std::uint64_t before =
         dealt_before(from_cell, tap_key(heading, step))[number] + tracks_before * dealt_from.count_dealt(count);
     return dealt_from.deals(before, count, to);
@@ -123,20 +128,20 @@ bool DIE_BUILDER::wire_deals(std::size_t from_cell, DEV_GLOBAL_ID wire, DEV_GLOB
 // the output buffers before it have dealt there already.
 bool DIE_BUILDER::output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_GLOBAL_ID to) const
 {
-    const std::optional<std::pair<std::size_t, int>> dealer = dealer_of(to);
+    const std::optional<DEALER_PLACE> dealer = dealer_of(to);
     if (!dealer)
         return false;
     const CELL& here = m_cells[from_cell];
     const std::size_t outputs_before = std::ranges::lower_bound(here.outputs, output) - here.outputs.begin();
     const int x = static_cast<int>(from_cell / m_ny), y = static_cast<int>(from_cell % m_ny);
-    const int tap_x = static_cast<int>(dealer->first / m_ny), tap_y = static_cast<int>(dealer->first % m_ny);
-    const int number = dealer->second;
-    const bool is_own_wire = dealer->first == from_cell && number != k_input_lines;
+    const int tap_x = dealer->x, tap_y = dealer->y;
+    const int number = dealer->number;
+    const bool is_own_wire = dealer->cell == from_cell && number != k_input_lines;
     const bool is_link = number == k_input_lines && tap_y == y && (tap_x == x - 1 || tap_x == x + 1);
     if (!is_own_wire && !is_link)
         return false;
     const int count = is_own_wire ? k_wires_per_output : k_direct_links;
-    const DEALER& dealt_from = m_cells[dealer->first].dealer(number);
+    const DEALER& dealt_from = m_cells[dealer->cell].dealer(number);
     const int key = is_own_wire ? k_own_cell : beside_key(tap_x > x);
     const std::uint64_t before = dealt_before(from_cell, key)[number] + outputs_before * dealt_from.count_dealt(count);
     return dealt_from.deals(before, count, to);
@@ -790,13 +795,20 @@ void DIE_BUILDER::connect_window(std::size_t window, const GIDS* only)
 }
 
 // The cell that drives a wire, from its origin, which is the lowest cell that it covers.
-std::pair<int, int> DIE_BUILDER::cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const
+auto DIE_BUILDER::origin_of_wire(const DDKN_ROUTE_ELEMENT& wire) const -> WIRE_ORIGIN
 {
-    const HEADING& heading = *std::ranges::find(k_headings, wire.get_direction(), &HEADING::direction);
+    const int heading = heading_of(wire.get_direction());
+    const HEADING& ahead = k_headings[heading];
     const auto back = [&](int origin, int delta) {
         return delta > 0 ? origin - 1 : delta < 0 ? origin + wire.get_length() : origin;
     };
-    return {back(wire.get_x(), heading.dx), back(wire.get_y(), heading.dy)};
+    return {back(wire.get_x(), ahead.dx), back(wire.get_y(), ahead.dy), heading};
+}
+
+std::pair<int, int> DIE_BUILDER::cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const
+{
+    const WIRE_ORIGIN origin = origin_of_wire(wire);
+    return {origin.x, origin.y};
 }
 
 } // namespace dev_die_builder

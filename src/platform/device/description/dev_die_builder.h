@@ -696,9 +696,23 @@ private:
     }
     TAPPING tapping_from_cells_before(int x, int y, int heading, std::size_t bound) const;
     std::optional<std::size_t> cell_dealing_from(DEV_GLOBAL_ID gid) const;
-    // The cell and the number of the dealer that deals the element; nothing for an element that no dealer deals.
-    std::optional<std::pair<std::size_t, int>> dealer_of(DEV_GLOBAL_ID gid) const;
-    bool wire_deals(std::size_t from_cell, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const;
+    // The cell of a dealer, where it lies, and the dealer's number there.
+    struct DEALER_PLACE {
+        std::size_t cell;
+        int x;
+        int y;
+        int number;
+    };
+    // Nothing for an element that no dealer deals.
+    std::optional<DEALER_PLACE> dealer_of(DEV_GLOBAL_ID gid) const;
+    // The cell that drives a wire, before its first cell, and the wire's heading.
+    struct WIRE_ORIGIN {
+        int x;
+        int y;
+        int heading;
+    };
+    WIRE_ORIGIN origin_of_wire(const DDKN_ROUTE_ELEMENT& wire) const;
+    bool wire_deals(const WIRE_ORIGIN& origin, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const;
     bool output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_GLOBAL_ID to) const;
     // What was dealt from the dealers of a cell that the wires or the output buffers of `from_cell` deal from, before
     // they deal: of the cell so many steps ahead in that heading, of the cell itself, or of the cell beside it.
