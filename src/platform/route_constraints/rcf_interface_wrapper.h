@@ -586,6 +586,8 @@ private:
     /// The index of the nets alone, for a change that leaves the placement records as they are.
     void reindex_signals() const;
     void reindex_placements();
+    /// The nets that a filter pass kept become the set's, with their index; of two with one name, the first.
+    void index_kept_signals(std::vector<RCF_OWNED_SIGNAL> kept);
     /// The index of the nets, made now where it was left to be made when first asked for.
     const GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*>& signal_index() const;
     /// A new arena for the nets that a read adds to the set, their steps and their destinations.

@@ -407,17 +407,40 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
                 kept.push_back(std::move(signal));
         }
     }
-    // Of two nets that the filter leaves with one name, the first stays: the kept nets are indexed in their order, and
-    // a net whose name the index holds already goes. The index is made once the pass is done, as its table would
-    // otherwise take the cache from the filter's.
+    index_kept_signals(std::move(kept));
+    return true;
+}
+
+// Of two nets that the filter leaves with one name, the first stays: the kept nets are indexed in their order, and a
+// net whose name the index holds already goes. The index is made once the pass is done, as its table would otherwise
+// take the cache from the filter's. A whole design's nets lie far apart, their names apart from them and their slots
+// apart in the table: the index asks for each net, then its name, then its slot, a few nets apart.
+void RCF_INTERFACE_WRAPPER::index_kept_signals(std::vector<RCF_OWNED_SIGNAL> kept)
+{
+    constexpr std::size_t k_nets_between_stages = 8;
+    const auto ahead = [&](std::size_t net, std::size_t stages) -> const SIGNAL* {
+        const std::size_t place = net + stages * k_nets_between_stages;
+        return place < kept.size() ? kept[place].get() : nullptr;
+    };
     m_signal_by_name.clear();
     m_signal_by_name.reserve(kept.size());
-    std::erase_if(kept, [&](const RCF_OWNED_SIGNAL& signal) {
-        return !m_signal_by_name.try_emplace(signal->get_name(), signal.get());
-    });
+    std::size_t stays = 0;
+    for (std::size_t net = 0; net < kept.size(); ++net) {
+        if (const SIGNAL* signal = ahead(net, 3))
+            fetch_ahead(signal);
+        if (const SIGNAL* signal = ahead(net, 2))
+            fetch_ahead(signal->get_name().data());
+        if (const SIGNAL* signal = ahead(net, 1))
+            m_signal_by_name.fetch_home(signal->get_name());
+        if (!m_signal_by_name.try_emplace(kept[net]->get_name(), kept[net].get()))
+            continue;
+        if (stays != net)
+            kept[stays] = std::move(kept[net]);
+        ++stays;
+    }
+    kept.resize(stays);
     m_signals = std::move(kept);
     m_is_signal_index_made = true;
-    return true;
 }
 
 bool RCF_INTERFACE_WRAPPER::merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER* filter)
