@@ -66,9 +66,6 @@ public:
         forget_found_names();
         m_rcf_names.reserve(count);
     }
-    // Asks the memory for the slot of the table where a name that will be added or looked for soon is searched for
-    // first: a pass over a whole design adds the names far apart in the table, and each waited for its slot.
-    void fetch_name_ahead(std::string_view name) const { m_rcf_names.fetch_home(name); }
     // 0 when the name is not kept, or keeps every destination.
     std::uint32_t get_name_id(const std::string& name) const;
     // The connections that stay, by the name ids of their source and destination (connection_key). Null until

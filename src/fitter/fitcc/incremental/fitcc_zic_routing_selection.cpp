@@ -226,7 +226,6 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
             if (const HDB_INSTANCE_NAME* instance = atom->get_instance_name())
                 instance->append_short_hpath(name);
             is_named = true;
-            filter->fetch_name_ahead(name); // its slot comes while the routing is checked
             if (rcf->node_routing_matches_gid(atom, name, gid, &placement_cursor)) {
                 keep = true;
             } else {
