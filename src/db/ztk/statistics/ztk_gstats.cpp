@@ -18,11 +18,15 @@
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
 
 namespace {
+
+/// An atom that collect_atoms_by_group() has not met, such as one of another netlist.
+constexpr int k_no_group = std::numeric_limits<int>::min();
 
 /// In the order of CUT_RAM_BLOCK_COUNTS.
 constexpr DEV_ELEMENT_ENUM k_memory_blocks[] = {DEV_ELEMENT_SMALL_EAB, DEV_ELEMENT_MEDIUM_EAB, DEV_ELEMENT_LARGE_EAB};
@@ -147,11 +151,12 @@ bool ZTK_GSTATS_IMPL::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_group
     if (ZTK_GSTATS_FAMILY_SPECIFIC::family_requires_placement(m_device->get_basic_info()->get_family_enum()))
         locations = CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(m_netlist, is_placed);
 
-    const std::vector<ATOMS> atoms = collect_atoms_by_group(grouper);
+    const std::vector<ATOMS> atoms = collect_atoms_by_group(grouper, intergroup);
     for (int group = 0; group < m_num_groups; ++group)
         collect_group_stats(group, atoms[group], {is_placed, alm_utilization, locations.get()});
     if (intergroup)
         collect_basic_intergroup_stats();
+    m_group_of_atom = {}; // the groups stand only while nothing edits the netlist
     return true;
 }
 
@@ -163,16 +168,30 @@ bool ZTK_GSTATS_IMPL::netlist_is_placed() const
                        [](const CDB_ATOM_NODE* atom) { return atom->is_placed() && atom->get_routing_element(); });
 }
 
-std::vector<ZTK_GSTATS_IMPL::ATOMS>
-ZTK_GSTATS_IMPL::collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper) const
+std::vector<ZTK_GSTATS_IMPL::ATOMS> ZTK_GSTATS_IMPL::collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper,
+                                                                            bool keep_groups)
 {
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_atoms_by_group");
     std::vector<ATOMS> atoms(m_num_groups);
+    if (keep_groups)
+        m_group_of_atom.assign(static_cast<std::size_t>(std::max(m_netlist->get_id_bound(), 0)), k_no_group);
     for (CDB_ATOM_NODE* atom : *m_netlist) {
-        if (const int group = grouper.get_group_id(atom); group >= 0 && group < m_num_groups)
+        const int group = grouper.get_group_id(atom);
+        if (const int id = atom->get_id(); id >= 0 && id < std::ssize(m_group_of_atom))
+            m_group_of_atom[static_cast<std::size_t>(id)] = group;
+        if (group >= 0 && group < m_num_groups)
             atoms[group].push_back(atom);
     }
     return atoms;
+}
+
+int ZTK_GSTATS_IMPL::group_of(const CDB_ATOM_NODE& atom) const
+{
+    const int id = atom.get_id();
+    if (id >= 0 && id < std::ssize(m_group_of_atom))
+        if (const int group = m_group_of_atom[static_cast<std::size_t>(id)]; group != k_no_group)
+            return group;
+    return m_grouper->get_group_id(&atom);
 }
 
 void ZTK_GSTATS_IMPL::collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection)
@@ -244,7 +263,7 @@ void ZTK_GSTATS_IMPL::collect_basic_intergroup_stats()
     std::vector<const CDB_ATOM_OTERM*> unregistered_outputs;
     std::vector<bool> is_inter_group; // of each input of the atom
     for (const CDB_ATOM_NODE* atom : *m_netlist) {
-        const int dst_gid = m_grouper->get_group_id(atom);
+        const int dst_gid = group_of(*atom);
         INTERNAL_ASSERT(dst_gid >= 0);
         INTERNAL_ASSERT(dst_gid < num_groups);
 
@@ -275,7 +294,7 @@ void ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid,
                                        bool is_inter_group)
 {
     const int num_groups = m_num_groups;
-    const int src_gid = m_grouper->get_group_id(input.get_source_node());
+    const int src_gid = group_of(*input.get_source_node());
     INTERNAL_ASSERT(src_gid >= 0);
     INTERNAL_ASSERT(src_gid < num_groups);
     const bool starts_at_register = input.get_source()->is_registered();

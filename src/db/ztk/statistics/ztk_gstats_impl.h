@@ -29,7 +29,10 @@ private:
     };
 
     bool netlist_is_placed() const;
-    std::vector<ATOMS> collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper) const;
+    /// With `keep_groups`, also keeps each atom's group for the walk of the connections, which asks it of every
+    /// input's source.
+    std::vector<ATOMS> collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper, bool keep_groups);
+    int group_of(const CDB_ATOM_NODE& atom) const;
     void collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection);
     // `unplaced` lists the group's atoms when it is unplaced, and is null when it is placed.
     void collect_memory_stats(std::span<const CDB_ATOM_NODE* const> atoms, const CDB_ATOM_NETLIST* unplaced,
@@ -43,5 +46,6 @@ private:
     int m_num_groups = 0;
     std::vector<ZTK_GSTATS_VALUES> m_stats;
     std::vector<std::vector<int>> m_matrix;
+    std::vector<int> m_group_of_atom; // by id, below the netlist's bound
     bool m_debug;
 };
