@@ -7,7 +7,9 @@
 #include "support/base/test_support.h"
 #include "support/project/test_project.h"
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -168,6 +170,31 @@ TEST(InstanceName, ARepeatedChildOfAParentReadFromADatabaseIsRefused)
     write_edited_database("names.hdb", bytes);
     const auto loaded = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("names.hdb");
     EXPECT_NE(loaded->get_rooted_at()->find_in_descendants("v|left"), nullptr);
+}
+
+// A file is checked once it has settled, and then stands for every file of the same bytes after the netlist's stamp;
+// one that differs from it, however little, is checked again.
+TEST(InstanceName, ARepeatedChildIsRefusedInAFileThatDiffersFromOneFoundSound)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project;
+    for (const char* path : {"u|left", "u|rite", "v|rite"})
+        project.name(path);
+    project.cap()->write_pdb("names.hdb");
+    std::filesystem::last_write_time("names.hdb",
+                                     std::filesystem::last_write_time("names.hdb") - std::chrono::hours(1));
+    ASSERT_NO_THROW(HDB_CMP_ACTION_PT_INSTANCE::read_pdb("names.hdb"));
+
+    project.cap()->write_pdb("stamped.hdb", PDB_STAMP{1, 2});
+    const auto alike = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("stamped.hdb");
+    EXPECT_NE(alike->get_rooted_at()->find_in_descendants("v|rite"), nullptr);
+
+    std::string bytes = read_text_file("names.hdb");
+    bytes.replace(bytes.find("rite"), 4, "left");
+    write_edited_database("edited.hdb", bytes);
+    EXPECT_THAT([] { HDB_CMP_ACTION_PT_INSTANCE::read_pdb("edited.hdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(
+                    testing::HasSubstr("is damaged: a name is repeated among the children of its parent")));
 }
 
 TEST(NameManager, ResolvesIdsInTheTopActionPointAndNeverReusesThem)

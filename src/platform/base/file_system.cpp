@@ -242,6 +242,14 @@ std::optional<FIO_FILE_IDENTITY> FIO_FILE_SYSTEM::get_identity(int descriptor)
     return identity_of_regular(status);
 }
 
+bool FIO_FILE_SYSTEM::is_settled(const FIO_FILE_IDENTITY& identity)
+{
+    // Whole seconds, as the coarsest clocks of the file systems that hold projects keep the time of a write.
+    constexpr std::chrono::seconds k_longest_tick{1};
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::nanoseconds(identity.written) + k_longest_tick < now;
+}
+
 std::string FIO_FILE_SYSTEM::get_current_directory()
 {
     std::error_code error;

@@ -29,6 +29,9 @@ public:
     static std::optional<FIO_FILE_IDENTITY> get_identity(const std::string& path);
     // The same of the file that a descriptor has open, whatever name it now has.
     static std::optional<FIO_FILE_IDENTITY> get_identity(int descriptor);
+    // Whether the file was last written longer ago than the longest tick of a file system's clock, so that a write in
+    // place since would have given it another time: only then does its identity tell that it holds what was read.
+    static bool is_settled(const FIO_FILE_IDENTITY& identity);
     static std::string get_current_directory();
 
     static bool copy(const std::string& from, const std::string& to); // replaces the target

@@ -13,7 +13,6 @@
 #include <array>
 #include <bit>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -284,22 +283,13 @@ public:
     }
     void add(const FIO_FILE_IDENTITY& identity)
     {
-        if (!is_settled(identity))
+        if (!FIO_FILE_SYSTEM::is_settled(identity))
             return;
         const std::lock_guard lock(m_mutex);
         m_files.insert(identity);
     }
 
 private:
-    // Whole seconds, as the coarsest clocks of the file systems that hold projects keep the time of a write.
-    static constexpr std::chrono::seconds k_longest_tick{1};
-
-    static bool is_settled(const FIO_FILE_IDENTITY& identity)
-    {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        return std::chrono::nanoseconds(identity.written) + k_longest_tick < now;
-    }
-
     mutable std::mutex m_mutex;
     std::set<FIO_FILE_IDENTITY> m_files;
 };

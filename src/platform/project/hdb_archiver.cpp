@@ -5,6 +5,11 @@
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_assignment_binder.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <vector>
+
 namespace {
 
 // Version 2 adds the file dependencies, the partition digests, and the kinds, times and digests of source files.
@@ -31,7 +36,6 @@ public:
         auto cap = std::make_unique<HDB_CMP_ACTION_PT_INSTANCE>(revision, take<std::string>(in));
         in(netlist.size, netlist.checksum);
         read_contents(in, *cap);
-        require_distinct_siblings(*cap);
         return cap;
     }
 
@@ -50,6 +54,15 @@ public:
                 name->m_flags.set_flag(HDB_INSTANCE_NAME_FLAG::REUSABLE);
         read_contents(in, cap);
         cap.m_binder = std::make_unique<HDB_ASSIGNMENT_BINDER>(cap);
+    }
+
+    // A path names one name: two children of one parent with one unit name, which only a hand-made file holds, would
+    // leave the second out of every search and let a later one of that name in beside it. A restore is not checked:
+    // a name made since the file was written may stand beside one read again, and the file is the run's own.
+    static void require_distinct_siblings(const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        for (const std::unique_ptr<HDB_INSTANCE_NAME>& name : cap.m_names)
+            pdb_require(!name || name->has_distinct_children(), "a name is repeated among the children of its parent");
     }
 
     /// Where the action point's file goes on after the netlist's stamp: the envelope and the names of the revision
@@ -256,15 +269,6 @@ private:
         }
     }
 
-    // A path names one name: two children of one parent with one unit name, which only a hand-made file holds, would
-    // leave the second out of every search and let a later one of that name in beside it. A restore is not checked:
-    // a name made since the file was written may stand beside one read again, and the file is the run's own.
-    static void require_distinct_siblings(const HDB_CMP_ACTION_PT_INSTANCE& cap)
-    {
-        for (const std::unique_ptr<HDB_INSTANCE_NAME>& name : cap.m_names)
-            pdb_require(!name || name->has_distinct_children(), "a name is repeated among the children of its parent");
-    }
-
     // By the files' names, so that equal dependencies give equal bytes.
     static void write_dependencies(PDB_SEGMENT_WRITER& out, const HDB_FILE_DEPENDENCIES::DEPENDENTS& dependents)
     {
@@ -325,6 +329,69 @@ private:
     }
 };
 
+namespace {
+
+// The files whose name trees the process has found free of repeated children, by identity, as the persistence layer
+// keeps the files that it found of their checksum. The fitter reads the synthesis's tree and the split reads it again,
+// and the previous synthesis's file, which a rapid recompile reads, differs from it only in the netlist's stamp where
+// no name changed: a tree of the same bytes after the stamp and the same names in front is the same tree, which has
+// the same children. A file is kept only once it has settled, so that a write in place since shows in its identity.
+class DISTINCT_TREE_FILES {
+public:
+    static DISTINCT_TREE_FILES& get()
+    {
+        static DISTINCT_TREE_FILES s_files;
+        return s_files;
+    }
+
+    /// Whether the file that `cap` was read from, of `identity` before the read, is one of those kept, or holds the
+    /// same tree as one of them that is still in place.
+    bool holds_kept_tree(const std::string& path, const FIO_FILE_IDENTITY& identity,
+                         const HDB_CMP_ACTION_PT_INSTANCE& cap) const
+    {
+        std::vector<KEPT> alike;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_files.contains(identity))
+                return true;
+            for (const auto& [kept_identity, file] : m_files)
+                if (kept_identity.size == identity.size && file.revision == cap.get_name() &&
+                    file.root == cap.get_rooted_at()->get_unit_name())
+                    alike.push_back({kept_identity, file.path});
+        }
+        const std::size_t body = HDB_ARCHIVER::body_offset(cap);
+        return std::ranges::any_of(alike, [&](const KEPT& kept) {
+            return FIO_FILE_SYSTEM::get_identity(kept.path) == kept.identity &&
+                   pdb_have_same_bytes(path, kept.path, body) && FIO_FILE_SYSTEM::get_identity(path) == identity;
+        });
+    }
+
+    void add(const std::string& path, const FIO_FILE_IDENTITY& identity, const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        if (!FIO_FILE_SYSTEM::is_settled(identity))
+            return;
+        const std::lock_guard lock(m_mutex);
+        m_files.insert_or_assign(identity,
+                                 FILE{path, cap.get_name(), std::string(cap.get_rooted_at()->get_unit_name())});
+    }
+
+private:
+    struct FILE {
+        std::string path;
+        std::string revision;
+        std::string root; // the root name's unit name
+    };
+    struct KEPT {
+        FIO_FILE_IDENTITY identity;
+        std::string path;
+    };
+
+    mutable std::mutex m_mutex;
+    std::map<FIO_FILE_IDENTITY, FILE> m_files;
+};
+
+} // namespace
+
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> HDB_CMP_ACTION_PT_INSTANCE::read_pdb(const std::string& path)
 {
     PDB_STAMP netlist;
@@ -337,9 +404,16 @@ HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(const std::string& path, 
     // The file is known to be the one read where it is the same file before and after.
     const std::optional<FIO_FILE_IDENTITY> identity = FIO_FILE_SYSTEM::get_identity(path);
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap;
-    pdb_read_segment(path, k_hierarchy_segment, [&](PDB_SEGMENT_READER& in) { cap = HDB_ARCHIVER::read(in, netlist); });
-    if (identity && FIO_FILE_SYSTEM::get_identity(path) == identity)
+    DISTINCT_TREE_FILES& distinct = DISTINCT_TREE_FILES::get();
+    pdb_read_segment(path, k_hierarchy_segment, [&](PDB_SEGMENT_READER& in) {
+        cap = HDB_ARCHIVER::read(in, netlist);
+        if (!identity || !distinct.holds_kept_tree(path, *identity, *cap))
+            HDB_ARCHIVER::require_distinct_siblings(*cap);
+    });
+    if (identity && FIO_FILE_SYSTEM::get_identity(path) == identity) {
         cap->keep_read_from({path, *identity, netlist});
+        distinct.add(path, *identity, *cap);
+    }
     return cap;
 }
 
