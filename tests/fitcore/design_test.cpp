@@ -53,6 +53,13 @@ TEST(Design, GivesEveryPinOfEveryPlaceableAtomAnIdOfItsOwn)
     EXPECT_EQ(design->get_cdb_atom_node(hole), nullptr);
     EXPECT_INTERNAL_ERROR(design->get_atom_location_constraint(hole), "FITCC",
                           "m_atom_information_vector[atom_id] != 0");
+    for (const int outside : {-1, design->get_max_atom_id() + 1}) {
+        EXPECT_INTERNAL_ERROR(design->get_cdb_atom_node(outside), "FITCC",
+                              "atom_id >= 0 && atom_id < ((int)m_atom_information_vector.size())");
+        EXPECT_INTERNAL_ERROR(design->get_atom_location_constraint(outside), "FITCC",
+                              "atom_id >= 0 && atom_id < ((int)m_atom_information_vector.size()) && "
+                              "(int)m_env->get_atom_netlist()->size() > 0");
+    }
     EXPECT_INTERNAL_ERROR(design->get_unique_pin_id(lut->get_id(), DB_CLOCK, 0), "FITCC",
                           "bus_index < port_type_info.width");
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "fitter/fitcc/device/fitcc_device.h"
+#include "fitter/fitcc/env/fitcc_env.h"
 #include "platform/base/message.h"
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/db_output_port_type.h"
 #include "platform/netlist/cdb_atom_map.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/placement/fmain_location_constraint.h"
 
 #include <algorithm>
@@ -72,7 +74,14 @@ public:
     int get_num_atoms() const;
     std::vector<int> get_atom_ids() const; // ascending
     int get_max_atom_id(bool rescan = false) const;
-    CDB_ATOM_NODE* get_cdb_atom_node(int atom_id) const; // null where no atom has the id
+    // Null where no atom has the id. This and the look-ups of a record are asked for millions of times in a fit, so
+    // they are made here, and what fails their checks is told apart.
+    CDB_ATOM_NODE* get_cdb_atom_node(int atom_id) const
+    {
+        if (!is_in_id_range(atom_id)) [[unlikely]]
+            report_id_out_of_range();
+        return m_atom_information_vector.atom_of(atom_id);
+    }
     std::vector<CDB_ATOM_NODE*> get_atoms_in_id_order() const;
     const HDB_INSTANCE_NAME* get_hdb_instance_name(int atom_id) const;
 
@@ -100,7 +109,10 @@ public:
 
     // ---- Constraints
 
-    const FMAIN_LOCATION_CONSTRAINT& get_atom_location_constraint(int atom_id) const;
+    const FMAIN_LOCATION_CONSTRAINT& get_atom_location_constraint(int atom_id) const
+    {
+        return information_of(atom_id).location_constraint;
+    }
     // The atom's placement once it has one, else its constraint.
     void get_pre_or_post_fit_location_constraint(int atom_id, FMAIN_LOCATION_CONSTRAINT* constraint) const;
     bool may_add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
@@ -310,8 +322,23 @@ private:
     bool create_atom_information(CDB_ATOM_NODE* atom_node);
     void number_own_pins(ATOM_INFORMATION& information, PORT_PIN_DIRECTION direction);
     void report_unsupported_atoms(const std::vector<const CDB_ATOM_NODE*>& atoms) const;
+    bool is_in_id_range(int atom_id) const { return atom_id >= 0 && atom_id < std::ssize(m_atom_information_vector); }
+    // The id is in range and the netlist has atoms.
+    bool is_valid_atom_id(int atom_id) const
+    {
+        return is_in_id_range(atom_id) && m_env->get_atom_netlist()->size() > 0;
+    }
     void check_atom_id(int atom_id) const;
-    ATOM_INFORMATION& information_of(int atom_id) const;
+    ATOM_INFORMATION& information_of(int atom_id) const
+    {
+        ATOM_INFORMATION* information = is_valid_atom_id(atom_id) ? m_atom_information_vector[atom_id] : nullptr;
+        if (!information) [[unlikely]]
+            report_no_information_of(atom_id);
+        return *information;
+    }
+    // The internal errors of the look-ups above.
+    [[noreturn, gnu::cold]] void report_id_out_of_range() const;
+    [[noreturn, gnu::cold]] void report_no_information_of(int atom_id) const;
     std::string get_atom_type_name(const CDB_ATOM_NODE* atom, bool debug) const;
     // Formats into a buffer that the next call reuses, cutting what does not fit.
     [[gnu::format(printf, 1, 2)]] static const char* printf_string_to_cstr(const char* format, ...);

@@ -45,17 +45,20 @@ std::uint64_t get_atom_cookie(const CDB_ATOM_NODE* atom)
 
 void FITCC_DESIGN::check_atom_id(int atom_id) const
 {
-    INTERNAL_ASSERT_TEXT(atom_id >= 0 && atom_id < std::ssize(m_atom_information_vector) && get_num_atoms() > 0,
+    INTERNAL_ASSERT_TEXT(is_valid_atom_id(atom_id),
                          "atom_id >= 0 && atom_id < ((int)m_atom_information_vector.size()) && "
                          "(int)m_env->get_atom_netlist()->size() > 0");
 }
 
-FITCC_DESIGN::ATOM_INFORMATION& FITCC_DESIGN::information_of(int atom_id) const
+void FITCC_DESIGN::report_id_out_of_range() const
+{
+    INTERNAL_ERROR("atom_id >= 0 && atom_id < ((int)m_atom_information_vector.size())");
+}
+
+void FITCC_DESIGN::report_no_information_of(int atom_id) const
 {
     check_atom_id(atom_id);
-    ATOM_INFORMATION* information = m_atom_information_vector[atom_id];
-    INTERNAL_ASSERT_TEXT(information != nullptr, "m_atom_information_vector[atom_id] != 0");
-    return *information;
+    INTERNAL_ERROR("m_atom_information_vector[atom_id] != 0");
 }
 
 unsigned FITCC_DESIGN::get_atom_id(const CDB_ATOM_NODE* atom_node) const
@@ -85,12 +88,6 @@ int FITCC_DESIGN::get_max_atom_id(bool rescan) const
         max_atom_id = std::max(max_atom_id, atom->get_id());
     INTERNAL_ASSERT((int)m_env->get_atom_netlist()->size() <= max_atom_id + 1);
     return max_atom_id;
-}
-
-CDB_ATOM_NODE* FITCC_DESIGN::get_cdb_atom_node(int atom_id) const
-{
-    INTERNAL_ASSERT(atom_id >= 0 && atom_id < ((int)m_atom_information_vector.size()));
-    return m_atom_information_vector.atom_of(atom_id);
 }
 
 std::vector<CDB_ATOM_NODE*> FITCC_DESIGN::get_atoms_in_id_order() const

@@ -86,11 +86,6 @@ bool has_soft_region(const FMAIN_XACTO_REGION_LIST& regions)
 
 } // namespace
 
-const FMAIN_LOCATION_CONSTRAINT& FITCC_DESIGN::get_atom_location_constraint(int atom_id) const
-{
-    return information_of(atom_id).location_constraint;
-}
-
 int FITCC_DESIGN::get_atom_region_id(int atom_id) const
 {
     return get_atom_location_constraint(atom_id).get_floating_constraint().get_tessel_id();
