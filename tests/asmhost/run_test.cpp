@@ -21,6 +21,13 @@ std::string set_indexes(std::initializer_list<std::pair<const char*, int>> index
     return text;
 }
 
+// Each a look-up table and a register.
+void give_each_logic_element_two_basic_ones(TEST_DEVICE& device)
+{
+    device.basic().set_int_data(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE, 4);
+    device.basic().set_int_data(DEV_BASIC_INFO_INT_REGISTERS_PER_ALE, 2);
+}
+
 class AssemblerRun : public testing::Test {
 protected:
     TEST_ASSEMBLY assembly{DEV_FAMILY_SORREL};
@@ -88,8 +95,7 @@ TEST(AssemblerIndexes, NameTheLogicElementOfEachBasicLogicElementAndTheOwnElemen
     TEST_ASSEMBLY assembly(DEV_FAMILY_HALVERNV);
     TEST_DEVICE& device = assembly.device;
     TEST_NETLIST& design = assembly.design;
-    device.basic().set_int_data(DEV_BASIC_INFO_INT_SUB_LOCATIONS_PER_ALE, 4);
-    device.basic().set_int_data(DEV_BASIC_INFO_INT_REGISTERS_PER_ALE, 2);
+    give_each_logic_element_two_basic_ones(device);
     device.add_lab(2, 1);
     device.add_lab(2, 2);
     const DDKN_PLACE_INFO& grid = device.place();
@@ -227,6 +233,41 @@ TEST_F(AssemblerRun, AGatedVisitorSeesOnlyTheAtomsWhoseIndexIsPublished)
     assembly.finish();
 
     EXPECT_EQ(log, "x1 g2 h2 x2 g) h) x) x~ h~ g~ ");
+}
+
+// Acts only on the atoms whose names start with its letter, and notes the index of the first basic logic element's
+// look-up table that each is shown with.
+struct KIND_LOGGER : LOGGER {
+    using LOGGER::LOGGER;
+    int query_atom_kinds() override { return 1; }
+    bool acts_on(const CDB_ATOM_NODE* atom) override { return atom->get_string_hpath().front() == name; }
+    void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&) override
+    {
+        note(fmt::format("{}:{}", atom->get_string_hpath(), ASM_MODEL::s_ble0_comb_index));
+    }
+};
+
+// Where every visitor of a phase tells the atoms that it acts on, each sees those alone, preprocessed whole; beside a
+// visitor of every atom, it sees them all.
+TEST(AssemblerKinds, AVisitorThatTellsItsAtomsApartSeesThemAloneWhereEveryVisitorOfThePhaseDoes)
+{
+    TEST_ASSEMBLY assembly(DEV_FAMILY_HALVERNV);
+    TEST_DEVICE& device = assembly.device;
+    TEST_NETLIST& design = assembly.design;
+    give_each_logic_element_two_basic_ones(device);
+    device.add_lab(2, 1);
+    const auto at = [&](int sub_location) { return device.place().get_global_id(0, 2, 1, sub_location); };
+    design.place(design.lut("a"), at(0));
+    design.place(design.lut("b"), at(4));
+    std::string log;
+    assembly.start().add_model(std::make_unique<KIND_LOGGER>(log, 'a'));
+    assembly.start().add_model(std::make_unique<KIND_LOGGER>(log, 'b'));
+    assembly.start().add_model(std::make_unique<KIND_LOGGER>(log, 'a'), ASMH_VISIT::WITH_WRITERS);
+    assembly.start().add_model(std::make_unique<LOGGER>(log, 'x'), ASMH_VISIT::WITH_WRITERS);
+    assembly.start().visit();
+    assembly.finish();
+
+    EXPECT_EQ(log, "aa:0 bb:1 a) b) aa:0 xa ab:1 xb a) x) x~ a~ b~ a~ ");
 }
 
 // Notes the block that each atom is published as, while the writer of a group or a model visits it.

@@ -73,7 +73,10 @@ public:
     ASMIO_MODULAR_IO_PIN_MODEL(const CDB_CHIP_DB_ENTRY* chip, const DEV_DIE_INFO* die, const DEV_PAD_INFO* pad_info);
 
     int query_atom() override { return 1; }
+    int query_atom_kinds() override { return 1; }
     int query_end_of_phase() override { return 1; }
+    // The atoms in the I/O blocks that it records, and those of the kinds whose design rules it checks.
+    bool acts_on(const CDB_ATOM_NODE* atom) override;
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override;
     void print(std::ostream& os, int indent) const;

@@ -124,6 +124,11 @@ bool ASM_MAC_MODEL::supports(DEV_FAMILY_ENUM family)
     return asmmac_find_family(family) != nullptr;
 }
 
+bool ASM_MAC_MODEL::acts_on(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_mac_mult() || atom->is_mac_out();
+}
+
 void ASM_MAC_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
 {
     if (atom->is_mac_mult())

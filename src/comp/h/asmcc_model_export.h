@@ -82,6 +82,12 @@ public:
     // A visitor of atoms that acts only on those for which one of the published block indexes is set (not negative)
     // names that index, and the driver may then leave out the call for any other atom.
     virtual const int32_t* query_atom_gate() { return nullptr; }
+    // A visitor of atoms that acts only on some atoms answers 1 and tells them apart in acts_on, which is asked once
+    // the atom's blocks are published and before any visitor sees it. Where every visitor of atoms of a phase tells
+    // them apart, the driver shows each only the atoms that it acts on, and leaves out the rest of the preprocessing
+    // of an atom that none acts on.
+    virtual int query_atom_kinds() { return 0; }
+    virtual bool acts_on(const CDB_ATOM_NODE*) { return true; }
 
     // Whether the atom is a flip-flop with that physical implementation.
     static bool atom_is_a_ff_in_mode(const CDB_ATOM_NODE* atom, DEV_PHYS_IMPL_ENUM mode);

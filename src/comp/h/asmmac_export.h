@@ -42,7 +42,10 @@ public:
     static bool supports(DEV_FAMILY_ENUM family);
 
     int query_atom() override { return 1; }
+    int query_atom_kinds() override { return 1; }
     int query_end_of_phase() override { return 1; }
+    // The multipliers and the outputs of DSP blocks.
+    bool acts_on(const CDB_ATOM_NODE* atom) override;
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override;
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override;
 

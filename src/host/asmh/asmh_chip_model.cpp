@@ -338,9 +338,21 @@ ASMH_ATOM_PREPROCESSOR::LE_SHAPE ASMH_ATOM_PREPROCESSOR::read_le_shape()
     return {sub_locations_per_le, bles, basic_info.get_int_data_or(DEV_BASIC_INFO_INT_ALES_PER_LAB, 0)};
 }
 
+void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
+{
+    publish_block_indices(atom);
+    publish_ble_indices(atom);
+}
+
+void ASMH_ATOM_PREPROCESSOR::pre_process_blocks(const CDB_ATOM_NODE* atom)
+{
+    reset_static_indicies();
+    publish_block_indices(atom);
+}
+
 // The atom's own block is the first of those that its place lies in, as the chip model's get_static_index_and_type
 // publishes it; the blocks are looked up once for both.
-void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
+void ASMH_ATOM_PREPROCESSOR::publish_block_indices(const CDB_ATOM_NODE* atom)
 {
     const uint32_t gid = atom->get_location_index();
     const std::span<const ASMH_BLOCK> blocks = m_chip_model.find_blocks(gid);
@@ -369,7 +381,6 @@ void ASMH_ATOM_PREPROCESSOR::publish_atom_indices(CDB_ATOM_NODE* atom)
     for (const auto& [published_element, member] : k_published_element_indexes)
         if (element == published_element)
             *member = die.get_internal_index(gid);
-    publish_ble_indices(atom);
 }
 
 void ASMH_ATOM_PREPROCESSOR::publish_as(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const

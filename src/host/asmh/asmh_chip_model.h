@@ -105,8 +105,14 @@ public:
     // an arch group sees an atom thus as a block of the group's kind.
     void publish_as(ASMDB_ARCH_GROUP_BLOCK_TYPE block_type) const;
 
+    // pre_process_atom in two steps, for visitors that tell the atoms that they act on once the atom's blocks are
+    // known: the blocks and elements that it lies in, and then the basic logic element that it occupies.
+    void pre_process_blocks(const CDB_ATOM_NODE* atom);
+    void pre_process_logic_element(const CDB_ATOM_NODE* atom) const { publish_ble_indices(atom); }
+
 private:
     void publish_atom_indices(CDB_ATOM_NODE* atom) override;
+    void publish_block_indices(const CDB_ATOM_NODE* atom);
     // The indexes of the basic logic element that a logic cell, LUT-RAM or register of a LAB or memory LAB occupies.
     void publish_ble_indices(const CDB_ATOM_NODE* atom) const;
 

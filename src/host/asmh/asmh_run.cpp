@@ -130,6 +130,52 @@ std::vector<VISITOR_RUN> group_by_gate(std::span<const GATED_VISITOR> visitors)
     return runs;
 }
 
+// Where the gate of a run is closed for the atom, none of its visitors is called.
+template <class VISIT>
+void visit_runs(const ASMH_ATOM_PREPROCESSOR& preprocessor, std::span<const VISITOR_RUN> runs, const VISIT& visit)
+{
+    const bool is_several_blocks = preprocessor.is_several_blocks();
+    for (const VISITOR_RUN& run : runs) {
+        // Each visitor publishes the atom as its block first, so passing a run over leaves it as the last one of the
+        // run would.
+        if (run.gate && *run.gate < 0) {
+            if (is_several_blocks)
+                preprocessor.publish_as(run.visitors.back().block_type);
+            continue;
+        }
+        for (const auto& [visitor, gate, block_type] : run.visitors) {
+            if (is_several_blocks)
+                preprocessor.publish_as(block_type);
+            if (gate && *gate < 0)
+                continue;
+            visit(visitor);
+        }
+    }
+}
+
+// For visitors that each tell the atoms that they act on: the atom is preprocessed whole, and shown, only where one of
+// them acts on it. A visitor that is passed over would have published the atom as its block before the next one does.
+template <class VISIT>
+void visit_by_kind(CDB_ATOM_NODE* atom, ASMH_ATOM_PREPROCESSOR& preprocessor, std::span<const GATED_VISITOR> visitors,
+                   std::vector<const GATED_VISITOR*>& acting, const VISIT& visit)
+{
+    preprocessor.pre_process_blocks(atom);
+    acting.clear();
+    for (const GATED_VISITOR& visitor : visitors)
+        if (visitor.visitor->acts_on(atom))
+            acting.push_back(&visitor);
+    if (acting.empty())
+        return;
+    preprocessor.pre_process_logic_element(atom);
+    const bool is_several_blocks = preprocessor.is_several_blocks();
+    for (const GATED_VISITOR* visitor : acting) {
+        if (is_several_blocks)
+            preprocessor.publish_as(visitor->block_type);
+        if (!visitor->gate || *visitor->gate >= 0)
+            visit(visitor->visitor);
+    }
+}
+
 } // namespace
 
 ASMH_RUN::ASMH_RUN(CMP_FACADE& facade, const ASMDB_DIE& die)
@@ -257,9 +303,29 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
     };
     call_each(select(models, &ASM_MODEL::query_beginning_of_phase), &ASM_MODEL::process_beginning_of_phase);
 
+    visit_atoms(models);
+
+    // The plug-ins here walk the routing at the end of the phase, so that a phase mostly passes over it.
+    const std::vector<ASM_MODEL*> routing_visitors = select(models, &ASM_MODEL::query_routing_element);
+    if (!routing_visitors.empty())
+        for (CDB_RE_NODE* node : ASM_MODEL::s_chip->get_re_netlist()->nodes())
+            if (node->is_routing_resource())
+                call_each(routing_visitors, &ASM_MODEL::process_routing_element, node);
+
+    call_each(select(models, &ASM_MODEL::query_end_of_phase), &ASM_MODEL::process_end_of_phase);
+}
+
+// The atoms in the order of the netlist, each preprocessed for the phase's visitors, and shown to those that visit it.
+void ASMH_RUN::visit_atoms(const std::vector<ASM_MODEL*>& models)
+{
     ASMH_ATOM_PREPROCESSOR preprocessor(*m_chip_model);
     const std::vector<GATED_VISITOR> atom_visitors = select_atom_visitors(models, m_writer_block_types);
     const std::vector<VISITOR_RUN> runs = group_by_gate(atom_visitors);
+    const bool tell_kinds =
+        !atom_visitors.empty() && std::ranges::all_of(atom_visitors, [](const GATED_VISITOR& visitor) {
+            return visitor.visitor->query_atom_kinds() != 0;
+        });
+    std::vector<const GATED_VISITOR*> acting; // on the atom, of those that tell their kinds
     const CDB_ATOM_NETLIST& atoms = *ASM_MODEL::s_chip->get_atom_netlist();
     const PLACE_PREFETCH prefetch(m_ddb_proxy.get_die_info());
     auto ahead = atoms.begin();
@@ -270,36 +336,18 @@ void ASMH_RUN::run_phase(const std::vector<ASM_MODEL*>& models)
             prefetch.ask(*ahead++);
         if (!atom->is_placed())
             continue;
-        preprocessor.pre_process_atom(atom);
-        const bool is_several_blocks = preprocessor.is_several_blocks();
-        for (const VISITOR_RUN& run : runs) {
-            // Each visitor publishes the atom as its block first, so passing a run over leaves it as the last one
-            // of the run would.
-            if (run.gate && *run.gate < 0) {
-                if (is_several_blocks)
-                    preprocessor.publish_as(run.visitors.back().block_type);
-                continue;
-            }
-            for (const auto& [visitor, gate, block_type] : run.visitors) {
-                if (is_several_blocks)
-                    preprocessor.publish_as(block_type);
-                if (gate && *gate < 0)
-                    continue;
-                visitor->process_atom(atom, m_streams);
-                if (has_settings(m_streams))
-                    land_streams();
-            }
+        const auto visit = [&](ASM_MODEL* visitor) {
+            visitor->process_atom(atom, m_streams);
+            if (has_settings(m_streams))
+                land_streams();
+        };
+        if (tell_kinds) {
+            visit_by_kind(atom, preprocessor, atom_visitors, acting, visit);
+            continue;
         }
+        preprocessor.pre_process_atom(atom);
+        visit_runs(preprocessor, runs, visit);
     }
-
-    // The plug-ins here walk the routing at the end of the phase, so that a phase mostly passes over it.
-    const std::vector<ASM_MODEL*> routing_visitors = select(models, &ASM_MODEL::query_routing_element);
-    if (!routing_visitors.empty())
-        for (CDB_RE_NODE* node : ASM_MODEL::s_chip->get_re_netlist()->nodes())
-            if (node->is_routing_resource())
-                call_each(routing_visitors, &ASM_MODEL::process_routing_element, node);
-
-    call_each(select(models, &ASM_MODEL::query_end_of_phase), &ASM_MODEL::process_end_of_phase);
 }
 
 // After every call, because a write to a subspace or a caddy takes the whole bit list with it.

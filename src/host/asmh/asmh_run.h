@@ -57,6 +57,7 @@ private:
     void register_services(CMP_FACADE& facade);
     void unregister_services();
     void run_phase(const std::vector<ASM_MODEL*>& models);
+    void visit_atoms(const std::vector<ASM_MODEL*>& models);
     void land_streams();
 
     const ASMDB_DIE& m_die;

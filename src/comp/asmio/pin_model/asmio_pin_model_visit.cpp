@@ -161,6 +161,20 @@ void record_fifo_clock(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, ASMIO
         usage.hr_rsc_clk_from_core = false;
 }
 
+// The first row whose index is set counts; none for an atom in none of the blocks that the model records.
+const INDEX_ROW* find_index_row()
+{
+    const INDEX_ROW* row = std::ranges::find_if(k_index_rows, [](const INDEX_ROW& r) { return *r.index != -1; });
+    return row == std::end(k_index_rows) ? nullptr : row;
+}
+
+// The kinds of atom whose rules the model checks wherever they stand.
+bool has_checked_kind(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_output_phase_alignment() || atom->is_ddio_out() || atom->is_half_rate_input() ||
+           ((atom->is_io_config() || atom->is_dqs_config()) && !asmio_is_fifth_generation());
+}
+
 void record_inversion(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE local_port, bool& inverted)
 {
     INTERNAL_ASSERT(atom->implements(local_port));
@@ -168,6 +182,13 @@ void record_inversion(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE local_port, 
 }
 
 } // namespace
+
+// Any other atom leaves the model as it was: these are what the branches of process_atom ask, the last of which needs
+// an atom in a general-purpose I/O or a DQS group, both of which the model records.
+bool ASMIO_MODULAR_IO_PIN_MODEL::acts_on(const CDB_ATOM_NODE* atom)
+{
+    return find_index_row() != nullptr || has_checked_kind(atom);
+}
 
 void ASMIO_MODULAR_IO_PIN_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS&)
 {
@@ -193,8 +214,8 @@ void ASMIO_MODULAR_IO_PIN_MODEL::process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING
 
 void ASMIO_MODULAR_IO_PIN_MODEL::record_atom(CDB_ATOM_NODE* atom)
 {
-    const INDEX_ROW* row = std::ranges::find_if(k_index_rows, [](const INDEX_ROW& r) { return *r.index != -1; });
-    if (row == std::end(k_index_rows))
+    const INDEX_ROW* row = find_index_row();
+    if (!row)
         return;
     const int32_t index = *row->index;
     if (row->index == &s_dqs_index) {
