@@ -72,6 +72,11 @@ TEST(Die, FindsWhatWasAddedAfterTheLastQuestionAboutItsCell)
     EXPECT_THAT(device.place().get_top_level_blocks_at_coordinate(1, 3), ElementsAre(pll));
     EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_FRACTIONAL_PLL, DEV_LOCATION(1, 3)), pll);
     EXPECT_EQ(device.die().find_element(device.die().get_location_name(pll)), pll);
+
+    // A kind that was asked about before is indexed again too.
+    const DEV_GLOBAL_ID second_lab = device.add_lab(4, 3);
+    EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_LAB, DEV_LOCATION(4, 3)), second_lab);
+    EXPECT_EQ(device.die().get_global_id(DEV_ELEMENT_LAB, DEV_LOCATION(2, 3)), lab);
 }
 
 TEST(Die, ALookUpByLocationIgnoresTheStaleSubLocationOfAnotherKind)

@@ -170,8 +170,8 @@ DEV_GLOBAL_ID DEV_DIE_INFO::get_global_id(DEV_ELEMENT_ENUM element, const DEV_LO
 {
     if (m_route_info->is_deferred_kind(element))
         m_route_info->add_deferred_elements();
-    for (const DEV_GLOBAL_ID gid : gids_at(location[DEV_LOCATION_X], location[DEV_LOCATION_Y]))
-        if (get_element_enum(gid) == element && agrees(get_location(gid), location))
+    for (const DEV_GLOBAL_ID gid : kind_at(element, location[DEV_LOCATION_X], location[DEV_LOCATION_Y]))
+        if (agrees(get_location(gid), location))
             return gid;
     return DEV_ILLEGAL_GLOBAL_ID;
 }
@@ -504,6 +504,44 @@ void DEV_DIE_INFO::index_cells() const
     m_cell_gids.resize(nodes.size());
     for (DEV_GLOBAL_ID gid = 0; gid < nodes.size(); ++gid)
         m_cell_gids[next[cell_of(nodes[gid])]++] = gid;
+}
+
+std::span<const DEV_GLOBAL_ID> DEV_DIE_INFO::kind_at(DEV_ELEMENT_ENUM element, int x, int y) const
+{
+    if (element < 0 || element >= DEV_ELEMENT_MAX || !m_place_info->is_on_grid(x, y))
+        return {};
+    if (m_kinds_by_cell.empty())
+        m_kinds_by_cell.resize(DEV_ELEMENT_MAX);
+    const KIND_BY_CELL& kind = m_kinds_by_cell[element];
+    if (kind.first.empty() || kind.gids.size() != get_global_ids(element).size())
+        index_kind_by_cell(element);
+    const std::size_t cell = static_cast<std::size_t>(x) * m_place_info->get_ny() + y;
+    return std::span(kind.gids).subspan(kind.first[cell], kind.first[cell + 1] - kind.first[cell]);
+}
+
+// As index_cells deals every element, from the kind's list, which need not ascend: each cell's share is put in order.
+void DEV_DIE_INFO::index_kind_by_cell(DEV_ELEMENT_ENUM element) const
+{
+    const std::vector<DEV_GLOBAL_ID>& instances = get_global_ids(element);
+    KIND_BY_CELL& kind = m_kinds_by_cell[element];
+    const int ny = m_place_info->get_ny();
+    std::vector<std::uint32_t> cells(instances.size());
+    for (std::size_t place = 0; place < instances.size(); ++place) {
+        const DDKN_ROUTE_ELEMENT& node = *m_route_info->get_route_element(instances[place]);
+        cells[place] = static_cast<std::uint32_t>(static_cast<std::size_t>(node.get_x()) * ny + node.get_y());
+    }
+    kind.first.assign(m_cell_first.size(), 0);
+    for (const std::uint32_t cell : cells)
+        ++kind.first[cell + 1];
+    std::partial_sum(kind.first.begin(), kind.first.end(), kind.first.begin());
+    std::vector<std::uint32_t> next(kind.first.begin(), kind.first.end() - 1);
+    kind.gids.resize(instances.size());
+    for (std::size_t place = 0; place < instances.size(); ++place)
+        kind.gids[next[cells[place]]++] = instances[place];
+    if (std::ranges::is_sorted(instances))
+        return;
+    for (std::size_t cell = 0; cell + 1 < kind.first.size(); ++cell)
+        std::sort(kind.gids.begin() + kind.first[cell], kind.gids.begin() + kind.first[cell + 1]);
 }
 
 const DEV_GID_DATA& DEV_DIE_INFO::data_of(DEV_GLOBAL_ID gid) const

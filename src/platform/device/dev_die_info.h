@@ -168,6 +168,9 @@ private:
     void mark_blocks(DEV_GLOBAL_ID first, std::size_t count);
     std::span<const DEV_GLOBAL_ID> gids_at(int x, int y) const;
     void index_cells() const;
+    // The instances of the kind whose origin is the cell, by ascending global id.
+    std::span<const DEV_GLOBAL_ID> kind_at(DEV_ELEMENT_ENUM element, int x, int y) const;
+    void index_kind_by_cell(DEV_ELEMENT_ENUM element) const;
     const DEV_GID_DATA& data_of(DEV_GLOBAL_ID gid) const;
 
     std::shared_ptr<DEV_BASIC_INFO> m_basic_info;
@@ -207,6 +210,14 @@ private:
     // again once more elements have been added; the first question after them must not race another.
     mutable std::vector<std::uint32_t> m_cell_first;
     mutable std::vector<DEV_GLOBAL_ID> m_cell_gids;
+    // The same for the instances of one kind, by element: a question of a kind at a location, as of a block's input
+    // lines, reads that kind's instances alone, where the index of every element reads each element of the die. Made
+    // when the kind is first asked about there, and again once it has more instances; the same race holds.
+    struct KIND_BY_CELL {
+        std::vector<std::uint32_t> first;
+        std::vector<DEV_GLOBAL_ID> gids;
+    };
+    mutable std::vector<KIND_BY_CELL> m_kinds_by_cell;
     std::map<DEV_GLOBAL_ID, DEV_GID_DATA> m_data;
     std::map<DEV_GLOBAL_ID, std::string> m_names;
     std::map<std::string, DEV_GLOBAL_ID, std::less<>> m_gid_of_name;
