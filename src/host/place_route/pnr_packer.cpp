@@ -99,9 +99,14 @@ public:
         std::size_t place = 0;
         while (place < outputs.size() && outputs[place] != source)
             ++place;
-        const int first = m_design.number_of(atom);
-        INTERNAL_ASSERT(first != PNR_NONE && m_first_of[first] + static_cast<int>(place) < m_first_of[first + 1]);
-        int& number = m_numbers[m_first_of[first] + place];
+        return number_of_output(m_design.number_of(atom), place);
+    }
+    // The same for the output at that place among those of the atom of that number, which a caller that walks an
+    // atom's outputs knows.
+    int number_of_output(int atom, std::size_t place)
+    {
+        INTERNAL_ASSERT(atom != PNR_NONE && m_first_of[atom] + static_cast<int>(place) < m_first_of[atom + 1]);
+        int& number = m_numbers[m_first_of[atom] + place];
         if (number == PNR_NONE)
             number = m_count++;
         return number;
@@ -230,10 +235,12 @@ void PACKER::index_nets()
 {
     NET_NUMBERS nets(m_design);
     NET_NUMBERS global_signals(m_design);
-    const auto note = [](NET_NUMBERS& numbers, const CDB_ATOM_OTERM* source, std::vector<int>& list) {
-        const int number = numbers.number_of(source);
+    const auto note_number = [](int number, std::vector<int>& list) {
         if (!std::ranges::count(list, number))
             list.push_back(number);
+    };
+    const auto note = [&](NET_NUMBERS& numbers, const CDB_ATOM_OTERM* source, std::vector<int>& list) {
+        note_number(numbers.number_of(source), list);
     };
     m_pins.reserve(m_molecules.size());
     PINS pins; // of the molecule at hand, in room kept from the one before
@@ -243,8 +250,8 @@ void PACKER::index_nets()
         pins.global_signals.clear();
         for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
             const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
-            for (const CDB_ATOM_OTERM* output : atom->oterms())
-                note(nets, output, pins.outputs);
+            for (std::size_t place = 0; place < atom->oterms().size(); ++place)
+                note_number(nets.number_of_output(member.atom, place), pins.outputs);
             for (const CDB_ATOM_ITERM* input : atom->iterms()) {
                 if (pnr_is_global(input))
                     note(global_signals, input->get_source(), pins.global_signals);
