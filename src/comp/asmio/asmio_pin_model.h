@@ -62,7 +62,8 @@ struct ASMIO_H5_LEVELING_MUX_USAGE {
     bool fifo_clk_not_hr_rsc = false;
 };
 
-// What every I/O block of the chip is used for. It must see all atoms exactly once before the first writer asks.
+// What every I/O block of the chip is used for. It must see each atom that it acts on exactly once before the first
+// writer asks.
 // Look-ups answer -1 for "none"; a conversion table may also hold -2.
 class ASMIO_MODULAR_IO_PIN_MODEL : public ASM_MODEL {
 public:

@@ -30,7 +30,7 @@ protected:
 };
 
 // Sorts the multiplier and output atoms onto their DSP blocks, each of which has a model of its own. It writes nothing,
-// must have seen every atom before the writers' end of phase, and must outlive the writers.
+// must have seen every atom that it acts on before the writers' end of phase, and must outlive the writers.
 class ASM_MAC_MODEL : public ASM_MAC_MODEL_SPACE {
 public:
     using MODELS = std::map<uint32_t, std::unique_ptr<ASM_SINGLE_MAC_MODEL>>;
