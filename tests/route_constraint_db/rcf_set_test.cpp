@@ -845,6 +845,44 @@ TEST(RoutingConstraintDatabases, ASetReadAheadIsWhatALoadGivesWhenItIsTaken)
     EXPECT_THAT(messages.text(), HasSubstr("Can't read file \"" + path + "\""));
 }
 
+// A read ahead knows which of its nets stand as adding their steps in order makes them, and a filter pass that keeps
+// every destination then gives each net what it gives a set loaded when it is wanted: those nets as they stand, with
+// the destinations renamed or made wildcards that the filter tells, and the others made so.
+TEST(RoutingConstraintDatabases, ASetReadAheadKnowsWhichNetsAFilterPassLeavesAsTheyStand)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    const CHOICE trunk = CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 1, CHOICE::ANY, 0);
+    const CHOICE spur = CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 2, CHOICE::ANY, 0);
+    SIGNAL dangling("d");
+    const int first = dangling.add_step({trunk}, -1);
+    dangling.add_destination(CHOICE::destination("x", "DATAA", 0), first);
+    dangling.add_step({spur}, first);
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    set.add_signal_constraint(dangling);
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
+    const std::unique_ptr<RCF_DB_READ_AHEAD> read = RCF_DB_READ_AHEAD::start(base);
+    ASSERT_TRUE(loaded && read);
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> read_ahead(read->load(base));
+    ASSERT_TRUE(read_ahead);
+    for (const char* net : {"a", "b", "c"})
+        EXPECT_TRUE(read_ahead->get_signal_constraint(net)->is_known_as_rebuilt()) << net;
+    EXPECT_FALSE(read_ahead->get_signal_constraint("d")->is_known_as_rebuilt());
+
+    TABLE_FILTER filter;
+    filter.nets = {{"a", {}}, {"b", {}}, {"c", {}}, {"d", {}}};
+    filter.renames = {{"y", "y2"}};
+    filter.wildcards = {"x"};
+    loaded->apply_filter(nullptr, &filter);
+    read_ahead->apply_filter(nullptr, &filter);
+    EXPECT_EQ(shape_of(*read_ahead), (SHAPE{{"a", {"x~", "y2"}}, {"b", {"x~", "z"}}, {"c", {"y2"}}, {"d", {"x~"}}}));
+    for (const char* net : {"a", "b", "c", "d"})
+        EXPECT_EQ(read_ahead->get_signal_constraint(net)->steps(), loaded->get_signal_constraint(net)->steps()) << net;
+    EXPECT_EQ(read_ahead->get_signal_constraint("d")->steps().size(), 2U);
+}
+
 // A read chosen while it is of the file gives, when it is taken later, the set of the file as it was chosen, whatever
 // replaces the file meanwhile, and tells of a damaged file only then.
 TEST(RoutingConstraintDatabases, AReadChosenWhileItIsOfTheFileIsTakenAsItWasRead)

@@ -78,10 +78,12 @@ void save_text(PDB_SEGMENT_WRITER& archive, std::string_view text)
 }
 
 // The read of a set's database, net by net: the contents, and the set's arena, where the destinations of the choices
-// read take their room.
+// read take their room. A read ahead of a filter pass finds whether each net stands as a rebuild would leave it, as
+// the pass would find it on its own thread (RCF_INTERFACE_SIGNAL_CONSTRAINT::find_whether_as_rebuilt).
 struct SET_READER {
     PDB_SEGMENT_READER& contents;
-    std::pmr::memory_resource* arena;
+    bool finds_nets_as_rebuilt = false;
+    std::pmr::memory_resource* arena = nullptr;
 };
 
 } // namespace
@@ -206,36 +208,42 @@ template <class ARCHIVE>
 void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
 {
     if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_READER>) {
+        SET_READER reader{archive};
+        serialize(reader, wrapper);
+    } else if constexpr (std::is_same_v<ARCHIVE, SET_READER>) {
         // The nets as the archive reads a vector of owned pointers: its count, then for each a mark of whether it is
         // there and the net. Each net, its steps and its destinations take their room from the set's arena.
-        SET_READER reader{archive, wrapper.add_arena()};
-        const std::uint64_t count = archive.load_count();
+        PDB_SEGMENT_READER& contents = archive.contents;
+        archive.arena = wrapper.add_arena();
+        const std::uint64_t count = contents.load_count();
         wrapper.m_signals.clear();
-        wrapper.m_signals.reserve(archive.template reservable<RCF_OWNED_SIGNAL>(count));
+        wrapper.m_signals.reserve(contents.template reservable<RCF_OWNED_SIGNAL>(count));
         for (std::uint64_t net = 0; net < count; ++net) {
             std::uint8_t is_there = 0;
-            archive.load_fixed(is_there);
+            contents.load_fixed(is_there);
             RCF_OWNED_SIGNAL& signal = wrapper.m_signals.emplace_back();
             if (!is_there)
                 continue;
-            void* room = reader.arena->allocate(sizeof(RCF_INTERFACE_SIGNAL_CONSTRAINT),
-                                                alignof(RCF_INTERFACE_SIGNAL_CONSTRAINT));
+            void* room = archive.arena->allocate(sizeof(RCF_INTERFACE_SIGNAL_CONSTRAINT),
+                                                 alignof(RCF_INTERFACE_SIGNAL_CONSTRAINT));
             signal =
-                RCF_OWNED_SIGNAL(new (room) RCF_INTERFACE_SIGNAL_CONSTRAINT(reader.arena), RCF_SIGNAL_RELEASE(true));
-            serialize(reader, *signal);
+                RCF_OWNED_SIGNAL(new (room) RCF_INTERFACE_SIGNAL_CONSTRAINT(archive.arena), RCF_SIGNAL_RELEASE(true));
+            serialize(archive, *signal);
+            if (archive.finds_nets_as_rebuilt)
+                signal->find_whether_as_rebuilt();
         }
         // The placement records as the archive reads a vector of them, its count and then each record's place and
         // name; each name is copied into its record's text as it lies, where the archive's read of a text filled the
         // text with zeros first.
-        const std::uint64_t records = archive.load_count();
+        const std::uint64_t records = contents.load_count();
         wrapper.m_placements.clear();
-        wrapper.m_placements.reserve(archive.template reservable<RCF_PLACEMENT_RECORD>(records));
+        wrapper.m_placements.reserve(contents.template reservable<RCF_PLACEMENT_RECORD>(records));
         for (std::uint64_t record = 0; record < records; ++record) {
             RCF_PLACEMENT_RECORD& read = wrapper.m_placements.emplace_back();
-            archive.load_fixed(read.gid);
-            read.instance_name = archive.load_text();
+            contents.load_fixed(read.gid);
+            read.instance_name = contents.load_text();
         }
-        wrapper.m_file_name = archive.load_text();
+        wrapper.m_file_name = contents.load_text();
     } else {
         archive(wrapper.m_signals, wrapper.m_placements, wrapper.m_file_name);
     }
@@ -652,11 +660,13 @@ namespace {
 
 // Reads the set of the contents of the file at `path` into `set`, which is new, and prepares it; throws
 // PDB_DATABASE_EXCEPTION where the contents are damaged, when the set is left as far as it was read.
-void read_set_of(const PDB_CONTENTS& contents, const std::string& path, RCF_INTERFACE_WRAPPER& set)
+void read_set_of(const PDB_CONTENTS& contents, const std::string& path, RCF_INTERFACE_WRAPPER& set,
+                 bool finds_nets_as_rebuilt = false)
 {
     PDB_SEGMENT_READER reader(contents.view());
     try {
-        reader(set);
+        SET_READER set_reader{reader, finds_nets_as_rebuilt};
+        serialize(set_reader, set);
     } catch (const cereal::Exception& fault) {
         pdb_throw_damaged(path, fault.what());
     }
@@ -729,11 +739,15 @@ std::unique_ptr<RCF_DB_READ_AHEAD> RCF_DB_READ_AHEAD::start(const std::string& b
 }
 
 // The set is made here and let go on the caller's thread, which alone names the process's set: the read fills it.
+// The set read ahead is an earlier fit's routing, which the recompile's filter pass walks next: the read finds which
+// nets stand as a rebuild would leave them, each as it is read, beside the tool's thread.
 RCF_DB_READ_AHEAD::RCF_DB_READ_AHEAD(std::string path, const FIO_FILE_IDENTITY& stamp)
     : m_path(std::move(path)), m_stamp(stamp), m_set(std::make_unique<RCF_INTERFACE_WRAPPER>())
 {
-    m_read =
-        std::async(std::launch::async, [this] { read_set_of(read_bound_contents(m_path, m_bound), m_path, *m_set); });
+    constexpr bool k_finds_nets_as_rebuilt = true;
+    m_read = std::async(std::launch::async, [this] {
+        read_set_of(read_bound_contents(m_path, m_bound), m_path, *m_set, k_finds_nets_as_rebuilt);
+    });
 }
 
 RCF_DB_READ_AHEAD::~RCF_DB_READ_AHEAD()

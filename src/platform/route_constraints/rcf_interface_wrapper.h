@@ -307,6 +307,9 @@ public:
     /// them, so that the next pass that would check it again need not walk them.
     bool is_known_as_rebuilt() const { return m_is_known_as_rebuilt; }
     void set_known_as_rebuilt() { m_is_known_as_rebuilt = true; }
+    /// Walks the steps to know whether they stand so: a read ahead of the filter pass asks it of each net as it reads
+    /// it, while the steps lie in the cache, on its own thread rather than the pass's.
+    void find_whether_as_rebuilt();
     /// A walk of a whole design's nets reads each net's list of steps, and then its steps, each a line of the cache of
     /// its own, far from the last net's: it asks a few nets ahead for the list and, once that has come, for the steps
     /// (rcf_fetch_nets_ahead).

@@ -171,10 +171,11 @@ bool is_as_rebuilt(const SIGNAL& signal)
 // destinations and is already as rebuilding makes it stays as it is. Answers whether the net was made anew, which
 // gives it another text of its name. A net found as rebuilt is known so until its steps change: the recompile's filter
 // pass finds nearly every net of a whole design's kept routing so, and the pruning after it need not walk them again.
+// `is_known_as_rebuilt` tells what was known of the net before the caller's changes, which leave that as it was.
 template <class KEEP>
-bool rebuild_in_place(SIGNAL& signal, bool keeps_every_destination, KEEP keep)
+bool rebuild_in_place(SIGNAL& signal, bool keeps_every_destination, bool is_known_as_rebuilt, KEEP keep)
 {
-    if (keeps_every_destination && (signal.is_known_as_rebuilt() || is_as_rebuilt(signal))) {
+    if (keeps_every_destination && (is_known_as_rebuilt || is_as_rebuilt(signal))) {
         signal.set_known_as_rebuilt();
         return false;
     }
@@ -207,6 +208,10 @@ bool accepts_net(const SIGNAL& signal, RCF_FILTER& filter, RCF_FILTER_NAME& name
 // net to net.
 bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, RCF_FILTER_NAME& destination_name)
 {
+    // What the pass changes of a destination, its name and its wildcard, leaves the net standing as a rebuild leaves
+    // it or not: a net known so before the pass is so after it, though the change of its steps forgets that.
+    // is_as_rebuilt() reads the wildcard only of a branch, which has no choice and so is no destination.
+    const bool is_known_as_rebuilt = signal.is_known_as_rebuilt();
     STEP_MARKS rejected(signal.steps().size());
     bool rejects_any = false;
     for (STEP& step : signal.steps()) {
@@ -231,7 +236,8 @@ bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, RCF_FILTER_NAME& dest
         if (state == RCF_CONNECTION_WILDCARD)
             step.set_bool_data(STEP::IS_WILDCARD, true);
     }
-    rebuild_in_place(signal, !rejects_any, [&rejected](const STEP& step) { return !rejected[step.get_id()]; });
+    rebuild_in_place(signal, !rejects_any, is_known_as_rebuilt,
+                     [&rejected](const STEP& step) { return !rejected[step.get_id()]; });
     return has_destination(signal);
 }
 
@@ -362,6 +368,11 @@ void tell_net_ahead(const std::vector<RCF_OWNED_SIGNAL>& signals, std::size_t ne
 }
 
 } // namespace
+
+void RCF_INTERFACE_SIGNAL_CONSTRAINT::find_whether_as_rebuilt()
+{
+    m_is_known_as_rebuilt = is_as_rebuilt(*this);
+}
 
 bool RCF_FILTER::accept_src(RCF_FILTER_NAME&)
 {
@@ -509,7 +520,8 @@ void RCF_INTERFACE_WRAPPER::remove_unused_branches()
     std::vector<RCF_OWNED_SIGNAL> kept;
     bool is_changed = false; // a net made anew or dropped
     for (RCF_OWNED_SIGNAL& signal : m_signals) {
-        is_changed = rebuild_in_place(*signal, true, [](const STEP&) { return true; }) || is_changed;
+        is_changed = rebuild_in_place(*signal, true, signal->is_known_as_rebuilt(), [](const STEP&) { return true; }) ||
+                     is_changed;
         if (has_destination(*signal))
             kept.push_back(std::move(signal));
         else
