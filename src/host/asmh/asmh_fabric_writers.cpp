@@ -36,15 +36,17 @@ public:
 
     int query_atom() override { return 1; }
 
+    // Most atoms that the writer is shown hold no table of the group's index, so the table is asked for first: what
+    // resolve_index would publish of an atom that lies in no block, the driver has published already.
     void process_atom(CDB_ATOM_NODE* atom, ASMDB_SETTING_STREAMS& streams) override
     {
+        const auto mask = atom->get(static_cast<CGA_LUTMASK_DATA_ENUM>(m_asmdb_arch_group->get_index()));
+        if (!mask)
+            return;
         int32_t index = -1;
         ASMDB_ARCH_GROUP_BLOCK_TYPE block_type = BLOCK_NO_TYPE;
         resolve_index(atom, &index, &block_type);
         if (index == -1)
-            return;
-        const auto mask = atom->get(static_cast<CGA_LUTMASK_DATA_ENUM>(m_asmdb_arch_group->get_index()));
-        if (!mask)
             return;
         const CDB_LUTMASK table = absorb_inputs(*mask, atom);
         const uint32_t rows = std::max(m_asmdb_arch_group->get_desc().width, 1U << table.get_input_count());
