@@ -280,11 +280,14 @@ public:
     void fetch_global_id_ahead() const;
     void fetch_atom_ahead() const;
     /// Asks the memory for the node's own fields; once they have come, for each of its input terminals, which the
-    /// node of an atom keeps far from it; and once those have come, for the terminal that drives each. A walk of many
-    /// nodes asks for each of these a few nodes before the next.
+    /// node of an atom keeps far from it; once those have come, for the terminal that drives each; and once the
+    /// drivers have come, for what a walk upstream reads next, far from each: the terminal that drives a driver's
+    /// routing element, or the node of a driver of an atom. A walk of many nodes asks for each of these a few nodes
+    /// before the next.
     void fetch_node_ahead() const { ::fetch_ahead(this); }
     void fetch_inputs_ahead() const;
     void fetch_input_sources_ahead() const;
+    void fetch_beyond_input_sources_ahead() const;
 
     CDB_RE_LOCATION_DATA& get_location_data() { return m_location; }
     const CDB_RE_LOCATION_DATA& get_location_data() const { return m_location; }
@@ -435,6 +438,20 @@ inline void CDB_RE_NODE::fetch_input_sources_ahead() const
     for (const CDB_RE_OBJECT* input : iterms())
         if (const CDB_RE_OBJECT* source = input->get_source())
             ::fetch_ahead(source);
+}
+
+inline void CDB_RE_NODE::fetch_beyond_input_sources_ahead() const
+{
+    for (const CDB_RE_OBJECT* input : iterms()) {
+        const CDB_RE_OBJECT* source = input->get_source();
+        if (!source)
+            continue;
+        const CDB_RE_NODE* driver = source->get_my_node();
+        if (source->is_of_atom_node())
+            ::fetch_ahead(driver);
+        else if (const CDB_RE_OBJECT* beyond = driver->as_element().input().get_source())
+            ::fetch_ahead(beyond);
+    }
 }
 
 inline CDB_RE_NODE::TERM_RANGE CDB_RE_NODE::oterms() const

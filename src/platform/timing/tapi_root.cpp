@@ -46,9 +46,10 @@ bool is_any_atom(const CDB_ATOM_NODE*)
 }
 
 // The routing of an atom's inputs is followed from the input terminals of the atom's routing node, which lie far from
-// the atom, from each other and from the terminals that drive them. A pass over the atoms asks for each of these a few
-// atoms before it asks for the next, once what leads to it has come: the node furthest ahead, then its terminals,
-// then their drivers.
+// the atom, from each other and from the terminals that drive them, through each routing element to the next, which
+// lies far from it, up to the node of the atom that drives the input. A pass over the atoms asks for each of these a
+// few atoms before it asks for the next, once what leads to it has come: the node furthest ahead, then its terminals,
+// then their drivers, then what lies beyond each driver. Asking further upstream gave no more speed for its work.
 class ROUTING_AHEAD {
 public:
     explicit ROUTING_AHEAD(const CDB_ATOM_NETLIST& atoms) : m_end(atoms.end())
@@ -67,6 +68,7 @@ public:
         fetch(k_node_stage, [](const CDB_RE_NODE& node) { node.fetch_node_ahead(); });
         fetch(k_inputs_stage, [](const CDB_RE_NODE& node) { node.fetch_inputs_ahead(); });
         fetch(k_sources_stage, [](const CDB_RE_NODE& node) { node.fetch_input_sources_ahead(); });
+        fetch(k_beyond_sources_stage, [](const CDB_RE_NODE& node) { node.fetch_beyond_input_sources_ahead(); });
     }
 
 private:
@@ -75,7 +77,8 @@ private:
     static constexpr std::size_t k_node_stage = 0;
     static constexpr std::size_t k_inputs_stage = 1;
     static constexpr std::size_t k_sources_stage = 2;
-    static constexpr std::size_t k_stages = 3;
+    static constexpr std::size_t k_beyond_sources_stage = 3;
+    static constexpr std::size_t k_stages = 4;
 
     template <class FETCH>
     void fetch(std::size_t stage, FETCH fetch_node)
