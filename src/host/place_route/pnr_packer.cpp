@@ -133,6 +133,7 @@ public:
           m_molecules(std::move(runs.molecules)), m_runs(std::move(runs.runs))
     {
         m_cluster_of.assign(m_molecules.size(), PNR_NONE);
+        m_free_molecules = m_molecules.size();
         m_gains.assign(m_molecules.size(), 0);
         index_slot_lists();
     }
@@ -191,6 +192,7 @@ private:
     std::vector<std::vector<DEV_ELEMENT_ENUM>> m_slot_elements;     // by block kind
     std::vector<std::vector<REACH_LINK>> m_reach_links;             // by atom, of both ends
     std::vector<int> m_cluster_of;
+    std::size_t m_free_molecules = 0;
     std::vector<std::vector<int>> m_members; // by cluster
     std::vector<int> m_free_slots;           // by cluster
     // By cluster, and by the block kind's lists of slots in the order of their elements: the lowest rank in the list
@@ -534,6 +536,7 @@ void PACKER::put(int index, int molecule, int rank)
     for (const int signal : m_pins.global_signals(molecule))
         if (!std::ranges::count(cluster.global_signals, signal))
             cluster.global_signals.push_back(signal);
+    m_free_molecules -= is_free(molecule);
     m_cluster_of[molecule] = index;
     m_members[index].push_back(molecule);
 }
@@ -548,10 +551,11 @@ void PACKER::pass_taken_slots(int cluster, int list)
         ++first_free;
 }
 
-// A full cluster takes nothing more, and its nets attract nothing to it.
+// A full cluster takes nothing more, and its nets attract nothing to it. Nor does any cluster once every molecule has
+// been put in one, as a recompile puts its kept molecules first and has few others.
 void PACKER::grow(int cluster)
 {
-    if (is_full(cluster))
+    if (is_full(cluster) || m_free_molecules == 0)
         return;
     m_growing = cluster;
     m_input_count = 0;
