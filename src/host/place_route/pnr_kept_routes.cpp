@@ -549,16 +549,13 @@ void KEEPER::keep(const SIGNAL& signal)
     std::vector<DESTINATION>& destinations = m_net.destinations;
     std::vector<DEV_GLOBAL_ID>& elements = m_net.elements;
     std::vector<const CDB_ATOM_ITERM*>& named = m_net.named;
-    // Walked back from the step, as every destination of the net asks for its own, and filled from the end of the
-    // elements, where the destination's path begins.
+    // Walked back from the step, as every destination of the net asks for its own, and then turned around, so that
+    // the destination's path begins where the elements ended.
     const auto append_path_to = [&](int driver) {
-        std::size_t length = 0;
-        for (int id = driver; id >= 0; id = driver_of[id])
-            ++length;
         const std::size_t first = elements.size();
-        elements.resize(first + length);
         for (int id = driver; id >= 0; id = driver_of[id])
-            elements[first + --length] = resolved[id];
+            elements.push_back(resolved[id]);
+        std::reverse(elements.begin() + static_cast<std::ptrdiff_t>(first), elements.end());
     };
     // The path from `first` on to the end of the elements, when there is one, and otherwise the warning or failure.
     // A destination's path is added to the constrained inputs with the others, once the net's steps are all followed.
