@@ -95,7 +95,7 @@ TEST(NameIds, AnIdStandsForTheCurrentNameWhereEveryLevelUpToTheRootAgrees)
     }
     const HDB_NAME_ID only_stored = at("core|h")(stored)->get_id();
 
-    FFIT_CURRENT_NAMES current_names(current);
+    HDB_OWN_PATHS current_names(current);
     FFIT_STORED_NAMES stored_names(stored, current_names);
     for (std::size_t name = 0; name < names.size(); ++name) {
         // Asked twice, so that the second answer comes from what the first found.
@@ -128,7 +128,7 @@ TEST(NameIds, ANameTakenOutOfTheVectorHasNoPathOfItsOwn)
     const HDB_NAME_ID parent = at("core")(current)->get_id();
     const HDB_NAME_ID leaf = at("core|a")(current)->get_id();
     at("core|a")(stored);
-    FFIT_CURRENT_NAMES current_names(current);
+    HDB_OWN_PATHS current_names(current);
     FFIT_STORED_NAMES stored_names(stored, current_names);
     EXPECT_TRUE(stored_names.is_current(leaf));
     std::vector<HDB_INSTANCE_NAME*> vector = current.get_name_vector();

@@ -358,7 +358,7 @@ public:
 
     // The ids of a tree that the store holds that stand for the current tree's names, found as they are asked about
     // and kept as long as the tree.
-    FFIT_STORED_NAMES& ids_of(const HDB_CMP_ACTION_PT_INSTANCE& tree, FFIT_CURRENT_NAMES& current)
+    FFIT_STORED_NAMES& ids_of(const HDB_CMP_ACTION_PT_INSTANCE& tree, HDB_OWN_PATHS& current)
     {
         const auto found = std::ranges::find(m_ids, &tree, &IDS::tree);
         if (found != m_ids.end())
@@ -462,7 +462,7 @@ public:
     // `atoms` are the partition's atoms in the netlist. With the current tree's names, the stored atoms whose names'
     // ids stand for the current names of the same ids are compared and found by those ids rather than by their paths.
     PARTITION_MERGE(BPM_BOUNDARY_PORT_MANAGER& partitions, const std::vector<CDB_ATOM_NODE*>& atoms, int partition,
-                    FFIT_CURRENT_NAMES* names = nullptr)
+                    HDB_OWN_PATHS* names = nullptr)
         : m_partitions(partitions), m_partition(partition), m_atoms(atoms), m_current_names(names)
     {}
 
@@ -640,7 +640,7 @@ private:
     BPM_BOUNDARY_PORT_MANAGER& m_partitions;
     int m_partition;
     const std::vector<CDB_ATOM_NODE*>& m_atoms;
-    FFIT_CURRENT_NAMES* m_current_names;
+    HDB_OWN_PATHS* m_current_names;
     NAMED_ATOMS m_current; // the same atoms' names once written; only their texts once the table is made
     bool m_has_names = false;
     bool m_has_copies = false;
@@ -793,7 +793,7 @@ struct MERGE_INPUTS {
     PARTITION_ATOMS atoms;
     STORED_HIERARCHIES hierarchies;
     FFIT_BOUNDARY_ATOMS boundary_atoms;
-    std::optional<FFIT_CURRENT_NAMES> current_names; // of the tree that names the netlist's atoms
+    std::optional<HDB_OWN_PATHS> current_names; // of the tree that names the netlist's atoms
 
     // The ids of a stored tree that stand for the current names; none without a current tree.
     FFIT_STORED_NAMES* stored_ids(const HDB_CMP_ACTION_PT_INSTANCE& tree)
@@ -824,7 +824,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
         read_synthesized_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_MAP), inputs.hierarchies);
     if (!synthesized.has_netlist())
         return true;
-    FFIT_CURRENT_NAMES* current_names = inputs.current_names ? &*inputs.current_names : nullptr;
+    HDB_OWN_PATHS* current_names = inputs.current_names ? &*inputs.current_names : nullptr;
     PARTITION_MERGE merge(partitions, inputs.atoms[partition], partition, current_names);
     const std::string& name = partitions.get_partition_name(partition);
     // A revision that takes the static logic from a persona finds here, too, that the logic changed since the persona

@@ -207,6 +207,21 @@ TEST(RapidRecompileRun, TwoAtomsOfOneNameEndTheRun)
     EXPECT_DEATH(ZTK_RR_UTILITY(design.core()).diff_and_write_hybrid_netlist(), "name_is_unique");
 }
 
+// Names that differ may still write one path: a level whose unit holds a colon reads as another level's entity and
+// unit.
+TEST(RapidRecompileRun, TwoAtomsOfOnePathEndTheRun)
+{
+    RR_DESIGN design;
+    HDB_INSTANCE_NAME* of_entity = design.luts[1]->get_instance_name();
+    of_entity->set_source_component(design.compile.cap()->create_source_component("odd"));
+    const std::string path = of_entity->get_short_hpath();
+    HDB_INSTANCE_NAME* parent = of_entity->get_parent();
+    design.luts[2]->set_instance_name(parent->create_child("odd:" + std::string(of_entity->get_unit_name())));
+    ASSERT_EQ(design.luts[2]->get_instance_name()->get_short_hpath(), path);
+    design.write_compiles([] {});
+    EXPECT_DEATH(ZTK_RR_UTILITY(design.core()).diff_and_write_hybrid_netlist(), "name_is_unique");
+}
+
 TEST(RapidRecompileDatabase, AWriteThatFailsIsReported)
 {
     RR_DESIGN design;

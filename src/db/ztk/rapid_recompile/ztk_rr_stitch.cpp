@@ -17,12 +17,15 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_name_mgr.h"
+#include "platform/project/hdb_own_paths.h"
 #include "platform/project/hdb_short_paths.h"
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_util.h"
 
 #include <fmt/format.h>
 
+#include <array>
 #include <functional>
 #include <set>
 #include <string>
@@ -61,6 +64,41 @@ private:
     ZTL_TEXT_STORE m_texts;
     GEN_FLAT_MAP<HASHED_TEXT, bool, HASH_KEPT> m_names;
 };
+
+// Whether no two of the netlist's ports, of its other atoms or of their outputs write one short path, as their names
+// tell without the paths' texts: each has, in the current tree, a name whose path no other name of the tree writes,
+// led to by that name's own id, and no two of one kind share that id. Anything else, a terminal without a name among
+// it, is left to the texts, which find the same where this holds.
+bool have_distinct_own_paths(const CDB_ATOM_NETLIST& netlist)
+{
+    const HDB_CMP_ACTION_PT_INSTANCE* tree = HDB_NAME_MGR::get_cap_inst();
+    if (!tree)
+        return false;
+    HDB_OWN_PATHS own_paths(*tree);
+    enum KIND { PORTS, NODES, OUTPUTS, NUM_KINDS };
+    std::array<std::vector<bool>, NUM_KINDS> is_taken;
+    is_taken.fill(std::vector<bool>(tree->get_next_iname_id(), false));
+    const auto takes_own_path = [&](KIND kind, HDB_NAME_ID id) {
+        const HDB_INSTANCE_NAME* name = tree->get_instance_name(id);
+        if (!name || name->get_id() != id || !own_paths.has_own_path(id) || is_taken[kind][id])
+            return false;
+        is_taken[kind][id] = true;
+        return true;
+    };
+    for (const CDB_ATOM_NODE* node : netlist.nodes()) {
+        if (node->is_port()) {
+            if (!takes_own_path(PORTS, node->get_instance_name_id()))
+                return false;
+            continue;
+        }
+        if (!takes_own_path(NODES, node->get_instance_name_id()))
+            return false;
+        for (const CDB_ATOM_OTERM* oterm : node->oterms())
+            if (!takes_own_path(OUTPUTS, oterm->get_instance_name_id()))
+                return false;
+    }
+    return true;
+}
 
 // A pad's signal that reaches its loads around the input buffer bypasses the buffer's delay.
 constexpr DB_INPUT_PORT_TYPE k_buffer_inputs[] = {DB_BUFFER_IN, DB_BUFFER_IN_BAR};
@@ -168,6 +206,9 @@ void ZTK_RR_UTILITY_IMPL::replace_changed_nodes(ZTK_RR_DATABASE* pfit, ZTK_RR_DA
 bool ZTK_RR_UTILITY_IMPL::check_unique_names(const CDB_ATOM_NETLIST* netlist, const char* label) const
 {
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    // Nearly every netlist's names have paths of their own, which then need not be written.
+    if (have_distinct_own_paths(*netlist))
+        return true;
     // Only asked whether a name came before, so hashed, with room for every atom's. Each name is written over one text
     // and kept in a store, whose copies the sets hold; one that was there already is the one named.
     const auto room = static_cast<std::size_t>(netlist->size());
