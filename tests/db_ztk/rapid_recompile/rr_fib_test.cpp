@@ -92,3 +92,25 @@ TEST(RapidRecompileFibs, TheWalkThroughTransparentCellsEndsAtItsLimit)
     const CDB_ATOM_ITERM* too_long = chain_end(endless, 999);
     EXPECT_DEATH(fibs.get_core_iterm(too_long), "iteration_count < max_iteration_count");
 }
+
+// The candidates are walked by rising id, whatever the order in which they came and went.
+TEST(RapidRecompileFibs, TheCandidatesAreWalkedByRisingId)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* first = design.lut("first", {});
+    CDB_ATOM_NODE* second = design.lut("second", {});
+    ZTK_RR_FIB_MAP fibs;
+    EXPECT_TRUE(fibs.emplace(7, first));
+    EXPECT_TRUE(fibs.emplace(3, second));
+    EXPECT_TRUE(fibs.emplace(5, first));
+    EXPECT_FALSE(fibs.emplace(3, first));
+    fibs.erase(7);
+    fibs.erase(3);
+    EXPECT_TRUE(fibs.emplace(3, first));
+    const std::vector<ZTK_RR_FIB_MAP::ENTRY> expected = {{3, first}, {5, first}};
+    EXPECT_EQ(fibs.in_order(), expected);
+    EXPECT_EQ(fibs.size(), 2u);
+    EXPECT_EQ(fibs.find(7), nullptr);
+    ASSERT_NE(fibs.find(3), nullptr);
+    EXPECT_EQ(*fibs.find(3), first);
+}

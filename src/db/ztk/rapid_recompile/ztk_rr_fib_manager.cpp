@@ -12,7 +12,9 @@
 #include "platform/netlist/cdb_atom_views.h"
 #include "platform/project/hdb_instance_name.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <iterator>
 
 namespace {
 
@@ -108,10 +110,28 @@ void ZTK_RR_FIB_MANAGER::report(const char* format, ...) const
         ztk_debug_print("%s", line.c_str());
 }
 
+std::vector<ZTK_RR_FIB_MAP::ENTRY> ZTK_RR_FIB_MAP::in_order() const
+{
+    std::vector<std::uint32_t> ids = m_ids;
+    // A netlist's atoms mostly come in the order of their names' ids.
+    if (!std::ranges::is_sorted(ids))
+        std::ranges::sort(ids);
+    std::vector<ENTRY> entries;
+    entries.reserve(m_by_id.size());
+    for (auto id = ids.begin(); id != ids.end(); ++id) {
+        // An id that was erased and added again is listed twice.
+        if (std::next(id) != ids.end() && *std::next(id) == *id)
+            continue;
+        if (CDB_ATOM_NODE* const* node = find(*id))
+            entries.emplace_back(*id, *node);
+    }
+    return entries;
+}
+
 bool ZTK_RR_FIB_MANAGER::add_fib(CDB_ATOM_NODE* node, int db_type)
 {
     INTERNAL_ASSERT_TEXT(node != nullptr, "n");
-    return m_fibs[db_type].emplace(node->get_instance_name_id(), node).second;
+    return m_fibs[db_type].emplace(node->get_instance_name_id(), node);
 }
 
 void ZTK_RR_FIB_MANAGER::collect_fibs_in_netlist(ZTK_RR_DATABASE* db)
@@ -127,6 +147,7 @@ void ZTK_RR_FIB_MANAGER::collect_fibs_in_netlist(ZTK_RR_DATABASE* db)
     build_duplicate_oterm_map(netlist, &m_duplicate_oterm_map[db_type], m_fib_debug, db_type);
 
     // The dummies join the netlist only after the walk, which therefore never meets them.
+    m_fibs[db_type].reserve(m_fibs[db_type].size() + static_cast<std::size_t>(netlist->size()));
     for (CDB_ATOM_NODE* node : netlist->nodes())
         collect_node(node, db_type);
     for (CDB_ATOM_NODE* dummy : m_dummy_fib_list[db_type])

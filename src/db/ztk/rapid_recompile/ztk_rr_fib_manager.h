@@ -5,6 +5,7 @@
 
 #include "db/ztk/rapid_recompile/ztk_rr_ordered_set.h"
 #include "db/ztk/rapid_recompile/ztk_rr_settings.h"
+#include "platform/base/flat_map.h"
 #include "platform/ids/db_input_port_type.h"
 
 #include <array>
@@ -23,6 +24,38 @@ class CDB_ATOM_OTERM;
 class HDB_INSTANCE_NAME;
 class ZTK_RR_DATABASE;
 
+/// FIB candidates by instance-name id: found in a flat table, as a run asks for tens of thousands of them and adds as
+/// many, and walked in the order of the ids, so that what a run pairs and stitches repeats from run to run.
+class ZTK_RR_FIB_MAP {
+public:
+    using ENTRY = std::pair<std::uint32_t, CDB_ATOM_NODE*>;
+
+    /// False when the id has a candidate already.
+    bool emplace(std::uint32_t name_id, CDB_ATOM_NODE* node)
+    {
+        if (!m_by_id.try_emplace(name_id, node))
+            return false;
+        m_ids.push_back(name_id);
+        return true;
+    }
+    /// The id's entry; null when it has none.
+    CDB_ATOM_NODE* const* find(std::uint32_t name_id) const { return m_by_id.find(name_id); }
+    bool contains(std::uint32_t name_id) const { return m_by_id.find(name_id) != nullptr; }
+    void erase(std::uint32_t name_id) { m_by_id.erase(name_id); }
+    void reserve(std::size_t count)
+    {
+        m_by_id.reserve(count);
+        m_ids.reserve(count);
+    }
+    std::size_t size() const { return m_by_id.size(); }
+    /// Every entry, by rising id; the map may change while the list is walked.
+    std::vector<ENTRY> in_order() const;
+
+private:
+    GEN_FLAT_MAP<std::uint32_t, CDB_ATOM_NODE*> m_by_id;
+    std::vector<std::uint32_t> m_ids; // of every entry ever added, some erased since
+};
+
 class ZTK_RR_FIB_MANAGER {
 public:
     /// The netlists of a run. The hybrid kind stands for the current post-map netlist and the previous fit together.
@@ -34,8 +67,7 @@ public:
     };
     static constexpr int NUM_NETLISTS = 3;
 
-    /// FIB candidates by instance-name id, in the order of the ids.
-    using FIB_MAP = std::map<std::uint32_t, CDB_ATOM_NODE*>;
+    using FIB_MAP = ZTK_RR_FIB_MAP;
     using NODE_SET = ZTK_RR_ORDERED_SET<CDB_ATOM_NODE*>;
     using ITERM_PAIRS = std::vector<std::pair<CDB_ATOM_ITERM*, CDB_ATOM_ITERM*>>;
     using OTERM_PAIRS = std::vector<std::pair<CDB_ATOM_OTERM*, CDB_ATOM_OTERM*>>;

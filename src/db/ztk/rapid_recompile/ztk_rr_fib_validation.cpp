@@ -50,19 +50,15 @@ unsigned ZTK_RR_FIB_MANAGER::validate_fibs()
     std::vector<std::pair<CDB_ATOM_NODE*, CDB_ATOM_NODE*>> deferred;
     // Validation adds to the valid sets and the pairs only; the candidate maps stay as they are, so the fit's is walked
     // where it lies rather than copied entry by entry.
-    const FIB_MAP& pfit_fibs = m_fibs[PFIT_NETLIST];
-    for (const auto& [name_id, pfit_node] : pfit_fibs) {
-        const auto direct = m_fibs[CMAP_NETLIST].find(name_id);
-        if (direct != m_fibs[CMAP_NETLIST].end()) {
+    for (const auto& [name_id, pfit_node] : m_fibs[PFIT_NETLIST].in_order()) {
+        if (CDB_ATOM_NODE* const* direct = m_fibs[CMAP_NETLIST].find(name_id)) {
             ++common;
-            validate_common_fib(direct->second, pfit_node);
+            validate_common_fib(*direct, pfit_node);
             continue;
         }
         const auto of_same_type = [&](std::uint32_t id) -> CDB_ATOM_NODE* {
-            const auto found = m_fibs[CMAP_NETLIST].find(id);
-            return found != m_fibs[CMAP_NETLIST].end() && found->second->get_atom_type() == pfit_node->get_atom_type()
-                       ? found->second
-                       : nullptr;
+            CDB_ATOM_NODE* const* found = m_fibs[CMAP_NETLIST].find(id);
+            return found && (*found)->get_atom_type() == pfit_node->get_atom_type() ? *found : nullptr;
         };
         CDB_ATOM_NODE* candidate = nullptr;
         if (is_any_dummy_fib(pfit_node, false)) {
@@ -95,12 +91,10 @@ unsigned ZTK_RR_FIB_MANAGER::validate_fibs()
 
 void ZTK_RR_FIB_MANAGER::print_diagnostics() const
 {
-    for (const auto& [name_id, cmap_node] : m_fibs[CMAP_NETLIST]) {
+    for (const auto& [name_id, cmap_node] : m_fibs[CMAP_NETLIST].in_order()) {
         const auto of_same_type = [&](int db_type) -> const CDB_ATOM_NODE* {
-            const auto found = m_fibs[db_type].find(name_id);
-            return found != m_fibs[db_type].end() && found->second->get_atom_type() == cmap_node->get_atom_type()
-                       ? found->second
-                       : nullptr;
+            CDB_ATOM_NODE* const* found = m_fibs[db_type].find(name_id);
+            return found && (*found)->get_atom_type() == cmap_node->get_atom_type() ? *found : nullptr;
         };
         const CDB_ATOM_NODE* pmap_node = of_same_type(PMAP_NETLIST);
         if (!pmap_node)
@@ -117,12 +111,12 @@ void ZTK_RR_FIB_MANAGER::print_diagnostics() const
 void ZTK_RR_FIB_MANAGER::remove_fitter_retimed_fibs()
 {
     std::vector<std::uint32_t> removals;
-    for (const auto& [name_id, pfit_fib] : m_fibs[PFIT_NETLIST]) {
+    for (const auto& [name_id, pfit_fib] : m_fibs[PFIT_NETLIST].in_order()) {
         INTERNAL_ASSERT_TEXT(pfit_fib != nullptr, "pfit_fib");
         const HDB_INSTANCE_NAME* name = pfit_fib->get_instance_name();
         INTERNAL_ASSERT_TEXT(name != nullptr, "iname");
         if (!pfit_fib->is_ff() || !name->get_synthesis_source() || !is_fitter_generated(name) ||
-            m_fibs[CMAP_NETLIST].count(name_id))
+            m_fibs[CMAP_NETLIST].contains(name_id))
             continue;
         std::vector<std::uint32_t> parent_ids;
         get_synthesized_parent_name_ids(name, &parent_ids);
@@ -132,7 +126,7 @@ void ZTK_RR_FIB_MANAGER::remove_fitter_retimed_fibs()
         removals.insert(removals.end(), parent_ids.begin(), parent_ids.end());
     }
     for (const std::uint32_t name_id : removals) {
-        if ((m_fib_debug || m_dump_file) && m_fibs[PFIT_NETLIST].count(name_id)) {
+        if ((m_fib_debug || m_dump_file) && m_fibs[PFIT_NETLIST].contains(name_id)) {
             const std::string name = name_of_id(name_id);
             if (m_dump_file)
                 ztk_rr_file_print(m_dump_file,
@@ -157,7 +151,7 @@ void ZTK_RR_FIB_MANAGER::get_synthesized_parent_name_ids(const HDB_INSTANCE_NAME
     INTERNAL_ASSERT_TEXT(ids != nullptr, "parent_name_ids");
     ids->clear();
     const HDB_INSTANCE_NAME* source = name->get_synthesis_source();
-    if (!source || !is_fitter_generated(name) || m_fibs[CMAP_NETLIST].count(HDB_NAME_MGR::get_iname_id(name)))
+    if (!source || !is_fitter_generated(name) || m_fibs[CMAP_NETLIST].contains(HDB_NAME_MGR::get_iname_id(name)))
         return;
     const HDB_INSTANCE_NAME* current = name;
     while (true) {
@@ -174,7 +168,7 @@ void ZTK_RR_FIB_MANAGER::get_synthesized_parent_name_ids(const HDB_INSTANCE_NAME
         current = ztk_rr_get_parent_iname(current, &m_synthesis_index);
         INTERNAL_ASSERT_TEXT(current != nullptr, "parent_iname");
         ids->push_back(HDB_NAME_MGR::get_iname_id(current));
-        if (!is_fitter_generated(current) || m_fibs[CMAP_NETLIST].count(HDB_NAME_MGR::get_iname_id(current)))
+        if (!is_fitter_generated(current) || m_fibs[CMAP_NETLIST].contains(HDB_NAME_MGR::get_iname_id(current)))
             return;
     }
 }
@@ -189,9 +183,8 @@ bool ZTK_RR_FIB_MANAGER::is_simple_duplicate_of_parents(const CDB_ATOM_NODE* pfi
     for (const std::uint32_t id : *ids) {
         if (!is_simple)
             break;
-        const auto parent = pfit_fibs->find(id);
-        if (parent != pfit_fibs->end())
-            is_simple = is_simple_duplicate(pfit_fib, parent->second);
+        if (CDB_ATOM_NODE* const* parent = pfit_fibs->find(id))
+            is_simple = is_simple_duplicate(pfit_fib, *parent);
     }
     return is_simple;
 }
@@ -250,10 +243,9 @@ bool ZTK_RR_FIB_MANAGER::validate_common_fib(CDB_ATOM_NODE* cfib, CDB_ATOM_NODE*
     INTERNAL_ASSERT_TEXT(pfit_fib != nullptr, "pfit_fib");
     // The names serve only the lines that tell why a boundary fails, and a partition's boundaries nearly all pass.
     const auto name = [](const CDB_ATOM_NODE* node) { return node->get_string_hpath(); };
-    const auto pmap_entry = m_fibs[PMAP_NETLIST].find(cfib->get_instance_name_id());
     CDB_ATOM_NODE* pmap_fib = nullptr;
-    if (pmap_entry != m_fibs[PMAP_NETLIST].end()) {
-        pmap_fib = pmap_entry->second;
+    if (CDB_ATOM_NODE* const* pmap_entry = m_fibs[PMAP_NETLIST].find(cfib->get_instance_name_id())) {
+        pmap_fib = *pmap_entry;
         INTERNAL_ASSERT_TEXT(pmap_fib != nullptr, "pmap_fib");
     }
     if (cfib->test_flags(ZTK_RR_CHANGED_MARK)) {
