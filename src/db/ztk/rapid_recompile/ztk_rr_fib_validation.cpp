@@ -48,6 +48,11 @@ unsigned ZTK_RR_FIB_MANAGER::validate_fibs()
 
     unsigned common = 0;
     std::vector<std::pair<CDB_ATOM_NODE*, CDB_ATOM_NODE*>> deferred;
+    // Nearly every candidate of the fit pairs, and each pair joins the valid sets, the hybrid one twice.
+    const std::size_t candidates = m_fibs[PFIT_NETLIST].size();
+    for (const int kind : {CMAP_NETLIST, PMAP_NETLIST, PFIT_NETLIST})
+        m_valid_fibs[kind].reserve(m_valid_fibs[kind].size() + candidates);
+    m_valid_fibs[HYBRID_NETLIST].reserve(m_valid_fibs[HYBRID_NETLIST].size() + 2 * candidates);
     // Validation adds to the valid sets and the pairs only; the candidate maps stay as they are, so the fit's is walked
     // where it lies rather than copied entry by entry.
     for (const auto& [name_id, pfit_node] : m_fibs[PFIT_NETLIST].in_order()) {

@@ -1,6 +1,7 @@
 // The last step of stitching: the atoms of the current netlist that the result needs move into the previous fit,
 // which thereby becomes the hybrid netlist.
 #include "db/ztk/rapid_recompile/ztk_rr_fib_manager.h"
+#include "db/ztk/rapid_recompile/ztk_rr_ordered_set.h"
 #include "db/ztk/rapid_recompile/ztk_rr_utility_impl.h"
 #include "db/ztk/ztk_debug.h"
 #include "platform/base/internal_error.h"
@@ -20,21 +21,30 @@ constexpr const char* k_created_suffix = "rr_created";
 constexpr const char* k_duplicate_oterm_suffix = "rrdup";
 constexpr int k_no_logical_id = -1;
 
-// The names that the previous fit uses, apart for ports and for the rest, of atoms and of their outputs.
+// The names that the previous fit uses, apart for ports and for the rest, of atoms and of their outputs. Only asked
+// whether they hold a name, in flat tables rather than a block of the heap for each of the fit's names.
 struct PFIT_NAMES {
-    std::unordered_set<const HDB_INSTANCE_NAME*> nodes;
-    std::unordered_set<const HDB_INSTANCE_NAME*> ports;
-    std::unordered_set<const HDB_INSTANCE_NAME*> node_oterms;
-    std::unordered_set<const HDB_INSTANCE_NAME*> port_oterms;
+    using NAMES = ZTK_RR_ORDERED_SET<const HDB_INSTANCE_NAME*>;
+    NAMES nodes;
+    NAMES ports;
+    NAMES node_oterms;
+    NAMES port_oterms;
+
+    explicit PFIT_NAMES(const CDB_ATOM_NETLIST& pfit)
+    {
+        const auto atoms = static_cast<std::size_t>(pfit.size());
+        nodes.reserve(atoms);
+        node_oterms.reserve(atoms);
+    }
 
     bool clashes(const CDB_ATOM_NODE* atom) const
     {
-        const auto& names = atom->is_port() ? ports : nodes;
-        const auto& oterm_names = atom->is_port() ? port_oterms : node_oterms;
-        if (names.count(atom->get_instance_name()))
+        const NAMES& names = atom->is_port() ? ports : nodes;
+        const NAMES& oterm_names = atom->is_port() ? port_oterms : node_oterms;
+        if (names.contains(atom->get_instance_name()))
             return true;
         for (const CDB_ATOM_OTERM* oterm : atom->oterms())
-            if (oterm_names.count(oterm->get_instance_name()))
+            if (oterm_names.contains(oterm->get_instance_name()))
                 return true;
         return false;
     }
@@ -79,8 +89,9 @@ void ZTK_RR_UTILITY_IMPL::merge_cmap_nodes_into_pfit(CDB_CHIP_DB_ENTRY* pfit_chi
     INTERNAL_ASSERT_TEXT(pfit_chip != nullptr, "prev_chip");
     INTERNAL_ASSERT_TEXT(pfit != nullptr, "prev_netlist");
     INTERNAL_ASSERT_TEXT(stats != nullptr, "merged_nodes_stats");
-    PFIT_NAMES names;
-    std::unordered_set<const CDB_ATOM_NODE*> pfit_atoms;
+    PFIT_NAMES names(*pfit);
+    ZTK_RR_ORDERED_SET<const CDB_ATOM_NODE*> pfit_atoms;
+    pfit_atoms.reserve(static_cast<std::size_t>(pfit->size()) + nodes_to_merge->size());
     CDB_ATOM_HIERARCHY* hierarchy = nullptr;
     int largest_id = 0;
     for (const CDB_ATOM_NODE* node : pfit->nodes()) {
@@ -100,7 +111,7 @@ void ZTK_RR_UTILITY_IMPL::merge_cmap_nodes_into_pfit(CDB_CHIP_DB_ENTRY* pfit_chi
         CDB_ATOM_NODE* node = nodes_to_merge->back();
         nodes_to_merge->pop_back();
         INTERNAL_ASSERT_TEXT(node != nullptr, "node");
-        if (!pfit_atoms.insert(node).second)
+        if (!pfit_atoms.insert(node))
             continue;
         const int old_id = node->get_id();
         node->reset_id();
@@ -116,7 +127,7 @@ void ZTK_RR_UTILITY_IMPL::merge_cmap_nodes_into_pfit(CDB_CHIP_DB_ENTRY* pfit_chi
 
         if (names.clashes(node)) {
             // Only a clash with the fit's logic counts; a port may take a new name without being a duplicate.
-            if (names.nodes.count(node->get_instance_name())) {
+            if (names.nodes.contains(node->get_instance_name())) {
                 ++stats->duplicates;
                 if (node->is_ff())
                     ++stats->legal_duplicates;
@@ -137,7 +148,8 @@ void ZTK_RR_UTILITY_IMPL::merge_cmap_nodes_into_pfit(CDB_CHIP_DB_ENTRY* pfit_chi
                 continue;
             CDB_ATOM_NODE* source = iterm->get_source_node();
             INTERNAL_ASSERT_TEXT(source != nullptr, "src_node");
-            if (!pfit_atoms.count(source) && !m_fib_manager->is_valid_fib(source, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST))
+            if (!pfit_atoms.contains(source) &&
+                !m_fib_manager->is_valid_fib(source, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST))
                 nodes_to_merge->push_back(source);
         }
     }

@@ -63,6 +63,12 @@ public:
         return true;
     }
     bool contains(T member) const { return m_slot_of.find(member) != nullptr; }
+    /// Room for as many members in all, which a set that is filled in one walk takes at once.
+    void reserve(std::size_t count)
+    {
+        m_slot_of.reserve(count);
+        m_slots.reserve(count);
+    }
     std::size_t size() const { return m_slot_of.size(); }
     bool empty() const { return m_slot_of.empty(); }
     void clear()
