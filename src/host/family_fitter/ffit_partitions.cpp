@@ -266,14 +266,7 @@ using SYNTHESIZED_STAGE = STAGE_RECORDS<CDB_STORED_SHAPES>;
 // The places of a stage read whole, as one whose boundary atoms are taken too is.
 FITTED_STAGE places_of(STORED_STAGE&& whole)
 {
-    FITTED_STAGE fitted{{}, whole.hierarchy};
-    fitted.records.has_netlist = whole.netlist() != nullptr;
-    if (fitted.records.has_netlist)
-        for (const CDB_ATOM_NODE* atom : whole.netlist()->nodes())
-            if (atom->is_placed())
-                fitted.records.places.push_back(cdb_stored_place_of(*atom));
-    fitted.records.chip = std::move(whole.chip);
-    return fitted;
+    return {cdb_stored_places_of(std::move(whole.chip)), whole.hierarchy};
 }
 
 // The files that the partitions bring of one kind, each taken once. The netlist splitter gives every partition of a
@@ -874,12 +867,14 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
             inputs.hierarchies.take(CMP_PARTITION_DATABASE::of(first, DBM_TYPE_FITTER_RR_PREVIOUS));
     }
     inputs.hierarchies = STORED_HIERARCHIES();
-    // Each partition takes its places as soon as its hybrid netlist is written, from the tree that it was written
-    // from.
-    const auto take_hybrid = [&](const IDU_PARTITION& stored, const HDB_CMP_ACTION_PT_INSTANCE* names) {
+    // Each partition takes its places as soon as its hybrid netlist is written, from the netlist and the tree that
+    // the file was written from where the run hands them over.
+    const auto take_hybrid = [&](const IDU_PARTITION& stored, const HDB_CMP_ACTION_PT_INSTANCE* names,
+                                 CDB_STORED_PLACES* places) {
         const CMP_PARTITION_DATABASE database = CMP_PARTITION_DATABASE::of(stored, DBM_TYPE_FITTER_RR_CURRENT);
-        const FITTED_STAGE hybrid =
-            names ? read_hybrid_stage(database, *names) : read_fitted_stage(database, inputs.hierarchies);
+        const FITTED_STAGE hybrid = names && places ? FITTED_STAGE{std::move(*places), names}
+                                    : names         ? read_hybrid_stage(database, *names)
+                                                    : read_fitted_stage(database, inputs.hierarchies);
         if (!hybrid.has_netlist())
             return;
         const int partition = partitions.get_partition_id(stored.get_name());

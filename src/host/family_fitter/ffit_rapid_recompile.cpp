@@ -7,6 +7,7 @@
 #include "platform/base/dyn_loader.h"
 #include "platform/base/internal_error.h"
 #include "platform/facade/cmp_facade.h"
+#include "platform/netlist/cdb_stored_places.h"
 #include "platform/netlist_splitter/asplit_netlist_splitter.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_action_point.h"
@@ -16,6 +17,7 @@
 #include "platform/report/rdb_table.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -53,7 +55,8 @@ bool write_hybrid_netlist(CMP_FACADE& facade, const IDU_PARTITION* partition, co
                  is_written ? "hybrid netlist written" : "nothing written");
     if (is_written) {
         std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names = utility.take_hybrid_names();
-        take(*partition, names.get());
+        std::optional<CDB_STORED_PLACES> places = utility.take_hybrid_places();
+        take(*partition, names.get(), places ? &*places : nullptr);
         // A run that merged nothing into its last fit's tree, as the root partition's does where only the logic of
         // another changed, leaves it as the file holds it, which the next runs would read again.
         shared_trees.hand_over_unchanged(names);

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CMP_FACADE;
+struct CDB_STORED_PLACES;
 class HDB_CMP_ACTION_PT_INSTANCE;
 class IDU_PARTITION;
 
@@ -23,9 +24,10 @@ struct FFIT_READ_NAME_TREES {
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> previous_synthesis;
 };
 // Takes a partition's hybrid netlist as soon as it is written, with the name tree that it was written from, which
-// stays only for the call, or for the next partitions' runs where the run left it as it was read; the tree is null
-// where the run kept none.
-using FFIT_TAKE_HYBRID_NETLIST = std::function<void(const IDU_PARTITION&, const HDB_CMP_ACTION_PT_INSTANCE*)>;
+// stays only for the call, or for the next partitions' runs where the run left it as it was read, and the places of
+// the netlist as it was written, which the call may take; either is null where the run kept none.
+using FFIT_TAKE_HYBRID_NETLIST =
+    std::function<void(const IDU_PARTITION&, const HDB_CMP_ACTION_PT_INSTANCE*, CDB_STORED_PLACES*)>;
 
 // Stores the synthesis that is to be fitted as the partitions' post-synthesis databases, and writes the hybrid
 // netlist of each of the partitions in turn, which `take` is given. False when the synthesis could not be stored, or

@@ -389,6 +389,19 @@ CDB_STORED_PLACE cdb_stored_place_of(const CDB_ATOM_NODE& atom)
             atom.bit_is_legal(CDB_ATOM_BITS_POST_FIT) && atom.test_bit(CDB_ATOM_BITS_POST_FIT)};
 }
 
+CDB_STORED_PLACES cdb_stored_places_of(std::unique_ptr<CDB_CHIP_DB_ENTRY> chip)
+{
+    CDB_STORED_PLACES stored;
+    const CDB_ATOM_NETLIST* netlist = chip ? chip->get_atom_netlist() : nullptr;
+    stored.has_netlist = netlist != nullptr;
+    if (netlist)
+        for (const CDB_ATOM_NODE* atom : netlist->nodes())
+            if (atom->is_placed())
+                stored.places.push_back(cdb_stored_place_of(*atom));
+    stored.chip = std::move(chip);
+    return stored;
+}
+
 CDB_STORED_PLACES::CDB_STORED_PLACES() = default;
 CDB_STORED_PLACES::CDB_STORED_PLACES(CDB_STORED_PLACES&&) noexcept = default;
 CDB_STORED_PLACES& CDB_STORED_PLACES::operator=(CDB_STORED_PLACES&&) noexcept = default;

@@ -42,6 +42,10 @@ struct CDB_STORED_PLACES {
     ~CDB_STORED_PLACES();
 };
 
+/// The same of an entry held whole, as `cdb_load_chip_places` would read them from a file that the entry was written
+/// to: the entry, which keeps its netlist, and the places of the netlist's placed atoms. None for a null entry.
+CDB_STORED_PLACES cdb_stored_places_of(std::unique_ptr<CDB_CHIP_DB_ENTRY> chip);
+
 /// Reads what `CDB_CHIP_DB_ENTRY::load` would, as far as the places of the atoms: the entry's fields, and each atom's
 /// record with the checks of a whole read, but for those that relate atoms to one another, such as the memories'
 /// slices. The connections and the routing, which follow the atoms, are left unread; the whole file's checksum still

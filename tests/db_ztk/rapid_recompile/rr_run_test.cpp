@@ -11,12 +11,16 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_lutmask.h"
+#include "platform/netlist/cdb_stored_places.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/idu_partition.h"
 #include "platform/report/rdb_table.h"
 #include "platform/route_constraints/rcf_db_manager.h"
+
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -186,6 +190,33 @@ TEST(RapidRecompileRun, OneChangedCellIsMergedIntoThePreviousFitWhichKeepsEveryt
     }
     EXPECT_EQ(num_luts, k_num_luts);
     hybrid.close_cap_inst();
+}
+
+// The host is given the places of the hybrid netlist as the written file holds them, with the entry of the netlist.
+TEST(RapidRecompileRun, TheHostIsGivenThePlacesThatTheFileHolds)
+{
+    RR_DESIGN design;
+    for (int lut = 0; lut < 3; ++lut)
+        design.place(design.luts[lut], 1, 1);
+    design.write_compiles([] {});
+    ZTK_RR_UTILITY utility(design.core());
+    ASSERT_TRUE(utility.diff_and_write_hybrid_netlist());
+    const std::optional<CDB_STORED_PLACES> given = utility.take_hybrid_places();
+    ASSERT_TRUE(given.has_value());
+    EXPECT_FALSE(utility.take_hybrid_places().has_value());
+    const CDB_STORED_PLACES read = cdb_load_chip_places(ZTK_DB_UTIL::get_filename(
+        design.core(), DBM_TYPE_FITTER_RR_CURRENT, dbm_get_segment_extension(DBM_SEGMENT::NETLIST)));
+    ASSERT_TRUE(given->has_netlist && read.has_netlist);
+    ASSERT_EQ(given->places.size(), 3u);
+    ASSERT_EQ(given->places.size(), read.places.size());
+    for (std::size_t place = 0; place < read.places.size(); ++place) {
+        const CDB_STORED_PLACE& mine = given->places[place];
+        const CDB_STORED_PLACE& theirs = read.places[place];
+        EXPECT_EQ(std::tuple(mine.id, mine.type, mine.name_id, mine.element, mine.index, mine.is_post_fit),
+                  std::tuple(theirs.id, theirs.type, theirs.name_id, theirs.element, theirs.index, theirs.is_post_fit))
+            << place;
+    }
+    EXPECT_EQ(given->chip->get_device_name(), read.chip->get_device_name());
 }
 
 TEST(RapidRecompileRun, WithoutThePreviousSynthesisNothingIsWritten)

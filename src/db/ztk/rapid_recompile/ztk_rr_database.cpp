@@ -258,6 +258,11 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> ZTK_RR_DATABASE::release_names()
     return std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>(std::exchange(m_cap, nullptr));
 }
 
+std::unique_ptr<CDB_CHIP_DB_ENTRY> ZTK_RR_DATABASE::release_chip()
+{
+    return std::unique_ptr<CDB_CHIP_DB_ENTRY>(std::exchange(m_chip, nullptr));
+}
+
 // Every part must reach the disk: a partial database would be taken for the previous fit with the change merged in.
 bool ZTK_RR_DATABASE::write(const char* stage)
 {

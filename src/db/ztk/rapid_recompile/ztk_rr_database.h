@@ -41,6 +41,8 @@ public:
     void dump(const std::string& base_name);
     /// The action point, which the database no longer holds; null where it was shared, which stays with its scope.
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> release_names();
+    /// The chip entry with its netlist, which the database no longer holds.
+    std::unique_ptr<CDB_CHIP_DB_ENTRY> release_chip();
 
     const IDU_PARTITION* get_partition() const { return m_partition; }
     CDB_CHIP_DB_ENTRY* get_chip() const { return m_chip; }

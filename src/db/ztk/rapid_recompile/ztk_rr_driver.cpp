@@ -14,6 +14,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_name_mgr.h"
@@ -120,8 +121,10 @@ bool ZTK_RR_UTILITY_IMPL::STAGES::run()
         dump(result, "pfit-final");
     result->close_cap_inst();
     const bool is_written = result->write(DBM_TYPE_FITTER_RR_CURRENT);
-    if (is_written)
+    if (is_written) {
         m_run.m_hybrid_names = result->release_names();
+        m_run.m_hybrid_places = cdb_stored_places_of(result->release_chip());
+    }
     m_fallback.reset();
     m_pmap.reset();
     m_cmap.reset();

@@ -87,6 +87,12 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> ZTK_RR_UTILITY::take_hybrid_names()
     return std::move(m_impl->m_hybrid_names);
 }
 
+std::optional<CDB_STORED_PLACES> ZTK_RR_UTILITY::take_hybrid_places()
+{
+    INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl");
+    return std::exchange(m_impl->m_hybrid_places, std::nullopt);
+}
+
 void ZTK_RR_UTILITY::register_callback(ZTK_RR_CALLBACK* callback)
 {
     INTERNAL_ASSERT_TEXT(m_impl != nullptr, "m_impl");

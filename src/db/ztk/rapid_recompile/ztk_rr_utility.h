@@ -2,7 +2,10 @@
 // fit, so that everything else keeps its place and routing.
 #pragma once
 
+#include "platform/netlist/cdb_stored_places.h"
+
 #include <memory>
+#include <optional>
 
 class CDB_ATOM_NODE;
 class CDB_CHIP_DB_ENTRY;
@@ -52,6 +55,9 @@ public:
     /// The name tree that the hybrid netlist was written with, for a host that takes the netlist's atoms by name next
     /// rather than read the tree back; null when nothing was written. The first call alone answers it.
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take_hybrid_names();
+    /// The places of the hybrid netlist as it was written, with its chip entry, for a host that takes them next rather
+    /// than read them back; none when nothing was written. The first call alone answers them.
+    std::optional<CDB_STORED_PLACES> take_hybrid_places();
     /// Whether the run found a database of the partition's last fit or synthesis, or of its current synthesis, that is
     /// there but cannot be read. The error names the file; the fit must not go on without it.
     bool has_unreadable_database() const;

@@ -142,6 +142,7 @@ public:
     std::uint8_t m_flags = 0;
     bool m_has_unreadable_database = false;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> m_hybrid_names; // the written tree, until the host takes it
+    std::optional<CDB_STORED_PLACES> m_hybrid_places;           // of the written netlist, until the host takes them
     // The last merge of a tree's names into the last fit's, and whether it left that tree as it was read.
     struct NAME_MERGE {
         const HDB_CMP_ACTION_PT_INSTANCE* into = nullptr;
