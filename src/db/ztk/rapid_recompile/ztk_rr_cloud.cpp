@@ -62,17 +62,16 @@ void ZTK_RR_UTILITY_IMPL::offer_critical_node(CRITICAL_NODES* queue, CDB_ATOM_NO
     if (m_node_to_timing_info_map.empty())
         return;
     const CDB_ATOM_NODE* counterpart = node;
-    if (!m_node_to_timing_info_map.count(node)) {
-        const auto namesake = m_name_id_to_node_map.find(node->get_instance_name_id());
-        if (namesake == m_name_id_to_node_map.end())
+    if (!m_node_to_timing_info_map.find(node)) {
+        CDB_ATOM_NODE* const* namesake = m_name_id_to_node_map.find(node->get_instance_name_id());
+        if (!namesake)
             return;
-        counterpart = namesake->second;
+        counterpart = *namesake;
     }
-    const auto info = m_node_to_timing_info_map.find(counterpart);
-    if (info == m_node_to_timing_info_map.end() ||
-        (counterpart != node && netlist_kind == ZTK_RR_FIB_MANAGER::PFIT_NETLIST))
+    const ZTK_RR_NODE_AND_TIMING_INFO* info = m_node_to_timing_info_map.find(counterpart);
+    if (!info || (counterpart != node && netlist_kind == ZTK_RR_FIB_MANAGER::PFIT_NETLIST))
         return;
-    queue->push_back({node, info->second.slack, info->second.slack_ratio});
+    queue->push_back({node, info->slack, info->slack_ratio});
     std::push_heap(queue->begin(), queue->end(), has_smaller_ratio);
     if (queue->size() > k_critical_node_capacity) {
         std::pop_heap(queue->begin(), queue->end(), has_smaller_ratio);

@@ -302,19 +302,19 @@ void ZTK_RR_UTILITY_IMPL::add_location_hints(ZTK_RR_DATABASE* hybrid_db)
         if (ZTK_RR_UTILITY::is_post_fit_atom(node) || !ztk_rr_is_hint_atom(node))
             continue;
         INTERNAL_ASSERT_TEXT(node->get_location_index() == CDB_NO_LOCATION, "gid == DEV_ILLEGAL_GLOBAL_ID");
-        const auto hint = m_name_to_gid_map.find(node->get_instance_name_id());
-        if (hint == m_name_to_gid_map.end()) {
+        const std::uint32_t* hint = m_name_to_gid_map.find(node->get_instance_name_id());
+        if (!hint) {
             if (debug)
                 ztk_debug_print("RR HINTS: Not adding GID ; type =%d, for %d: %s", node->get_atom_type(),
                                 node->get_instance_name_id(), node->get_string_hpath().c_str());
             continue;
         }
-        const DEV_ELEMENT_DESC* element = die_info->get_element_desc(hint->second);
+        const DEV_ELEMENT_DESC* element = die_info->get_element_desc(*hint);
         INTERNAL_ASSERT_TEXT(element != nullptr, "dev_element_desc");
-        node->set_location(element->get_element_enum(), hint->second);
+        node->set_location(element->get_element_enum(), *hint);
         ++count;
         if (debug)
-            ztk_debug_print("RR HINTS: Adding GID = %d; type =%d, for %d: %s", hint->second, node->get_atom_type(),
+            ztk_debug_print("RR HINTS: Adding GID = %d; type =%d, for %d: %s", *hint, node->get_atom_type(),
                             node->get_instance_name_id(), node->get_string_hpath().c_str());
     }
     ztk_debug_print("RR HINTS: Added location hints for %d atoms", count);

@@ -33,7 +33,7 @@ struct ZTK_RR_UTILITY_IMPL::DELETED_ATOM {
 
 bool ZTK_RR_UTILITY_IMPL::is_from_previous_fit(const CDB_ATOM_NODE* node) const
 {
-    return ZTK_RR_UTILITY::is_post_fit_atom(node) || m_node_to_timing_info_map.count(node) != 0;
+    return ZTK_RR_UTILITY::is_post_fit_atom(node) || m_node_to_timing_info_map.find(node) != nullptr;
 }
 
 int ZTK_RR_UTILITY_IMPL::count_fanout(const CDB_ATOM_NODE* node)
@@ -326,9 +326,9 @@ bool ZTK_RR_UTILITY_IMPL::delete_marked_nodes(ZTK_RR_DATABASE* db, const ZTK_RR_
         if (db->get_chip())
             if (U2B_BCM_NETLIST* block_map = db->get_chip()->get_bcm_netlist())
                 block_map->detach_cdb_atom_node(node);
-        deleted->emplace(node,
-                         DELETED_ATOM{static_cast<std::uint32_t>(node->get_id()), static_cast<std::uint32_t>(db_type),
-                                      from_fit, from_fit || can_remove_cmap_nodes});
+        deleted->try_emplace(node, DELETED_ATOM{static_cast<std::uint32_t>(node->get_id()),
+                                                static_cast<std::uint32_t>(db_type), from_fit,
+                                                from_fit || can_remove_cmap_nodes});
         m_node_to_timing_info_map.erase(node);
         CDB_ATOM_NODE::delete_node(node);
     }
@@ -342,15 +342,15 @@ int ZTK_RR_UTILITY_IMPL::remove_deleted_references(std::vector<CDB_ATOM_NODE*>* 
     int count = 0;
     for (CDB_ATOM_NODE* node : *nodes) {
         INTERNAL_ASSERT_TEXT(node != nullptr, "node");
-        const auto record = deleted.find(node);
-        if (record == deleted.end()) {
+        const DELETED_ATOM* record = deleted.find(node);
+        if (!record) {
             kept.push_back(node);
             continue;
         }
         ++count;
-        if (!record->second.can_delete) {
-            ztk_debug_print("ERROR: Found illegally deleted atom db = %d, id = %d, post-fit=%s", record->second.db_type,
-                            record->second.id, record->second.post_fit ? "true" : "false");
+        if (!record->can_delete) {
+            ztk_debug_print("ERROR: Found illegally deleted atom db = %d, id = %d, post-fit=%s", record->db_type,
+                            record->id, record->post_fit ? "true" : "false");
             INTERNAL_ERROR("can_delete");
         }
     }

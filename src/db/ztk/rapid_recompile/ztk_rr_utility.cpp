@@ -163,11 +163,12 @@ void ZTK_RR_UTILITY_IMPL::populate_name_to_gid_map(const ZTK_RR_DATABASE* pfit_d
 {
     INTERNAL_ASSERT_TEXT(m_name_to_gid_map.empty(), "name_to_gid_map->empty()");
     assert_is_pfit(pfit_db);
+    m_name_to_gid_map.reserve(static_cast<std::size_t>(pfit_db->get_netlist()->size()));
     for (const CDB_ATOM_NODE* node : pfit_db->get_netlist()->nodes()) {
         if (!ztk_rr_is_hint_atom(node))
             continue;
         if (node->get_location_index() != CDB_NO_LOCATION)
-            m_name_to_gid_map.emplace(node->get_instance_name_id(), node->get_location_index());
+            m_name_to_gid_map.try_emplace(node->get_instance_name_id(), node->get_location_index());
         else
             ztk_debug_print("RR_HINTS: Invalid location ID for post fit atom ID=%d, type=%d, name=%s", node->get_id(),
                             node->get_atom_type(), node->get_string_hpath().c_str());
@@ -181,8 +182,9 @@ void ZTK_RR_UTILITY_IMPL::populate_name_id_to_node_map(const ZTK_RR_DATABASE* pf
     assert_is_pfit(pfit_db);
     const CDB_ATOM_NETLIST* netlist = pfit_db->get_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    m_name_id_to_node_map.reserve(static_cast<std::size_t>(netlist->size()));
     for (CDB_ATOM_NODE* node : netlist->nodes())
-        m_name_id_to_node_map.emplace(node->get_instance_name_id(), node);
+        m_name_id_to_node_map.try_emplace(node->get_instance_name_id(), node);
 }
 
 void ZTK_RR_UTILITY_IMPL::populate_node_to_timing_info_map(const ZTK_RR_DATABASE* pfit_db)
@@ -193,6 +195,7 @@ void ZTK_RR_UTILITY_IMPL::populate_node_to_timing_info_map(const ZTK_RR_DATABASE
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     AMM_ATOM_MOD_MANAGER* amm = pfit_db->get_amm();
     const bool has_timing = wants_timing_info() && amm && amm->has_iterm_info();
+    m_node_to_timing_info_map.reserve(static_cast<std::size_t>(netlist->size()));
     for (CDB_ATOM_NODE* node : netlist->nodes()) {
         ZTK_RR_NODE_AND_TIMING_INFO info{node, AMM_ITERM_INFO::k_no_slack, 1.0};
         if (has_timing)
@@ -202,6 +205,6 @@ void ZTK_RR_UTILITY_IMPL::populate_node_to_timing_info_map(const ZTK_RR_DATABASE
                     info.slack_ratio = record->slack_ratio;
                     info.slack = record->slack;
                 }
-        m_node_to_timing_info_map.emplace(node, info);
+        m_node_to_timing_info_map.try_emplace(node, info);
     }
 }

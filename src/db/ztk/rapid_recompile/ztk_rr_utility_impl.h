@@ -3,14 +3,13 @@
 
 #include "db/ztk/rapid_recompile/ztk_rr_ordered_set.h"
 #include "db/ztk/rapid_recompile/ztk_rr_utility.h"
+#include "platform/base/flat_map.h"
 #include "platform/project/hdb_name_id_map.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -125,7 +124,8 @@ public:
     void fix_port_pad_buf_connections(ZTK_RR_DATABASE* db) const;
     void add_location_hints(ZTK_RR_DATABASE* hybrid_db);
 
-    std::map<std::uint32_t, std::uint32_t> m_name_to_gid_map;
+    // The run's tables of the fit's atoms are only searched, by name id or by atom, each for thousands of atoms.
+    GEN_FLAT_MAP<std::uint32_t, std::uint32_t> m_name_to_gid_map;
     HDB_CMP_ACTION_PT_INSTANCE* m_parent_cap_inst = nullptr;
     ZTK_RR_UTILITY* m_api;
     std::unique_ptr<ZTK_RR_HSSI_CLOUD_EXPANDER> m_hssi_cloud_expander;
@@ -133,8 +133,9 @@ public:
     std::unique_ptr<ZTK_RR_FIB_MANAGER> m_fib_manager;
     std::array<int, ZTK_RR_UTILITY::RR_NUM_INT_DATA> m_int_data{};
     std::vector<ZTK_RR_CALLBACK*> m_callbacks;
-    std::unordered_map<const CDB_ATOM_NODE*, ZTK_RR_NODE_AND_TIMING_INFO> m_node_to_timing_info_map;
-    std::unordered_map<std::uint32_t, CDB_ATOM_NODE*> m_name_id_to_node_map;
+    GEN_FLAT_MAP<const CDB_ATOM_NODE*, ZTK_RR_NODE_AND_TIMING_INFO, GEN_POINTER_HASH<const CDB_ATOM_NODE*>>
+        m_node_to_timing_info_map;
+    GEN_FLAT_MAP<std::uint32_t, CDB_ATOM_NODE*> m_name_id_to_node_map;
     ZTK_RR_NODE_SET m_added_nodes;
     ZTK_RR_NODE_SET m_changed_nodes;
     std::uint64_t m_cloud_count = 0;
@@ -159,7 +160,7 @@ private:
     using INVERSION_RULES = std::unordered_map<const CDB_ATOM_OTERM*, bool>;
     using CRITICAL_NODES = std::vector<ZTK_RR_NODE_AND_TIMING_INFO>;
     struct DELETED_ATOM;
-    using DELETED_ATOMS = std::unordered_map<const CDB_ATOM_NODE*, DELETED_ATOM>;
+    using DELETED_ATOMS = GEN_FLAT_MAP<const CDB_ATOM_NODE*, DELETED_ATOM, GEN_POINTER_HASH<const CDB_ATOM_NODE*>>;
 
     /// The ids of the names of `from` in `into`, where the names that `into` lacks are made.
     const HDB_NAME_ID_MAP& merge_names(HDB_CMP_ACTION_PT_INSTANCE* into, const ZTK_RR_DATABASE& from);
