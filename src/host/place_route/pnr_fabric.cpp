@@ -12,14 +12,13 @@
 
 namespace {
 
-void collect_sites(const DDKN_PLACE_BLOCK_HIERARCHY_INFO& hierarchy, DEV_GLOBAL_ID gid,
-                   std::vector<DEV_GLOBAL_ID>& sites)
+void collect_sites(const DDKN_PLACE_BLOCK& block, std::vector<DEV_GLOBAL_ID>& sites)
 {
-    DEV_GLOBAL_ID child = hierarchy.get_first_child(gid);
-    if (child == DEV_ILLEGAL_GLOBAL_ID)
-        sites.push_back(gid);
-    for (; child != DEV_ILLEGAL_GLOBAL_ID; child = hierarchy.get_next_sibling(child))
-        collect_sites(hierarchy, child, sites);
+    const DDKN_PLACE_BLOCK* child = block.get_first_child();
+    if (!child)
+        sites.push_back(block.get_global_id());
+    for (; child; child = child->get_next_sibling())
+        collect_sites(*child, sites);
 }
 
 const std::vector<DDKN_CLOCK_REGION>& clock_regions_of(const DDKN_DIE_INFO& die)
@@ -65,7 +64,7 @@ void PNR_FABRIC::add_block(DEV_GLOBAL_ID gid)
                     {source.get_x(), source.get_y(), source.get_width(), source.get_height()},
                     static_cast<int>(kind - m_kinds.begin()),
                     {}};
-    collect_sites(*m_die.get_place_info()->get_hierarchy_info(), gid, block.sites);
+    collect_sites(source, block.sites);
 
     const std::vector<DDKN_CLOCK_REGION>& regions = clock_regions_of(m_die);
     for (int region = 0; region < std::ssize(regions); ++region)

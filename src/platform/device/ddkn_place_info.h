@@ -119,6 +119,9 @@ public:
 
     bool is_contained() const { return m_parent != nullptr; }
     const DDKN_PLACE_BLOCK* get_parent() const { return m_parent; }
+    // Null where there is none. A block's children are made with it, so a walk of them asks for no block by its id.
+    const DDKN_PLACE_BLOCK* get_first_child() const { return m_first_child; }
+    const DDKN_PLACE_BLOCK* get_next_sibling() const { return m_next_sibling; }
     // The outermost enclosing block, or this one.
     const DDKN_PLACE_BLOCK* get_top_level_block() const;
 
