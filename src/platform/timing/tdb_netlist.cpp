@@ -1,5 +1,6 @@
 #include "platform/timing/tdb_netlist.h"
 
+#include "platform/base/fetch_ahead.h"
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -18,6 +19,50 @@ bool is_boundary(const CDB_ATOM_NODE* atom)
     return atom->is_pin() || atom->is_io_pad();
 }
 
+// A walk of the graph reads each node, its list of edges on one side, those edges and the delays at their other ends,
+// all far apart. It asks for each of these a few nodes ahead, once what leads to it has come: the node furthest
+// ahead, then its list, then its edges, then the delays.
+template <class NODE_ITERATOR, class EDGES_OF, class FAR_DELAY_OF>
+class WALK_AHEAD {
+public:
+    WALK_AHEAD(NODE_ITERATOR end, EDGES_OF edges_of, FAR_DELAY_OF far_delay_of)
+        : m_end(end), m_edges_of(edges_of), m_far_delay_of(far_delay_of)
+    {}
+
+    // Called for each node of the walk before the node is taken.
+    void fetch_ahead_of(NODE_ITERATOR node) const
+    {
+        if (const auto ahead = lookahead(node, k_node_stage))
+            fetch_ahead(*ahead);
+        if (const auto ahead = lookahead(node, k_list_stage))
+            fetch_ahead(m_edges_of(*ahead).data());
+        if (const auto ahead = lookahead(node, k_edges_stage))
+            for (const TDB_EDGE* edge : m_edges_of(*ahead))
+                fetch_ahead(edge);
+        if (const auto ahead = lookahead(node, k_delays_stage))
+            for (const TDB_EDGE* edge : m_edges_of(*ahead))
+                fetch_ahead(m_far_delay_of(edge));
+    }
+
+private:
+    static constexpr std::ptrdiff_t k_nodes_between_stages = 4;
+    static constexpr std::ptrdiff_t k_node_stage = 4;
+    static constexpr std::ptrdiff_t k_list_stage = 3;
+    static constexpr std::ptrdiff_t k_edges_stage = 2;
+    static constexpr std::ptrdiff_t k_delays_stage = 1;
+
+    // The node that many stages ahead; null past the walk's end.
+    const TDB_NODE* const* lookahead(NODE_ITERATOR node, std::ptrdiff_t stages) const
+    {
+        const std::ptrdiff_t steps = stages * k_nodes_between_stages;
+        return m_end - node > steps ? &*(node + steps) : nullptr;
+    }
+
+    NODE_ITERATOR m_end;
+    EDGES_OF m_edges_of;
+    FAR_DELAY_OF m_far_delay_of;
+};
+
 int to_slack(std::int64_t picoseconds)
 {
     return static_cast<int>(
@@ -27,7 +72,8 @@ int to_slack(std::int64_t picoseconds)
 } // namespace
 
 TDB_EDGE::TDB_EDGE(TDB_NODE* source, TDB_NODE* destination, CDB_ATOM_ITERM* iterm)
-    : m_source(source), m_destination(destination), m_iterm(iterm), m_ic_delay{iterm->get_delay(), iterm->get_delay()}
+    : m_source(source), m_destination(destination), m_iterm(iterm), m_ic_delay{iterm->get_delay(), iterm->get_delay()},
+      m_source_index(source->get_index()), m_destination_index(destination->get_index())
 {}
 
 TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
@@ -152,10 +198,11 @@ void TDB_NETLIST::fill_fan_lists()
 }
 
 // A depth-first search along the fan-ins finishes every driver before its loads, but for those that close a loop. A
-// node is marked when it is first reached, and only then goes on the stack.
+// node is marked when it is first reached, and only then goes on the stack. The edges that close a loop are those
+// whose source comes no earlier than their destination: the analysis follows only the others.
 void TDB_NETLIST::sort_topologically()
 {
-    m_position.assign(m_nodes.size(), 0);
+    std::vector<int> position(m_nodes.size()); // in m_order, by node index
     m_order.reserve(m_nodes.size());
     std::vector<std::uint8_t> seen(m_nodes.size());
     std::vector<std::pair<const TDB_NODE*, std::size_t>> stack; // a node and its next fan-in
@@ -173,17 +220,14 @@ void TDB_NETLIST::sort_topologically()
                     stack.emplace_back(source, 0);
                 }
             } else {
-                m_position[node->m_index] = static_cast<int>(m_order.size());
+                position[node->m_index] = static_cast<int>(m_order.size());
                 m_order.push_back(node);
                 stack.pop_back();
             }
         }
     }
-}
-
-bool TDB_NETLIST::is_forward(const TDB_EDGE& edge) const
-{
-    return m_position[edge.m_source->m_index] < m_position[edge.m_destination->m_index];
+    for (TDB_EDGE& edge : m_edges)
+        edge.m_is_forward = position[edge.m_source_index] < position[edge.m_destination_index];
 }
 
 // One walk of the graph for all the senses, which share its reads, far apart in memory, while each keeps its own
@@ -205,7 +249,7 @@ TDB_NETLIST::PATH_DELAYS<sizeof...(LONGEST)> TDB_NETLIST::propagate() const
         DELAYS best{};
         bool found = false;
         for (const TDB_EDGE* edge : edges) {
-            if (!is_forward(*edge))
+            if (!edge->m_is_forward)
                 continue;
             const TDB_DELAY& wire = edge->m_ic_delay;
             const DELAYS beyond = delays_beyond(edge);
@@ -220,21 +264,29 @@ TDB_NETLIST::PATH_DELAYS<sizeof...(LONGEST)> TDB_NETLIST::propagate() const
     };
 
     PATH_DELAYS<k_senses> paths{std::vector<DELAYS>(m_nodes.size()), std::vector<DELAYS>(m_nodes.size())};
-    for (const TDB_NODE* node : m_order) {
-        const DELAYS before =
-            extreme(node->get_fanins(), [&](const TDB_EDGE* edge) { return paths.arrival[edge->m_source->m_index]; });
+    // Through the node, and the extreme path on either side of it.
+    const auto add_node = [&](std::vector<DELAYS>& delays, const TDB_NODE* node, const DELAYS& beside) {
         const DELAYS own = cell_delays(node);
         for (std::size_t sense = 0; sense < k_senses; ++sense)
-            paths.arrival[node->m_index][sense] = own[sense] + before[sense];
+            delays[node->m_index][sense] = own[sense] + beside[sense];
+    };
+    const auto arrival_at_source = [&](const TDB_EDGE* edge) { return &paths.arrival[edge->m_source_index]; };
+    const auto onward_from_destination = [&](const TDB_EDGE* edge) { return &paths.onward[edge->m_destination_index]; };
+    const auto fanins_of = [](const TDB_NODE* node) { return node->get_fanins(); };
+    const auto fanouts_of = [](const TDB_NODE* node) { return node->get_fanouts(); };
+
+    const WALK_AHEAD forward(m_order.end(), fanins_of, arrival_at_source);
+    for (auto node = m_order.begin(); node != m_order.end(); ++node) {
+        forward.fetch_ahead_of(node);
+        add_node(paths.arrival, *node,
+                 extreme(fanins_of(*node), [&](const TDB_EDGE* edge) { return *arrival_at_source(edge); }));
     }
-    for (auto node = m_order.rbegin(); node != m_order.rend(); ++node)
-        paths.remaining[(*node)->m_index] = extreme((*node)->get_fanouts(), [&](const TDB_EDGE* edge) {
-            const DELAYS own = cell_delays(edge->m_destination);
-            DELAYS remaining = paths.remaining[edge->m_destination->m_index];
-            for (std::size_t sense = 0; sense < k_senses; ++sense)
-                remaining[sense] += own[sense];
-            return remaining;
-        });
+    const WALK_AHEAD backward(m_order.rend(), fanouts_of, onward_from_destination);
+    for (auto node = m_order.rbegin(); node != m_order.rend(); ++node) {
+        backward.fetch_ahead_of(node);
+        add_node(paths.onward, *node,
+                 extreme(fanouts_of(*node), [&](const TDB_EDGE* edge) { return *onward_from_destination(edge); }));
+    }
     return paths;
 }
 
@@ -243,8 +295,8 @@ void TDB_NETLIST::analyse_setup()
     const PATH_DELAYS<1> longest = propagate<true>();
     std::optional<int> worst_slack;
     for (TDB_EDGE& edge : m_edges)
-        write_setup_slack(edge, longest.arrival[edge.m_source->m_index][0],
-                          longest.remaining[edge.m_destination->m_index][0], worst_slack);
+        write_setup_slack(edge, longest.arrival[edge.m_source_index][0], longest.onward[edge.m_destination_index][0],
+                          worst_slack);
     finish_setup_analysis(worst_slack);
 }
 
@@ -252,8 +304,7 @@ void TDB_NETLIST::analyse_hold()
 {
     const PATH_DELAYS<1> shortest = propagate<false>();
     for (TDB_EDGE& edge : m_edges)
-        write_hold_slack(edge, shortest.arrival[edge.m_source->m_index][0],
-                         shortest.remaining[edge.m_destination->m_index][0]);
+        write_hold_slack(edge, shortest.arrival[edge.m_source_index][0], shortest.onward[edge.m_destination_index][0]);
 }
 
 void TDB_NETLIST::analyse_setup_and_hold()
@@ -263,34 +314,32 @@ void TDB_NETLIST::analyse_setup_and_hold()
     const PATH_DELAYS<2> paths = propagate<true, false>();
     std::optional<int> worst_slack;
     for (TDB_EDGE& edge : m_edges) {
-        const auto& arrival = paths.arrival[edge.m_source->m_index];
-        const auto& remaining = paths.remaining[edge.m_destination->m_index];
-        write_setup_slack(edge, arrival[k_longest_sense], remaining[k_longest_sense], worst_slack);
-        write_hold_slack(edge, arrival[k_shortest_sense], remaining[k_shortest_sense]);
+        const auto& arrival = paths.arrival[edge.m_source_index];
+        const auto& onward = paths.onward[edge.m_destination_index];
+        write_setup_slack(edge, arrival[k_longest_sense], onward[k_longest_sense], worst_slack);
+        write_hold_slack(edge, arrival[k_shortest_sense], onward[k_shortest_sense]);
     }
     finish_setup_analysis(worst_slack);
 }
 
 // A forward edge's slack counts for the worst slack.
-void TDB_NETLIST::write_setup_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t remaining,
+void TDB_NETLIST::write_setup_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t onward,
                                     std::optional<int>& worst_slack) const
 {
-    if (!is_analysed(*edge.m_destination)) {
+    if (!is_analysed(edge.m_destination_index)) {
         edge.m_setup_slack = CDB_ILLEGAL_TSM_DELAY;
         return;
     }
-    edge.m_setup_slack =
-        to_slack(m_clock_period - arrival - edge.m_ic_delay.get_delay() - edge.m_destination->m_cell_delay - remaining);
-    if (is_forward(edge))
+    edge.m_setup_slack = to_slack(m_clock_period - arrival - edge.m_ic_delay.get_delay() - onward);
+    if (edge.m_is_forward)
         worst_slack = std::min(worst_slack.value_or(edge.m_setup_slack), edge.m_setup_slack);
 }
 
-void TDB_NETLIST::write_hold_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t remaining) const
+void TDB_NETLIST::write_hold_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t onward) const
 {
-    edge.m_hold_slack =
-        is_analysed(*edge.m_destination)
-            ? to_slack(arrival + edge.m_ic_delay.get_min_delay() + edge.m_destination->m_min_cell_delay + remaining)
-            : CDB_ILLEGAL_TSM_DELAY;
+    edge.m_hold_slack = is_analysed(edge.m_destination_index)
+                            ? to_slack(arrival + edge.m_ic_delay.get_min_delay() + onward)
+                            : CDB_ILLEGAL_TSM_DELAY;
 }
 
 // The worst slack of the edges' setup slacks, and each edge's ratio from it.
@@ -301,7 +350,7 @@ void TDB_NETLIST::finish_setup_analysis(std::optional<int> worst_slack)
     for (TDB_EDGE& edge : m_edges) {
         const double margin = static_cast<double>(edge.m_setup_slack) - m_worst_slack;
         edge.m_slack_ratio =
-            is_analysed(*edge.m_destination) ? static_cast<float>(std::max(0.0, margin) / longest_path) : 1.0F;
+            is_analysed(edge.m_destination_index) ? static_cast<float>(std::max(0.0, margin) / longest_path) : 1.0F;
     }
 }
 
@@ -318,7 +367,7 @@ std::vector<std::string> TDB_NETLIST::get_critical_path() const
 {
     const auto next_critical_edge = [&](const TDB_NODE* node) -> const TDB_EDGE* {
         for (const TDB_EDGE* edge : node->get_fanouts())
-            if (is_forward(*edge) && edge->m_setup_slack == m_worst_slack)
+            if (edge->m_is_forward && edge->m_setup_slack == m_worst_slack)
                 return edge;
         return nullptr;
     };

@@ -55,6 +55,11 @@ private:
     int m_setup_slack = CDB_ILLEGAL_TSM_DELAY;
     int m_hold_slack = CDB_ILLEGAL_TSM_DELAY;
     float m_slack_ratio = 1;
+    // The analysis walks the edges in the order of the graph, far from their nodes: what it asks of the nodes is kept
+    // beside their addresses.
+    int m_source_index;
+    int m_destination_index;
+    bool m_is_forward = false; // its source comes before its destination in the order of the graph
 };
 
 class TDB_NODE {
@@ -110,7 +115,7 @@ public:
     // The nodes whose input edges the analysis gives slacks: those listed when `include`, else all others. Until a
     // filter is set, all of them. The edges into the other nodes keep no slack, and count for no worst slack.
     void set_analysis_filter(const std::vector<const TDB_NODE*>& nodes, bool include);
-    bool is_analysed(const TDB_NODE& node) const { return m_analysed.empty() || m_analysed[node.m_index]; }
+    bool is_analysed(const TDB_NODE& node) const { return is_analysed(node.m_index); }
     // Takes the cell delays from the atoms again, as they are now.
     void update_cell_delays();
 
@@ -121,12 +126,12 @@ public:
 
 private:
     // For each node and each sense of extreme, longest or shortest, the delay of the extreme path that leads up to
-    // and through it, and of the one that goes on from it. The senses of a node lie side by side, so that a walk for
-    // several finds them in one read.
+    // and through it, and of the one that goes on from it through it: an edge's slacks need no more of the node that
+    // it leads to. The senses of a node lie side by side, so that a walk for several finds them in one read.
     template <std::size_t SENSES>
     struct PATH_DELAYS {
         std::vector<std::array<std::int64_t, SENSES>> arrival;
-        std::vector<std::array<std::int64_t, SENSES>> remaining;
+        std::vector<std::array<std::int64_t, SENSES>> onward;
     };
 
     TDB_NODE& add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm);
@@ -134,15 +139,15 @@ private:
     void add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm);
     void fill_fan_lists();
     void sort_topologically();
-    bool is_forward(const TDB_EDGE& edge) const;
+    bool is_analysed(int node_index) const { return m_analysed.empty() || m_analysed[node_index]; }
     // The path delays of each sense, in the order given, from one walk of the graph for all of them.
     template <bool... LONGEST>
     PATH_DELAYS<sizeof...(LONGEST)> propagate() const;
-    // From the longest path up to the edge's source and the longest from its destination on.
-    void write_setup_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t remaining,
+    // From the longest path up to the edge's source and the longest from its destination on, through it.
+    void write_setup_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t onward,
                            std::optional<int>& worst_slack) const;
     // From the shortest paths.
-    void write_hold_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t remaining) const;
+    void write_hold_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t onward) const;
     void finish_setup_analysis(std::optional<int> worst_slack);
 
     // The edges hold the addresses of their nodes while more are added, and the fan lists those of the edges.
@@ -152,7 +157,6 @@ private:
     std::vector<TDB_EDGE*> m_fanin_list;
     std::vector<TDB_EDGE*> m_fanout_list;
     std::vector<const TDB_NODE*> m_order;
-    std::vector<int> m_position;  // in m_order, by node index
     std::vector<bool> m_analysed; // by node index; empty while no filter is set
     int m_clock_period;
     int m_worst_slack;
