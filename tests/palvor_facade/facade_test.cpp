@@ -7,6 +7,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_stored_places.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/project/hdb_action_point.h"
 #include "support/compile/test_compile.h"
 
 #include <sys/wait.h>
@@ -211,6 +212,40 @@ TEST(Facade, TheRecordsKeptFromALoadAreTakenWhileTheFileIsTheOneRead)
     CMP_STAGE_DATABASE::release_kept_records();
     write_text_file(file, damaged);
     EXPECT_THROW(atoms_read(), PDB_DATABASE_EXCEPTION);
+}
+
+// A tree of the same names read from another file stands for the stage's hierarchy in a read of its records, and a
+// tree of other names is not kept for it. The names of records kept from a load are checked again against a hierarchy
+// saved since, which here lacks one of them.
+TEST(Facade, ATreeOfTheSameNamesStandsForTheHierarchyOfTheRecordsRead)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 2);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+    compile.cap()->write_pdb("same.hdb");
+    const CMP_STAGE_DATABASE stage("top", CMP_STAGE_SYNTHESIZED);
+    std::optional<CDB_STORED_RECORDS> records;
+
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> alike = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("same.hdb");
+    const HDB_CMP_ACTION_PT_INSTANCE* offered = alike.get();
+    stage.keep_alike_hierarchy(alike);
+    EXPECT_EQ(alike, nullptr);
+    EXPECT_EQ(stage.load_records(&records).get(), offered);
+    EXPECT_EQ(stage.take_back_alike_hierarchy(), nullptr);
+
+    compile.name("other");
+    compile.cap()->write_pdb("other.hdb");
+    alike = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("other.hdb");
+    stage.keep_alike_hierarchy(alike);
+    EXPECT_NE(alike, nullptr);
+    EXPECT_EQ(stage.take_back_alike_hierarchy(), nullptr);
+
+    EXPECT_NE(stage.load_keeping_records(), nullptr);
+    CDB_ATOM_NODE::set_netlist(compile.netlist());
+    compile.cap()->destroy_name(compile.name("q1"));
+    compile.cap()->write_pdb("db/top.map.hdb", pdb_read_stamp("db/top.map.cdb"));
+    EXPECT_THAT([&] { stage.load_records(&records); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(HasSubstr("db/top.map.cdb\" is damaged: atom")));
 }
 
 TEST(Facade, AProcessKilledWhileSavingLeavesAWholeDatabase)

@@ -588,6 +588,62 @@ TEST(ActionPoint, TreesOfFilesThatDifferOnlyInTheirStampsHoldTheSameNames)
     EXPECT_FALSE(first->holds_same_names_as(*second, "first.hdb", "kept.hdb"));
 }
 
+// A tree that holds what a file holds, as one read from a file that differs from it only in the netlist's stamp does,
+// is taken in place of a read of the file, with the file's stamp. A tree changed since its read, a file of other names,
+// or a tree whose file was replaced is not, and stays with the caller; a damaged file is refused with its name.
+TEST(ActionPoint, ATreeThatHoldsWhatAFileHoldsIsTakenInPlaceOfItsRead)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project(k_settings);
+    make_tree(project);
+    project.cap()->write_pdb("first.hdb", {1, 2});
+    project.cap()->write_pdb("second.hdb", {3, 4});
+    const auto take_for_second = [](std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& alike) {
+        PDB_STAMP netlist;
+        const HDB_CMP_ACTION_PT_INSTANCE* offered = alike.get();
+        std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> got =
+            HDB_CMP_ACTION_PT_INSTANCE::read_pdb_or_take("second.hdb", netlist, alike);
+        EXPECT_EQ(netlist, (PDB_STAMP{3, 4}));
+        return got.get() == offered;
+    };
+
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> alike = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    EXPECT_TRUE(alike->holds_pdb("second.hdb"));
+    EXPECT_TRUE(take_for_second(alike));
+    EXPECT_EQ(alike, nullptr);
+
+    alike = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    alike->get_rooted_at()->create_child("added");
+    EXPECT_FALSE(take_for_second(alike));
+    EXPECT_NE(alike, nullptr);
+
+    alike = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    project.cap()->write_pdb("first.hdb", {1, 2});
+    EXPECT_FALSE(take_for_second(alike));
+
+    project.name("added");
+    project.cap()->write_pdb("first.hdb", {1, 2});
+    alike = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("first.hdb");
+    EXPECT_FALSE(alike->holds_pdb("second.hdb"));
+    EXPECT_FALSE(take_for_second(alike));
+
+    // A stamp damaged behind a body of the same bytes.
+    project.cap()->write_pdb("second.hdb", {3, 4});
+    project.cap()->write_pdb("other stamp.hdb", {3, 5});
+    std::string damaged = read_text_file("second.hdb");
+    const std::string other_stamp = read_text_file("other stamp.hdb");
+    std::size_t stamp_byte = k_pdb_envelope_bytes;
+    while (damaged[stamp_byte] == other_stamp[stamp_byte])
+        ++stamp_byte;
+    damaged[stamp_byte] ^= 1;
+    write_text_file("second.hdb", damaged);
+    EXPECT_FALSE(alike->holds_pdb("second.hdb"));
+    PDB_STAMP netlist;
+    EXPECT_THAT([&] { HDB_CMP_ACTION_PT_INSTANCE::read_pdb_or_take("second.hdb", netlist, alike); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr("second.hdb")));
+    EXPECT_NE(alike, nullptr);
+}
+
 TEST(SmallDatabases, LogAndIdFieldsSurviveASaveAndALoad)
 {
     TEMP_FOLDER folder;

@@ -893,6 +893,24 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
     return ffit_write_hybrid_netlists(facade, recompiled, std::move(read), take_hybrid);
 }
 
+// A compile that splits its synthesis as it saves reads the synthesis's name tree again there, where the tree of the
+// synthesis that the partitions were last fitted from, which the merge read, holds the same where no name changed: it
+// is kept for the split where it does, rather than let go.
+void keep_last_synthesis_names(const CMP_FACADE& facade, const BPM_BOUNDARY_PORT_MANAGER& partitions,
+                               STORED_HIERARCHIES& hierarchies)
+{
+    const CMP_STAGE_DATABASE synthesis(facade.get_revision_name(), CMP_STAGE_SYNTHESIZED);
+    for (int partition = 0; partition < partitions.get_num_partitions(); ++partition) {
+        const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
+        std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> tree =
+            stored ? hierarchies.take(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_MAP)) : nullptr;
+        if (tree) {
+            synthesis.keep_alike_hierarchy(tree);
+            return;
+        }
+    }
+}
+
 // The records of the synthesis that the load of the compile kept serve the split of the synthesis: a rapid
 // recompile's in its merge, which then lets go of what that split did not take, and any other compile's in its save.
 class KEPT_RECORDS_SCOPE {
@@ -941,6 +959,8 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
         // The comparison above reads the synthesis that the last fit was made from, which this one replaces.
         if (merged && ffit_is_rapid_recompile())
             merged = merge_hybrid_netlists(facade, *partitions, inputs, is_kept, *regions, routing);
+        else if (merged)
+            keep_last_synthesis_names(facade, *partitions, inputs.hierarchies);
     });
     return read && merged && routing.write(facade);
 }

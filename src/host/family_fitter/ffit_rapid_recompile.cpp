@@ -7,6 +7,7 @@
 #include "platform/base/dyn_loader.h"
 #include "platform/base/internal_error.h"
 #include "platform/facade/cmp_facade.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/netlist/cdb_stored_places.h"
 #include "platform/netlist_splitter/asplit_netlist_splitter.h"
 #include "platform/persist/dbm_info.h"
@@ -74,8 +75,16 @@ bool ffit_is_rapid_recompile()
 bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_PARTITION*>& partitions,
                                 FFIT_READ_NAME_TREES read, const FFIT_TAKE_HYBRID_NETLIST& take)
 {
+    // Where no name changed since the last synthesis, the split takes its tree for the current one's, which it then
+    // stands for as well.
+    const CMP_STAGE_DATABASE synthesis(facade.get_revision_name(), CMP_STAGE_SYNTHESIZED);
+    const HDB_CMP_ACTION_PT_INSTANCE* previous = read.previous_synthesis.get();
+    synthesis.keep_alike_hierarchy(read.previous_synthesis);
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> synthesis_names;
-    if (!DRL_BIND("netlist_splitter", asplit_store_synthesis)(&facade, &synthesis_names))
+    const bool is_stored = DRL_BIND("netlist_splitter", asplit_store_synthesis)(&facade, &synthesis_names);
+    if (!read.previous_synthesis)
+        read.previous_synthesis = synthesis.take_back_alike_hierarchy();
+    if (!is_stored)
         return false;
     const REPORT_TABLE_SCOPE table(facade);
     // The split has written every partition's databases of the synthesis, which the runs now only read, and their
@@ -83,7 +92,10 @@ bool ffit_write_hybrid_netlists(CMP_FACADE& facade, const std::vector<const IDU_
     ZTK_RR_SHARED_NAME_TREES_SCOPE shared_trees;
     if (!partitions.empty()) {
         const IDU_PARTITION* first = partitions.front();
+        HDB_CMP_ACTION_PT_INSTANCE* current = synthesis_names.get();
         shared_trees.share(first, DBM_TYPE_MAP, std::move(synthesis_names));
+        if (current && current == previous)
+            shared_trees.share_also(first, DBM_TYPE_FITTER_RR_PREVIOUS, current);
         shared_trees.share(first, DBM_TYPE_FITTER_RR_PREVIOUS, std::move(read.previous_synthesis));
         shared_trees.hand_over(first, DBM_TYPE_CMP, std::move(read.fitted));
     }

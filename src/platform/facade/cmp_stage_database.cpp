@@ -55,17 +55,31 @@ void copy_file(const std::string& from, const std::string& to)
         throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
 }
 
-// The records of a stage's netlist that a whole load kept, with the file's stamp as it was read.
+// The records of a stage's netlist that a whole load kept, with the file's stamp as it was read, and the stamp of the
+// hierarchy file that their names were checked against, where it was the same before and after the read.
 struct KEPT_RECORDS {
     std::string file;
     PDB_STAMP stamp;
     CDB_STORED_RECORDS records;
+    std::optional<PDB_STAMP> hierarchy;
 };
 
 std::optional<KEPT_RECORDS>& s_kept_records()
 {
     static std::optional<KEPT_RECORDS> kept;
     return kept;
+}
+
+// A tree that may stand for a stage's hierarchy file, and that file.
+struct ALIKE_HIERARCHY {
+    std::string file;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> tree;
+};
+
+std::optional<ALIKE_HIERARCHY>& s_alike_hierarchy()
+{
+    static std::optional<ALIKE_HIERARCHY> alike;
+    return alike;
 }
 
 } // namespace
@@ -88,15 +102,37 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load_keeping_rec
     return load(&records);
 }
 
+// A tree that does not hold what the file does is not kept with the records, which may be kept through a whole fit: a
+// load would only read the file in its place.
+void CMP_STAGE_DATABASE::keep_alike_hierarchy(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& tree) const
+{
+    s_alike_hierarchy().reset();
+    if (tree && tree->holds_pdb(m_hierarchy_file))
+        s_alike_hierarchy().emplace(ALIKE_HIERARCHY{m_hierarchy_file, std::move(tree)});
+}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::take_back_alike_hierarchy() const
+{
+    std::optional<ALIKE_HIERARCHY>& alike = s_alike_hierarchy();
+    if (!alike || alike->file != m_hierarchy_file)
+        return nullptr;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> tree = std::move(alike->tree);
+    alike.reset();
+    return tree;
+}
+
 void CMP_STAGE_DATABASE::release_kept_records()
 {
     s_kept_records().reset();
+    s_alike_hierarchy().reset();
 }
 
 // Where `records` is given, the records are kept for load_records() when the file's stamp after the read is the one
 // before it, so that they are of the contents that the stamp stands for.
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load(std::optional<CDB_STORED_RECORDS>* records) const
 {
+    settle();
+    const std::optional<PDB_STAMP> hierarchy = records ? read_hierarchy_stamp() : std::nullopt;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = load_hierarchy();
     if (!cap_inst)
         return nullptr;
@@ -111,8 +147,11 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load(std::option
     }
     check_names(*cap_inst, *entries);
     CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), std::move(entries));
-    if (records && *records && pdb_read_stamp(m_netlist_file) == *stamp)
-        s_kept_records().emplace(KEPT_RECORDS{m_netlist_file, *stamp, std::move(**records)});
+    if (records && *records && pdb_read_stamp(m_netlist_file) == *stamp) {
+        const bool is_hierarchy_same = hierarchy && read_hierarchy_stamp() == hierarchy;
+        s_kept_records().emplace(
+            KEPT_RECORDS{m_netlist_file, *stamp, std::move(**records), is_hierarchy_same ? hierarchy : std::nullopt});
+    }
     return cap_inst;
 }
 
@@ -120,33 +159,60 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
 CMP_STAGE_DATABASE::load_records(std::optional<CDB_STORED_RECORDS>* records) const
 {
     records->reset();
-    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = load_hierarchy();
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> alike = take_back_alike_hierarchy();
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = load_hierarchy(alike);
+    if (alike) // not taken
+        s_alike_hierarchy().emplace(ALIKE_HIERARCHY{m_hierarchy_file, std::move(alike)});
     if (!cap_inst)
         return nullptr;
+    // The names of the records that the load kept were checked against the hierarchy that the file then held.
+    bool are_names_checked = false;
     std::optional<KEPT_RECORDS>& kept = s_kept_records();
     if (kept && kept->file == m_netlist_file) {
-        if (kept->stamp == pdb_read_stamp(m_netlist_file))
+        if (kept->stamp == pdb_read_stamp(m_netlist_file)) {
             records->emplace(std::move(kept->records));
+            are_names_checked = kept->hierarchy && kept->hierarchy == read_hierarchy_stamp();
+        }
         kept.reset();
     }
     if (!*records)
         records->emplace(cdb_load_chip_records(m_netlist_file));
-    check_names(*cap_inst, **records);
+    if (!are_names_checked)
+        check_names(*cap_inst, **records);
     return cap_inst;
 }
 
 // The hierarchy of a stored stage, which the netlist beside it belongs to; null when the stage is not stored.
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load_hierarchy() const
 {
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> none;
+    return load_hierarchy(none);
+}
+
+// The same, taking `alike` in place of a read where it holds what the file does.
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
+CMP_STAGE_DATABASE::load_hierarchy(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& alike) const
+{
     settle();
     if (!FIO_FILE_SYSTEM::exists(m_hierarchy_file) || !FIO_FILE_SYSTEM::exists(m_netlist_file))
         return nullptr;
     PDB_STAMP netlist;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst =
-        HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(m_hierarchy_file, netlist);
+        HDB_CMP_ACTION_PT_INSTANCE::read_pdb_or_take(m_hierarchy_file, netlist, alike);
     check_belongs(*cap_inst, netlist);
     check_stage(*cap_inst);
     return cap_inst;
+}
+
+// The stamp of the hierarchy file itself, which tells its contents; none where the file is missing or no database,
+// which a read of it reports.
+std::optional<PDB_STAMP> CMP_STAGE_DATABASE::read_hierarchy_stamp() const
+{
+    try {
+        return pdb_read_stamp(m_hierarchy_file);
+    } catch (const PDB_DATABASE_EXCEPTION&) {
+        return std::nullopt;
+    }
 }
 
 void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const

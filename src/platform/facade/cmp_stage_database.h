@@ -20,12 +20,21 @@ public:
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load() const;
     // The hierarchy, and the netlist's records as its file holds them, checked as load() checks them but for what
     // cdb_load_chip_records() leaves to a whole read: the records that load_keeping_records() kept of the file, where
-    // it has not changed since, rather than read again. Null when the stage is not stored.
+    // it has not changed since, rather than read again, and not checked again against a hierarchy that has not changed
+    // since either. The hierarchy is the tree that keep_alike_hierarchy() kept where it holds what the file does. Null
+    // when the stage is not stored.
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load_records(std::optional<CDB_STORED_RECORDS>* records) const;
     // As load(), keeping from the same read the netlist's records, which load_records() of this stage takes. Only
     // the records of one load are kept; those of a load before go.
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load_keeping_records() const;
-    // Lets go of the records that a load kept, if no load_records() has taken them.
+    // Takes a name tree read from another file where it holds what the stage's hierarchy holds, as the tree of the
+    // last synthesis that a partition was fitted from does where no name has changed since, as
+    // HDB_CMP_ACTION_PT_INSTANCE::read_pdb_or_take() tells: the next load_records() of the stage takes it rather than
+    // read the hierarchy, where it still does. Any other tree stays with the caller. One tree is kept at a time.
+    void keep_alike_hierarchy(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& tree) const;
+    // The tree that keep_alike_hierarchy() kept for this stage, where no load has taken it; null otherwise.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take_back_alike_hierarchy() const;
+    // Lets go of the records that a load kept, if no load_records() has taken them, and of the tree kept.
     static void release_kept_records();
     void save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
     // Completes an interrupted save that counts as done, and discards one that does not.
@@ -38,6 +47,9 @@ private:
     bool is_pending_save_intact() const;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load(std::optional<CDB_STORED_RECORDS>* records) const;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load_hierarchy() const;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
+    load_hierarchy(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& alike) const;
+    std::optional<PDB_STAMP> read_hierarchy_stamp() const;
     void check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const PDB_STAMP& netlist) const;
     void check_stage(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
     void check_names(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const CDB_DB_ENTRIES& entries) const;

@@ -90,6 +90,16 @@ public:
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_pdb(const std::string& path);
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_pdb_and_netlist_stamp(const std::string& path,
                                                                                   PDB_STAMP& netlist);
+    /// As read_pdb_and_netlist_stamp(), but where `alike` holds what a read of the file would give, `alike` is taken
+    /// in place of the read: it is unchanged since it was read from a file that is still as it was, and the two files
+    /// are of one size, revision and root name and hold the same bytes after the netlist's stamp, as the name trees
+    /// of two syntheses of one design do where no name changed. It then goes on as read from its own file, which a
+    /// write of it with that file's stamp shares. `alike` may be null, and stays with the caller where it is not
+    /// taken.
+    static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
+    read_pdb_or_take(const std::string& path, PDB_STAMP& netlist, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& alike);
+    /// Whether read_pdb_or_take() would take this action point for the file; false where the file cannot be read.
+    bool holds_pdb(const std::string& path) const;
     /// An action point that nothing has changed since it was read from a file that is still as it was, with the
     /// same netlist's stamp, gives the path a second name of that file rather than writing it.
     void write_pdb(const std::string& path, const PDB_STAMP& netlist = {}) const;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -32,11 +34,30 @@ public:
 
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read(PDB_SEGMENT_READER& in, PDB_STAMP& netlist)
     {
-        const auto revision = take<std::string>(in);
-        auto cap = std::make_unique<HDB_CMP_ACTION_PT_INSTANCE>(revision, take<std::string>(in));
-        in(netlist.size, netlist.checksum);
+        const FRONT front = read_front(in);
+        auto cap = std::make_unique<HDB_CMP_ACTION_PT_INSTANCE>(front.revision, front.root);
+        netlist = front.netlist;
         read_contents(in, *cap);
         return cap;
+    }
+
+    /// The netlist's stamp that the file holds, where `cap` holds what a read of the file would give: `cap` is
+    /// unchanged since its read of a file that is still as it was, and the two files are of one size, revision and
+    /// root name, and of the same bytes after the stamp. None where that is not known. The file's envelope is checked
+    /// as a read checks it, which throws for a damaged one.
+    static std::optional<PDB_STAMP> stamp_where_held(const HDB_CMP_ACTION_PT_INSTANCE& cap, const std::string& path)
+    {
+        if (!cap.m_read_from)
+            return std::nullopt;
+        const std::optional<FIO_FILE_IDENTITY> identity = FIO_FILE_SYSTEM::get_identity(path);
+        const std::optional<std::string> read_file = cap.path_to_read_file(cap.m_read_from->path);
+        if (!identity || !read_file || identity->size != cap.m_read_from->identity.size)
+            return std::nullopt;
+        const std::optional<FRONT> front = read_front(path);
+        if (!front || front->revision != cap.get_name() || front->root != cap.get_rooted_at()->get_unit_name() ||
+            !pdb_have_same_bytes(path, *read_file, body_offset(cap)) || FIO_FILE_SYSTEM::get_identity(path) != identity)
+            return std::nullopt;
+        return front->netlist;
     }
 
     static void restore(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
@@ -78,6 +99,35 @@ public:
     }
 
 private:
+    /// What lies in front of the body: the names of the revision and of the root, and the netlist's stamp.
+    struct FRONT {
+        std::string revision;
+        std::string root;
+        PDB_STAMP netlist;
+    };
+
+    static FRONT read_front(PDB_SEGMENT_READER& in)
+    {
+        FRONT front{take<std::string>(in), take<std::string>(in), {}};
+        in(front.netlist.size, front.netlist.checksum);
+        return front;
+    }
+
+    /// The front of the file, whose envelope is checked; none where the front cannot be read, which a read of the
+    /// whole file then reports.
+    static std::optional<FRONT> read_front(const std::string& path)
+    {
+        const PDB_CONTENTS contents = pdb_read_contents(path, k_hierarchy_segment);
+        try {
+            PDB_SEGMENT_READER in(contents.view());
+            return read_front(in);
+        } catch (const cereal::Exception&) {
+            return std::nullopt;
+        } catch (const std::length_error&) {
+            return std::nullopt;
+        }
+    }
+
     /// What follows the netlist's stamp: made anew unless the last write made it and nothing has changed since.
     static std::string_view written_body(const HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
@@ -415,6 +465,27 @@ HDB_CMP_ACTION_PT_INSTANCE::read_pdb_and_netlist_stamp(const std::string& path, 
         distinct.add(path, *identity, *cap);
     }
     return cap;
+}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
+HDB_CMP_ACTION_PT_INSTANCE::read_pdb_or_take(const std::string& path, PDB_STAMP& netlist,
+                                             std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& alike)
+{
+    if (alike)
+        if (const std::optional<PDB_STAMP> stamp = HDB_ARCHIVER::stamp_where_held(*alike, path)) {
+            netlist = *stamp;
+            return std::move(alike);
+        }
+    return read_pdb_and_netlist_stamp(path, netlist);
+}
+
+bool HDB_CMP_ACTION_PT_INSTANCE::holds_pdb(const std::string& path) const
+{
+    try {
+        return HDB_ARCHIVER::stamp_where_held(*this, path).has_value();
+    } catch (const PDB_DATABASE_EXCEPTION&) {
+        return false;
+    }
 }
 
 // The envelope and the stamp differ between files of the same body, and the names in front of the stamp are the

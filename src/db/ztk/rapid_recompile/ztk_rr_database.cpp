@@ -20,6 +20,7 @@
 #include "platform/toolbox/cga_atm_file.h"
 #include "platform/toolbox/cut_atom_dumper.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -74,9 +75,10 @@ public:
     HDB_CMP_ACTION_PT_INSTANCE* get(const FIO_FILE_IDENTITY& identity, const IDU_PARTITION* partition,
                                     const char* stage, std::string* failure)
     {
-        const auto found = m_trees.find(identity);
-        if (found != m_trees.end())
+        if (const auto found = m_trees.find(identity); found != m_trees.end())
             return found->second.get();
+        if (const auto found = m_others.find(identity); found != m_others.end())
+            return found->second;
         std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap = ZTK_DB_UTIL::read_hdb(partition, stage, failure);
         if (!cap)
             return nullptr;
@@ -87,6 +89,15 @@ public:
     void add(const FIO_FILE_IDENTITY& identity, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap)
     {
         add_to(m_trees, identity, std::move(cap));
+    }
+
+    /// A tree that the scope holds for another file stands for this one too; one held for the file already stays.
+    void add_other(const FIO_FILE_IDENTITY& identity, HDB_CMP_ACTION_PT_INSTANCE* cap)
+    {
+        INTERNAL_ASSERT_TEXT(std::ranges::any_of(m_trees, [&](const auto& tree) { return tree.second.get() == cap; }),
+                             "a tree that the scope holds");
+        if (!m_trees.contains(identity))
+            m_others.try_emplace(identity, cap);
     }
 
     /// A tree read from the file, which the first run that changes the file's tree takes.
@@ -116,7 +127,8 @@ private:
     }
 
     TREES m_trees;
-    TREES m_to_change; // each of them for one run alone
+    std::map<FIO_FILE_IDENTITY, HDB_CMP_ACTION_PT_INSTANCE*> m_others; // trees of m_trees for further files
+    TREES m_to_change;                                                 // each of them for one run alone
 };
 
 // The trees of the scope that stands; null outside one.
@@ -162,6 +174,15 @@ void ZTK_RR_SHARED_NAME_TREES_SCOPE::share(const IDU_PARTITION* partition, const
                                            std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names)
 {
     keep_for_file(partition, stage, std::move(names), &SHARED_NAME_TREES::add);
+}
+
+void ZTK_RR_SHARED_NAME_TREES_SCOPE::share_also(const IDU_PARTITION* partition, const char* stage,
+                                                HDB_CMP_ACTION_PT_INSTANCE* names)
+{
+    INTERNAL_ASSERT_TEXT(partition != nullptr && stage != nullptr && names != nullptr, "partition && stage && names");
+    if (const std::optional<FIO_FILE_IDENTITY> identity =
+            FIO_FILE_SYSTEM::get_identity(ZTK_DB_UTIL::get_hdb_filename(partition, stage)))
+        shared_name_trees()->add_other(*identity, names);
 }
 
 void ZTK_RR_SHARED_NAME_TREES_SCOPE::hand_over(const IDU_PARTITION* partition, const char* stage,

@@ -91,6 +91,10 @@ public:
     ~ZTK_RR_SHARED_NAME_TREES_SCOPE();
     /// The runs take `names` for the partition's file of the stage, which was written from it, rather than read it.
     void share(const IDU_PARTITION* partition, const char* stage, std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> names);
+    /// The runs take `names`, which the scope holds for another file already, for the partition's file of the stage
+    /// too, which holds the same names, as the two syntheses' files do where the split took the last one's tree for
+    /// the current one's.
+    void share_also(const IDU_PARTITION* partition, const char* stage, HDB_CMP_ACTION_PT_INSTANCE* names);
     /// The first run that changes the tree of the partition's file of the stage takes `names`, which were read from
     /// that file, as its own rather than read the file; the runs after it read theirs.
     void hand_over(const IDU_PARTITION* partition, const char* stage,
