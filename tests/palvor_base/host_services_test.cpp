@@ -535,6 +535,51 @@ TEST(FileSystem, ADeferredFlushIsWaitedForAndToldOfAsTheDeferralFinishes)
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists("top.eqn"));
 }
 
+// A group whose files a deferral covers puts them in place as it finishes without waiting for the disk, large ones
+// written behind among them, and the deferral flushes them; a group's file that it does not cover is still flushed by
+// the group. A disk that fails every flush shows which waits where.
+TEST(FileSystem, AFlushGroupLeavesTheFlushesOfTheFilesThatADeferralCoversToIt)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("db/top.cdb", "old chip");
+    const std::string netlist(std::size_t{3} << 20, 'n');
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!refuse_system_calls({SYS_fsync}, EIO))
+            _exit(2);
+        FIO_DEFERRED_FLUSHES flushes("db");
+        bool placed = false;
+        {
+            FIO_FLUSH_GROUP group;
+            FIO_FILE_REPLACEMENT large("db/top.hdb");
+            large.append(netlist, FIO_NEXT_PART::FOLLOWS);
+            large.append("end");
+            placed = fio_write_file("db/top.cdb", "chip") && large.commit() &&
+                     FIO_FILE_SYSTEM::share("db/top.cdb", "db/p1.cdb") && group.finish() &&
+                     fio_read_file("db/p1.cdb") == "chip" && fio_read_file("db/top.hdb") == netlist + "end";
+        }
+        bool others_flushed = false;
+        {
+            FIO_FLUSH_GROUP group;
+            std::string error;
+            others_flushed = fio_write_file("db/p2.cdb", "chip of p2") && fio_write_file("top.pin", "pins") &&
+                             !group.finish(&error) && error.starts_with("Can't write file \"top.pin\": ");
+        }
+        std::string error;
+        const bool told =
+            !flushes.finish(&error) && errno == EIO && error.starts_with("Can't write file \"db/top.cdb\": ");
+        _exit(placed && others_flushed && told ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(read_text_file("db/top.cdb"), "chip");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file("db/top.cdb", "db/p1.cdb"));
+    EXPECT_EQ(read_text_file("db/p2.cdb"), "chip of p2");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists("top.pin"));
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/*.tmp"), std::vector<std::string>());
+}
+
 TEST(FileSystem, AWriteFollowsLinksAndGoesThroughDevicesAndPipesWithoutReplacingThem)
 {
     const TEMP_FOLDER folder;

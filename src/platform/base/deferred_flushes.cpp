@@ -60,6 +60,9 @@ private:
     std::atomic<std::size_t> m_count = 0;
 };
 
+// Flushes that are under way at once; each waits for the disk on a thread of its own.
+constexpr std::size_t k_most_flushers = 8;
+
 // A file that has no name left was replaced again in the same run, and its contents are no longer wanted on the disk.
 bool is_replaced(int file)
 {
@@ -108,35 +111,57 @@ bool FIO_DEFERRED_FLUSHES::take(const std::string& target, const std::string& pa
     OPEN_DEFERRALS& open = OPEN_DEFERRALS::get();
     if (open.is_empty())
         return false;
-    const std::string absolute_target = absolute_path(target);
     const std::lock_guard lock(open.mutex);
-    const auto covering = std::ranges::find_if(
-        open.deferrals, [&](const FIO_DEFERRED_FLUSHES* deferral) { return deferral->covers(absolute_target); });
-    return covering != open.deferrals.end() && (*covering)->add({.path = path, .file = file});
+    FIO_DEFERRED_FLUSHES* covering = find_covering(open.deferrals, absolute_path(target));
+    return covering && covering->add({.path = path, .file = file});
 }
 
+bool FIO_DEFERRED_FLUSHES::covers_target(const std::string& target)
+{
+    OPEN_DEFERRALS& open = OPEN_DEFERRALS::get();
+    if (open.is_empty())
+        return false;
+    const std::lock_guard lock(open.mutex);
+    return find_covering(open.deferrals, absolute_path(target)) != nullptr;
+}
+
+FIO_DEFERRED_FLUSHES* FIO_DEFERRED_FLUSHES::find_covering(const std::vector<FIO_DEFERRED_FLUSHES*>& deferrals,
+                                                          const std::string& absolute_target)
+{
+    const auto covering = std::ranges::find_if(
+        deferrals, [&](const FIO_DEFERRED_FLUSHES* deferral) { return deferral->covers(absolute_target); });
+    return covering == deferrals.end() ? nullptr : *covering;
+}
+
+// A flusher is started for a file that finds every other one waiting for the disk, up to a few: a disk that is
+// shared with other work makes each flush wait its turn there, and flushes that are under way together are taken
+// together, as those of a flush group are.
 bool FIO_DEFERRED_FLUSHES::add(FLUSH flush)
 {
     const std::lock_guard lock(m_mutex);
     INTERNAL_ASSERT(!m_is_finishing);
-    if (!m_flusher.joinable()) {
+    if (m_idle_flushers <= m_flushes.size() && m_flushers.size() < k_most_flushers) {
         try {
-            m_flusher = std::thread([this] { flush_in_turn(); });
+            m_flushers.emplace_back([this] { flush_waiting(); });
         } catch (const std::system_error&) {
-            return false;
+            if (m_flushers.empty())
+                return false;
         }
     }
+    flush.number = m_flushes_added++;
     m_flushes.push_back(std::move(flush));
     m_added.notify_one();
     return true;
 }
 
-// One file after another: most are written long before the run ends, and the disk takes each while the run goes on.
-void FIO_DEFERRED_FLUSHES::flush_in_turn()
+// Most files are written long before the run ends, and the disk takes each while the run goes on.
+void FIO_DEFERRED_FLUSHES::flush_waiting()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
+        ++m_idle_flushers;
         m_added.wait(lock, [this] { return m_is_finishing || !m_flushes.empty(); });
+        --m_idle_flushers;
         if (m_flushes.empty())
             return;
         const FLUSH flush = std::move(m_flushes.front());
@@ -144,9 +169,11 @@ void FIO_DEFERRED_FLUSHES::flush_in_turn()
         lock.unlock();
         const int failure = flush_and_close(flush.file);
         lock.lock();
-        if (failure != 0 && m_failure == 0) {
+        // The first file to fail in the order in which the files came, whichever flush ended first.
+        if (failure != 0 && (m_failure == 0 || flush.number < m_failed_number)) {
             m_failure = failure;
             m_failed_path = flush.path;
+            m_failed_number = flush.number;
         }
     }
 }
@@ -157,10 +184,11 @@ bool FIO_DEFERRED_FLUSHES::finish(std::string* error)
     {
         const std::lock_guard lock(m_mutex);
         m_is_finishing = true;
-        m_added.notify_one();
+        m_added.notify_all();
     }
-    if (m_flusher.joinable())
-        m_flusher.join();
+    for (std::thread& flusher : m_flushers)
+        flusher.join();
+    m_flushers.clear();
     if (m_failure == 0)
         return true;
     errno = m_failure;

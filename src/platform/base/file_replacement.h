@@ -78,7 +78,9 @@ private:
 /// together. Each file is still flushed before it takes the place of the old one, but the files take their places only
 /// when the group finishes, in the order in which they were committed, so that nothing may read a file of the group
 /// by its name before then; a file that FIO_FILE_SYSTEM::share gives a second name while it waits gets it at the same
-/// time. Whenever the process ends, each file is the old one or the new one, as when it is replaced alone.
+/// time. Whenever the process ends, each file is the old one or the new one, as when it is replaced alone. A file
+/// that a FIO_DEFERRED_FLUSHES covers as it is committed is flushed by the deferral instead, after it takes its place,
+/// as outside a group: the group waits only for its writes.
 class FIO_FLUSH_GROUP {
 public:
     FIO_FLUSH_GROUP();
@@ -114,6 +116,7 @@ private:
     bool share_in_turn(const std::string& from, const std::string& to);
     MEMBER* find_waiting(const std::string& target);
     void wait_for_flush(MEMBER& member);
+    void hand_over_flushes();
     void make_second_names();
     void close();
 

@@ -759,6 +759,11 @@ struct FIO_FLUSH_GROUP::MEMBER {
     std::string target;     // the file that takes the contents
     std::string temporary;  // where they wait, under a name taken from TEMPORARY_NAMES
     std::future<int> flush; // answers the errno of a failed flush or close, or 0; none once awaited
+    // Of a file that a deferral flushes (FIO_DEFERRED_FLUSHES), which has no flush of the group's: the open file, which
+    // is its writer's until the writes that went behind are made.
+    bool is_flushed_later = false;
+    int file = -1;
+    std::unique_ptr<FIO_WRITE_BEHIND> writer;
     // Of a second name, the member whose file it names: the link is made as the group finishes.
     std::optional<std::size_t> source;
     int failure = 0;
@@ -848,6 +853,8 @@ FIO_FLUSH_GROUP::~FIO_FLUSH_GROUP()
     close();
     for (MEMBER& member : m_members) {
         wait_for_flush(member);
+        if (member.file >= 0)
+            ::close(member.file);
         unlink(member.temporary.c_str());
         TEMPORARY_NAMES::get().give_back(member.temporary);
     }
@@ -867,10 +874,20 @@ void FIO_FLUSH_GROUP::close()
     OPEN_GROUPS::get().exchange(m_outer);
 }
 
+// A file that a deferral flushes is waited for only until its writer has made its writes, as its flush would wait
+// first; the file that the writer made is then the member's.
 void FIO_FLUSH_GROUP::wait_for_flush(MEMBER& member)
 {
     if (member.flush.valid())
         member.failure = member.flush.get();
+    if (!member.writer)
+        return;
+    member.failure = member.writer->finish();
+    if (member.file < 0)
+        member.file = member.writer->file();
+    member.writer.reset();
+    if (member.file < 0 && member.failure == 0)
+        member.failure = EBADF;
 }
 
 void FIO_FLUSH_GROUP::add_replacement(std::string path, std::string target, std::string temporary, int file,
@@ -879,10 +896,32 @@ void FIO_FLUSH_GROUP::add_replacement(std::string path, std::string target, std:
     // The members before this one are the flushes that may still be under way, second names among them.
     for (; m_members.size() - m_flushes_awaited >= k_most_flushes_at_once; ++m_flushes_awaited)
         wait_for_flush(m_members[m_flushes_awaited]);
-    m_members.push_back({.path = std::move(path),
-                         .target = std::move(target),
-                         .temporary = std::move(temporary),
-                         .flush = start_flush(file, durability, std::move(writer))});
+    MEMBER member{.path = std::move(path), .target = std::move(target), .temporary = std::move(temporary)};
+    // A file of a run whose old files stay to be restored need be on the disk only when the run ends, as outside a
+    // group: the group then waits only for its writes.
+    member.is_flushed_later =
+        durability == FIO_DURABILITY::FLUSHED && FIO_DEFERRED_FLUSHES::covers_target(member.target);
+    if (member.is_flushed_later) {
+        member.file = file;
+        member.writer = std::move(writer);
+    } else {
+        member.flush = start_flush(file, durability, std::move(writer));
+    }
+    m_members.push_back(std::move(member));
+}
+
+// The deferral that covered a file as it was committed may have finished since: the file is then flushed here.
+void FIO_FLUSH_GROUP::hand_over_flushes()
+{
+    for (MEMBER& member : m_members) {
+        if (!member.is_flushed_later || member.file < 0)
+            continue;
+        const int file = std::exchange(member.file, -1);
+        if (member.failure != 0)
+            ::close(file);
+        else if (!FIO_DEFERRED_FLUSHES::take(member.target, member.path, file))
+            member.failure = flush_and_close(file, FIO_DURABILITY::FLUSHED, nullptr);
+    }
 }
 
 FIO_FLUSH_GROUP::MEMBER* FIO_FLUSH_GROUP::find_waiting(const std::string& target)
@@ -959,6 +998,7 @@ bool FIO_FLUSH_GROUP::finish(std::string* error)
     close();
     for (MEMBER& member : m_members)
         wait_for_flush(member);
+    hand_over_flushes();
     make_second_names();
     bool placed = true;
     int first_failure = 0;

@@ -230,8 +230,8 @@ void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const
     netlist.commit();
     hierarchy.commit();
     pdb_finish_writes(pending_names);
-    // Both files were just written whole and flushed, so they are not read back and checked as the pending save of a
-    // writer that may have died would be.
+    // Both files were just written whole, and flushed or, within a run's transaction, left to its commit to flush, so
+    // they are not read back and checked as the pending save of a writer that may have died would be.
     move_into_place(m_netlist_file);
     move_into_place(m_hierarchy_file);
 }
