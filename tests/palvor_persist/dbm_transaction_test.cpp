@@ -330,6 +330,20 @@ TEST_F(FilesWithTheDatabases, AKilledRunLeavesTheOldOnesAndAKilledCommitIsFinish
     run_killed([] { fs::remove_all("db/.kept_by_run"); });
     DBM_TRANSACTION::recover("db");
     EXPECT_EQ(outputs(), new_outputs);
+
+    // Killed once the old databases were set aside to be removed, and the old files of the outputs given names there,
+    // before they were replaced: the names, of the same entries, are given again.
+    write_text_file("top.eqn", "old equations");
+    write_text_file("top.pin", "old pins");
+    run_killed([] {
+        fs::rename("db/.kept_by_run", "db/.kept_by_run.discarded");
+        for (const fs::directory_entry& entry : fs::directory_iterator("db/.kept_by_run.outputs"))
+            write_text_file("db/.kept_by_run.discarded/.kept_by_run.replaced_outputs" / entry.path().filename(),
+                            "left by the killed commit");
+    });
+    DBM_TRANSACTION::recover("db");
+    EXPECT_EQ(outputs(), new_outputs);
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/.kept_by_run*"), std::vector<std::string>());
 }
 
 // Killed as a file's new contents are written, part by part, to where they wait: nothing of them is left beside the

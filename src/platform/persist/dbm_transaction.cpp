@@ -43,6 +43,9 @@ constexpr const char* k_outputs_suffix = ".outputs";
 constexpr char k_written_mark = 'w';
 constexpr char k_removed_mark = 'r';
 constexpr const char* k_waiting_suffix = ".with_databases";
+// The folder inside the discarded one where the files that the outputs replaced lie until it is removed, each under
+// the name of its output's entry. No kept entry takes the name, as none is of the transaction.
+constexpr const char* k_replaced_outputs = ".kept_by_run.replaced_outputs";
 
 struct KEPT_FOLDERS {
     explicit KEPT_FOLDERS(const fs::path& directory)
@@ -230,10 +233,16 @@ void remove_folder(const fs::path& folder)
 }
 
 // A complete folder is renamed away first, so that a killed removal never leaves one that is half of the old files.
-void discard(const KEPT_FOLDERS& folders)
+// The rename is the commit: a transaction without a kept folder is concluded.
+void set_aside(const KEPT_FOLDERS& folders)
 {
     if (fs::exists(folders.kept))
         fs::rename(folders.kept, folders.discarded);
+}
+
+void discard(const KEPT_FOLDERS& folders)
+{
+    set_aside(folders);
     remove_folder(folders.discarded);
     fs::remove_all(folders.filling);
 }
@@ -242,6 +251,7 @@ void discard(const KEPT_FOLDERS& folders)
 struct OUTPUT {
     fs::path target;
     bool is_removed = false;
+    std::string entry; // the name of its entry in the listing
 };
 
 fs::path waiting_path(const fs::path& target)
@@ -292,9 +302,25 @@ std::vector<OUTPUT> read_outputs(const fs::path& listing)
         // An entry that a killed process left unwritten names nothing.
         const std::optional<std::string> text = fio_read_file(entry.path().string());
         if (text && text->size() > 1)
-            outputs.push_back({text->substr(1), text->front() == k_removed_mark});
+            outputs.push_back({text->substr(1), text->front() == k_removed_mark, entry.path().filename().string()});
     }
     return outputs;
+}
+
+// The file that an output replaces or removes is given a name in the discarded folder first, so that its last name goes
+// with that folder, whose removal frees it beside the old databases: the equations of a large design are tens of
+// megabytes, which the kernel would otherwise free on the tool's thread as the new file takes their place. A name left
+// by a run that was killed here is of a file that is let go of either way. Where the file cannot be given the name, as
+// on another file system, it is freed as it is replaced.
+void set_aside_replaced(const KEPT_FOLDERS& folders, const OUTPUT& output)
+{
+    std::error_code ignored;
+    if (!fs::exists(folders.discarded, ignored))
+        return;
+    const fs::path aside = folders.discarded / k_replaced_outputs;
+    fs::create_directory(aside, ignored);
+    fs::remove(aside / output.entry, ignored);
+    fs::create_hard_link(output.target, aside / output.entry, ignored);
 }
 
 // The commit has happened: each file takes its new contents. A file that cannot is named in `failure`, and the others
@@ -303,9 +329,13 @@ void place_outputs(const KEPT_FOLDERS& folders, std::string* failure)
 {
     for (const OUTPUT& output : read_outputs(folders.outputs)) {
         std::error_code error;
+        const fs::path waiting = waiting_path(output.target);
+        const bool is_placed = output.is_removed || fs::exists(waiting);
+        if (is_placed)
+            set_aside_replaced(folders, output);
         if (output.is_removed)
             fs::remove(output.target, error);
-        else if (const fs::path waiting = waiting_path(output.target); fs::exists(waiting))
+        else if (is_placed)
             fs::rename(waiting, output.target, error);
         if (error && failure && failure->empty())
             *failure = fmt::format("Can't write file \"{}\": {}", output.target.string(), error.message());
@@ -419,8 +449,9 @@ std::string DBM_TRANSACTION::conclude()
     std::string unwritten_output;
     on_folder(m_directory, "keep", [&] {
         const KEPT_FOLDERS folders(m_directory);
-        discard(folders);
+        set_aside(folders);
         place_outputs(folders, &unwritten_output);
+        discard(folders);
     });
     m_outputs.clear();
     set_open(false);
