@@ -289,15 +289,21 @@ void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
         by_name.push_back({0, &atom});
     sort_from_depth(std::span(by_name), 0, [this](const ATOM* atom) { return name_of(*atom); });
 
+    // A fit records an atom's connections in the order of its ports and bits, and the chain holds them from the last
+    // one made: turned round, the records are mostly in order already, which a look at them finds for far less than a
+    // sort of them costs.
+    const auto by_port_and_bit = [](const RECORD* left, const RECORD* right) {
+        return std::tie(left->port, left->index) < std::tie(right->port, right->index);
+    };
     std::vector<const RECORD*> of_atom;
     for (const auto& [_, atom] : by_name) {
         const std::string_view name = name_of(*atom);
         of_atom.clear();
         for (std::uint32_t place = atom->last; place != k_end_of_chain; place = m_records[place].next)
             of_atom.push_back(&m_records[place]);
-        std::ranges::sort(of_atom, [](const RECORD* left, const RECORD* right) {
-            return std::tie(left->port, left->index) < std::tie(right->port, right->index);
-        });
+        std::ranges::reverse(of_atom);
+        if (!std::ranges::is_sorted(of_atom, by_port_and_bit))
+            std::ranges::sort(of_atom, by_port_and_bit);
         for (const RECORD* record : of_atom)
             visit(name, record->port, record->index, record->info);
     }
