@@ -567,8 +567,8 @@ TEST(AtomTypes, EveryTypeHasARowAndANameThatLeadsBackToIt)
     }
 }
 
-// A port is found by its direction and type, whichever end of the map the look starts from, and only where the map
-// lists it: a map that named one port twice would answer one of the two for both.
+// A port is found by its direction and type, and only where the map lists it: a map that named one port twice would
+// answer one of the two for both.
 TEST(AtomTypes, EachPortOfAMapIsFoundAsItselfByItsDirectionAndType)
 {
     for (const CDB_ATOM_TYPE_INFO* type : cdb_get_atom_types()) {
@@ -583,6 +583,30 @@ TEST(AtomTypes, EachPortOfAMapIsFoundAsItselfByItsDirectionAndType)
     EXPECT_EQ(lut.find_port(DB_DATA_A)->name, "dataa");
     EXPECT_EQ(lut.find_port(DB_REG_OUT), nullptr);
     EXPECT_EQ(lut.find_port(DB_CLOCK), nullptr);
+    EXPECT_EQ(lut.find_port(DB_MAX_INPUT_PORT_TYPE), nullptr);
+    EXPECT_EQ(lut.find_port(static_cast<DB_OUTPUT_PORT_TYPE>(-1)), nullptr);
+}
+
+// The places of a map answer what a search of it would: the number of a port of one direction is no port of the
+// other, and a type listed twice is an input's first entry or an output's last.
+TEST(AtomTypes, PortPlacesAnswerWhatASearchOfTheMapFinds)
+{
+    constexpr WYS_PORT map[] = {
+        {"a", WYS_PORT::INPUT, 7, 1, 0},  {"b", WYS_PORT::INPUT, 7, 1, 0},  {"c", WYS_PORT::INPUT, 2, 1, 0},
+        {"x", WYS_PORT::OUTPUT, 2, 1, 0}, {"y", WYS_PORT::OUTPUT, 2, 1, 0},
+    };
+    const WYS_PORT_PLACES places(map);
+    struct CASE {
+        WYS_PORT::DIRECTION direction;
+        int type;
+        std::string_view found; // empty for none
+    };
+    for (const CASE& c : {CASE{WYS_PORT::INPUT, 7, "a"}, CASE{WYS_PORT::INPUT, 2, "c"}, CASE{WYS_PORT::OUTPUT, 2, "y"},
+                          CASE{WYS_PORT::OUTPUT, 7, ""}, CASE{WYS_PORT::INPUT, 3, ""}, CASE{WYS_PORT::INPUT, 8, ""},
+                          CASE{WYS_PORT::OUTPUT, -2, ""}}) {
+        const WYS_PORT* port = places.find(c.direction, c.type);
+        EXPECT_EQ(port ? port->name : std::string_view(), c.found) << c.direction << " " << c.type;
+    }
 }
 
 TEST(LutMask, FollowsInvertedAndTiedInputs)

@@ -6,25 +6,10 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
-
-// A map lists each port of one direction and type once, its inputs before its outputs, so an output is looked for from
-// the back: whether an output starts at a register is asked of nearly every atom's output in every tool, and a look-up
-// table's output then stands among its few outputs rather than after all of its inputs.
-const WYS_PORT* find_in_map(std::span<const WYS_PORT> ports, WYS_PORT::DIRECTION direction, int type)
-{
-    const auto is_wanted = [direction, type](const WYS_PORT& port) {
-        return port.type == type && port.direction == direction;
-    };
-    if (direction == WYS_PORT::INPUT) {
-        const auto found = std::ranges::find_if(ports, is_wanted);
-        return found == ports.end() ? nullptr : &*found;
-    }
-    const auto found = std::ranges::find_if(ports.rbegin(), ports.rend(), is_wanted);
-    return found == ports.rend() ? nullptr : &*found;
-}
 
 // The lower-case names of the port types of one direction, for ports that an atom's map lacks, each made the first
 // time that it is asked for: a value without a name is its number. The texts are nodes of a tree, which stay where
@@ -66,14 +51,19 @@ std::map<CDB_ATOM_TYPE, std::unique_ptr<CDB_ATOM_NODE>>& get_prototypes()
 
 } // namespace
 
-const WYS_PORT* CDB_ATOM_TYPE_INFO::find_port(DB_INPUT_PORT_TYPE port) const
+WYS_PORT_PLACES::WYS_PORT_PLACES(std::span<const WYS_PORT> ports) : m_ports(ports)
 {
-    return find_in_map(ports, WYS_PORT::INPUT, port);
-}
-
-const WYS_PORT* CDB_ATOM_TYPE_INFO::find_port(DB_OUTPUT_PORT_TYPE port) const
-{
-    return find_in_map(ports, WYS_PORT::OUTPUT, port);
+    INTERNAL_ASSERT(ports.size() < std::numeric_limits<std::uint16_t>::max());
+    for (std::size_t place = 0; place < ports.size(); ++place) {
+        const WYS_PORT& port = ports[place];
+        INTERNAL_ASSERT(port.type >= 0);
+        std::vector<std::uint16_t>& places = m_places[port.direction];
+        const auto slot = static_cast<std::size_t>(port.type);
+        if (slot >= places.size())
+            places.resize(slot + 1, k_absent);
+        if (places[slot] == k_absent || !port.is_input())
+            places[slot] = static_cast<std::uint16_t>(place + 1);
+    }
 }
 
 const WYS_PORT* CDB_ATOM_TYPE_INFO::find_port(std::string_view port_name) const

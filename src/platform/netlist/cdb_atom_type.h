@@ -9,7 +9,9 @@
 #include "platform/netlist/cdb_types.h"
 #include "platform/netlist/cga_parameters.h"
 
+#include <array>
 #include <bitset>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +46,32 @@ struct WYS_PORT {
     DB_OUTPUT_PORT_TYPE get_output_type() const { return static_cast<DB_OUTPUT_PORT_TYPE>(type); }
 };
 
+/// Where each port type of one direction stands in a port map: nearly every terminal of every atom is looked up in its
+/// type's map, in every tool, so the places are found once, where the type is made.
+class WYS_PORT_PLACES {
+public:
+    WYS_PORT_PLACES() = default;
+    /// A type that the map lists more than once stands where a search finds it: an input at its first entry, an output
+    /// at its last, as the outputs stand in order of preference.
+    explicit WYS_PORT_PLACES(std::span<const WYS_PORT> ports);
+
+    /// Null when the map lacks the port.
+    const WYS_PORT* find(WYS_PORT::DIRECTION direction, int type) const
+    {
+        const std::vector<std::uint16_t>& places = m_places[direction];
+        const auto slot = static_cast<std::size_t>(static_cast<unsigned>(type)); // a negative type lies beyond all
+        const std::uint16_t place = slot < places.size() ? places[slot] : k_absent;
+        return place == k_absent ? nullptr : &m_ports[place - 1];
+    }
+
+private:
+    static constexpr std::uint16_t k_absent = 0;
+
+    std::span<const WYS_PORT> m_ports;
+    // One past the place in the map of each port type, by direction, as far as the direction's largest type listed.
+    std::array<std::vector<std::uint16_t>, 2> m_places;
+};
+
 struct CDB_ATOM_TYPE_INFO {
     CDB_ATOM_TYPE type;
     std::string name; ///< as netlist and device files write it: "lcell_comb"
@@ -52,14 +80,15 @@ struct CDB_ATOM_TYPE_INFO {
     DEV_ELEMENT_ENUM element;
     /// In order; the outputs stand in order of preference.
     std::span<const WYS_PORT> ports;
+    WYS_PORT_PLACES port_places; ///< of the ports above
     /// A hard block has more ports than its map lists, so it may be given any other port as well.
     bool accepts_any_port;
     std::uint64_t legal_bits;
     CGA_PARAMETERS defaults;
 
     /// Null when the map lacks the port.
-    const WYS_PORT* find_port(DB_INPUT_PORT_TYPE port) const;
-    const WYS_PORT* find_port(DB_OUTPUT_PORT_TYPE port) const;
+    const WYS_PORT* find_port(DB_INPUT_PORT_TYPE port) const { return port_places.find(WYS_PORT::INPUT, port); }
+    const WYS_PORT* find_port(DB_OUTPUT_PORT_TYPE port) const { return port_places.find(WYS_PORT::OUTPUT, port); }
     const WYS_PORT* find_port(std::string_view port_name) const;
     /// The name in the map, or else the port type's own.
     std::string get_port_name(DB_INPUT_PORT_TYPE port) const;

@@ -386,6 +386,7 @@ std::unique_ptr<CDB_ATOM_TYPE_INFO> describe_type(const TYPE_ROW& row, const std
         info->kinds[kind] = kind != CDB_KIND_NONE;
     info->element = row.element;
     info->ports = row.ports;
+    info->port_places = WYS_PORT_PLACES(info->ports);
     info->accepts_any_port = std::ranges::count(k_kinds_with_closed_maps, info->basic_type) == 0;
     info->legal_bits = k_bits_of_every_atom;
     for (const auto& [kind, bits] : k_bits_by_kind)
