@@ -24,9 +24,14 @@ const CGA_PARAMETERS::ENTRY* find_entry(const CGA_PARAMETERS::ENTRIES& entries, 
 
 const CGA_VALUE* CGA_PARAMETERS::find_value(CGA_KEY key) const
 {
-    for (const CGA_PARAMETERS* store = this; store; store = store->m_defaults)
+    // About half the stores that a look-up passes hold nothing, as an atom without parameters of its own or a type
+    // without defaults does: such a store is passed by its size alone.
+    for (const CGA_PARAMETERS* store = this; store; store = store->m_defaults) {
+        if (store->m_entries.empty())
+            continue;
         if (const ENTRY* entry = find_entry(store->m_entries, key))
             return has_value(entry->value) ? &entry->value : nullptr;
+    }
     return nullptr;
 }
 
