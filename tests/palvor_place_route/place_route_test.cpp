@@ -1,4 +1,5 @@
 #include "host/place_route/pnr_board.h"
+#include "host/place_route/pnr_connections.h"
 #include "host/place_route/pnr_placer.h"
 #include "host/place_route/pnr_router.h"
 #include "host/place_route/pnr_search.h"
@@ -356,6 +357,25 @@ TEST_F(PlaceRoute, ACarryChainCanBeTooLong)
 {
     generate({.logic_cells = 130, .carry_chains = 1, .chain_length = 129});
     EXPECT_THAT(place(), AllOf(HasSubstr("carry chain of node \"lut0\""), HasSubstr("column of 9")));
+}
+
+// The chains are kept between the fitter's questions: a broken link must still show in the next answer.
+TEST_F(PlaceRoute, TheChainsFollowAnEditOfTheNetlist)
+{
+    generate({.logic_cells = 40, .carry_chains = 1, .chain_length = 20});
+    const auto lengths = [this] {
+        std::vector<std::size_t> found;
+        for (const std::vector<const CDB_ATOM_NODE*>& chain : *pnr_find_carry_chains(*design.netlist()))
+            found.push_back(chain.size());
+        return found;
+    };
+    const std::shared_ptr<const PNR_CARRY_CHAINS> before = pnr_find_carry_chains(*design.netlist());
+    EXPECT_THAT(lengths(), ElementsAre(20));
+
+    design.find("lut12")->get_input_term_by_type(DB_CARRY_IN)->disconnect_from_source();
+    EXPECT_THAT(lengths(), ElementsAre(12, 8));
+    ASSERT_EQ(before->size(), 1); // what a caller kept stays as it was
+    EXPECT_EQ(before->front().size(), 20);
 }
 
 TEST_F(PlaceRoute, TwoAtomsCannotShareASite)

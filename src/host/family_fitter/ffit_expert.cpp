@@ -114,7 +114,8 @@ bool share_region(const std::vector<const CDB_ATOM_NODE*>& atoms, FMAIN_CONSTRAI
 bool keep_rigid_groups_in_one_region()
 {
     bool agreed = true;
-    for (const std::vector<const CDB_ATOM_NODE*>& chain : pnr_find_carry_chains(*env().get_atom_netlist()))
+    const std::shared_ptr<const PNR_CARRY_CHAINS> chains = pnr_find_carry_chains(*env().get_atom_netlist());
+    for (const std::vector<const CDB_ATOM_NODE*>& chain : *chains)
         agreed &= share_region(chain, CONSTRAINT_SOURCE_CARRY_CHAIN);
     for (const CDB_ATOM_NODE* atom : env().get_atom_netlist()->nodes())
         if (const CDB_ATOM_NODE* multiplier = atom->is_mac_out() ? atom->get_source_node(DB_DATA_A) : nullptr)

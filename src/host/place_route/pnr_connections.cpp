@@ -5,6 +5,7 @@
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/netlist/cdb_atom_netlist.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 
 namespace {
 
@@ -24,6 +25,66 @@ const CDB_ATOM_NODE* previous_in_chain(const CDB_ATOM_NODE* atom)
     const CDB_ATOM_NODE* previous = carry ? carry : atom->get_source_node(DB_SHARE_IN);
     return previous && previous->get_atom_type() == atom->get_atom_type() ? previous : nullptr;
 }
+
+PNR_CARRY_CHAINS find_carry_chains(const CDB_ATOM_NETLIST& netlist)
+{
+    CDB_ATOM_MAP<const CDB_ATOM_NODE*> next(nullptr); // by atom id
+    next.reserve(static_cast<std::size_t>(netlist.size()));
+    for (const CDB_ATOM_NODE* atom : netlist.nodes())
+        if (const CDB_ATOM_NODE* previous = previous_in_chain(atom); previous && !next.at(previous->get_id()))
+            next[previous->get_id()] = atom;
+
+    PNR_CARRY_CHAINS chains;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        if (!next.at(atom->get_id()) || previous_in_chain(atom))
+            continue;
+        std::vector<const CDB_ATOM_NODE*>& chain = chains.emplace_back();
+        for (const CDB_ATOM_NODE* link = atom; link; link = next.at(link->get_id()))
+            chain.push_back(link);
+    }
+    return chains;
+}
+
+// The chains last found, of one netlist, until the next edit of any netlist: the chains follow from the atoms, their
+// order, their types and their connections, which no netlist changes without that edit, and the chains point at atoms
+// that the edit may destroy.
+class KEPT_CARRY_CHAINS {
+public:
+    static std::shared_ptr<const PNR_CARRY_CHAINS> of(const CDB_ATOM_NETLIST& netlist)
+    {
+        if (s_kept.m_chains && s_kept.m_netlist == &netlist)
+            return s_kept.m_chains;
+        s_kept.forget();
+        s_kept.m_chains = std::make_shared<const PNR_CARRY_CHAINS>(find_carry_chains(netlist));
+        s_kept.m_netlist = &netlist;
+        cdb_watch_next_netlist_change(&on_netlist_change, &s_kept);
+        return s_kept.m_chains;
+    }
+
+    ~KEPT_CARRY_CHAINS() { forget(); } // the watchers outlive it
+
+private:
+    static void on_netlist_change(void* kept, const void* /*destroyed*/)
+    {
+        static_cast<KEPT_CARRY_CHAINS*>(kept)->forget();
+    }
+
+    void forget()
+    {
+        if (!m_chains)
+            return;
+        cdb_stop_watching_netlist_changes(this);
+        m_chains.reset();
+        m_netlist = nullptr;
+    }
+
+    static KEPT_CARRY_CHAINS s_kept;
+
+    const CDB_ATOM_NETLIST* m_netlist = nullptr;
+    std::shared_ptr<const PNR_CARRY_CHAINS> m_chains;
+};
+
+KEPT_CARRY_CHAINS KEPT_CARRY_CHAINS::s_kept;
 
 } // namespace
 
@@ -110,23 +171,9 @@ bool pnr_is_dedicated(const CDB_ATOM_ITERM* input)
     return is_io_register(driver) && driver->get_mode() != DEV_PHYS_IMPL_IO_IN_FF;
 }
 
-std::vector<std::vector<const CDB_ATOM_NODE*>> pnr_find_carry_chains(const CDB_ATOM_NETLIST& netlist)
+std::shared_ptr<const PNR_CARRY_CHAINS> pnr_find_carry_chains(const CDB_ATOM_NETLIST& netlist)
 {
-    CDB_ATOM_MAP<const CDB_ATOM_NODE*> next(nullptr); // by atom id
-    next.reserve(static_cast<std::size_t>(netlist.size()));
-    for (const CDB_ATOM_NODE* atom : netlist.nodes())
-        if (const CDB_ATOM_NODE* previous = previous_in_chain(atom); previous && !next.at(previous->get_id()))
-            next[previous->get_id()] = atom;
-
-    std::vector<std::vector<const CDB_ATOM_NODE*>> chains;
-    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        if (!next.at(atom->get_id()) || previous_in_chain(atom))
-            continue;
-        std::vector<const CDB_ATOM_NODE*>& chain = chains.emplace_back();
-        for (const CDB_ATOM_NODE* link = atom; link; link = next.at(link->get_id()))
-            chain.push_back(link);
-    }
-    return chains;
+    return KEPT_CARRY_CHAINS::of(netlist);
 }
 
 std::string pnr_name_of(const CDB_ATOM_NODE* atom)

@@ -6,6 +6,7 @@
 
 #include "platform/device/dev_types.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -39,7 +40,11 @@ std::pair<int, int> pnr_line_cell_of(const DDKN_DIE_INFO& die, DEV_GLOBAL_ID gid
 bool pnr_is_clock_pin(const CDB_ATOM_NODE* pad);
 // The logic cells of each carry chain, from its start. A chain that branches or loops has no legal placement; it is
 // cut here, and the router then reports the connection.
-std::vector<std::vector<const CDB_ATOM_NODE*>> pnr_find_carry_chains(const CDB_ATOM_NETLIST& netlist);
+using PNR_CARRY_CHAINS = std::vector<std::vector<const CDB_ATOM_NODE*>>;
+// The family fitter's preparation and the engine both ask for the chains of the netlist that they fit, with no edit of
+// it between them as a rule: the chains are found once and kept until the next edit of any netlist. The caller may
+// keep what it was handed past that edit; it then holds the chains as they were.
+std::shared_ptr<const PNR_CARRY_CHAINS> pnr_find_carry_chains(const CDB_ATOM_NETLIST& netlist);
 
 // For messages.
 std::string pnr_name_of(const CDB_ATOM_NODE* atom);

@@ -100,7 +100,8 @@ std::string pnr_load_atoms(PNR_DESIGN& design)
     }
 
     if (!problem.periphery_only) {
-        for (const std::vector<const CDB_ATOM_NODE*>& chain : pnr_find_carry_chains(*problem.netlist)) {
+        const std::shared_ptr<const PNR_CARRY_CHAINS> chains = pnr_find_carry_chains(*problem.netlist);
+        for (const std::vector<const CDB_ATOM_NODE*>& chain : *chains) {
             std::vector<int>& numbers = design.chains.emplace_back();
             for (const CDB_ATOM_NODE* node : chain)
                 numbers.push_back(design.number_of(node));
