@@ -340,6 +340,10 @@ bool FITCC_DESIGN::propagate_floating_constraints()
         if (m_flr_propagate_debug && soft_lock.has_constraint())
             DEBUG_PRINTF("Giving atom %s soft locked constraint %s", get_atom_name(atom_id).c_str(),
                          soft_lock.get_descriptive_location_string().c_str());
+        // An atom in no locked region gets the unbounded soft lock, which meets every area of the grid and narrows
+        // none: most atoms of a design come this way, and there is nothing to check or add for them.
+        if (!soft_lock.has_constraint())
+            continue;
 
         if (atom_loc->check_locked_for_set(SOFT_SET, soft_lock))
             atom_loc->add_locked_for_set(SOFT_SET, soft_lock);
