@@ -159,6 +159,16 @@ TEST_F(Regions, AReservedRegionRefusesOutsidersAndNamesItself)
     EXPECT_TRUE(constraint_of(atoms[0]).check_constraint(inside, inside.get_source(), &blocking_id, atoms[0]));
     EXPECT_FALSE(constraint_of(atoms[1]).check_constraint(inside, inside.get_source(), &blocking_id, atoms[1]));
     EXPECT_EQ(blocking_id, 2);
+
+    // A caller that merged without the atom, as a recompile does, still has the outsider refused when it adds.
+    for (const int i : {0, 1}) {
+        FMAIN_LOCATION_CONSTRAINT merged;
+        ASSERT_TRUE(constraint_of(atoms[i]).check_constraint(inside, inside.get_source(), nullptr, nullptr, &merged));
+        design()->add_merged_atom_location_constraint(ids[i], &inside, inside.get_source(), merged);
+    }
+    EXPECT_EQ(constraint_of(atoms[0]).get_locked_constraint(), AREA(9, 5, 0));
+    EXPECT_FALSE(constraint_of(atoms[1]).has_locked_constraint());
+    EXPECT_THAT(messages.text_of(171006), HasSubstr("cannot add location assignment"));
 }
 
 TEST_F(Regions, TheMostSpecificAssignmentDecidesMembership)

@@ -118,13 +118,17 @@ bool FMAIN_LOCATION_CONSTRAINT::check_constraint(const FMAIN_LOCATION_CONSTRAINT
                                                  FMAIN_LOCATION_CONSTRAINT* merged) const
 {
     *merged = *this;
-    if (!merged->add_constraint(other, source))
-        return false;
-    if (atom == nullptr || s_regions == nullptr || merged->m_hard == m_hard)
+    return merged->add_constraint(other, source) && keeps_out_of_reserved_regions(*merged, reserved_region_id, atom);
+}
+
+bool FMAIN_LOCATION_CONSTRAINT::keeps_out_of_reserved_regions(const FMAIN_LOCATION_CONSTRAINT& merged,
+                                                              int* reserved_region_id, const CDB_ATOM_NODE* atom) const
+{
+    if (atom == nullptr || s_regions == nullptr || merged.m_hard == m_hard)
         return true;
 
     const int blocking_id =
-        s_regions->find_reserving_region(atom, merged->m_floating.get_tessel_id(), merged->get_locked_constraint());
+        s_regions->find_reserving_region(atom, merged.m_floating.get_tessel_id(), merged.get_locked_constraint());
     if (blocking_id != FMAIN_XACTO_OPEN && reserved_region_id != nullptr)
         *reserved_region_id = blocking_id;
     return blocking_id == FMAIN_XACTO_OPEN;

@@ -50,6 +50,11 @@ public:
     // adds after the check merges once.
     bool check_constraint(const FMAIN_LOCATION_CONSTRAINT& other, FMAIN_CONSTRAINT_SOURCE source,
                           int* reserved_region_id, const CDB_ATOM_NODE* atom, FMAIN_LOCATION_CONSTRAINT* merged) const;
+    // The second half of check_constraint, for a caller that merged already: given the atom, whether `merged`, which
+    // adding a constraint to this one gave, keeps out of every reserved region to which the atom does not belong. The
+    // id of one that it enters is stored.
+    bool keeps_out_of_reserved_regions(const FMAIN_LOCATION_CONSTRAINT& merged, int* reserved_region_id,
+                                       const CDB_ATOM_NODE* atom) const;
     // Narrows this constraint by `other`. A location outside the atom's region displaces the region when that is soft
     // or when the hardware dictates the location. Parts that contradict each other otherwise are taken from `other`,
     // and the answer is false.

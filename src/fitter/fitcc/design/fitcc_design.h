@@ -121,6 +121,10 @@ public:
     // An incompatible constraint is reported as an error and left out.
     void add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
                                       FMAIN_CONSTRAINT_SOURCE source);
+    // The same, for a caller that has merged the two already: `merged` is what adding `constraint` to the atom's
+    // constraint for this reason gave, with no conflict between them.
+    void add_merged_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                             FMAIN_CONSTRAINT_SOURCE source, const FMAIN_LOCATION_CONSTRAINT& merged);
     void add_atom_locked_constraint_for_set(int atom_id, const FMAIN_LOCKED_CONSTRAINT& locked_constraint,
                                             FMAIN_LOCATION_CONSTRAINT::SET_ENUM which_set,
                                             FMAIN_CONSTRAINT_SOURCE source);
@@ -224,6 +228,11 @@ public:
     static bool has_lut_ram_element() { return s_has_element_601; }
 
 private:
+    // Adds what `constraint` merged into the atom's constraint gave; `merges` says whether the two had no conflict.
+    void take_merged_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                         FMAIN_CONSTRAINT_SOURCE source, const FMAIN_LOCATION_CONSTRAINT& merged,
+                                         bool merges);
+
     struct ATOM_INFORMATION {
         CDB_ATOM_NODE* atom = nullptr;
         FMAIN_LOCATION_CONSTRAINT location_constraint;

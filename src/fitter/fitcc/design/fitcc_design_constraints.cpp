@@ -153,6 +153,22 @@ bool FITCC_DESIGN::may_join_region_of(const CDB_ATOM_NODE* atom, const FMAIN_LOC
 void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
                                                 FMAIN_CONSTRAINT_SOURCE source)
 {
+    FMAIN_LOCATION_CONSTRAINT merged = get_atom_location_constraint(atom_id);
+    const bool merges = merged.add_constraint(*constraint, source);
+    take_merged_location_constraint(atom_id, constraint, source, merged, merges);
+}
+
+void FITCC_DESIGN::add_merged_atom_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                                       FMAIN_CONSTRAINT_SOURCE source,
+                                                       const FMAIN_LOCATION_CONSTRAINT& merged)
+{
+    take_merged_location_constraint(atom_id, constraint, source, merged, /*merges=*/true);
+}
+
+void FITCC_DESIGN::take_merged_location_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
+                                                   FMAIN_CONSTRAINT_SOURCE source,
+                                                   const FMAIN_LOCATION_CONSTRAINT& merged, bool merges)
+{
     // A recompile adds a constraint to nearly every atom, and the engine another where it keeps a route: the record is
     // found once for the atom, its constraint and its region.
     ATOM_INFORMATION& information = information_of(atom_id);
@@ -170,8 +186,7 @@ void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATIO
                                            constraint->get_descriptive_source_string().c_str()));
     }
 
-    FMAIN_LOCATION_CONSTRAINT merged;
-    if (!atom_loc->check_constraint(*constraint, source, nullptr, atom, &merged)) {
+    if (!merges || !atom_loc->keeps_out_of_reserved_regions(merged, nullptr, atom)) {
         FITCC_MSGR msgr(m_env);
         msgr.add_msg(EFITCC_FITCC_LOCATION_ASSIGNMENT_CANNOT_BE_ADDED_TO_ATOM(
                          constraint->get_descriptive_location_string(), get_atom_name(atom_id),
@@ -182,7 +197,7 @@ void FITCC_DESIGN::add_atom_location_constraint(int atom_id, const FMAIN_LOCATIO
             return;
     }
 
-    // What the check merged is what adding would give.
+    // What the merge gave is what adding would give.
     *atom_loc = merged;
     const bool lost_region = old_region_id != FMAIN_XACTO_OPEN && !atom_loc->has_floating_constraint();
     if (lost_region && source != CONSTRAINT_SOURCE_REGISTER_PACKING && source != CONSTRAINT_SOURCE_PREVIOUS_FIT)

@@ -377,8 +377,9 @@ bool FITCC_ZIC_UTILITY::apply_constraints(const FITCC_ZIC_CONSTRAINTS* constrain
         const FMAIN_LOCATION_CONSTRAINT& previous = entry.constraint;
         const FMAIN_LOCATION_CONSTRAINT user = fitcc_design->get_atom_location_constraint(atom_id);
         const FMAIN_CONSTRAINT_SOURCE atom_source = source_for(atom, source);
+        FMAIN_LOCATION_CONSTRAINT merged;
         CONSTRAINT_COMPATIBILITY compatibility =
-            check_user_versus_previous_constraint(atom, user, previous, atom_source);
+            check_user_versus_previous_constraint(atom, user, previous, atom_source, &merged);
         // Made only for a message: most atoms keep their place without one.
         const auto name = [&] { return fitcc_design->get_atom_name(atom_id); };
 
@@ -401,7 +402,9 @@ bool FITCC_ZIC_UTILITY::apply_constraints(const FITCC_ZIC_CONSTRAINTS* constrain
                                                          previous.get_descriptive_location_string()));
             }
             break;
-        case COMPATIBLE: fitcc_design->add_atom_location_constraint(atom_id, &previous, atom_source); break;
+        case COMPATIBLE:
+            fitcc_design->add_merged_atom_location_constraint(atom_id, &previous, atom_source, merged);
+            break;
         case OVERRIDE_WITHOUT_WARNING:
         case OVERRIDE_WITH_WARNING:
             fitcc_design->replace_this_atoms_constraints_in_a_dangerous_manner(atom_id, previous);
@@ -452,7 +455,7 @@ bool FITCC_ZIC_UTILITY::leaves_secured_region(const CDB_ATOM_NODE* atom, const F
 
 FITCC_ZIC_UTILITY::CONSTRAINT_COMPATIBILITY FITCC_ZIC_UTILITY::check_user_versus_previous_constraint(
     const CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& user, const FMAIN_LOCATION_CONSTRAINT& previous,
-    FMAIN_CONSTRAINT_SOURCE source) const
+    FMAIN_CONSTRAINT_SOURCE source, FMAIN_LOCATION_CONSTRAINT* merged) const
 {
     if (previous.has_floating_constraint()) {
         if (!user.has_floating_constraint())
@@ -467,7 +470,8 @@ FITCC_ZIC_UTILITY::CONSTRAINT_COMPATIBILITY FITCC_ZIC_UTILITY::check_user_versus
         if (region >= 0 && regions && regions->is_soft(region))
             return OVERRIDE_WITHOUT_WARNING;
     }
-    if (user.check_constraint(previous, source))
+    // The two merged are what the atom takes when they are compatible: the user's constraint is the atom's own.
+    if (user.check_constraint(previous, source, nullptr, nullptr, merged))
         return COMPATIBLE;
     // The user's location may come from an assignment on something around the atom, which yields to the earlier fit.
     const CDB_ATOM_OTERM* output = atom->get_preferred_oterm();

@@ -235,7 +235,8 @@ private:
     CONSTRAINT_COMPATIBILITY check_user_versus_previous_constraint(const CDB_ATOM_NODE* atom,
                                                                    const FMAIN_LOCATION_CONSTRAINT& user,
                                                                    const FMAIN_LOCATION_CONSTRAINT& previous,
-                                                                   FMAIN_CONSTRAINT_SOURCE source) const;
+                                                                   FMAIN_CONSTRAINT_SOURCE source,
+                                                                   FMAIN_LOCATION_CONSTRAINT* merged) const;
     bool leaves_secured_region(const CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& user,
                                const FMAIN_LOCATION_CONSTRAINT& previous) const;
     void update_amm_preserve_info() const;
