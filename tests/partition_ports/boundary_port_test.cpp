@@ -88,7 +88,8 @@ TEST_F(BoundaryPorts, KeepTheirIdsWhenTheNetlistChanges)
 }
 
 // The ports of all of an atom's inputs, found at once, are those of each input, for atoms whose neighbours by id have
-// ports of their own and for one whose inputs come from inside its partition and from outside it.
+// ports of their own and for one whose inputs come from inside its partition and from outside it; and an atom has
+// ports where one of its inputs has.
 TEST_F(BoundaryPorts, OfAnAtomsInputsAreThoseOfEachInput)
 {
     CDB_ATOM_OTERM* local = design.out(design.ff("right|sub|q"));
@@ -102,6 +103,8 @@ TEST_F(BoundaryPorts, OfAnAtomsInputsAreThoseOfEachInput)
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             each.push_back(manager->get_iterm_boundary_port(input));
         EXPECT_EQ(ports, each) << atom->get_string_hpath();
+        EXPECT_EQ(manager->has_iterm_boundary_ports(atom), std::ranges::count(each, BPM_OPEN) < std::ssize(each))
+            << atom->get_string_hpath();
     }
     manager->get_iterm_boundary_ports(mixed, &ports);
     EXPECT_EQ(std::ranges::count(ports, BPM_OPEN), 2);
@@ -121,6 +124,7 @@ TEST_F(BoundaryPorts, OfAnAtomsInputsFollowTheEditsSinceTheyWereAsked)
         manager->set_iterm_boundary_port(input, port);
         manager->get_iterm_boundary_ports(atom, &ports);
         EXPECT_EQ(std::ranges::count(ports, port), 1) << atom->get_string_hpath() << " put on the port";
+        EXPECT_TRUE(manager->has_iterm_boundary_ports(atom)) << atom->get_string_hpath() << " put on the port";
         manager->set_iterm_boundary_port(input, BPM_OPEN);
         manager->get_iterm_boundary_ports(atom, &ports);
         EXPECT_EQ(std::ranges::count(ports, port), 0) << atom->get_string_hpath() << " taken off it";

@@ -355,6 +355,7 @@ public:
     {
         m_state.ports.get_ports(*atom, ports);
     }
+    bool has_iterm_boundary_ports(const CDB_ATOM_NODE* atom) const override { return m_state.ports.has_ports(*atom); }
 
     std::vector<CDB_ATOM_ITERM*> get_boundary_port_iterms(int port) const override
     {

@@ -219,6 +219,8 @@ public:
     virtual int get_oterm_boundary_port(const CDB_ATOM_OTERM* output) const = 0;
     /// get_iterm_boundary_port() of each input of the atom, in the order of its inputs, found at once.
     virtual void get_iterm_boundary_ports(const CDB_ATOM_NODE* atom, std::vector<int>* ports) const = 0;
+    /// Whether any input of the atom sits on a port: most atoms have none, and a walk of the netlist can pass them by.
+    virtual bool has_iterm_boundary_ports(const CDB_ATOM_NODE* atom) const = 0;
     /// The terminals of the netlist that sit on the port, in the order of their atoms' ids; the source is that of the
     /// port itself, and null for a port that only passes a net on.
     virtual std::vector<CDB_ATOM_ITERM*> get_boundary_port_iterms(int port) const = 0;

@@ -320,6 +320,11 @@ void BPM_PORT_GRAPH::get_ports(const CDB_ATOM_NODE& atom, std::vector<int>* port
     }
 }
 
+bool BPM_PORT_GRAPH::has_ports(const CDB_ATOM_NODE& atom) const
+{
+    return first_input_of(atom.get_id()) != m_port_of_input.end();
+}
+
 BPM_PORT_GRAPH::INPUT_ENTRY BPM_PORT_GRAPH::first_input_of(int atom_id) const
 {
     if (atom_id < 0) {

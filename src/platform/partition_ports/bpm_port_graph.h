@@ -37,6 +37,8 @@ public:
     int get_port(const CDB_ATOM_OTERM& output) const;
     /// get_port() of each input of the atom, in the order of its inputs, found by the atom's id.
     void get_ports(const CDB_ATOM_NODE& atom, std::vector<int>* ports) const;
+    /// Whether any input of the atom sits on a port, from the table's index and without a search.
+    bool has_ports(const CDB_ATOM_NODE& atom) const;
     int get_pin_port(std::uint32_t name_id) const;
     /// The terminals on the port, by their keys in ascending order.
     std::vector<BPM_TERMINAL> get_inputs(int port) const;

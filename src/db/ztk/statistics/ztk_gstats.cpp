@@ -276,6 +276,7 @@ void ZTK_GSTATS_IMPL::collect_basic_intergroup_stats()
                 unregistered_outputs.push_back(output);
         }
         m_grouper->find_inter_group_inputs(*atom, &is_inter_group);
+        const bool has_inter_group_input = !is_inter_group.empty();
         std::size_t place = 0;
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {
             const auto passes = [&](const CDB_ATOM_OTERM* output) {
@@ -284,7 +285,7 @@ void ZTK_GSTATS_IMPL::collect_basic_intergroup_stats()
             if (input->get_source())
                 count_connection(*input, dst_gid,
                                  has_registered_output && std::ranges::none_of(unregistered_outputs, passes),
-                                 is_inter_group[place]);
+                                 has_inter_group_input && is_inter_group[place]);
             ++place;
         }
     }

@@ -29,7 +29,7 @@ public:
     /// For an input that has a source: whether that lies in another group, unless the grouper knows better.
     virtual bool is_inter_group_connection(const CDB_ATOM_ITERM* input) const;
     /// is_inter_group_connection() of each input of the atom that has a source, in the order of its inputs, and false
-    /// for the others.
+    /// for the others; it may give no answers at all where every answer is false.
     virtual void find_inter_group_inputs(const CDB_ATOM_NODE& atom, std::vector<bool>* answers) const;
 
 protected:

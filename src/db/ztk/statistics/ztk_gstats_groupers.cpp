@@ -50,8 +50,10 @@ bool ZTK_GSTATS_BY_PARTITION::is_inter_group_connection(const CDB_ATOM_ITERM* in
 
 void ZTK_GSTATS_BY_PARTITION::find_inter_group_inputs(const CDB_ATOM_NODE& atom, std::vector<bool>* answers) const
 {
-    m_bp_manager->get_iterm_boundary_ports(&atom, &m_ports);
     answers->clear();
+    if (!m_bp_manager->has_iterm_boundary_ports(&atom))
+        return;
+    m_bp_manager->get_iterm_boundary_ports(&atom, &m_ports);
     std::size_t place = 0;
     for (const CDB_ATOM_ITERM* input : atom.iterms()) {
         const int port = m_ports[place++];

@@ -28,7 +28,7 @@ public:
     std::optional<std::string> get_group_name(int group) const override;
     /// Whether the input sits on a boundary port, wherever its source lies.
     bool is_inter_group_connection(const CDB_ATOM_ITERM* input) const override;
-    /// With one question of the boundary ports for all the atom's inputs.
+    /// With one question of the boundary ports for all the atom's inputs, and none for an atom without ports.
     void find_inter_group_inputs(const CDB_ATOM_NODE& atom, std::vector<bool>* answers) const override;
 
 private:

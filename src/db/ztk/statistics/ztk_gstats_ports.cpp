@@ -79,6 +79,8 @@ private:
             survey_output(*output);
             is_used_register = is_used_register || (output->is_registered() && output->has_fanout());
         }
+        if (!m_manager.has_iterm_boundary_ports(&atom))
+            return;
         m_manager.get_iterm_boundary_ports(&atom, &m_ports_of_inputs);
         for (const int port : m_ports_of_inputs) {
             const int bpid = representative_of(port);
