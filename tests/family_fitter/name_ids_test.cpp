@@ -137,3 +137,31 @@ TEST(NameIds, ANameTakenOutOfTheVectorHasNoPathOfItsOwn)
     EXPECT_FALSE(current_names.has_own_path(parent));
     EXPECT_FALSE(stored_names.is_current(parent));
 }
+
+// Trees that hold the same names, as two reads of one file do, give every id the answer that the walk up to the root
+// gives: names below the root with paths of their own are current, and the root, a level with a bar or a colon, a name
+// out of the tree and an id of no name are not.
+TEST(NameIds, TreesThatHoldTheSameNamesAnswerAsTheWalkDoes)
+{
+    const auto make = [](HDB_CMP_ACTION_PT_INSTANCE& tree) {
+        at("core|a")(tree);
+        of_entity("core|inner", "filter")(tree);
+        at("core|inner|x")(tree);
+        child("core", "odd:unit")(tree);
+        below_bar(tree);
+        loose(tree);
+    };
+    HDB_CMP_ACTION_PT_INSTANCE current("top", "top");
+    HDB_CMP_ACTION_PT_INSTANCE stored("top", "top");
+    make(current);
+    make(stored);
+    HDB_OWN_PATHS current_names(current);
+    FFIT_STORED_NAMES walked(stored, current_names);
+    FFIT_STORED_NAMES same(stored, current_names, true);
+    int found = 0;
+    for (HDB_NAME_ID id = 0; id < current.get_next_iname_id() + 1; ++id) {
+        EXPECT_EQ(same.is_current(id), walked.is_current(id)) << id;
+        found += walked.is_current(id) ? 1 : 0;
+    }
+    EXPECT_GT(found, 2);
+}

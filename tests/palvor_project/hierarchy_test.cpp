@@ -561,7 +561,7 @@ TEST(ActionPoint, AnUnchangedTreeNamesTheFileThatItWasReadFrom)
 
 // Trees read from files that differ only in the netlist's stamp hold the same names while each is as it was read and
 // a path still leads to its file, under the name that it was read by or another; a change of either tree, a file
-// replaced, or other names in the file tell them apart.
+// replaced, or other names in the file tell them apart. A change of the assignments alone leaves the names the same.
 TEST(ActionPoint, TreesOfFilesThatDifferOnlyInTheirStampsHoldTheSameNames)
 {
     TEMP_FOLDER folder;
@@ -584,8 +584,18 @@ TEST(ActionPoint, TreesOfFilesThatDifferOnlyInTheirStampsHoldTheSameNames)
     const auto third = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("third.hdb");
     EXPECT_FALSE(first->holds_same_names_as(*third, "first.hdb", "third.hdb"));
 
+    // A change of the assignments alone, as the run's settings and the flags of their reads make, leaves the names the
+    // same, though no longer the assignments.
+    second->set_settings(parse_test_settings("MAX_FANOUT = 3"));
+    second->assign({ACF_FAST_INPUT_REGISTER, "ON", "strobe"})->set_flag(HDB_ASSIGNMENT::VISITED);
+    EXPECT_FALSE(first->holds_same_names_as(*second, "first.hdb", "kept.hdb"));
+    EXPECT_TRUE(first->holds_names_of(*second, "first.hdb", "kept.hdb"));
+    EXPECT_TRUE(second->holds_names_of(*first, "kept.hdb", "first.hdb"));
+    EXPECT_FALSE(first->holds_names_of(*third, "first.hdb", "third.hdb"));
+
     second->get_rooted_at()->create_child("added");
     EXPECT_FALSE(first->holds_same_names_as(*second, "first.hdb", "kept.hdb"));
+    EXPECT_FALSE(first->holds_names_of(*second, "first.hdb", "kept.hdb"));
 }
 
 // A tree that holds what a file holds, as one read from a file that differs from it only in the netlist's stamp does,

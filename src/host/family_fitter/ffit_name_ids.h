@@ -19,9 +19,12 @@
 // Both trees stay as they are meanwhile.
 class FFIT_STORED_NAMES {
 public:
-    FFIT_STORED_NAMES(const HDB_CMP_ACTION_PT_INSTANCE& stored, HDB_OWN_PATHS& current)
+    // `holds_same_names` tells that the stored tree holds the names of the current one, as their files tell
+    // (HDB_CMP_ACTION_PT_INSTANCE::holds_names_of), as a recompile's trees do where no name has changed: each id
+    // then names one name in both, whose levels agree up to the root, and no level needs to be compared.
+    FFIT_STORED_NAMES(const HDB_CMP_ACTION_PT_INSTANCE& stored, HDB_OWN_PATHS& current, bool holds_same_names = false)
         : m_stored(stored), m_current(current), m_stored_root(stored.get_rooted_at()),
-          m_verdicts(stored.get_next_iname_id())
+          m_verdicts(stored.get_next_iname_id()), m_holds_same_names(holds_same_names)
     {}
 
     bool is_current(HDB_NAME_ID id)
@@ -29,6 +32,8 @@ public:
         const HDB_INSTANCE_NAME* stored = m_stored.get_instance_name(id);
         if (!stored || !m_current.has_own_path(id))
             return false;
+        if (m_holds_same_names)
+            return true;
         const HDB_INSTANCE_NAME* current = m_current.tree().get_instance_name(id);
         const HDB_ID_VERDICTS::VERDICT known = m_verdicts.get(id);
         return known == HDB_ID_VERDICTS::VERDICT::UNKNOWN ? find_current(*stored, *current)
@@ -42,5 +47,6 @@ private:
     HDB_OWN_PATHS& m_current;
     const HDB_INSTANCE_NAME* m_stored_root;
     HDB_ID_VERDICTS m_verdicts;
+    bool m_holds_same_names;
     std::vector<HDB_NAME_ID> m_walked;
 };

@@ -284,6 +284,14 @@ public:
 
     void add(const std::string& file, TAKEN taken) { m_taken.push_back({file, size_of(file), std::move(taken)}); }
 
+    // The file of what was taken, for which `is_it` holds; null where no such thing is kept.
+    template <class PREDICATE>
+    const std::string* file_of(const PREDICATE& is_it) const
+    {
+        const auto found = std::ranges::find_if(m_taken, [&](const ENTRY& entry) { return is_it(entry.taken); });
+        return found == m_taken.end() ? nullptr : &found->file;
+    }
+
     // What was taken of the file or of one that holds the same bytes, which is no longer kept; none when none was.
     std::optional<TAKEN> remove(const std::string& file)
     {
@@ -350,13 +358,17 @@ public:
     }
 
     // The ids of a tree that the store holds that stand for the current tree's names, found as they are asked about
-    // and kept as long as the tree.
-    FFIT_STORED_NAMES& ids_of(const HDB_CMP_ACTION_PT_INSTANCE& tree, HDB_OWN_PATHS& current)
+    // and kept as long as the tree. `current_file` is the file that the current tree was read from. A recompile's
+    // stored trees mostly hold the current tree's names, which their files tell at the cost of comparing them.
+    FFIT_STORED_NAMES& ids_of(const HDB_CMP_ACTION_PT_INSTANCE& tree, HDB_OWN_PATHS& current,
+                              const std::string& current_file)
     {
         const auto found = std::ranges::find(m_ids, &tree, &IDS::tree);
         if (found != m_ids.end())
             return *found->ids;
-        return *m_ids.emplace_back(&tree, std::make_unique<FFIT_STORED_NAMES>(tree, current)).ids;
+        const std::string* file = m_read.file_of([&](const HIERARCHY& read) { return read.get() == &tree; });
+        const bool holds_same_names = file && tree.holds_names_of(current.tree(), *file, current_file);
+        return *m_ids.emplace_back(&tree, std::make_unique<FFIT_STORED_NAMES>(tree, current, holds_same_names)).ids;
     }
 
 private:
@@ -787,11 +799,12 @@ struct MERGE_INPUTS {
     STORED_HIERARCHIES hierarchies;
     FFIT_BOUNDARY_ATOMS boundary_atoms;
     std::optional<HDB_OWN_PATHS> current_names; // of the tree that names the netlist's atoms
+    std::string current_names_file;             // the synthesis's, which that tree is read from
 
     // The ids of a stored tree that stand for the current names; none without a current tree.
     FFIT_STORED_NAMES* stored_ids(const HDB_CMP_ACTION_PT_INSTANCE& tree)
     {
-        return current_names ? &hierarchies.ids_of(tree, *current_names) : nullptr;
+        return current_names ? &hierarchies.ids_of(tree, *current_names, current_names_file) : nullptr;
     }
 };
 
@@ -944,7 +957,8 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
     MERGE_INPUTS inputs{atoms_by_partition(*partitions, *netlist),
                         {},
                         FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at()),
-                        {}};
+                        {},
+                        dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY)};
     if (HDB_NAME_MGR::is_initialized() && HDB_NAME_MGR::get_cap_inst())
         inputs.current_names.emplace(*HDB_NAME_MGR::get_cap_inst());
     bool merged = true;

@@ -230,7 +230,7 @@ void HDB_CMP_ACTION_PT_INSTANCE::assign_defaults()
 void HDB_CMP_ACTION_PT_INSTANCE::set_settings(const ACF_SETTINGS& settings)
 {
     hdb_tell_naming_watchers(*this);
-    note_change();
+    note_assignment_change();
     for (HDB_SECTION* section : get_all_sections()) {
         std::erase_if(section->m_assignments,
                       [](const auto& assignment) { return !assignment->test_flag(HDB_ASSIGNMENT::FROM_COMPILER); });
@@ -338,10 +338,17 @@ void HDB_CMP_ACTION_PT_INSTANCE::keep_read_from(READ_FROM file)
 {
     if (!m_written && !m_read_from)
         ++HDB_INSTANCE_NAME::s_kept_writes;
+    m_names_read_from = file;
     m_read_from = std::move(file);
 }
 
 void HDB_CMP_ACTION_PT_INSTANCE::forget_written()
+{
+    forget_written_but_names();
+    m_names_read_from.reset();
+}
+
+void HDB_CMP_ACTION_PT_INSTANCE::forget_written_but_names()
 {
     if (m_written || m_read_from)
         --HDB_INSTANCE_NAME::s_kept_writes;
@@ -369,10 +376,16 @@ std::optional<FIO_FILE_IDENTITY> HDB_CMP_ACTION_PT_INSTANCE::get_unchanged_file(
 
 std::optional<std::string> HDB_CMP_ACTION_PT_INSTANCE::path_to_read_file(const std::string& path) const
 {
-    if (!m_read_from)
+    return path_to_file(m_read_from, path);
+}
+
+std::optional<std::string> HDB_CMP_ACTION_PT_INSTANCE::path_to_file(const std::optional<READ_FROM>& read,
+                                                                    const std::string& path)
+{
+    if (!read)
         return std::nullopt;
-    for (const std::string* candidate : {&path, &m_read_from->path})
-        if (FIO_FILE_SYSTEM::get_identity(*candidate) == m_read_from->identity)
+    for (const std::string* candidate : {&path, &read->path})
+        if (FIO_FILE_SYSTEM::get_identity(*candidate) == read->identity)
             return *candidate;
     return std::nullopt;
 }

@@ -201,14 +201,22 @@ public:
     }
 
     /// Every change of what the action point's file holds, of a name, an assignment, an option, an entity, a file or
-    /// a field of its own, calls this, from whichever class makes the change. Until the next change, a write keeps
-    /// the bytes of the names and assignments that it wrote, so that another write of the same action point, such as
-    /// the split's copy of a fit's name tree right after the fit's save, writes them again rather than making them
-    /// anew; and an action point read from a file is written as a second name of that file.
+    /// a field of its own, calls this or note_assignment_change(), from whichever class makes the change. Until the
+    /// next change, a write keeps the bytes of the names and assignments that it wrote, so that another write of the
+    /// same action point, such as the split's copy of a fit's name tree right after the fit's save, writes them again
+    /// rather than making them anew; and an action point read from a file is written as a second name of that file.
     void note_change()
     {
-        if (m_written || m_read_from) [[unlikely]]
+        if (m_written || m_names_read_from) [[unlikely]]
             forget_written();
+    }
+    /// The same for a change of the settings alone, of an assignment, its options, a section or the device, such as
+    /// the flag that a read of a setting sets: the names stay those of the file that the action point was read from
+    /// (holds_names_of).
+    void note_assignment_change()
+    {
+        if (m_written || m_read_from) [[unlikely]]
+            forget_written_but_names();
     }
     /// The file that the action point was read from, where nothing has changed since and the name that it was read
     /// by still leads to that file, which then holds what the action point does: another read would give the same.
@@ -220,6 +228,10 @@ public:
     /// was read by. False where that is not known.
     bool holds_same_names_as(const HDB_CMP_ACTION_PT_INSTANCE& other, const std::string& path,
                              const std::string& other_path) const;
+    /// The same of the names alone: each id names the same name in both, where the assignments of either may have
+    /// changed since its read.
+    bool holds_names_of(const HDB_CMP_ACTION_PT_INSTANCE& other, const std::string& path,
+                        const std::string& other_path) const;
 
     /// Destroyed before the names are.
     HDB_ATTACHMENT* get_attachment() const { return m_attachment.get(); }
@@ -250,9 +262,17 @@ private:
     void keep_read_from(READ_FROM file);
     /// Lets go of what was written and read.
     void forget_written();
+    /// The same, but for the file that the names were read from.
+    void forget_written_but_names();
     /// A path that leads to the file that the action point was read from, while nothing has changed since: `path`,
     /// or the one that it was read by; none where neither does.
     std::optional<std::string> path_to_read_file(const std::string& path) const;
+    /// Whether both were read from files that are still as they were and hold the same bytes after the netlist's
+    /// stamp, as `path_to_read_file` finds each of them.
+    bool were_read_alike(const std::optional<READ_FROM>& read, const HDB_CMP_ACTION_PT_INSTANCE& other,
+                         const std::optional<READ_FROM>& other_read, const std::string& path,
+                         const std::string& other_path) const;
+    static std::optional<std::string> path_to_file(const std::optional<READ_FROM>& read, const std::string& path);
     /// Whether the action point is written as a second name of the file that it was read from.
     bool shares_read_file(const std::string& path, const PDB_STAMP& netlist) const;
     bool is_taken_out(HDB_NAME_ID id) const { return id < m_taken_out.size() && m_taken_out[id]; }
@@ -278,6 +298,8 @@ private:
     // What the last write wrote after the netlist's stamp, while nothing has changed since; null otherwise.
     mutable std::unique_ptr<PDB_SEGMENT_WRITER> m_written;
     std::optional<READ_FROM> m_read_from;
+    // The same while no name has changed since, whatever assignment has: m_read_from is one with it or none.
+    std::optional<READ_FROM> m_names_read_from;
 };
 
 /// Calls `watcher` once, just before the next change of what the name ids of netlists stand for: which action point

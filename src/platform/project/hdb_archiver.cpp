@@ -493,15 +493,27 @@ bool HDB_CMP_ACTION_PT_INSTANCE::holds_pdb(const std::string& path) const
 bool HDB_CMP_ACTION_PT_INSTANCE::holds_same_names_as(const HDB_CMP_ACTION_PT_INSTANCE& other, const std::string& path,
                                                      const std::string& other_path) const
 {
-    if (&other == this)
-        return true;
-    const std::optional<std::string> file = path_to_read_file(path);
-    const std::optional<std::string> other_file = other.path_to_read_file(other_path);
+    return &other == this || were_read_alike(m_read_from, other, other.m_read_from, path, other_path);
+}
+
+bool HDB_CMP_ACTION_PT_INSTANCE::holds_names_of(const HDB_CMP_ACTION_PT_INSTANCE& other, const std::string& path,
+                                                const std::string& other_path) const
+{
+    return &other == this || were_read_alike(m_names_read_from, other, other.m_names_read_from, path, other_path);
+}
+
+bool HDB_CMP_ACTION_PT_INSTANCE::were_read_alike(const std::optional<READ_FROM>& read,
+                                                 const HDB_CMP_ACTION_PT_INSTANCE& other,
+                                                 const std::optional<READ_FROM>& other_read, const std::string& path,
+                                                 const std::string& other_path) const
+{
+    const std::optional<std::string> file = path_to_file(read, path);
+    const std::optional<std::string> other_file = path_to_file(other_read, other_path);
     if (!file || !other_file)
         return false;
-    if (m_read_from->identity == other.m_read_from->identity)
+    if (read->identity == other_read->identity)
         return true;
-    return m_read_from->identity.size == other.m_read_from->identity.size && get_name() == other.get_name() &&
+    return read->identity.size == other_read->identity.size && get_name() == other.get_name() &&
            get_rooted_at()->get_unit_name() == other.get_rooted_at()->get_unit_name() &&
            pdb_have_same_bytes(*file, *other_file, HDB_ARCHIVER::body_offset(*this));
 }

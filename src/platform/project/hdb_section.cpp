@@ -53,7 +53,7 @@ HDB_ASSIGNMENT::~HDB_ASSIGNMENT() = default;
 void HDB_ASSIGNMENT::set_value(std::string value)
 {
     hdb_tell_naming_watchers(*m_section->get_cap_inst());
-    m_section->get_cap_inst()->note_change();
+    m_section->get_cap_inst()->note_assignment_change();
     m_setting.value = std::move(value);
     m_section->get_cap_inst()->note_settings_change();
 }
@@ -63,7 +63,7 @@ void HDB_ASSIGNMENT::set_flag(FLAG_ENUM flag)
 {
     if (test_flag(flag))
         return;
-    m_section->get_cap_inst()->note_change();
+    m_section->get_cap_inst()->note_assignment_change();
     m_flags |= 1u << flag;
 }
 
@@ -71,7 +71,7 @@ void HDB_ASSIGNMENT::clear_flag(FLAG_ENUM flag)
 {
     if (!test_flag(flag))
         return;
-    m_section->get_cap_inst()->note_change();
+    m_section->get_cap_inst()->note_assignment_change();
     m_flags &= ~(1u << flag);
 }
 
@@ -85,7 +85,7 @@ HDB_OPTION* HDB_ASSIGNMENT::create_option(HDB_OPTION_INTERFACE* target, HDB_INST
 {
     INTERNAL_ASSERT(target != nullptr && (source == nullptr || !m_setting.source.empty()));
     if (m_sequence_number >= m_section->get_cap_inst()->m_assignments_bound && m_binds_by_path) {
-        m_section->get_cap_inst()->note_change();
+        m_section->get_cap_inst()->note_assignment_change();
         m_binds_by_path = false;
     }
     return add_option(target, source);
@@ -97,14 +97,14 @@ HDB_OPTION* HDB_ASSIGNMENT::add_option(HDB_OPTION_INTERFACE* target, HDB_INSTANC
         if (option->get_assignment() == this && option->cast_source_to_iname() == source)
             return option;
     }
-    m_section->get_cap_inst()->note_change();
+    m_section->get_cap_inst()->note_assignment_change();
     return m_options.emplace_back(make_option(this, target, source)).get();
 }
 
 void HDB_ASSIGNMENT::destroy_option(const HDB_OPTION* option)
 {
     m_section->get_cap_inst()->m_binder->bind();
-    m_section->get_cap_inst()->note_change();
+    m_section->get_cap_inst()->note_assignment_change();
     std::erase_if(m_options, [option](const auto& owned) { return !option || owned.get() == option; });
 }
 
@@ -131,7 +131,7 @@ HDB_ASSIGNMENT* HDB_SECTION::find_assignment(ACF_VARIABLE_TYPE_ENUM variable) co
 HDB_ASSIGNMENT* HDB_SECTION::create_assignment(const ACF_ASSIGNMENT& setting)
 {
     hdb_tell_naming_watchers(*m_cap_inst);
-    m_cap_inst->note_change();
+    m_cap_inst->note_assignment_change();
     // Made first: the setting may belong to an assignment that it replaces.
     std::unique_ptr<HDB_ASSIGNMENT> made(new HDB_ASSIGNMENT(this, setting, m_cap_inst->m_next_sequence_number++));
     std::erase_if(m_assignments,
@@ -145,7 +145,7 @@ HDB_ASSIGNMENT* HDB_SECTION::create_assignment(const ACF_ASSIGNMENT& setting)
 void HDB_SECTION::destroy_assignment(const HDB_ASSIGNMENT* assignment)
 {
     hdb_tell_naming_watchers(*m_cap_inst);
-    m_cap_inst->note_change();
+    m_cap_inst->note_assignment_change();
     const size_t destroyed =
         std::erase_if(m_assignments, [assignment](const auto& owned) { return owned.get() == assignment; });
     INTERNAL_ASSERT(destroyed == 1);
@@ -164,7 +164,7 @@ void HDB_CHIP::set_has_short_name_db(bool has)
 
 void HDB_DEVICE::set_name(std::string name)
 {
-    m_cap_inst->note_change();
+    m_cap_inst->note_assignment_change();
     m_name = std::move(name);
 }
 
@@ -230,6 +230,6 @@ HDB_SECTION* HDB_SOURCE_COMPONENT::create_section(ACF_SECTION_TYPE_ENUM type, st
 {
     if (HDB_SECTION* section = find_section(type, name))
         return section;
-    m_cap_inst->note_change();
+    m_cap_inst->note_assignment_change();
     return m_sections.emplace_back(std::make_unique<HDB_SECTION>(m_cap_inst, type, std::string(name), this)).get();
 }
