@@ -1,5 +1,6 @@
 #include "host/place_route/pnr_search.h"
 
+#include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_die_info.h"
@@ -79,6 +80,9 @@ private:
     bool reach_all(PNR_NET& net);
     bool reach(PNR_NET& net, PNR_NET::TARGET& target, int detour);
     int start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int detour);
+    // Asks the memory for what offering each of the elements reads: its node, its reservation, and the die's element,
+    // which sets the node up when the search first reaches it.
+    void fetch_ahead_for_offers(std::span<const DEV_GLOBAL_ID> gids) const;
     // The node is the element's own, which the caller has at hand.
     void offer(DEV_GLOBAL_ID gid, NODE& node, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop = PNR_NONE);
     float price_of(const NODE& node) const { return node.cost * (1 + m_sharing_penalty * node.users); }
@@ -245,7 +249,9 @@ bool SEARCH::reach(PNR_NET& net, PNR_NET::TARGET& target, int detour)
             target.line = static_cast<int>(net.route.size()) - 1;
             return true;
         }
-        for (const DEV_GLOBAL_ID next : m_routing.get_fanouts(here.gid)) {
+        const std::span<const DEV_GLOBAL_ID> fanouts = m_routing.get_fanouts(here.gid);
+        fetch_ahead_for_offers(fanouts);
+        for (const DEV_GLOBAL_ID next : fanouts) {
             NODE& node = node_of(next);
             const int cells = distance(node, target);
             // A wire still has an input line to pay for, which the estimate counts as two cells.
@@ -285,6 +291,19 @@ int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int 
             offer(buffer, node, price_of(node), DEV_ILLEGAL_GLOBAL_ID, nearest + 2);
         }
     return limit;
+}
+
+// The elements that one drives lie far apart in the search's nodes, the reservations and the die's elements, which are
+// as large as the die: each would wait for the memory in turn, where asked for together they come at once.
+void SEARCH::fetch_ahead_for_offers(std::span<const DEV_GLOBAL_ID> gids) const
+{
+    const bool has_reservations = !m_reservations.owner_of.empty();
+    for (const DEV_GLOBAL_ID gid : gids) {
+        fetch_ahead(&m_nodes[gid]);
+        fetch_ahead(&m_graph[gid]);
+        if (has_reservations)
+            fetch_ahead(&m_reservations.owner_of[gid]);
+    }
 }
 
 void SEARCH::offer(DEV_GLOBAL_ID gid, NODE& node, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop)
