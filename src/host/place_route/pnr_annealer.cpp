@@ -3,6 +3,7 @@
 #include "host/place_route/pnr_connections.h"
 #include "platform/base/random.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/netlist/cdb_fanout_batch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,26 +151,48 @@ CANDIDATE_NETS ANNEALER::find_candidate_nets() const
     }
     candidates.clusters.reserve(ends);
     candidates.starts.reserve(outputs + 1);
+    const auto add_candidate = [&](int source, std::span<CDB_ATOM_ITERM* const> inputs) {
+        const std::size_t first = candidates.clusters.size();
+        candidates.clusters.push_back(source);
+        for (const CDB_ATOM_ITERM* input : inputs)
+            if (const int sink = m_design.number_of(input->get_my_node());
+                sink != PNR_NONE && cluster_of[sink] != PNR_NONE && !pnr_is_global(input))
+                candidates.clusters.push_back(cluster_of[sink]);
+        const auto net = candidates.clusters.begin() + static_cast<std::ptrdiff_t>(first);
+        std::sort(net, candidates.clusters.end());
+        candidates.clusters.erase(std::unique(net, candidates.clusters.end()), candidates.clusters.end());
+        const std::size_t size = candidates.clusters.size() - first;
+        if (size > 1 && size <= k_max_net_size)
+            candidates.starts.push_back(static_cast<int>(candidates.clusters.size()));
+        else
+            candidates.clusters.resize(first);
+    };
+
+    // Each output's inputs are a chain through atoms all over the netlist: the outputs are taken in batches, whose
+    // chains the memory fetches side by side, each output with the cluster of its atom.
+    CDB_FANOUT_BATCH batch;
+    std::vector<int> sources;
+    const auto add_batch = [&] {
+        const std::span<CDB_ATOM_ITERM* const> inputs = batch.gather();
+        std::size_t first = 0;
+        for (std::size_t output = 0; output < sources.size(); ++output) {
+            const std::size_t end = batch.ends()[output];
+            add_candidate(sources[output], inputs.subspan(first, end - first));
+            first = end;
+        }
+        batch.clear();
+        sources.clear();
+    };
     for (int atom = 0; atom < std::ssize(m_design.atoms); ++atom) {
         if (!m_design.atoms[atom].node)
             continue;
         for (const CDB_ATOM_OTERM* output : m_design.atoms[atom].node->oterms()) {
-            const std::size_t first = candidates.clusters.size();
-            candidates.clusters.push_back(cluster_of[atom]);
-            for (const CDB_ATOM_ITERM* input : output->fanouts())
-                if (const int sink = m_design.number_of(input->get_my_node());
-                    sink != PNR_NONE && cluster_of[sink] != PNR_NONE && !pnr_is_global(input))
-                    candidates.clusters.push_back(cluster_of[sink]);
-            const auto net = candidates.clusters.begin() + static_cast<std::ptrdiff_t>(first);
-            std::sort(net, candidates.clusters.end());
-            candidates.clusters.erase(std::unique(net, candidates.clusters.end()), candidates.clusters.end());
-            const std::size_t size = candidates.clusters.size() - first;
-            if (size > 1 && size <= k_max_net_size)
-                candidates.starts.push_back(static_cast<int>(candidates.clusters.size()));
-            else
-                candidates.clusters.resize(first);
+            sources.push_back(cluster_of[atom]);
+            if (batch.add(*output))
+                add_batch();
         }
     }
+    add_batch();
     return candidates;
 }
 
