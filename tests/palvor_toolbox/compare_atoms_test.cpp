@@ -42,6 +42,13 @@ TEST(CompareAtoms, DiffersInWhatTheFiltersLetThrough)
          "inversion of input dataa[0]"},
         {"constant", [](CDB_ATOM_NODE* atom) { atom->create_input_term(DB_DATA_B)->set_vcc(); }, false, false,
          "presence of input datab[0]"},
+        // As many inputs, but not of the same ports.
+        {"moved",
+         [](CDB_ATOM_NODE* atom) {
+             atom->destroy_term(atom->get_input_term_by_type(DB_DATA_A));
+             atom->create_input_term(DB_DATA_B)->set_vcc();
+         },
+         false, false, "presence of input dataa[0]"},
     };
     for (const CASE& row : cases) {
         const auto [atom, other] = pair(row.name);

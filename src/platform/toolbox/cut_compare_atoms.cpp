@@ -15,6 +15,20 @@ const CDB_ATOM_ITERM* find_counterpart(const CDB_ATOM_NODE* atom, const CDB_ATOM
     return atom->get_input_term_by_type(input->get_port_type(), input->get_literal_index());
 }
 
+// The counterpart where it stands at the input's own place in the other atom's list, or null. An atom's inputs are
+// ordered by port and index, which no two of them share, so two atoms of one kind mostly list theirs alike. A generic
+// atom's inputs are ordered by their port names too, which no place can stand for.
+const CDB_ATOM_ITERM* counterpart_in_place(const CDB_ATOM_NODE* atom, std::size_t place, const CDB_ATOM_ITERM* input)
+{
+    if (place >= atom->iterms().size())
+        return nullptr;
+    const CDB_ATOM_ITERM* candidate = atom->iterms()[place];
+    return candidate->get_port_type() == input->get_port_type() &&
+                   candidate->get_literal_index() == input->get_literal_index()
+               ? candidate
+               : nullptr;
+}
+
 // The kinds of parameter, each with the filter that asks about its ids.
 struct KIND_FILTER {
     CGA_KIND kind;
@@ -104,23 +118,44 @@ bool CUT_COMPARE_ATOMS::are_parameters_equivalent(const CDB_ATOM_NODE* atom, con
     return differ(fmt::format("parameter {} of kind {}", differing.id, static_cast<int>(differing.kind)));
 }
 
+// The atom's inputs are compared with their counterparts, and then the other's are only looked for in the atom. Where
+// each of the atom's inputs stood at its counterpart's place and the two lists are as long, each of the other's stands
+// at its own counterpart's, so that the look from the other side finds every one.
 bool CUT_COMPARE_ATOMS::are_inputs_equivalent(const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other)
 {
-    for (const auto& [first, second] : {std::pair(atom, other), std::pair(other, atom)})
-        for (const CDB_ATOM_ITERM* input : first->iterms()) {
-            const CDB_ATOM_ITERM* counterpart = find_counterpart(second, input);
-            const bool checks_presence = is_valid_for_compare(atom->get_atom_type(), input->get_port_type(),
-                                                              input->get_literal_index(), CUT_COMPARE_CHECK_PRESENCE);
-            if (!counterpart) {
-                if (checks_presence && input->is_connected())
-                    return differ(fmt::format("presence of input {}[{}]", input->get_wysiwyg_port_name(),
-                                              input->get_literal_index()));
-                continue;
-            }
-            if (first == atom && !are_inputs_alike(atom->get_atom_type(), input, counterpart))
-                return false;
+    const bool may_stand_in_place = !atom->is_generic() && !other->is_generic();
+    bool is_each_in_place = may_stand_in_place && atom->iterms().size() == other->iterms().size();
+    std::size_t place = 0;
+    for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+        const CDB_ATOM_ITERM* counterpart = may_stand_in_place ? counterpart_in_place(other, place, input) : nullptr;
+        ++place;
+        if (!counterpart) {
+            is_each_in_place = false;
+            counterpart = find_counterpart(other, input);
         }
+        if (!counterpart) {
+            if (!is_present_alike(atom->get_atom_type(), input))
+                return false;
+            continue;
+        }
+        if (!are_inputs_alike(atom->get_atom_type(), input, counterpart))
+            return false;
+    }
+    if (is_each_in_place)
+        return true;
+    for (const CDB_ATOM_ITERM* input : other->iterms())
+        if (!find_counterpart(atom, input) && !is_present_alike(atom->get_atom_type(), input))
+            return false;
     return true;
+}
+
+// For an input that the other atom lacks: whether that is no difference, as for one that is not connected.
+bool CUT_COMPARE_ATOMS::is_present_alike(CDB_ATOM_TYPE type, const CDB_ATOM_ITERM* input)
+{
+    if (!is_valid_for_compare(type, input->get_port_type(), input->get_literal_index(), CUT_COMPARE_CHECK_PRESENCE) ||
+        !input->is_connected())
+        return true;
+    return differ(fmt::format("presence of input {}[{}]", input->get_wysiwyg_port_name(), input->get_literal_index()));
 }
 
 bool CUT_COMPARE_ATOMS::are_inputs_alike(CDB_ATOM_TYPE type, const CDB_ATOM_ITERM* input, const CDB_ATOM_ITERM* other)

@@ -62,6 +62,7 @@ private:
     bool are_parameters_equivalent(const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other);
     bool are_inputs_equivalent(const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other);
     bool are_inputs_alike(CDB_ATOM_TYPE type, const CDB_ATOM_ITERM* input, const CDB_ATOM_ITERM* other);
+    bool is_present_alike(CDB_ATOM_TYPE type, const CDB_ATOM_ITERM* input);
     bool differ(std::string what);
 
     std::array<const char*, k_num_debug_switches> m_debug_switches;
