@@ -7,6 +7,7 @@
 #include "db/ztk/ztk_db_util.h"
 #include "db_ztk/fitted_design.h"
 #include "platform/base/file_system.h"
+#include "platform/base/ini_settings.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
@@ -371,6 +372,40 @@ TEST(RapidRecompileLegalizer, AnOutputRegisterWithACoreLoadIsUnpackedWithItsInve
     EXPECT_THAT(data->get_source_node()->get_string_hpath(), testing::HasSubstr("rr_inverted-"));
     EXPECT_EQ(by_name.at("core|kept_reg")->get_mode(), DEV_PHYS_IMPL_IO_OUT_FF);
     db.close_cap_inst();
+}
+
+// An ALE of the small device holds a look-up table and the register after it. Of the two whose three outputs leave,
+// only the one with a load that the merge brought in is unplaced, and only with the switch on.
+TEST(RapidRecompileLegalizer, AnAleWhoseSignalsLeaveForNewLogicIsUnplacedWhole)
+{
+    RR_DESIGN design;
+    const auto add_ale = [&](const std::string& prefix, int y, bool feeds_new_logic) {
+        CDB_ATOM_NODE* lut = design.place(design.atoms.lut(prefix + "lut", {design.atoms.out(design.luts[0])}), 1, y);
+        CDB_ATOM_NODE* reg = design.place(design.atoms.ff(prefix + "reg", design.atoms.out(lut)), 1, y);
+        CDB_ATOM_NODE* first_load = design.atoms.lut(prefix + "load1", {design.atoms.out(lut)});
+        if (!feeds_new_logic)
+            design.place(first_load, 2, y);
+        design.place(design.atoms.lut(prefix + "load2", {design.atoms.out(lut, DB_CARRY_OUT)}), 3, y);
+        design.place(design.atoms.lut(prefix + "load3", {design.atoms.out(reg)}), 4, y);
+    };
+    add_ale("core|new_", 1, true);
+    add_ale("core|old_", 2, false);
+    design.write_stage(DBM_TYPE_CMP);
+
+    for (const bool is_on : {false, true}) {
+        cfg_set_value("rr_fix_max_alm_fanout", is_on ? "on" : "");
+        ZTK_RR_DATABASE db(design.core());
+        ASSERT_TRUE(db.load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+        db.open_cap_inst();
+        EXPECT_TRUE(ZTK_RR_LEGALIZER(design.core(), &db).run());
+        const auto by_name = db.get_netlist()->build_atom_name_map();
+        for (const char* name : {"core|new_lut", "core|new_reg"})
+            EXPECT_EQ(by_name.at(name)->is_placed(), !is_on) << name;
+        for (const char* name : {"core|old_lut", "core|old_reg", "core|new_load2"})
+            EXPECT_TRUE(by_name.at(name)->is_placed()) << name;
+        db.close_cap_inst();
+    }
+    cfg_set_value("rr_fix_max_alm_fanout", "");
 }
 
 TEST(RapidRecompileRun, WhatTheFitterPermutedOrDuplicatedStillBoundsTheChangeButARetimedRegisterDoesNot)

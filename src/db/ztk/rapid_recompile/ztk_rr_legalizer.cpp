@@ -26,6 +26,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -55,6 +58,39 @@ bool is_register_or_logic(const CDB_ATOM_NODE* node)
 }
 
 } // namespace
+
+// The atoms placed in each ALE, the ALEs in the order of their keys and each one's atoms in the order in which they
+// came. A partition fills thousands of ALEs with a few atoms each, so the atoms are kept in one list with their keys,
+// which is sorted once it is whole, rather than in a node of a tree and a list of their own for each ALE.
+class ZTK_RR_LEGALIZER::ALE_MAP {
+public:
+    void add(const ALE_KEY& key, CDB_ATOM_NODE* atom) { m_entries.push_back({key, atom}); }
+
+    // Ends the adding: the atoms of one ALE then lie side by side, as they came.
+    void sort() { std::ranges::stable_sort(m_entries, {}, &ENTRY::key); }
+
+    /// Calls `visit` with the key and the atoms of each ALE in turn.
+    void for_each_ale(const std::function<void(const ALE_KEY&, std::span<CDB_ATOM_NODE* const>)>& visit) const
+    {
+        std::vector<CDB_ATOM_NODE*> atoms;
+        for (auto first = m_entries.begin(); first != m_entries.end();) {
+            const auto last =
+                std::find_if(first, m_entries.end(), [&](const ENTRY& entry) { return entry.key != first->key; });
+            atoms.clear();
+            for (auto entry = first; entry != last; ++entry)
+                atoms.push_back(entry->atom);
+            visit(first->key, atoms);
+            first = last;
+        }
+    }
+
+private:
+    struct ENTRY {
+        ALE_KEY key;
+        CDB_ATOM_NODE* atom;
+    };
+    std::vector<ENTRY> m_entries;
+};
 
 ZTK_RR_LEGALIZER::ZTK_RR_LEGALIZER(const IDU_PARTITION* partition, ZTK_RR_DATABASE* db)
     : m_partition(partition), m_db(db), m_atom_netlist(db ? db->get_netlist() : nullptr)
@@ -131,7 +167,8 @@ void ZTK_RR_LEGALIZER::build_placement_maps(ALE_MAP* ale_map) const
     const int ale_size = get_ale_size();
     for (CDB_ATOM_NODE* node : m_atom_netlist->nodes())
         if (is_register_or_logic(node) && node->get_location_index() != CDB_NO_LOCATION)
-            (*ale_map)[get_ale_key(node->get_location_index(), ale_size)].push_back(node);
+            ale_map->add(get_ale_key(node->get_location_index(), ale_size), node);
+    ale_map->sort();
 }
 
 void ZTK_RR_LEGALIZER::fix_output_ioff_fanout()
@@ -225,7 +262,7 @@ void ZTK_RR_LEGALIZER::fix_max_alm_fanout(const ALE_MAP* ale_map) const
     INTERNAL_ASSERT_TEXT(m_device->get_device() != nullptr, "dd");
     const int ale_size = get_ale_size();
     std::vector<CDB_ATOM_NODE*> unplace;
-    for (const auto& [key, atoms] : *ale_map) {
+    ale_map->for_each_ale([&](const ALE_KEY& key, std::span<CDB_ATOM_NODE* const> atoms) {
         const auto& [x, y, ale] = key;
         int leaving = 0;
         int changed = 0;
@@ -251,11 +288,11 @@ void ZTK_RR_LEGALIZER::fix_max_alm_fanout(const ALE_MAP* ale_map) const
                 }
         }
         if (leaving <= k_max_leaving_signals)
-            continue;
+            return;
         ztk_debug_print("ALE %d %d %d has too many fanout %d (changed=%d)", x, y, ale, leaving, changed);
         if (changed > 0)
             unplace.insert(unplace.end(), atoms.begin(), atoms.end());
-    }
+    });
     int num_changes = 0;
     while (!unplace.empty()) {
         CDB_ATOM_NODE* node = unplace.back();

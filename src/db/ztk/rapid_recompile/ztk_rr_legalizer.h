@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,7 +38,7 @@ public:
 private:
     /// The atoms placed in one ALE: x, y and the ALE's index at that location.
     using ALE_KEY = std::tuple<int, int, int>;
-    using ALE_MAP = std::map<ALE_KEY, std::vector<CDB_ATOM_NODE*>>;
+    class ALE_MAP;
 
     void placement_stats(const char* tag) const;
     int get_ale_size() const;
