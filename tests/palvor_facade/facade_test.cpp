@@ -5,6 +5,7 @@
 #include "platform/facade/cmp_stage_database.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
+#include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cdb_stored_places.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_action_point.h"
@@ -212,6 +213,40 @@ TEST(Facade, TheRecordsKeptFromALoadAreTakenWhileTheFileIsTheOneRead)
     CMP_STAGE_DATABASE::release_kept_records();
     write_text_file(file, damaged);
     EXPECT_THROW(atoms_read(), PDB_DATABASE_EXCEPTION);
+}
+
+// The records kept from a load stand for the netlist that it made, as it stands, until any netlist is edited or a read
+// of the stage's records takes them; never for another netlist.
+TEST(Facade, TheRecordsKeptFromALoadHoldItsNetlistUntilAnEdit)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 2);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+    const CMP_STAGE_DATABASE stage("top", CMP_STAGE_SYNTHESIZED);
+    const auto load = [&] {
+        std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = stage.load_keeping_records();
+        CDB_ATOM_NODE::set_netlist(compile.netlist());
+        return cap_inst;
+    };
+
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = load();
+    ASSERT_NE(cap_inst, nullptr);
+    CDB_ATOM_NETLIST& loaded = *CDB_CMP_ENTRY::get_chip_entry(cap_inst.get())->get_atom_netlist();
+    const CDB_STORED_RECORDS* kept = CMP_STAGE_DATABASE::kept_records_of(loaded);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->get_atoms().size(), 2U);
+    EXPECT_EQ(kept->get_atoms()[1].id, (*std::next(loaded.nodes().begin()))->get_id());
+    EXPECT_EQ(CMP_STAGE_DATABASE::kept_records_of(*compile.netlist()), nullptr);
+    (*loaded.nodes().begin())->reset_id();
+    EXPECT_EQ(CMP_STAGE_DATABASE::kept_records_of(loaded), nullptr);
+
+    cap_inst.reset(); // whose netlist's destruction is an edit too
+    cap_inst = load();
+    const CDB_ATOM_NETLIST& again = *CDB_CMP_ENTRY::get_chip_entry(cap_inst.get())->get_atom_netlist();
+    ASSERT_NE(CMP_STAGE_DATABASE::kept_records_of(again), nullptr);
+    std::optional<CDB_STORED_RECORDS> records;
+    EXPECT_NE(stage.load_records(&records), nullptr);
+    EXPECT_EQ(CMP_STAGE_DATABASE::kept_records_of(again), nullptr);
 }
 
 // A tree of the same names read from another file stands for the stage's hierarchy in a read of its records, and a

@@ -503,6 +503,88 @@ TEST(Database, APartWrittenFromTheStoredRecordsIsThePartOfTheEntry)
     EXPECT_FALSE(kept.has_value());
 }
 
+// A stored part holds the part that the records of a netlist give where its atoms have the same records, ids aside, as
+// a later synthesis of unchanged logic numbers the same atoms anew, and the same connections among them. Any other
+// difference within the part leaves it apart; a damaged file is refused by name.
+TEST(Database, AStoredPartHoldsThePartOfTheSameRecordsUnderOtherIds)
+{
+    const auto is_kept = [](int position) { return position % 3 != 0; };
+    const struct {
+        const char* case_name;
+        std::function<void(const TEST_NETLIST&, std::vector<CDB_ATOM_NODE*>& kept)> change;
+        bool holds;
+    } cases[] = {
+        {"no change", [](const TEST_NETLIST&, std::vector<CDB_ATOM_NODE*>&) {}, true},
+        {"every atom numbered anew",
+         [](const TEST_NETLIST& design, std::vector<CDB_ATOM_NODE*>&) {
+             for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+                 atom->reset_id();
+         },
+         true},
+        {"an atom outside the part changed",
+         [](const TEST_NETLIST& design, std::vector<CDB_ATOM_NODE*>&) {
+             design.find("volume[0]")->set(CGA_LUTMASK_SUM, CDB_LUTMASK(4, 0x1234));
+         },
+         true},
+        {"a look-up table's mask changed",
+         [](const TEST_NETLIST& design, std::vector<CDB_ATOM_NODE*>&) {
+             design.find("phase|next[1]")->set(CGA_LUTMASK_SUM, CDB_LUTMASK(4, 0x1234));
+         },
+         false},
+        {"an input within the part driven by another atom of it",
+         [](const TEST_NETLIST&, std::vector<CDB_ATOM_NODE*>& kept) {
+             const auto is_kept_source = [&](const CDB_ATOM_ITERM* input) {
+                 return std::ranges::find(kept, input->get_source_node()) != kept.end();
+             };
+             for (CDB_ATOM_NODE* atom : kept)
+                 for (CDB_ATOM_ITERM* input : atom->iterms())
+                     if (is_kept_source(input))
+                         for (CDB_ATOM_NODE* other : kept)
+                             if (other != input->get_source_node() && !other->oterms().empty()) {
+                                 input->insert_fanin(other->oterms()[0]);
+                                 return;
+                             }
+             FAIL() << "no input of the part is driven within it";
+         },
+         false},
+        {"an atom fewer", [](const TEST_NETLIST&, std::vector<CDB_ATOM_NODE*>& kept) { kept.pop_back(); }, false},
+    };
+    const TEMP_FOLDER folder;
+    for (const auto& change : cases) {
+        SCOPED_TRACE(change.case_name);
+        TEST_NETLIST design;
+        build_fitted_design(design);
+        design.chip()->save("whole.cdb");
+        const std::vector<CDB_ATOM_NODE*> atoms(design.netlist()->nodes().begin(), design.netlist()->nodes().end());
+        std::vector<CDB_ATOM_NODE*> kept;
+        std::vector<std::int32_t> positions;
+        for (int position = 0; position < std::ssize(atoms); ++position)
+            if (is_kept(position)) {
+                kept.push_back(atoms[position]);
+                positions.push_back(position);
+            }
+        ASSERT_TRUE(std::ranges::find(kept, design.find("phase|next[1]")) != kept.end());
+        ASSERT_TRUE(std::ranges::find(kept, design.find("volume[0]")) == kept.end());
+        const CDB_STORED_RECORDS records = cdb_load_chip_records("whole.cdb");
+        change.change(design, kept);
+        cdb_seal_chip_part(*design.chip(), kept).write("stored.cdb");
+        EXPECT_EQ(records.holds_part("stored.cdb", positions), change.holds);
+    }
+
+    TEST_NETLIST design;
+    design.lut("a");
+    design.chip()->save("good.cdb");
+    const CDB_STORED_RECORDS records = cdb_load_chip_records("good.cdb");
+    EXPECT_TRUE(records.holds_part("good.cdb", std::vector<std::int32_t>{0}));
+    std::string altered = read_text_file("good.cdb");
+    write_text_file("truncated.cdb", altered.substr(0, altered.size() - 5));
+    altered[altered.size() / 2] ^= 1;
+    write_text_file("altered.cdb", altered);
+    for (const char* path : {"truncated.cdb", "altered.cdb", "missing.cdb"})
+        EXPECT_THAT([&] { records.holds_part(path, std::vector<std::int32_t>{0}); },
+                    testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr(path)));
+}
+
 std::string describe_places(const std::vector<CDB_STORED_PLACE>& places)
 {
     std::string text;

@@ -27,6 +27,9 @@ public:
           m_verdicts(stored.get_next_iname_id()), m_holds_same_names(holds_same_names)
     {}
 
+    // Whether the stored tree holds the names of the current one: every id names the same name in both.
+    bool holds_same_names() const { return m_holds_same_names; }
+
     bool is_current(HDB_NAME_ID id)
     {
         const HDB_INSTANCE_NAME* stored = m_stored.get_instance_name(id);

@@ -792,6 +792,48 @@ private:
     std::unique_ptr<PDB_CHECK_AHEAD> m_check_ahead; // of the first file taken, where it is that routing
 };
 
+// The positions in the netlist of the atoms of each partition, where the records of the synthesis that it was read
+// from, which the load kept, still hold it as it stands: their positions there are the same.
+class CURRENT_RECORDS {
+public:
+    explicit CURRENT_RECORDS(const CDB_ATOM_NETLIST& netlist) : m_records(CMP_STAGE_DATABASE::kept_records_of(netlist))
+    {}
+
+    // Whether the stored synthesis of the partition has the same atoms as `atoms`, the partition's, and the same
+    // connections between them, as their records' bytes tell: false where that is not known.
+    bool holds_same_atoms(const std::string& file, const std::vector<CDB_ATOM_NODE*>& atoms)
+    {
+        const std::optional<std::vector<std::int32_t>> positions = m_records ? positions_of(atoms) : std::nullopt;
+        return positions && m_records->holds_part(file, *positions);
+    }
+
+private:
+    // None where some atom is not that of its position among the records.
+    std::optional<std::vector<std::int32_t>> positions_of(const std::vector<CDB_ATOM_NODE*>& atoms)
+    {
+        constexpr std::int32_t k_none = -1;
+        const std::vector<CDB_STORED_RECORDS::ATOM>& records = m_records->get_atoms();
+        if (!m_position) {
+            m_position.emplace(k_none);
+            m_position->reserve(records.size());
+            for (std::size_t position = 0; position < records.size(); ++position)
+                (*m_position)[records[position].id] = static_cast<std::int32_t>(position);
+        }
+        std::vector<std::int32_t> positions;
+        positions.reserve(atoms.size());
+        for (const CDB_ATOM_NODE* atom : atoms) {
+            const std::int32_t position = m_position->at(atom->get_id());
+            if (position == k_none || (!positions.empty() && position <= positions.back()))
+                return std::nullopt;
+            positions.push_back(position);
+        }
+        return positions;
+    }
+
+    const CDB_STORED_RECORDS* m_records;
+    std::optional<CDB_ATOM_MAP<std::int32_t>> m_position; // by atom id, made when first asked for
+};
+
 // `is_kept` tells whether the partition took its last fit.
 // What the merge reads of every partition: its atoms in the netlist, and the name trees of its stored stages.
 struct MERGE_INPUTS {
@@ -800,6 +842,7 @@ struct MERGE_INPUTS {
     FFIT_BOUNDARY_ATOMS boundary_atoms;
     std::optional<HDB_OWN_PATHS> current_names; // of the tree that names the netlist's atoms
     std::string current_names_file;             // the synthesis's, which that tree is read from
+    CURRENT_RECORDS current_records;
 
     // The ids of a stored tree that stand for the current names; none without a current tree.
     FFIT_STORED_NAMES* stored_ids(const HDB_CMP_ACTION_PT_INSTANCE& tree)
@@ -807,6 +850,21 @@ struct MERGE_INPUTS {
         return current_names ? &hierarchies.ids_of(tree, *current_names, current_names_file) : nullptr;
     }
 };
+
+// Whether the synthesis that the partition's last fit was made from holds the partition's atoms as the current
+// synthesis does, but for their ids, which each synthesis gives anew, and names them by ids that name the same names:
+// its shapes are then those of the partition's atoms. A synthesis that changes the partition's logic rewrites some of
+// the records, and the shapes are then compared. False where that is not known.
+bool is_synthesis_as_stored(MERGE_INPUTS& inputs, int partition, const CMP_PARTITION_DATABASE& database)
+{
+    if (!inputs.current_names || !database.exists())
+        return false;
+    const std::string file = database.get_file(DBM_SEGMENT::NETLIST);
+    if (!FIO_FILE_SYSTEM::exists(file) || !inputs.current_records.holds_same_atoms(file, inputs.atoms[partition]))
+        return false;
+    const HDB_CMP_ACTION_PT_INSTANCE* tree = inputs.hierarchies.read(database);
+    return tree && inputs.stored_ids(*tree)->holds_same_names();
+}
 
 // A revision that takes the static logic from a persona takes the boundary atoms of the reconfigurable partitions
 // with it, which belong to the static logic; fitcore makes them only where it fits that logic itself.
@@ -826,20 +884,23 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
     const CMP_PARTITION_DATABASE fitted_database = CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_CMP);
     if (!fitted_database.exists())
         return true; // no fit of it yet
-    const SYNTHESIZED_STAGE synthesized =
-        read_synthesized_stage(CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_MAP), inputs.hierarchies);
-    if (!synthesized.has_netlist())
-        return true;
     HDB_OWN_PATHS* current_names = inputs.current_names ? &*inputs.current_names : nullptr;
     PARTITION_MERGE merge(partitions, inputs.atoms[partition], partition, current_names);
     const std::string& name = partitions.get_partition_name(partition);
-    // A revision that takes the static logic from a persona finds here, too, that the logic changed since the persona
-    // was made: it then fits that logic anew. Nothing on the tools' roads says more than the debug line: the persona
-    // verification, which ends in an internal error for an atom that differs, is for hosts outside the tools to call.
-    if (!merge.is_synthesis_unchanged(synthesized, inputs.stored_ids(*synthesized.hierarchy))) {
-        DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
-        check_unread_stage(fitted_database, inputs.hierarchies);
-        return true;
+    const CMP_PARTITION_DATABASE synthesis_database = CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_MAP);
+    if (!is_synthesis_as_stored(inputs, partition, synthesis_database)) {
+        const SYNTHESIZED_STAGE synthesized = read_synthesized_stage(synthesis_database, inputs.hierarchies);
+        if (!synthesized.has_netlist())
+            return true;
+        // A revision that takes the static logic from a persona finds here, too, that the logic changed since the
+        // persona was made: it then fits that logic anew. Nothing on the tools' roads says more than the debug line:
+        // the persona verification, which ends in an internal error for an atom that differs, is for hosts outside
+        // the tools to call.
+        if (!merge.is_synthesis_unchanged(synthesized, inputs.stored_ids(*synthesized.hierarchy))) {
+            DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
+            check_unread_stage(fitted_database, inputs.hierarchies);
+            return true;
+        }
     }
     // Only a partition that takes boundary atoms needs the atoms of its fit; the others need their places.
     FITTED_STAGE fitted;
@@ -958,7 +1019,8 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
                         {},
                         FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at()),
                         {},
-                        dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY)};
+                        dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY),
+                        CURRENT_RECORDS(*netlist)};
     if (HDB_NAME_MGR::is_initialized() && HDB_NAME_MGR::get_cap_inst())
         inputs.current_names.emplace(*HDB_NAME_MGR::get_cap_inst());
     bool merged = true;

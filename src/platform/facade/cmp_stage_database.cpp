@@ -10,6 +10,7 @@
 #include "platform/netlist/cdb_atom_term.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_cmp_entry.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/netlist/cdb_stored_places.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
@@ -18,6 +19,7 @@
 #include "platform/project/hdb_instance_name.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -56,12 +58,15 @@ void copy_file(const std::string& from, const std::string& to)
 }
 
 // The records of a stage's netlist that a whole load kept, with the file's stamp as it was read, and the stamp of the
-// hierarchy file that their names were checked against, where it was the same before and after the read.
+// hierarchy file that their names were checked against, where it was the same before and after the read; and the
+// netlist that the load made, with the count of the netlists' edits once it was made.
 struct KEPT_RECORDS {
     std::string file;
     PDB_STAMP stamp;
     CDB_STORED_RECORDS records;
     std::optional<PDB_STAMP> hierarchy;
+    const CDB_ATOM_NETLIST* netlist = nullptr;
+    std::uint64_t change_count = 0;
 };
 
 std::optional<KEPT_RECORDS>& s_kept_records()
@@ -121,6 +126,14 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::take_back_alike_
     return tree;
 }
 
+const CDB_STORED_RECORDS* CMP_STAGE_DATABASE::kept_records_of(const CDB_ATOM_NETLIST& netlist)
+{
+    const std::optional<KEPT_RECORDS>& kept = s_kept_records();
+    if (!kept || kept->netlist != &netlist || kept->change_count != cdb_netlist_change_count())
+        return nullptr;
+    return &kept->records;
+}
+
 void CMP_STAGE_DATABASE::release_kept_records()
 {
     s_kept_records().reset();
@@ -138,10 +151,15 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load(std::option
         return nullptr;
     std::unique_ptr<CDB_DB_ENTRIES> entries;
     std::optional<PDB_STAMP> stamp;
+    const CDB_ATOM_NETLIST* netlist = nullptr;
+    std::uint64_t change_count = 0;
     if (records) {
         stamp = pdb_read_stamp(m_netlist_file);
         entries = std::make_unique<CDB_DB_ENTRIES>();
         entries->set_chip_db_entry(cdb_load_chip_and_records(m_netlist_file, records));
+        if (const CDB_CHIP_DB_ENTRY* chip = entries->get_chip_db_entry())
+            netlist = chip->get_atom_netlist();
+        change_count = cdb_netlist_change_count();
     } else {
         entries = CDB_DB_ENTRIES::load(m_netlist_file);
     }
@@ -149,8 +167,8 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load(std::option
     CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), std::move(entries));
     if (records && *records && pdb_read_stamp(m_netlist_file) == *stamp) {
         const bool is_hierarchy_same = hierarchy && read_hierarchy_stamp() == hierarchy;
-        s_kept_records().emplace(
-            KEPT_RECORDS{m_netlist_file, *stamp, std::move(**records), is_hierarchy_same ? hierarchy : std::nullopt});
+        s_kept_records().emplace(KEPT_RECORDS{m_netlist_file, *stamp, std::move(**records),
+                                              is_hierarchy_same ? hierarchy : std::nullopt, netlist, change_count});
     }
     return cap_inst;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 class CDB_DB_ENTRIES;
+class CDB_ATOM_NETLIST;
 class CDB_STORED_RECORDS;
 
 // A save first writes both files under pending names, the hierarchy last. From the moment that one exists the save
@@ -34,6 +35,10 @@ public:
     void keep_alike_hierarchy(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& tree) const;
     // The tree that keep_alike_hierarchy() kept for this stage, where no load has taken it; null otherwise.
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take_back_alike_hierarchy() const;
+    // The records that load_keeping_records() kept of the netlist that it made, where no load_records() has taken
+    // them and no netlist has been edited since the read (cdb_netlist_change_count): they then hold that netlist's
+    // atoms as it stands, in its order. Null otherwise, and for any other netlist.
+    static const CDB_STORED_RECORDS* kept_records_of(const CDB_ATOM_NETLIST& netlist);
     // Lets go of the records that a load kept, if no load_records() has taken them, and of the tree kept.
     static void release_kept_records();
     void save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -294,6 +295,58 @@ bool CDB_ARCHIVER::keep_records(const CDB_CHIP_DB_ENTRY& chip, CDB_STORED_RECORD
     return true;
 }
 
+namespace {
+
+// The fan-outs of a part of a stored netlist, made of the atoms at some positions of it, which rise, as the part's
+// file holds them: output by output in the order of the part, each the positions among the part's inputs of the
+// inputs that it drives within the part. The inputs of each atom are numbered on from those of the atoms of the part
+// before it.
+class STORED_PART_FANOUTS {
+public:
+    STORED_PART_FANOUTS(const CDB_STORED_RECORDS::STORE& stored, std::span<const std::int32_t> atoms)
+        : m_stored(stored), m_atoms(atoms), m_first_input(stored.atoms.size(), k_nowhere)
+    {
+        POSITION inputs = 0;
+        for (const std::int32_t atom : atoms) {
+            m_first_input[atom] = inputs;
+            inputs += static_cast<POSITION>(stored.input_count(atom));
+        }
+    }
+
+    // `take` sees each output's list in turn; the walk ends where it returns false, and then returns false too.
+    template <class TAKE>
+    bool each(const TAKE& take)
+    {
+        for (const std::int32_t atom : m_atoms)
+            for (std::uint32_t output = m_stored.records[atom].first_output;
+                 output < m_stored.records[atom + 1].first_output; ++output)
+                if (!take(std::span<const POSITION>(positions_of(output))))
+                    return false;
+        return true;
+    }
+
+private:
+    const std::vector<POSITION>& positions_of(std::uint32_t output)
+    {
+        m_positions.clear();
+        for (std::uint32_t fanout = m_stored.fanouts[output]; fanout < m_stored.fanouts[output + 1]; ++fanout) {
+            const POSITION input = m_stored.fanout_inputs[fanout];
+            const std::int32_t load = m_stored.atom_of_input[input];
+            if (m_first_input[load] != k_nowhere)
+                m_positions.push_back(m_first_input[load] + input -
+                                      static_cast<POSITION>(m_stored.records[load].first_input));
+        }
+        return m_positions;
+    }
+
+    const CDB_STORED_RECORDS::STORE& m_stored;
+    std::span<const std::int32_t> m_atoms;
+    std::vector<POSITION> m_first_input; // of each atom of the stored netlist, k_nowhere for one not in the part
+    std::vector<POSITION> m_positions;   // room for the list of one output
+};
+
+} // namespace
+
 // The part of the stored netlist that the atoms at these positions make, as write_part writes it.
 void CDB_ARCHIVER::write_stored_part(PDB_SEGMENT_WRITER& out, const CDB_STORED_RECORDS::STORE& stored,
                                      std::span<const std::int32_t> atoms)
@@ -301,32 +354,53 @@ void CDB_ARCHIVER::write_stored_part(PDB_SEGMENT_WRITER& out, const CDB_STORED_R
     out.saveBinary(stored.contents.view().data(), stored.head_end);
     if (stored.has_netlist) {
         transfer(out, static_cast<std::int32_t>(atoms.size()));
-        // Each atom's inputs are numbered on from those of the atoms of the part before it.
-        std::vector<POSITION> first_input(stored.atoms.size(), k_nowhere);
-        POSITION inputs = 0;
         for (const std::int32_t atom : atoms) {
             const std::string_view record = stored.bytes(stored.records[atom].begin, stored.records[atom].end);
             out.saveBinary(record.data(), record.size());
-            first_input[atom] = inputs;
-            inputs += static_cast<POSITION>(stored.input_count(atom));
         }
-        std::vector<POSITION> positions;
-        for (const std::int32_t atom : atoms) {
-            for (std::uint32_t output = stored.records[atom].first_output;
-                 output < stored.records[atom + 1].first_output; ++output) {
-                positions.clear();
-                for (std::uint32_t fanout = stored.fanouts[output]; fanout < stored.fanouts[output + 1]; ++fanout) {
-                    const POSITION input = stored.fanout_inputs[fanout];
-                    const std::int32_t load = stored.atom_of_input[input];
-                    if (first_input[load] != k_nowhere)
-                        positions.push_back(first_input[load] + input -
-                                            static_cast<POSITION>(stored.records[load].first_input));
-                }
-                write_positions(out, positions);
-            }
-        }
+        STORED_PART_FANOUTS(stored, atoms).each([&](std::span<const POSITION> positions) {
+            write_positions(out, positions);
+            return true;
+        });
     }
     write_routing(out, CDB_RE_NETLIST());
+}
+
+// Whether the contents hold, as far as read_shapes() reads, what write_stored_part() writes of the same atoms but
+// for their ids: the same count of atoms, each record of the same bytes but for the id, and the same fan-outs. The
+// entry's fields and the ids are read with read_shapes()' checks; the rest of the contents is left unread from the
+// first difference on.
+bool CDB_ARCHIVER::holds_stored_part(PDB_SEGMENT_READER& in, const CDB_STORED_RECORDS::STORE& stored,
+                                     std::span<const std::int32_t> atoms)
+{
+    read_fields(in);
+    if (!read_value<bool>(in) || !stored.has_netlist || read_netlist_fields(in) != std::ssize(atoms))
+        return false;
+    CDB_ID_SET ids;
+    std::vector<char> room; // of the bytes of a record, which only grows
+    const auto holds_next = [&](std::string_view bytes) {
+        if (bytes.size() > room.size())
+            room.resize(bytes.size());
+        in.loadBinary(room.data(), bytes.size());
+        return std::memcmp(room.data(), bytes.data(), bytes.size()) == 0;
+    };
+    // Each record begins with the atom's type and then its id, as write_atom() writes them.
+    constexpr std::size_t k_id_end = sizeof(CDB_ATOM_TYPE) + sizeof(int);
+    for (const std::int32_t atom : atoms) {
+        const std::string_view record = stored.bytes(stored.records[atom].begin, stored.records[atom].end);
+        INTERNAL_ASSERT(record.size() >= k_id_end);
+        CDB_ATOM_TYPE type{};
+        std::memcpy(&type, record.data(), sizeof type);
+        if (read_value<CDB_ATOM_TYPE>(in) != type)
+            return false;
+        check_id(read_value<int>(in), ids);
+        if (!holds_next(record.substr(k_id_end)))
+            return false;
+    }
+    std::vector<POSITION> room_of_positions;
+    return STORED_PART_FANOUTS(stored, atoms).each([&](std::span<const POSITION> positions) {
+        return std::ranges::equal(read_positions(in, room_of_positions), positions);
+    });
 }
 
 // The netlist's own fields, which a read of its atoms' records alone passes over; the count of its atoms.
@@ -425,6 +499,13 @@ auto read_chip_in_part(const std::string& path, const READ& read)
     }
 }
 
+// The positions of a part's atoms rise, each that of an atom of the netlist.
+void assert_is_part(std::span<const std::int32_t> atoms, std::size_t atom_count)
+{
+    INTERNAL_ASSERT(std::ranges::is_sorted(atoms) && std::ranges::adjacent_find(atoms) == atoms.end());
+    INTERNAL_ASSERT(atoms.empty() || (atoms.front() >= 0 && atoms.back() < static_cast<std::int64_t>(atom_count)));
+}
+
 } // namespace
 
 CDB_STORED_PLACES cdb_load_chip_places(const std::string& path)
@@ -467,10 +548,17 @@ std::span<const HDB_NAME_ID> CDB_STORED_RECORDS::get_name_ids(std::size_t atom) 
 
 PDB_SEALED_SEGMENT CDB_STORED_RECORDS::seal_part(std::span<const std::int32_t> atoms) const
 {
-    INTERNAL_ASSERT(std::ranges::is_sorted(atoms) && std::ranges::adjacent_find(atoms) == atoms.end());
-    INTERNAL_ASSERT(atoms.empty() || (atoms.front() >= 0 && atoms.back() < std::ssize(m_store->atoms)));
+    assert_is_part(atoms, m_store->atoms.size());
     return PDB_SEALED_SEGMENT(k_chip_segment,
                               [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_stored_part(out, *m_store, atoms); });
+}
+
+bool CDB_STORED_RECORDS::holds_part(const std::string& path, std::span<const std::int32_t> atoms) const
+{
+    assert_is_part(atoms, m_store->atoms.size());
+    return read_chip_in_part(path, [&](CDB_ARCHIVER& archiver, PDB_SEGMENT_READER& in) {
+        return archiver.holds_stored_part(in, *m_store, atoms);
+    });
 }
 
 std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_load_chip_and_records(const std::string& path,

@@ -57,6 +57,8 @@ public:
                                                              bool* is_kept);
     void write_stored_part(PDB_SEGMENT_WRITER& out, const CDB_STORED_RECORDS::STORE& stored,
                            std::span<const std::int32_t> atoms);
+    bool holds_stored_part(PDB_SEGMENT_READER& in, const CDB_STORED_RECORDS::STORE& stored,
+                           std::span<const std::int32_t> atoms);
 
 private:
     // The generic name lies in the contents that are read.

@@ -107,6 +107,13 @@ public:
     /// The contents that cdb_seal_chip_part makes of the whole entry for the atoms at these positions of the netlist,
     /// which rise. The records are only read, so threads can make the contents of several parts at once.
     PDB_SEALED_SEGMENT seal_part(std::span<const std::int32_t> atoms) const;
+    /// Whether the chip database at `path` holds, as far as cdb_load_chip_shapes reads it, what seal_part() makes of
+    /// the atoms at these positions, which rise, but for the atoms' ids: as many atoms, each with the bytes of the
+    /// record of its own but for its id, and the same connections between them. Its atoms then have the shapes that
+    /// these records give theirs. The file's fields and its atoms' ids are read with the checks of
+    /// cdb_load_chip_shapes, which the rest passes as these records do; from the first difference on the file is left
+    /// unread. Throws PDB_DATABASE_EXCEPTION, naming the file.
+    bool holds_part(const std::string& path, std::span<const std::int32_t> atoms) const;
 
 private:
     std::unique_ptr<STORE> m_store;
