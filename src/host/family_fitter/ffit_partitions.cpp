@@ -793,11 +793,16 @@ private:
 };
 
 // The positions in the netlist of the atoms of each partition, where the records of the synthesis that it was read
-// from, which the load kept, still hold it as it stands: their positions there are the same.
+// from, which the load kept, still hold it as it stands: their positions there are the same. They are asked when the
+// merge begins, as the reads of stored records that follow count as edits of netlists, which they are not of this
+// one; the merge's own edit of it, where a partition takes boundary atoms, lets them go.
 class CURRENT_RECORDS {
 public:
     explicit CURRENT_RECORDS(const CDB_ATOM_NETLIST& netlist) : m_records(CMP_STAGE_DATABASE::kept_records_of(netlist))
     {}
+
+    // The netlist is edited.
+    void forget() { m_records = nullptr; }
 
     // Whether the stored synthesis of the partition has the same atoms as `atoms`, the partition's, and the same
     // connections between them, as their records' bytes tell: false where that is not known.
@@ -906,6 +911,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
     FITTED_STAGE fitted;
     if (takes_boundary_atoms(partition)) {
         STORED_STAGE whole = read_stage(fitted_database, inputs.hierarchies);
+        inputs.current_records.forget();
         if (whole.netlist())
             merge.add(inputs.boundary_atoms.take(*whole.netlist(), *whole.hierarchy, partition));
         fitted = places_of(std::move(whole));
