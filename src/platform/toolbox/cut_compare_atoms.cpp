@@ -4,6 +4,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/toolbox/cut_util.h"
 
 #include <algorithm>
 
@@ -13,20 +14,6 @@ namespace {
 const CDB_ATOM_ITERM* find_counterpart(const CDB_ATOM_NODE* atom, const CDB_ATOM_ITERM* input)
 {
     return atom->get_input_term_by_type(input->get_port_type(), input->get_literal_index());
-}
-
-// The counterpart where it stands at the input's own place in the other atom's list, or null. An atom's inputs are
-// ordered by port and index, which no two of them share, so two atoms of one kind mostly list theirs alike. A generic
-// atom's inputs are ordered by their port names too, which no place can stand for.
-const CDB_ATOM_ITERM* counterpart_in_place(const CDB_ATOM_NODE* atom, std::size_t place, const CDB_ATOM_ITERM* input)
-{
-    if (place >= atom->iterms().size())
-        return nullptr;
-    const CDB_ATOM_ITERM* candidate = atom->iterms()[place];
-    return candidate->get_port_type() == input->get_port_type() &&
-                   candidate->get_literal_index() == input->get_literal_index()
-               ? candidate
-               : nullptr;
 }
 
 // The kinds of parameter, each with the filter that asks about its ids.
@@ -120,19 +107,17 @@ bool CUT_COMPARE_ATOMS::are_parameters_equivalent(const CDB_ATOM_NODE* atom, con
 
 // The atom's inputs are compared with their counterparts, and then the other's are only looked for in the atom. Where
 // each of the atom's inputs stood at its counterpart's place and the two lists are as long, each of the other's stands
-// at its own counterpart's, so that the look from the other side finds every one.
+// at its own counterpart's, so that the look from the other side finds every one; a generic atom's inputs may have
+// names, which that look does not find.
 bool CUT_COMPARE_ATOMS::are_inputs_equivalent(const CDB_ATOM_NODE* atom, const CDB_ATOM_NODE* other)
 {
-    const bool may_stand_in_place = !atom->is_generic() && !other->is_generic();
-    bool is_each_in_place = may_stand_in_place && atom->iterms().size() == other->iterms().size();
+    bool is_each_in_place = !atom->is_generic() && atom->iterms().size() == other->iterms().size();
     std::size_t place = 0;
     for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-        const CDB_ATOM_ITERM* counterpart = may_stand_in_place ? counterpart_in_place(other, place, input) : nullptr;
+        const CDB_ATOM_ITERM* counterpart =
+            CUT_UTIL::get_input_at_place(other, input->get_port_type(), input->get_literal_index(), place);
+        is_each_in_place = is_each_in_place && counterpart == other->iterms()[place];
         ++place;
-        if (!counterpart) {
-            is_each_in_place = false;
-            counterpart = find_counterpart(other, input);
-        }
         if (!counterpart) {
             if (!is_present_alike(atom->get_atom_type(), input))
                 return false;

@@ -68,6 +68,17 @@ bool CUT_UTIL::is_logic_or_register(const CDB_ATOM_NODE* atom)
     return atom->is_lcell() || atom->is_lcell_comb() || atom->is_lcell_ff() || atom->is_ff();
 }
 
+CDB_ATOM_ITERM* CUT_UTIL::get_input_at_place(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, std::uint16_t index,
+                                             std::size_t place)
+{
+    if (!atom->is_generic() && place < atom->iterms().size()) {
+        CDB_ATOM_ITERM* input = atom->iterms()[place];
+        if (input->get_port_type() == port && input->get_literal_index() == (index == CDB_SCALAR_INDEX ? 0 : index))
+            return input;
+    }
+    return atom->get_input_term_by_type(port, index);
+}
+
 bool CUT_UTIL::is_observable(const CDB_ATOM_OTERM* output)
 {
     return output->get_my_node()->is_ram() && !output->is_used_as(DB_PORT_A_DATA_OUT) &&

@@ -1,8 +1,10 @@
 // Utilities that belong to no one kind of atom.
 #pragma once
 
+#include "platform/ids/db_input_port_type.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +23,11 @@ public:
     static bool is_dqs(const CDB_ATOM_NODE* atom);
     // A logic cell, one of its halves, or a register.
     static bool is_logic_or_register(const CDB_ATOM_NODE* atom);
+    // The input of the port and index, as `get_input_term_by_type` finds it, looked for first at `place` in the atom's
+    // list: a walk of another atom's inputs mostly finds there the one that it asks for, as two atoms of one kind list
+    // theirs alike, each ordered by port and index, which no two share. A generic atom's names order them too.
+    static CDB_ATOM_ITERM* get_input_at_place(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port, std::uint16_t index,
+                                              std::size_t place);
     // An output of a memory that only shows one of its registers, and carries no data.
     static bool is_observable(const CDB_ATOM_OTERM* output);
 

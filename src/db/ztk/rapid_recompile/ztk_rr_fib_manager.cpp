@@ -56,6 +56,9 @@ bool ZTK_RR_FIB_MANAGER::is_dummy_fib(const CDB_ATOM_NODE* node, int db_type, bo
 
 bool ZTK_RR_FIB_MANAGER::is_any_dummy_fib(const CDB_ATOM_NODE* node, bool also_valid) const
 {
+    // Asked of every atom of a netlist at a time, where most partitions have no dummies at all.
+    if (std::ranges::all_of(m_dummy_fib_list, [](const NODE_SET& list) { return list.empty(); }))
+        return false;
     for (int db_type = 0; db_type < NUM_NETLISTS; ++db_type)
         if (is_dummy_fib(node, db_type, also_valid))
             return true;

@@ -8,6 +8,7 @@
 #include "platform/netlist/cdb_atom_views.h"
 #include "platform/toolbox/cut_clkbuf_util.h"
 #include "platform/toolbox/cut_lcell_util.h"
+#include "platform/toolbox/cut_util.h"
 
 #include <algorithm>
 #include <vector>
@@ -37,11 +38,6 @@ public:
 private:
     std::vector<T>& m_terminals;
 };
-
-bool is_secondary_signal(DB_INPUT_PORT_TYPE port)
-{
-    return ZTK_RR_SETTINGS::get_instance().m_secondary_signal_port_types.count(port) != 0;
-}
 
 // The input through which a cell passes its one signal on unchanged, or null for any other cell.
 const CDB_ATOM_ITERM* get_transparent_input(const CDB_ATOM_NODE* node)
@@ -122,17 +118,23 @@ bool ZTK_RR_FIB_MANAGER::compare_fib_iterms(const CDB_ATOM_NODE* alpha, const CD
     int num_beta = count_connected(beta->iterms());
     int num_alpha = 0;
 
-    // First pass: the same port and index, where the fitter may not have permuted the input.
+    // First pass: the same port and index, where the fitter may not have permuted the input. The two atoms mostly
+    // list their inputs alike, so each is looked for first at its own place in the other's list.
+    const ZTK_RR_SETTINGS& settings = ZTK_RR_SETTINGS::get_instance();
+    std::size_t place = 0;
     for (CDB_ATOM_ITERM* a : alpha->iterms()) {
         if (!ok)
             break;
+        const std::size_t a_place = place++;
         if (!a->is_connected())
             continue;
         ++num_alpha;
         const DB_INPUT_PORT_TYPE usage = a->get_any_usage_as();
-        CDB_ATOM_ITERM* b =
-            beta->implements(usage) ? beta->get_input_term_by_type(usage, a->get_literal_index()) : nullptr;
-        const bool may_be_permuted = allow_permuted_inputs && !alpha->is_port() && !is_secondary_signal(usage);
+        CDB_ATOM_ITERM* b = beta->implements(usage)
+                                ? CUT_UTIL::get_input_at_place(beta, usage, a->get_literal_index(), a_place)
+                                : nullptr;
+        const bool may_be_permuted =
+            allow_permuted_inputs && !alpha->is_port() && !settings.m_secondary_signal_port_types.contains(usage);
         if (may_be_permuted) {
             if (!(b && are_iterms_equivalent(b, a))) {
                 left_over.push_back(a);
