@@ -252,11 +252,29 @@ TEST(Database, FanOutsOfManyOutputsKeepTheirOrderAcrossBatches)
     EXPECT_TRUE(read_text_file("many.cdb") == read_text_file("again.cdb"));
 }
 
+// A chip entry is written a run of atoms or of routing nodes at a time, each run on a thread of its own: a netlist of
+// several runs gets the bytes that one pass over its atoms gives, as the write of a part of the entry that holds every
+// atom makes them.
+TEST(Database, AChipEntryOfManyRunsIsWrittenAsOnePassWritesIt)
+{
+    constexpr int k_cells = 9000; // above a run of atoms
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    add_chain_of_cells(design, design.lut("hub"), k_cells);
+    const CDB_ATOM_NETLIST& netlist = *design.netlist();
+    const std::vector<CDB_ATOM_NODE*> atoms(netlist.begin(), netlist.end());
+
+    design.chip()->save("runs.cdb");
+    cdb_seal_chip_part(*design.chip(), atoms).write("one_pass.cdb");
+    EXPECT_TRUE(read_text_file("runs.cdb") == read_text_file("one_pass.cdb"));
+}
+
 // A routing's links are made a few hundred at a time too: one wire that drives an element of every cell, and a chain of
-// elements from cell to cell, keep every fan-out of every node in its order through a save and a load.
+// elements from cell to cell, keep every fan-out of every node in its order through a save and a load, across the
+// runs of nodes that the save writes apart.
 TEST(Database, RoutingFanOutsKeepTheirOrderAcrossBatches)
 {
-    constexpr int k_cells = 700;
+    constexpr int k_cells = 9000; // above a run of routing nodes
     constexpr std::uint32_t k_shared_wire = 7;
     const auto describe_routing = [](const CDB_RE_NETLIST& routing) {
         std::unordered_map<const CDB_RE_NODE*, std::size_t> slots;

@@ -21,11 +21,36 @@ void CDB_ARCHIVER::write(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlis
 template <class ATOMS>
 void CDB_ARCHIVER::write_atoms(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist, const ATOMS& atoms)
 {
+    write_atoms_head(out, netlist, atoms);
+    write_atom_records(out, atoms);
+    write_atom_fanouts(out, atoms);
+}
+
+template void CDB_ARCHIVER::write_atoms(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist,
+                                        const std::span<CDB_ATOM_NODE* const>& atoms);
+
+// The netlist's own fields and the count of the atoms, which are numbered: each atom's position is its place among
+// the atoms written, and its inputs' follow those of the atoms before it.
+template <class ATOMS>
+void CDB_ARCHIVER::write_atoms_head(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist, const ATOMS& atoms)
+{
     out(netlist.m_id_bound, netlist.m_bool_data, netlist.m_created_from);
     write_count(out, atoms);
     m_positions.reserve(atoms.size());
+    for (const CDB_ATOM_NODE* atom : atoms)
+        m_positions.add(*atom);
+}
+
+template <class ATOMS>
+void CDB_ARCHIVER::write_atom_records(PDB_SEGMENT_WRITER& out, const ATOMS& atoms)
+{
     for (CDB_ATOM_NODE* atom : atoms)
         write_atom(out, *atom);
+}
+
+template <class ATOMS>
+void CDB_ARCHIVER::write_atom_fanouts(PDB_SEGMENT_WRITER& out, const ATOMS& atoms) const
+{
     FANOUT_BATCH batch;
     for (const CDB_ATOM_NODE* atom : atoms) {
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -36,8 +61,11 @@ void CDB_ARCHIVER::write_atoms(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& 
     batch.write(out, m_positions);
 }
 
-template void CDB_ARCHIVER::write_atoms(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist,
-                                        const std::span<CDB_ATOM_NODE* const>& atoms);
+template void CDB_ARCHIVER::write_atoms_head(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist,
+                                             const std::span<CDB_ATOM_NODE* const>& atoms);
+template void CDB_ARCHIVER::write_atom_records(PDB_SEGMENT_WRITER& out, const std::span<CDB_ATOM_NODE* const>& atoms);
+template void CDB_ARCHIVER::write_atom_fanouts(PDB_SEGMENT_WRITER& out,
+                                               const std::span<CDB_ATOM_NODE* const>& atoms) const;
 
 std::unique_ptr<CDB_ATOM_NETLIST> CDB_ARCHIVER::read_netlist(PDB_SEGMENT_READER& in)
 {
@@ -87,7 +115,6 @@ std::unique_ptr<CDB_ATOM_NETLIST> CDB_ARCHIVER::read_netlist(PDB_SEGMENT_READER&
 
 void CDB_ARCHIVER::write_atom(PDB_SEGMENT_WRITER& out, CDB_ATOM_NODE& atom)
 {
-    m_positions.add(atom);
     transfer(out, atom.get_atom_type(), atom.m_id);
     transfer_fields(out, atom);
     write_count(out, atom.iterms());

@@ -14,9 +14,7 @@
 void CDB_ARCHIVER::write(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip)
 {
     write_fields(out, chip);
-    if (chip.m_atom_netlist)
-        write(out, *chip.m_atom_netlist);
-    write_routing(out, *chip.m_re_netlist);
+    write_in_parts(out, chip);
 }
 
 // Routes would run to atoms that the part lacks, so it has none.

@@ -6,6 +6,15 @@
 
 void CDB_ARCHIVER::write_routing(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing) const
 {
+    write_count(out, routing);
+    write_routing_nodes(out, routing, 0, routing.nodes().size());
+    write_routing_fanouts(out, routing, CDB_RE_INPUT_NUMBERING(routing), 0, routing.nodes().size());
+}
+
+// The nodes from `first` up to `end`.
+void CDB_ARCHIVER::write_routing_nodes(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing, std::size_t first,
+                                       std::size_t end) const
+{
     static const std::vector<CDB_RE_PHYSICAL_PATH_SEGMENT> no_path;
     // Only the metal of a structured ASIC has paths, so most routings look none up.
     const auto& paths = routing.m_physical_paths;
@@ -15,8 +24,9 @@ void CDB_ARCHIVER::write_routing(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& 
         const auto path = paths.find(node);
         return path == paths.end() ? no_path : path->second;
     };
-    write_count(out, routing);
-    for (const CDB_RE_NODE* node : routing.nodes()) {
+    const CDB_RE_NETLIST::NODE_RANGE nodes = routing.nodes();
+    for (std::size_t index = first; index < end; ++index) {
+        const CDB_RE_NODE* node = nodes[index];
         if (!node->m_stands_for_atom && paths.empty()) {
             write_element(out, *node);
             continue;
@@ -33,12 +43,18 @@ void CDB_ARCHIVER::write_routing(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& 
         for (const CDB_RE_OBJECT* input : node->iterms())
             transfer(out, input->get_tie());
     }
+}
 
-    // The inputs are numbered as they were written. A fan-out in another netlist is left out.
-    const CDB_RE_INPUT_NUMBERING numbering(routing);
+// The fan-outs of the nodes from `first` up to `end`, by the numbers that the inputs were written with. A fan-out in
+// another netlist is left out.
+void CDB_ARCHIVER::write_routing_fanouts(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing,
+                                         const CDB_RE_INPUT_NUMBERING& numbering, std::size_t first,
+                                         std::size_t end) const
+{
+    const CDB_RE_NETLIST::NODE_RANGE nodes = routing.nodes();
     std::vector<POSITION> positions;
-    for (const CDB_RE_NODE* node : routing.nodes()) {
-        for (const CDB_RE_OBJECT* output : node->oterms()) {
+    for (std::size_t index = first; index < end; ++index) {
+        for (const CDB_RE_OBJECT* output : nodes[index]->oterms()) {
             positions.clear();
             for (const CDB_RE_OBJECT* input : output->fanouts())
                 if (const POSITION position = numbering.number_of(input); position != k_nowhere)

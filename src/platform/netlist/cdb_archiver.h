@@ -115,8 +115,15 @@ private:
                         const OUTPUT_OF& output_of, const READ_INPUT& read_input = {},
                         const READ_OUTPUT& read_output = {});
 
-    // The netlist's atoms, written and read whole.
-    void write_atom(PDB_SEGMENT_WRITER& out, CDB_ATOM_NODE& atom);
+    // The netlist's atoms, written and read whole. The atoms are numbered before any is written, so that a run of
+    // their records, or of their fan-outs, can be written apart from the others.
+    template <class ATOMS>
+    void write_atoms_head(PDB_SEGMENT_WRITER& out, const CDB_ATOM_NETLIST& netlist, const ATOMS& atoms);
+    template <class ATOMS>
+    static void write_atom_records(PDB_SEGMENT_WRITER& out, const ATOMS& atoms);
+    template <class ATOMS>
+    void write_atom_fanouts(PDB_SEGMENT_WRITER& out, const ATOMS& atoms) const;
+    static void write_atom(PDB_SEGMENT_WRITER& out, CDB_ATOM_NODE& atom);
     template <class TERM>
     static void write_term(PDB_SEGMENT_WRITER& out, TERM& term);
     std::unique_ptr<CDB_ATOM_NODE> read_atom(PDB_SEGMENT_READER& in);
@@ -142,8 +149,15 @@ private:
                       const EACH_OUTPUT& each_output = {});
     RECORD_ROOM& room_for(const CDB_ATOM_TYPE_INFO& type);
 
-    // The routing written.
+    // The routing written: whole, or the records of a run of its nodes and their fan-outs, once the inputs of every
+    // node are numbered as they are written.
     void write_routing(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing) const;
+    void write_routing_nodes(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing, std::size_t first,
+                             std::size_t end) const;
+    void write_routing_fanouts(PDB_SEGMENT_WRITER& out, const CDB_RE_NETLIST& routing,
+                               const CDB_RE_INPUT_NUMBERING& numbering, std::size_t first, std::size_t end) const;
+    // The chip entry's netlist and routing, whose runs are written ahead of the file on threads of their own.
+    void write_in_parts(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip);
     static void write_element(PDB_SEGMENT_WRITER& out, const CDB_RE_NODE& element);
     void write_atom_node(PDB_SEGMENT_WRITER& out, const CDB_RE_NODE& node) const;
 
