@@ -108,14 +108,19 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
         if (atom->is_input() || atom->is_output() || atom->is_bidir())
             add_pin(*atom);
         // The inputs of an atom lie in its partition, which is asked once for them all, and found again where the atom
-        // drives the loads that follow it.
+        // drives the loads that follow it. Most connections stay within a partition and reach no port: only those that
+        // cross from one partition into another are added.
         std::optional<int> partition;
         for (const CDB_ATOM_ITERM* input : atom->iterms()) {
             if (!input->get_source() || is_set_by_hand(*input))
                 continue;
             if (!partition)
                 partition = sources.of(atom);
-            add_connection(*input, *partition, partitions, sources);
+            if (*partition == BPM_OPEN)
+                break;
+            const int from = sources.of(input->get_source()->get_my_node());
+            if (from != *partition && from != BPM_OPEN)
+                add_connection(*input, from, *partition, partitions);
         }
     }
     apply_hand_edits(netlist);
@@ -141,16 +146,10 @@ void BPM_PORT_GRAPH::add_pin(const CDB_ATOM_NODE& pin)
                BPM_TOP_PARTITION);
 }
 
-void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions,
-                                    SOURCE_PARTITIONS& sources)
+void BPM_PORT_GRAPH::add_connection(const CDB_ATOM_ITERM& input, int from, int to,
+                                    const BPM_BOUNDARY_PORT_MANAGER& partitions)
 {
     const CDB_ATOM_OTERM& source = *input.get_source();
-    if (to == BPM_OPEN)
-        return;
-    const int from = sources.of(source.get_my_node());
-    if (from == to || from == BPM_OPEN)
-        return;
-
     // The loads of a clock, or of another signal of many loads, follow one another into a partition, each through
     // the same ports, which stand once the first has reached them.
     const BPM_TERMINAL driver = key_of(source);

@@ -85,9 +85,8 @@ private:
 
     bool is_set_by_hand(const CDB_ATOM_ITERM& input) const;
     void add_pin(const CDB_ATOM_NODE& pin);
-    /// `to` is the partition of the input's atom.
-    void add_connection(const CDB_ATOM_ITERM& input, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions,
-                        SOURCE_PARTITIONS& sources);
+    /// A connection from partition `from`, its source's, into `to`, its load's: two partitions, which differ.
+    void add_connection(const CDB_ATOM_ITERM& input, int from, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions);
     /// The ports from the source's partition to the load's, reached for a connection between them; answers the last.
     int reach_ports(const CDB_ATOM_OTERM& source, int from, int to, const BPM_BOUNDARY_PORT_MANAGER& partitions);
     int reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition);
