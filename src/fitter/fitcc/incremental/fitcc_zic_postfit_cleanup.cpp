@@ -98,6 +98,14 @@ void recompute_pll(CDB_ATOM_NODE* pll, PLL_RECOMPUTATION recomputation)
     }
 }
 
+// An input of global type OFF that a PLL or a clock buffer drives, whose type the partitions' boundaries may drop. The
+// clean-up asks this of every input of the earlier fit's atoms, of which few are such.
+bool is_off_global_of_clock_source(const CDB_ATOM_ITERM* input)
+{
+    const CDB_ATOM_NODE* source = input->get_source_node();
+    return source && (source->is_pll() || source->is_clkbuf()) && input->get_global() == CDB_GLOBAL_TYPE_OFF;
+}
+
 } // namespace
 
 // The global type of an input that a PLL or a clock buffer drives is dropped where the net enters a partition whose
@@ -105,8 +113,7 @@ void recompute_pll(CDB_ATOM_NODE* pll, PLL_RECOMPUTATION recomputation)
 void FITCC_ZIC_UTILITY::clear_globals_across_partitions(const CDB_ATOM_NODE* atom, CDB_ATOM_ITERM* input,
                                                         FITCC_ZIC_CLEARED_PROPERTIES* cleared) const
 {
-    const CDB_ATOM_NODE* source = input->get_source_node();
-    if (!source || (!source->is_pll() && !source->is_clkbuf()) || input->get_global() != CDB_GLOBAL_TYPE_OFF)
+    if (!is_off_global_of_clock_source(input))
         return;
     int port = m_bp_manager->get_iterm_boundary_port(input);
     DEBUG_PRINTF("Checking bpid %d", port);
@@ -126,22 +133,25 @@ void FITCC_ZIC_UTILITY::clear_globals_across_partitions(const CDB_ATOM_NODE* ato
     }
 }
 
-// A partition that keeps only its netlist, or whose earlier placement is not valid here, loses what the earlier fit
-// decided around its placement: global types, the memories' extra clock and clear inputs, and local-line delay chains.
-// Its unplaced pure clock buffers are collected for removal.
+// By partition id: whether the partition keeps only its netlist, or has an earlier placement that is not valid here.
+std::vector<bool> FITCC_ZIC_UTILITY::partitions_that_keep_only_netlists() const
+{
+    const FITCC_ZIC_PARTITION_INFO* records = get_partition_info();
+    std::vector<bool> keeps_only_netlist(m_bp_manager->get_num_partitions());
+    for (int partition = 0; partition < std::ssize(keeps_only_netlist); ++partition)
+        keeps_only_netlist[partition] =
+            m_bp_manager->get_partition(partition).level == BPM_PRESERVE_NETLIST ||
+            (records && (records[partition].invalid_placement || records[partition].num_placed_atoms == 0));
+    return keeps_only_netlist;
+}
+
+// An atom of a partition that keeps only its netlist, or whose earlier placement is not valid here, loses what the
+// earlier fit decided around its placement: global types, the memories' extra clock and clear inputs, and local-line
+// delay chains. Its unplaced pure clock buffers are collected for removal.
 void FITCC_ZIC_UTILITY::apply_netlist_only_fixups(CDB_ATOM_NODE* atom, bool demote_globals,
                                                   std::vector<CDB_ATOM_NODE*>* clock_buffers,
                                                   FITCC_ZIC_CLEARED_PROPERTIES* cleared)
 {
-    const int partition = m_bp_manager->get_node_partition(atom);
-    const FITCC_ZIC_PARTITION_INFO* records = get_partition_info();
-    const bool keeps_only_netlist =
-        partition != BPM_OPEN &&
-        (m_bp_manager->get_partition(partition).level == BPM_PRESERVE_NETLIST ||
-         (records && (records[partition].invalid_placement || records[partition].num_placed_atoms == 0)));
-    if (!keeps_only_netlist)
-        return;
-
     std::vector<CDB_ATOM_ITERM*> extra_memory_inputs;
     for (CDB_ATOM_ITERM* input : atom->iterms()) {
         CDB_ATOM_NODE* source = input->get_source_node();
@@ -218,6 +228,13 @@ void FITCC_ZIC_UTILITY::clear_invalid_atom_properties()
     const FITCC_DESIGN* design = m_env->get_design();
     CLEARED cleared;
     std::vector<CDB_ATOM_NODE*> clock_buffers;
+    // Asked for every atom of the earlier fit, and the same for all the atoms of a partition.
+    const std::vector<bool> keeps_only_netlist =
+        fixes_netlist_only_partitions ? partitions_that_keep_only_netlists() : std::vector<bool>();
+    const auto keeps_only_its_netlist = [&](const CDB_ATOM_NODE* atom) {
+        const int partition = m_bp_manager->get_node_partition(atom);
+        return partition != BPM_OPEN && keeps_only_netlist[partition];
+    };
 
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         if (!ZTK_RR_UTILITY::is_post_fit_atom(atom))
@@ -229,12 +246,12 @@ void FITCC_ZIC_UTILITY::clear_invalid_atom_properties()
             }
             if (!input->get_source() && input->get_global() != CDB_GLOBAL_TYPE_NONE)
                 clear_global(input, atom, &cleared);
-            if (!skip && m_bp_manager)
+            if (!skip && m_bp_manager && is_off_global_of_clock_source(input))
                 clear_globals_across_partitions(atom, input, &cleared);
         }
         if (atom->is_pll())
             recompute_pll(atom, pll_recomputation);
-        if (fixes_netlist_only_partitions)
+        if (fixes_netlist_only_partitions && keeps_only_its_netlist(atom))
             apply_netlist_only_fixups(atom, demote_globals, &clock_buffers, &cleared);
     }
 

@@ -281,6 +281,7 @@ private:
     void clear_invalid_atom_properties();
     void clear_globals_across_partitions(const CDB_ATOM_NODE* atom, CDB_ATOM_ITERM* input,
                                          FITCC_ZIC_CLEARED_PROPERTIES* cleared) const;
+    std::vector<bool> partitions_that_keep_only_netlists() const;
     void apply_netlist_only_fixups(CDB_ATOM_NODE* atom, bool demote_globals, std::vector<CDB_ATOM_NODE*>* clock_buffers,
                                    FITCC_ZIC_CLEARED_PROPERTIES* cleared);
     void remove_postfit_clock_buffer(CDB_ATOM_NODE* buffer);
