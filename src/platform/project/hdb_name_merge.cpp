@@ -5,6 +5,8 @@
 #include "platform/base/internal_error.h"
 #include "platform/project/idu_partition.h"
 
+#include <algorithm>
+
 class HDB_NAME_MERGER {
 public:
     HDB_NAME_MERGER(HDB_INSTANCE_NAME* root, const HDB_CMP_ACTION_PT_INSTANCE& child, HDB_NAME_ID_MAP* old_to_new)
@@ -35,9 +37,15 @@ public:
             map_levels_above(subtree);
             map_subtree(subtree);
         }
+        // The options of a tree without an assignment that a stage made hold none that comes along.
+        const bool has_compiler_assignments =
+            std::ranges::any_of(m_child.get_all_assignments(), [](const HDB_ASSIGNMENT* assignment) {
+                return assignment->test_flag(HDB_ASSIGNMENT::FROM_COMPILER);
+            });
         for (const auto& [old_name, new_name] : m_merged) {
             link(*old_name, *new_name);
-            copy_compiler_options(*old_name, *new_name);
+            if (has_compiler_assignments)
+                copy_compiler_options(*old_name, *new_name);
         }
     }
 
