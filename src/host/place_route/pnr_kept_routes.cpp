@@ -51,6 +51,9 @@ constexpr int k_max_completion_hops = 6;
 // each is found from the one before: its entry, the atom that it names, the atom's list of inputs, and the inputs; so
 // many nets leave the last stage two nets to come.
 constexpr std::size_t k_nets_fetched_ahead = 6;
+// How many nets before that a net's steps, which the asking reads, are asked for: the nets' steps lie apart from one
+// another.
+constexpr std::size_t k_steps_fetched_before = 3;
 // How many names before it the table of the design's names is given a name after its slot is asked of the memory: the
 // slots of the names of one parent lie all over the table.
 constexpr std::size_t k_names_fetched_ahead = 16;
@@ -470,12 +473,28 @@ std::optional<PNR_KEPT_ROUTES> KEEPER::run_if_named_by_ids(const RCF_INTERFACE_W
     return std::move(m_kept);
 }
 
-// The nets ahead are first asked for when the first net is kept, and then one at a time.
+// Asks the memory for every line of the net's steps.
+void fetch_steps_ahead(const SIGNAL& signal)
+{
+    constexpr std::uintptr_t k_line_bytes = 64;
+    const auto& steps = signal.steps();
+    const auto first = reinterpret_cast<std::uintptr_t>(steps.data());
+    const auto end = reinterpret_cast<std::uintptr_t>(steps.data() + steps.size());
+    for (std::uintptr_t line = first & ~(k_line_bytes - 1); line < end; line += k_line_bytes)
+        fetch_ahead(reinterpret_cast<const void*>(line));
+}
+
+// The nets ahead are first asked for when the first net is kept, and then one at a time; the steps that the asking
+// reads are asked for a few nets before it.
 void KEEPER::fetch_nets_ahead_of(std::span<const SIGNAL* const> signals, std::size_t net)
 {
     const std::size_t first = net == 0 ? 1 : net + k_nets_fetched_ahead;
     for (std::size_t ahead = first; ahead <= net + k_nets_fetched_ahead && ahead < signals.size(); ++ahead)
         fetch_net_ahead(*signals[ahead]);
+    const std::size_t first_steps = net == 0 ? 1 : net + k_nets_fetched_ahead + k_steps_fetched_before;
+    for (std::size_t ahead = first_steps;
+         ahead <= net + k_nets_fetched_ahead + k_steps_fetched_before && ahead < signals.size(); ++ahead)
+        fetch_steps_ahead(*signals[ahead]);
 }
 
 void KEEPER::fetch_net_ahead(const SIGNAL& signal)
