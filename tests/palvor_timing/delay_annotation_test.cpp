@@ -1,9 +1,13 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/timing/tapi_db_manager.h"
+#include "platform/timing/tapi_root.h"
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,4 +54,49 @@ TEST(DelayAnnotation, AnInputAnnotatedAgainKeepsItsLastDelay)
         input->set_delay(0);
     manager.update_iterms(design.netlist());
     EXPECT_EQ(delays_of(inputs), last);
+}
+
+// A pass over a design of several thousand atoms, which is made a part at a time, gives every input and the model what
+// annotating the atoms one by one gives: from the fan-out, and from the routing where an input has some.
+TEST(DelayAnnotation, APassOverManyAtomsGivesWhatAnnotatingThemOneByOneGives)
+{
+    constexpr int k_atoms = 5000;
+    constexpr int k_routed_every = 7;
+    TEST_COMPILE compile;
+    TEST_NETLIST design{compile.cap()};
+    CDB_ATOM_OTERM* shared = design.out(design.lut("shared"));
+    CDB_ATOM_OTERM* previous = design.out(design.lut("first"));
+    for (int atom = 0; atom < k_atoms; ++atom) {
+        CDB_ATOM_NODE* next = design.lut("chain" + std::to_string(atom), {previous, shared});
+        if (atom % k_routed_every == 0)
+            design.route(next->get_input_term_by_type(DB_DATA_A),
+                         std::vector<TEST_HOP>(1 + atom % 3, {CDB_RE_DKN_LAB_LINE_ENUM}));
+        previous = design.out(next);
+    }
+    std::vector<CDB_ATOM_ITERM*> inputs;
+    for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        for (CDB_ATOM_ITERM* input : atom->iterms())
+            inputs.push_back(input);
+
+    for (const auto& [mode, source] : {std::pair(TAPI_INVOKE_POST_SYNTHESIS, TAPI_WIRE_SOURCE::FANOUT),
+                                       std::pair(TAPI_INVOKE_POST_ROUTING, TAPI_WIRE_SOURCE::ROUTING)}) {
+        TAPI_TIMING_MANAGER one_by_one(DAT_DEFAULT_MODEL);
+        for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+            one_by_one.annotate_atom(atom, source);
+        const std::vector<int> expected = delays_of(inputs);
+        ASSERT_NE(std::ranges::count(expected, expected.front()), std::ssize(expected)) << "the delays differ";
+
+        for (CDB_ATOM_ITERM* input : inputs)
+            input->set_delay(0);
+        ASSERT_TRUE(TAPI_ROOT(compile.facade(), false).start(mode, false, DAT_DEFAULT_MODEL, false));
+        EXPECT_EQ(delays_of(inputs), expected) << mode;
+
+        for (CDB_ATOM_ITERM* input : inputs)
+            input->set_delay(0);
+        const TAPI_TIMING_MANAGER* manager = tapi_get_db_manager()->get_timing_manager(DAT_DEFAULT_MODEL);
+        manager->update_iterms(design.netlist());
+        EXPECT_EQ(delays_of(inputs), expected) << mode;
+        for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+            ASSERT_NE(manager->get_dtm_node(atom), nullptr) << atom->get_string_hpath();
+    }
 }

@@ -86,26 +86,55 @@ const DTM_ATOM_NODE* TAPI_TIMING_MANAGER::get_dtm_node(const CDB_ATOM_NODE* atom
     return node && *node ? &**node : nullptr;
 }
 
+bool TAPI_TIMING_MANAGER::has_model(const CDB_ATOM_NODE* atom)
+{
+    return !atom->get(CGA_INT_CELL_ID);
+}
+
+int TAPI_TIMING_MANAGER::wire_delay_of(const CDB_ATOM_ITERM* iterm, TAPI_WIRE_SOURCE source) const
+{
+    return dtm_scale_to_corner(estimate_wire_delay(iterm, source), m_model);
+}
+
 void TAPI_TIMING_MANAGER::annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source)
 {
-    if (!atom->get(CGA_INT_CELL_ID)) {
+    if (has_model(atom))
         m_nodes[atom->get_id()].emplace(atom, m_model);
-    }
     for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
         if (!iterm->get_source())
             continue;
-        iterm->set_delay(dtm_scale_to_corner(estimate_wire_delay(iterm, source), m_model));
-        add_iterm_delay(iterm);
+        iterm->set_delay(wire_delay_of(iterm, source));
+        add_iterm_delay(key_of(iterm), iterm->get_delay());
     }
+}
+
+void TAPI_TIMING_MANAGER::annotate_inputs(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source, ANNOTATIONS& annotations) const
+{
+    if (has_model(atom))
+        annotations.m_nodes.emplace_back(atom->get_id(), DTM_ATOM_NODE(atom, m_model));
+    for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
+        if (!iterm->get_source())
+            continue;
+        iterm->set_delay(wire_delay_of(iterm, source));
+        annotations.m_delays.emplace_back(key_of(iterm), iterm->get_delay());
+    }
+}
+
+// The models and the delays are kept apart, so keeping all of one and then all of the other leaves what annotating
+// the atoms one by one leaves.
+void TAPI_TIMING_MANAGER::keep(const ANNOTATIONS& annotations)
+{
+    for (const auto& [atom_id, node] : annotations.m_nodes)
+        m_nodes[atom_id].emplace(node);
+    for (const auto& [key, delay] : annotations.m_delays)
+        add_iterm_delay(key, delay);
 }
 
 // An annotation that does not start afresh gives every input a delay again, in the order in which the sorted delays
 // came: the next after the one found last is tried first. One that starts afresh gives them in the order of their keys,
 // each after every delay so far, which no search of the sorted delays would find.
-void TAPI_TIMING_MANAGER::add_iterm_delay(const CDB_ATOM_ITERM* iterm)
+void TAPI_TIMING_MANAGER::add_iterm_delay(const ITERM_KEY& key, int delay)
 {
-    const ITERM_KEY key = key_of(iterm);
-    const int delay = iterm->get_delay();
     if (m_next_sorted_iterm_delay < m_sorted_iterm_delays && m_iterm_delays[m_next_sorted_iterm_delay].first == key) {
         m_iterm_delays[m_next_sorted_iterm_delay++].second = delay;
         return;

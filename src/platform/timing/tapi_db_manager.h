@@ -28,6 +28,14 @@ public:
 
     // Where the design lacks the wanted information, the next best serves.
     void annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source);
+    // The same in two steps, so that a pass over many atoms can take the first on a few threads and the second in
+    // the atoms' order: annotate_inputs() gives the atom's inputs their delays and adds what the model keeps of them
+    // to `annotations`, reading only the atoms, their routing and the device, which nothing may change meanwhile; it
+    // may run on any thread, for an atom that no other call has at the time. keep() then keeps what the atoms added,
+    // as annotate_atom() would have for each of them in turn.
+    class ANNOTATIONS;
+    void annotate_inputs(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source, ANNOTATIONS& annotations) const;
+    void keep(const ANNOTATIONS& annotations);
     // Makes room for so many atoms and the delays of so many connections, which the annotation of a whole netlist
     // knows beforehand.
     void reserve(std::size_t atoms, std::size_t connections)
@@ -47,7 +55,10 @@ private:
     using ITERM_KEY = std::tuple<int, DB_INPUT_PORT_TYPE, std::uint16_t>;
     using ITERM_DELAY = std::pair<ITERM_KEY, int>;
     static ITERM_KEY key_of(const CDB_ATOM_ITERM* iterm);
-    void add_iterm_delay(const CDB_ATOM_ITERM* iterm);
+    // A structured-ASIC cell has none.
+    static bool has_model(const CDB_ATOM_NODE* atom);
+    int wire_delay_of(const CDB_ATOM_ITERM* iterm, TAPI_WIRE_SOURCE source) const;
+    void add_iterm_delay(const ITERM_KEY& key, int delay);
     // The delay of the input among the sorted ones; null when they hold none.
     ITERM_DELAY* find_sorted_iterm_delay(const ITERM_KEY& key);
     // Sorts the delays, keeping the last of each input.
@@ -63,6 +74,15 @@ private:
     mutable std::vector<ITERM_DELAY> m_iterm_delays;
     mutable std::size_t m_sorted_iterm_delays = 0;
     std::size_t m_next_sorted_iterm_delay = 0; // the sorted delay after the one that an input found last
+};
+
+// What annotating some atoms leaves the model to keep: in the order of the atoms, the model of each that has one, and
+// the delay of each connected input.
+class TAPI_TIMING_MANAGER::ANNOTATIONS {
+private:
+    friend class TAPI_TIMING_MANAGER;
+    std::vector<std::pair<int, DTM_ATOM_NODE>> m_nodes; // by atom id
+    std::vector<ITERM_DELAY> m_delays;
 };
 
 // Where a model is taken, DAT_ALL_MODELS stands for each of them.

@@ -1,14 +1,19 @@
 #include "platform/timing/tapi_root.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/base/parts_ahead.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -52,14 +57,10 @@ bool is_any_atom(const CDB_ATOM_NODE*)
 // then their drivers, then what lies beyond each driver. Asking further upstream gave no more speed for its work.
 class ROUTING_AHEAD {
 public:
-    explicit ROUTING_AHEAD(const CDB_ATOM_NETLIST& atoms) : m_end(atoms.end())
+    explicit ROUTING_AHEAD(std::span<CDB_ATOM_NODE* const> atoms) : m_atoms(atoms)
     {
-        for (std::size_t stage = 0; stage < k_stages; ++stage) {
-            m_atoms[stage] = atoms.begin();
-            for (std::size_t steps = (k_stages - stage) * k_atoms_between_stages; steps > 0 && m_atoms[stage] != m_end;
-                 --steps)
-                ++m_atoms[stage];
-        }
+        for (std::size_t stage = 0; stage < k_stages; ++stage)
+            m_next[stage] = (k_stages - stage) * k_atoms_between_stages;
     }
 
     // Called once for each atom of the pass, before the atom is annotated.
@@ -83,16 +84,46 @@ private:
     template <class FETCH>
     void fetch(std::size_t stage, FETCH fetch_node)
     {
-        if (m_atoms[stage] == m_end)
+        if (m_next[stage] >= m_atoms.size())
             return;
-        if (const CDB_RE_NODE* node = (*m_atoms[stage])->get_routing_element())
+        if (const CDB_RE_NODE* node = m_atoms[m_next[stage]]->get_routing_element())
             fetch_node(*node);
-        ++m_atoms[stage];
+        ++m_next[stage];
     }
 
-    CDB_ATOM_NETLIST::iterator m_end;
-    std::array<CDB_ATOM_NETLIST::iterator, k_stages> m_atoms; // the atom of each stage
+    std::span<CDB_ATOM_NODE* const> m_atoms;
+    std::array<std::size_t, k_stages> m_next; // the atom of each stage
 };
+
+// A pass over every atom of a large design is made a part at a time by a few threads, each walking the routing of its
+// part, which is most of the pass's time, while the caller keeps each part's delays in the atoms' order. So many atoms
+// make a part that the threads seldom wait for each other, and so few parts are made ahead that they take little room.
+constexpr std::size_t k_atoms_per_part = 2048;
+constexpr int k_annotating_threads = 3;
+constexpr int k_parts_ahead = 2 * k_annotating_threads;
+
+// An estimate from placement asks for the device, which the first question derives when it was only chosen: the
+// threads must find it derived, or find none.
+bool threads_may_annotate()
+{
+    return DMGR_UTILITY::get_derived_device() || DMGR_UTILITY::get_current_part() == DEV_PART_INVALID;
+}
+
+// The atoms of one part, each behind the asking ahead where their routing is followed.
+TAPI_TIMING_MANAGER::ANNOTATIONS annotate_part(const TAPI_TIMING_MANAGER& manager,
+                                               std::span<CDB_ATOM_NODE* const> atoms, TAPI_WIRE_SOURCE source)
+{
+    std::optional<ROUTING_AHEAD> routing_ahead;
+    if (source == TAPI_WIRE_SOURCE::ROUTING)
+        routing_ahead.emplace(atoms);
+    TAPI_TIMING_MANAGER::ANNOTATIONS annotations;
+    for (CDB_ATOM_NODE* atom : atoms) {
+        if (routing_ahead)
+            routing_ahead->fetch_and_move_on();
+        manager.annotate_inputs(atom, source, annotations);
+    }
+    return annotations;
+}
 
 } // namespace
 
@@ -106,17 +137,30 @@ void TAPI_ROOT::annotate_atoms(dat_timing_models model, TAPI_WIRE_SOURCE source,
 {
     INTERNAL_ASSERT(get_netlist() != nullptr);
     TAPI_TIMING_MANAGER& manager = tapi_get_db_manager()->get_or_create_timing_manager(model);
-    const CDB_ATOM_NETLIST& atoms = get_netlist()->nodes();
+    if (is_wanted == is_any_atom) {
+        annotate_every_atom(manager, source);
+        return;
+    }
     // A pass over a few atoms, as over the pins, would ask for the routing of the many that it passes by.
-    std::optional<ROUTING_AHEAD> routing_ahead;
-    if (source == TAPI_WIRE_SOURCE::ROUTING && is_wanted == is_any_atom)
-        routing_ahead.emplace(atoms);
-    for (CDB_ATOM_NODE* atom : atoms) {
-        if (routing_ahead)
-            routing_ahead->fetch_and_move_on();
+    for (CDB_ATOM_NODE* atom : get_netlist()->nodes())
         if (is_wanted(atom))
             manager.annotate_atom(atom, source);
-    }
+}
+
+void TAPI_ROOT::annotate_every_atom(TAPI_TIMING_MANAGER& manager, TAPI_WIRE_SOURCE source)
+{
+    const std::vector<CDB_ATOM_NODE*> atoms(get_netlist()->begin(), get_netlist()->end());
+    const std::span<CDB_ATOM_NODE* const> all(atoms);
+    const int parts = static_cast<int>((atoms.size() + k_atoms_per_part - 1) / k_atoms_per_part);
+    const auto part_of = [&](int part) {
+        const std::size_t first = static_cast<std::size_t>(part) * k_atoms_per_part;
+        return all.subspan(first, std::min(k_atoms_per_part, atoms.size() - first));
+    };
+    GEN_PARTS_AHEAD<TAPI_TIMING_MANAGER::ANNOTATIONS> annotated(
+        parts, threads_may_annotate() ? k_annotating_threads : 0, k_parts_ahead,
+        [&](int part) { return annotate_part(manager, part_of(part), source); });
+    for (int part = 0; part < parts; ++part)
+        manager.keep(annotated.take(part));
 }
 
 bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, bool post_map_routing)
