@@ -10,6 +10,7 @@
 #include "platform/base/dyn_loader.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -327,11 +328,22 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
     }
 }
 
+// Which atom the records of a connection are kept under does not depend on its slacks: the atoms are found while the
+// analysis runs, and the records take the slacks once it has ended.
 void FITAPI::analyse_timing() const
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Timing analysis");
-    build_timing_with_routed_delays()->perform_timing_analysis(false);
-    record_slacks();
+    FITCC_TDC_UTILITY* timing = build_timing_with_routed_delays();
+    AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
+    const TDB_NETLIST* graph = tdc_get_accessories()->get_timing_netlist();
+    if (!manager || !graph) {
+        timing->perform_timing_analysis(false);
+        return;
+    }
+    std::vector<AMM_RECORDED_ATOM> recorded_atoms;
+    gen_run_beside([timing] { timing->perform_timing_analysis(false); },
+                   [&] { recorded_atoms = find_recorded_atoms(*manager, *graph); });
+    record_slacks(*manager, *graph, recorded_atoms);
 }
 
 // Building the timing netlist puts estimates in the place of the router's delays, so they are kept aside and put back.
@@ -359,35 +371,56 @@ FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
     return timing;
 }
 
+// The atom that the records of each atom's connections are kept under, one for each run of the timing graph's edges
+// that lead through the inputs of one atom, in the order of the edges. The inputs of one atom follow each other, so
+// that the name that their records are kept under is made once for them all, in a text whose room serves atom after
+// atom, and the manager finds the atom by it once. The atoms come a block at a time, and no name changes meanwhile:
+// each name is written from the path of the last atom's parent. An atom none of whose connections the analysis
+// measures is found all the same, and keeps no record.
+std::vector<AMM_RECORDED_ATOM> FITAPI::find_recorded_atoms(AMM_ATOM_MOD_MANAGER& manager, const TDB_NETLIST& graph)
+{
+    std::vector<AMM_RECORDED_ATOM> recorded_atoms;
+    const CDB_ATOM_NODE* named_atom = nullptr;
+    std::string atom_name;
+    HDB_SHORT_PATHS paths;
+    for (const TDB_EDGE& edge : graph.edges()) {
+        const CDB_ATOM_ITERM* input = edge.get_iterm();
+        if (!input || input->get_my_node() == named_atom)
+            continue;
+        named_atom = input->get_my_node();
+        manager.get_iterm_atom_name(input, &atom_name, paths);
+        recorded_atoms.push_back(manager.find_or_add_iterm_atom(atom_name));
+    }
+    return recorded_atoms;
+}
+
 // What the fit measured of each connection stays with the atom-modification manager, which keeps it for the next
 // compile. A connection through several edges has the worst of them. The edges of one input follow each other, so
-// they are folded as they come, with nothing held beside them at the fitter's largest moment; and the inputs of one
-// atom follow each other too, so that the name that their records are kept under is made once for them all, in a
-// text whose room serves atom after atom, and the manager finds the atom by it once. The atoms come a block at a
-// time, and no name changes meanwhile: each name is written from the path of the last atom's parent.
-void FITAPI::record_slacks() const
+// they are folded as they come, with nothing held beside them at the fitter's largest moment. The edges are walked as
+// find_recorded_atoms() walked them, which found the atoms in turn.
+void FITAPI::record_slacks(AMM_ATOM_MOD_MANAGER& manager, const TDB_NETLIST& graph,
+                           std::span<const AMM_RECORDED_ATOM> recorded_atoms)
 {
-    AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
-    const TDB_NETLIST* graph = tdc_get_accessories()->get_timing_netlist();
-    if (!manager || !graph)
-        return;
     const auto is_measured = [](const TDB_EDGE& edge) {
         return edge.get_iterm() && edge.get_wc_slack() != CDB_ILLEGAL_TSM_DELAY;
     };
-    const TDB_BLOCK_LIST<TDB_EDGE>& edges = graph->edges();
-    const CDB_ATOM_NODE* named_atom = nullptr;
-    std::string atom_name;
-    AMM_RECORDED_ATOM recorded_atom{};
-    HDB_SHORT_PATHS paths;
+    const TDB_BLOCK_LIST<TDB_EDGE>& edges = graph.edges();
+    const CDB_ATOM_NODE* atom = nullptr;
+    std::size_t atoms_come = 0; // the runs of one atom's edges so far, the last of them in hand
     for (auto edge = edges.begin(); edge != edges.end();) {
+        const CDB_ATOM_ITERM* input = edge->get_iterm();
+        if (input && input->get_my_node() != atom) {
+            atom = input->get_my_node();
+            ++atoms_come;
+        }
         if (!is_measured(*edge)) {
             ++edge;
             continue;
         }
-        const CDB_ATOM_ITERM* input = edge->get_iterm();
         AMM_ITERM_INFO worst;
         worst.slack = edge->get_wc_slack();
         worst.slack_ratio = edge->get_slack_ratio();
+        // The input's edges are all of its atom.
         for (; edge != edges.end() && edge->get_iterm() == input; ++edge) {
             if (!is_measured(*edge))
                 continue;
@@ -396,12 +429,8 @@ void FITAPI::record_slacks() const
                 worst.hold_slack = std::min(worst.hold_slack, edge->get_hold_slack());
             worst.slack_ratio = std::min(worst.slack_ratio, double{edge->get_slack_ratio()});
         }
-        if (input->get_my_node() != named_atom) {
-            named_atom = input->get_my_node();
-            manager->get_iterm_atom_name(input, &atom_name, paths);
-            recorded_atom = manager->find_or_add_iterm_atom(atom_name);
-        }
-        AMM_ITERM_INFO& record = *manager->create_iterm_info(input, recorded_atom);
+        INTERNAL_ASSERT(atoms_come > 0 && atoms_come <= recorded_atoms.size());
+        AMM_ITERM_INFO& record = *manager.create_iterm_info(input, recorded_atoms[atoms_come - 1]);
         record.slack = worst.slack;
         record.hold_slack = worst.hold_slack;
         record.slack_ratio = worst.slack_ratio;

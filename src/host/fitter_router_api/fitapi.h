@@ -4,7 +4,14 @@
 #include "host/place_route/pnr_problem.h"
 #include "host/place_route/pnr_router.h"
 
+#include "platform/atom_mod_mgr/amm_types.h"
+
+#include <span>
+#include <vector>
+
+class AMM_ATOM_MOD_MANAGER;
 class FITCC_TDC_UTILITY;
+class TDB_NETLIST;
 
 class FITAPI {
 public:
@@ -23,7 +30,9 @@ private:
     void write_back(const PNR_PLACEMENT& placement) const;
     void analyse_timing() const;
     FITCC_TDC_UTILITY* build_timing_with_routed_delays() const;
-    void record_slacks() const;
+    static std::vector<AMM_RECORDED_ATOM> find_recorded_atoms(AMM_ATOM_MOD_MANAGER& manager, const TDB_NETLIST& graph);
+    static void record_slacks(AMM_ATOM_MOD_MANAGER& manager, const TDB_NETLIST& graph,
+                              std::span<const AMM_RECORDED_ATOM> recorded_atoms);
 
     FITCC_ENV* m_env;
 };
