@@ -11,6 +11,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/persist/dbm_info.h"
@@ -84,17 +85,30 @@ struct CONNECTION_SLACKS {
     int hold_slack;
 };
 
+// The slack is the hold slack where the minimum-delay analysis alone came after the analysis that the records start
+// from.
+CONNECTION_SLACKS slacks_of_connection(const FITCC_TDC_UTILITY& tdc, bool slack_is_hold,
+                                       FITCC_TDC_UTILITY::CONNECTION_EDGES edges)
+{
+    if (slack_is_hold) {
+        const int hold_slack = tdc.get_hold_slack_of_connection(edges);
+        return CONNECTION_SLACKS{hold_slack, hold_slack};
+    }
+    const FITCC_TDC_UTILITY::SETUP_AND_HOLD_SLACKS slacks = tdc.get_setup_and_hold_slacks_of_connection(edges);
+    return CONNECTION_SLACKS{slacks.setup, slacks.hold};
+}
+
 AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
 {
     return DRL_BIND("atom_mod_mgr", amm_get_instance)();
 }
 
-// The final analysis reflects the netlist as it is; with the switch, also where an earlier analysis was narrowed.
-void prepare_final_analysis()
+// The final analysis reflects the netlist as it is; with the switch "fitcc_reset_filter_for_final_slacks", also where
+// an earlier analysis was narrowed.
+void prepare_final_analysis(bool resets_filter)
 {
     const TDC_ACCESSORIES* accessories = tdc_get_accessories();
     INTERNAL_ASSERT_TEXT(accessories != nullptr, "stdc");
-    const bool resets_filter = cfg_is_on("fitcc_reset_filter_for_final_slacks");
     std::vector<const TDB_NODE*> nodes;
     if (resets_filter) {
         const TDB_NETLIST* timing_netlist = accessories->get_timing_netlist();
@@ -200,8 +214,9 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
         return;
     }
 
-    FITCC_TDC_UTILITY* tdc = nullptr;
+    // The utility as the fitter left it, or brought to reflect the netlist and its routing, when it is analysed here.
     const bool reuses_utility = cfg_is_on("fitcc_reuse_tdc_for_final_slacks");
+    FITCC_TDC_UTILITY* tdc = nullptr;
     if (reuses_utility) {
         tdc = m_env->get_tdc_utility_ptr();
     } else {
@@ -209,37 +224,46 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
             MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_ROUTING, DAT_ALL_MODELS,
             cfg_is_on("fitcc_reuse_dat_for_final_slacks"), false, false, false);
         INTERNAL_ASSERT_TEXT(tdc != nullptr, "tdc");
-        prepare_final_analysis();
     }
     if (!tdc) {
         DEBUG_PRINTF("No timing information to save!");
         return;
     }
-    const bool slack_is_hold = run_final_analyses(tdc, !reuses_utility, debug);
-    hand_budgets_to_wire_partners();
 
-    // One pass gives each connection its record, found once for its slacks and budgets. The edges are held by their
-    // inputs' pins, which are numbered atom by atom, so the edges of the connection that the pass comes to are mostly
-    // those after the last one's.
-    const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
-    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
-    const auto slacks_of = [&](FITCC_TDC_UTILITY::CONNECTION_EDGES edges) {
-        if (slack_is_hold) {
-            const int hold_slack = tdc->get_hold_slack_of_connection(edges);
-            return CONNECTION_SLACKS{hold_slack, hold_slack};
-        }
-        const FITCC_TDC_UTILITY::SETUP_AND_HOLD_SLACKS slacks = tdc->get_setup_and_hold_slacks_of_connection(edges);
-        return CONNECTION_SLACKS{slacks.setup, slacks.hold};
-    };
-    CONNECTION_RECORDS records(manager);
-    std::size_t next_edge = 0;
-    for_each_connection(netlist, [&](const CDB_ATOM_NODE*, const CDB_ATOM_ITERM* input) {
-        const FITCC_TDC_UTILITY::CONNECTION_EDGES edges = tdc->get_edges_of_connection_after(input, next_edge);
-        const CONNECTION_SLACKS slacks = slacks_of(edges);
-        AMM_ITERM_INFO* record = records.of(input);
+    // The analyses change only the slacks on the timing netlist's edges, which nothing but the records' slacks read:
+    // while they run, each connection with a source is given its record and its edges, and the records take the
+    // slacks and the budgets once they have ended. The settings are read here, as their reading counts them.
+    const bool resets_filter = !reuses_utility && cfg_is_on("fitcc_reset_filter_for_final_slacks");
+    bool slack_is_hold = false;
+    std::vector<CONNECTION> connections;
+    gen_run_beside(
+        [&] {
+            if (!reuses_utility)
+                prepare_final_analysis(resets_filter);
+            slack_is_hold = run_final_analyses(tdc, !reuses_utility, debug);
+        },
+        [&] {
+            hand_budgets_to_wire_partners();
+            connections = find_connections(manager, *tdc);
+        });
+    keep_final_slacks(connections, *tdc, slack_is_hold);
+    if (debug)
+        print_final_slacks(m_env->get_atom_netlist(), manager, tdc, [&](FITCC_TDC_UTILITY::CONNECTION_EDGES edges) {
+            return slacks_of_connection(*tdc, slack_is_hold, edges);
+        });
+    manager->write_iterm_info(DBM_TYPE_CMP);
+}
+
+// Of the connections with a valid slack, the slack and its ratio; of those with a valid hold slack, that; and the
+// budgets that the connections have.
+void FITCC_RR_UTILITY::keep_final_slacks(std::span<const CONNECTION> connections, const FITCC_TDC_UTILITY& tdc,
+                                         bool slack_is_hold) const
+{
+    for (const auto& [input, edges, record] : connections) {
+        const CONNECTION_SLACKS slacks = slacks_of_connection(tdc, slack_is_hold, edges);
         if (is_valid_slack(slacks.slack)) {
             record->slack = slacks.slack;
-            record->slack_ratio = static_cast<float>(tdc->get_slack_ratio_of_connection(edges));
+            record->slack_ratio = static_cast<float>(tdc.get_slack_ratio_of_connection(edges));
         }
         if (is_valid_slack(slacks.hold_slack))
             record->hold_slack = slacks.hold_slack;
@@ -247,10 +271,24 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
             record->min_delay_budget = found->second;
         if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
             record->max_delay_budget = found->second;
+    }
+}
+
+// Each connection that has a source, with its record, found or made, and its edges, in one pass. The edges are held by
+// their inputs' pins, which are numbered atom by atom, so the edges of the connection that the pass comes to are
+// mostly those after the last one's.
+std::vector<FITCC_RR_UTILITY::CONNECTION> FITCC_RR_UTILITY::find_connections(AMM_ATOM_MOD_MANAGER* manager,
+                                                                             const FITCC_TDC_UTILITY& tdc) const
+{
+    const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    std::vector<CONNECTION> connections;
+    CONNECTION_RECORDS records(manager);
+    std::size_t next_edge = 0;
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE*, const CDB_ATOM_ITERM* input) {
+        connections.push_back({input, tdc.get_edges_of_connection_after(input, next_edge), records.of(input)});
     });
-    if (debug)
-        print_final_slacks(netlist, manager, tdc, slacks_of);
-    manager->write_iterm_info(DBM_TYPE_CMP);
+    return connections;
 }
 
 // A connection that runs through a wire atom of the router is known to the next compile by the input that the wire

@@ -4,12 +4,18 @@
 
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
+class AMM_ATOM_MOD_MANAGER;
+struct AMM_ITERM_INFO;
 class CDB_ATOM_ITERM;
 class FITCC_ENV;
+class FITCC_TDC_UTILITY;
+class TDB_EDGE;
 
 class FITCC_RR_UTILITY {
 public:
@@ -34,7 +40,17 @@ public:
     }
 
 private:
+    // A connection that has a source, and what its slacks and budgets are read from and kept in.
+    struct CONNECTION {
+        const CDB_ATOM_ITERM* input;
+        std::span<TDB_EDGE* const> edges;
+        AMM_ITERM_INFO* record;
+    };
+
     void hand_budgets_to_wire_partners();
+    std::vector<CONNECTION> find_connections(AMM_ATOM_MOD_MANAGER* manager, const FITCC_TDC_UTILITY& tdc) const;
+    void keep_final_slacks(std::span<const CONNECTION> connections, const FITCC_TDC_UTILITY& tdc,
+                           bool slack_is_hold) const;
 
     FITCC_ENV* m_env;
     std::unordered_map<const CDB_ATOM_ITERM*, float> m_min_delay_budgets;
