@@ -25,11 +25,6 @@ constexpr int k_large_cloud_size = 500;
 // A node that adds this many fan-outs is worth a debug line with "rr_debug".
 constexpr int k_large_fanout_count = 100;
 
-bool is_secondary_signal(DB_INPUT_PORT_TYPE port)
-{
-    return ZTK_RR_SETTINGS::get_instance().m_secondary_signal_port_types.count(port) != 0;
-}
-
 // The heap keeps the largest slack ratio on top, so that the least critical of the kept nodes leaves first.
 bool has_smaller_ratio(const ZTK_RR_NODE_AND_TIMING_INFO& a, const ZTK_RR_NODE_AND_TIMING_INFO& b)
 {
@@ -138,10 +133,11 @@ std::uint64_t ZTK_RR_UTILITY_IMPL::grow_clouds(const ZTK_RR_DATABASE* db, std::v
     const std::string& partition = m_partition->get_name();
     // A clock-like signal that feeds a boundary through such an input does not carry the change across.
     // The valid boundaries of the netlist are those of its kind.
+    const ZTK_RR_SETTINGS& settings = ZTK_RR_SETTINGS::get_instance();
     ZTK_RR_ORDERED_SET<const CDB_ATOM_OTERM*> secondary_sources;
     for (const CDB_ATOM_NODE* node : m_fib_manager->get_valid_fibs(kind))
         for (const CDB_ATOM_ITERM* iterm : node->iterms())
-            if (iterm->get_source() && is_secondary_signal(iterm->get_port_type()))
+            if (iterm->get_source() && settings.is_secondary_signal(iterm->get_port_type()))
                 secondary_sources.insert(iterm->get_source());
 
     m_cloud_count = 0;
@@ -242,6 +238,7 @@ void ZTK_RR_UTILITY_IMPL::grow_cloud(CDB_ATOM_NODE* node, std::vector<CDB_ATOM_N
     INTERNAL_ASSERT_TEXT(node != nullptr, "node");
     INTERNAL_ASSERT_TEXT(working_set != nullptr, "working_set");
     INTERNAL_ASSERT_TEXT(m_fib_manager != nullptr, "m_fib_manager");
+    const ZTK_RR_SETTINGS& settings = ZTK_RR_SETTINGS::get_instance();
     node->set_flags(ZTK_RR_CHANGED_MARK);
     // Boundaries bound the cloud: they are marked, but the cloud does not grow through them.
     if (m_fib_manager->is_valid_fib(node, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST))
@@ -269,7 +266,7 @@ void ZTK_RR_UTILITY_IMPL::grow_cloud(CDB_ATOM_NODE* node, std::vector<CDB_ATOM_N
         for (const CDB_ATOM_ITERM* fanout : oterm->fanouts()) {
             CDB_ATOM_NODE* destination = fanout->get_my_node();
             INTERNAL_ASSERT_TEXT(destination != nullptr, "dest_node");
-            if (is_secondary_source && is_secondary_signal(fanout->get_port_type()))
+            if (is_secondary_source && settings.is_secondary_signal(fanout->get_port_type()))
                 continue;
             if (m_fib_manager->is_valid_fib(destination, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST) ||
                 destination->test_flags(ZTK_RR_CHANGED_MARK))
@@ -308,7 +305,7 @@ void ZTK_RR_UTILITY_IMPL::grow_cloud(CDB_ATOM_NODE* node, std::vector<CDB_ATOM_N
         CDB_ATOM_NODE* source_node = source->get_my_node();
         INTERNAL_ASSERT_TEXT(source_node != nullptr, "src_node");
         if (m_fib_manager->is_valid_fib(source_node, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST) ||
-            (secondary_sources->contains(source) && is_secondary_signal(iterm->get_port_type())) ||
+            (secondary_sources->contains(source) && settings.is_secondary_signal(iterm->get_port_type())) ||
             source_node->test_flags(ZTK_RR_CHANGED_MARK))
             continue;
         working_set->push_back(source_node);

@@ -133,8 +133,7 @@ bool ZTK_RR_FIB_MANAGER::compare_fib_iterms(const CDB_ATOM_NODE* alpha, const CD
         CDB_ATOM_ITERM* b = beta->implements(usage)
                                 ? CUT_UTIL::get_input_at_place(beta, usage, a->get_literal_index(), a_place)
                                 : nullptr;
-        const bool may_be_permuted =
-            allow_permuted_inputs && !alpha->is_port() && !settings.m_secondary_signal_port_types.contains(usage);
+        const bool may_be_permuted = allow_permuted_inputs && !alpha->is_port() && !settings.is_secondary_signal(usage);
         if (may_be_permuted) {
             if (!(b && are_iterms_equivalent(b, a))) {
                 left_over.push_back(a);

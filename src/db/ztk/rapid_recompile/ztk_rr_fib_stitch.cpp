@@ -16,11 +16,6 @@
 
 namespace {
 
-bool is_secondary_signal(DB_INPUT_PORT_TYPE port)
-{
-    return ZTK_RR_SETTINGS::get_instance().m_secondary_signal_port_types.count(port) != 0;
-}
-
 std::string name_or_null(const CDB_ATOM_OTERM* oterm)
 {
     return oterm ? oterm->get_string_hpath() : "null";
@@ -229,6 +224,7 @@ void ZTK_RR_UTILITY_IMPL::swap_secondary_signals(CDB_ATOM_NETLIST* pfit, CDB_ATO
     INTERNAL_ASSERT_TEXT(cmap != nullptr, "curr_netlist");
     INTERNAL_ASSERT_TEXT(m_fib_manager != nullptr, "m_fib_manager");
     const bool debug = has_flag(ZTK_RR_FLAG_CHANGE_DEBUG);
+    const ZTK_RR_SETTINGS& settings = ZTK_RR_SETTINGS::get_instance();
     SIGNAL_RULES rules;
     INVERSION_RULES inversions;
     int num_changed = 0;
@@ -241,7 +237,7 @@ void ZTK_RR_UTILITY_IMPL::swap_secondary_signals(CDB_ATOM_NETLIST* pfit, CDB_ATO
     };
     for (const auto& pair : *m_fib_manager->get_fib_inputs()) {
         const FIB_INPUT_PAIR fib = checked(pair);
-        if (!is_secondary_signal(fib.curr_iterm->get_port_type()))
+        if (!settings.is_secondary_signal(fib.curr_iterm->get_port_type()))
             continue;
         bool inverted = false;
         if (fib.curr_iterm->is_gnd() || fib.curr_iterm->is_vcc()) {

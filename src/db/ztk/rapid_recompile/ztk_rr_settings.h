@@ -43,6 +43,7 @@ public:
 
     /// Clock-like inputs, through which a change cloud does not grow.
     std::set<DB_INPUT_PORT_TYPE> m_secondary_signal_port_types;
+    bool is_secondary_signal(DB_INPUT_PORT_TYPE port) const { return m_secondary_signal_port_types.contains(port); }
     /// Whole percentages of preserved nodes below which the partition disengages.
     int m_synth_diff_threshold;
     int m_expansion_threshold;
