@@ -14,6 +14,8 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/project/hdb_action_point.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* k_use_utility_switch = "fitcc_use_atom_mod_utility_for_user_duplication";
@@ -104,14 +106,24 @@ bool FITCC_USER_ATOM_DUP::work()
     if (!is_family_supported())
         return true;
     DEBUG_PRINTF("Attempting to read DUPLICATE_ATOM ESF assignments.");
+    // A name holds options of the variable only where an assignment of it reaches the name: a project without one has
+    // nothing to duplicate, and its atoms' names need not be looked through.
     const CDB_ATOM_NETLIST& atoms = m_fitcc_env->get_atom_netlist()->nodes();
-    const bool succeeded = std::all_of(atoms.begin(), atoms.end(),
+    const bool succeeded = !has_duplication_assignments() ||
+                           std::all_of(atoms.begin(), atoms.end(),
                                        [&](const CDB_ATOM_NODE* atom) { return process_assignments_to(atom); });
 
     DEBUG_PRINTF("Manual Logic Duplication duplicated %d atom(s)", m_num_duplicated);
     if (cfg_is_on("fitcc_dump_post_manual_logic_duplication_constraints"))
         m_fitcc_design->dump_user_location_constraints("fitcc_post_manual_logic_duplicaton_constraints.echo");
     return succeeded;
+}
+
+bool FITCC_USER_ATOM_DUP::has_duplication_assignments() const
+{
+    return std::ranges::any_of(m_fitcc_env->get_cap()->get_all_assignments(), [](const HDB_ASSIGNMENT* assignment) {
+        return assignment->get_acf_type() == ACF_DUPLICATE_ATOM;
+    });
 }
 
 bool FITCC_USER_ATOM_DUP::process_assignments_to(const CDB_ATOM_NODE* atom)

@@ -27,6 +27,7 @@ private:
     struct REQUEST;
 
     bool is_family_supported() const;
+    bool has_duplication_assignments() const;
     bool process_assignments_to(const CDB_ATOM_NODE* atom);
     bool process_assignment(const std::string& source_name, const CDB_ATOM_OTERM* target_oterm, HDB_ASSIGNMENT* assign);
     bool prepare_for_first_assignment();
