@@ -919,3 +919,89 @@ TEST(RoutingConstraintDatabases, AReadChosenWhileItIsOfTheFileIsTakenAsItWasRead
 }
 
 } // namespace
+
+// A set that still holds just what its database holds, after a filter pass that keeps all of it, is shared as its
+// scratch copy: the bytes that a write gives, without the write. Any change to a net or to the set, and a file
+// replaced since the read, has the copy written; a written copy is the bytes of the changed set.
+TEST(RoutingConstraintDatabases, ShareTheDatabaseOfAnUnchangedSetAsItsScratchCopy)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    const std::string copy = base + ".retry";
+    const std::string written = base + ".written";
+    RCF_INTERFACE_WRAPPER set = three_nets();
+    set.add_placement_record({17, "u"});
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+    // A filter pass that keeps the nets and destinations given, renames and makes wildcards as told.
+    using CHANGE = std::function<void(RCF_INTERFACE_WRAPPER&)>;
+    const auto pass = [](std::map<std::string, std::set<std::string>> nets,
+                         std::map<std::string, std::string> renames = {}, std::set<std::string> wildcards = {}) {
+        return CHANGE([=](RCF_INTERFACE_WRAPPER& loaded) {
+            TABLE_FILTER filter;
+            filter.nets = nets;
+            filter.renames = renames;
+            filter.wildcards = wildcards;
+            loaded.apply_filter(nullptr, &filter);
+        });
+    };
+    const std::map<std::string, std::set<std::string>> every_net = {{"a", {}}, {"b", {}}, {"c", {}}};
+    struct CASE {
+        const char* change;
+        CHANGE make;
+        bool is_shared;
+    };
+    const std::vector<CASE> cases = {
+        {"none", [](RCF_INTERFACE_WRAPPER&) {}, true},
+        {"a pass that keeps everything", pass(every_net), true},
+        {"a pruning that keeps everything", [](RCF_INTERFACE_WRAPPER& loaded) { loaded.remove_unused_branches(); },
+         true},
+        {"a destination dropped", pass({{"a", {"x"}}, {"b", {}}, {"c", {}}}), false},
+        {"a net dropped", pass({{"a", {}}, {"c", {}}}), false},
+        {"a destination renamed", pass(every_net, {{"z", "w"}}), false},
+        {"a destination made a wildcard", pass(every_net, {}, {"y"}), false},
+        {"a net renamed", [](RCF_INTERFACE_WRAPPER& loaded) { loaded.get_signal_constraints()[1]->set_name("e"); },
+         false},
+        {"a step changed",
+         [](RCF_INTERFACE_WRAPPER& loaded) {
+             loaded.get_signal_constraints()[2]->steps()[0].set_bool_data(STEP::IS_HARD, true);
+         },
+         false},
+        {"a net replaced by its copy",
+         [](RCF_INTERFACE_WRAPPER& loaded) {
+             loaded.add_signal_constraint(SIGNAL(*loaded.get_signal_constraints()[0]));
+         },
+         false},
+        {"a placement record added",
+         [](RCF_INTERFACE_WRAPPER& loaded) {
+             loaded.add_placement_record({18, "v"});
+         },
+         false},
+        {"the database replaced since",
+         [&](RCF_INTERFACE_WRAPPER&) {
+             RCF_INTERFACE_WRAPPER other = three_nets();
+             ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &other));
+         },
+         false},
+    };
+    for (const bool reads_ahead : {false, true})
+        for (const CASE& test : cases) {
+            SCOPED_TRACE(std::string(test.change) + (reads_ahead ? ", read ahead" : ""));
+            ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+            std::unique_ptr<RCF_DB_READ_AHEAD> read = reads_ahead ? RCF_DB_READ_AHEAD::start(base) : nullptr;
+            std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(read ? read->load(base) : RCF_DB_MANAGER::load_pdb(base));
+            ASSERT_TRUE(loaded);
+            test.make(*loaded);
+            ASSERT_TRUE(RCF_DB_MANAGER::remove_pdb(copy));
+            const bool is_shared = RCF_DB_MANAGER::share_unchanged_source(copy, *loaded);
+            EXPECT_EQ(is_shared, test.is_shared);
+            if (!is_shared) {
+                ASSERT_TRUE(RCF_DB_MANAGER::save_scratch_pdb(copy, loaded.get()));
+            }
+            EXPECT_EQ(
+                FIO_FILE_SYSTEM::is_same_file(RCF_DB_MANAGER::get_file_name(copy), RCF_DB_MANAGER::get_file_name(base)),
+                test.is_shared);
+            ASSERT_TRUE(RCF_DB_MANAGER::save_scratch_pdb(written, loaded.get()));
+            EXPECT_EQ(read_text_file(RCF_DB_MANAGER::get_file_name(copy)),
+                      read_text_file(RCF_DB_MANAGER::get_file_name(written)));
+        }
+}

@@ -216,6 +216,7 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
         PDB_SEGMENT_READER& contents = archive.contents;
         archive.arena = wrapper.add_arena();
         const std::uint64_t count = contents.load_count();
+        wrapper.m_read_source.reset(); // until the reader names the database
         wrapper.m_signals.clear();
         wrapper.m_signals.reserve(contents.template reservable<RCF_OWNED_SIGNAL>(count));
         for (std::uint64_t net = 0; net < count; ++net) {
@@ -229,6 +230,7 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
             signal =
                 RCF_OWNED_SIGNAL(new (room) RCF_INTERFACE_SIGNAL_CONSTRAINT(archive.arena), RCF_SIGNAL_RELEASE(true));
             serialize(archive, *signal);
+            signal->m_read_place = static_cast<std::size_t>(net);
             if (archive.finds_nets_as_rebuilt)
                 signal->find_whether_as_rebuilt();
         }
@@ -245,6 +247,8 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
         }
         wrapper.m_file_name = contents.load_text();
     } else {
+        if constexpr (ARCHIVE::is_loading::value)
+            wrapper.m_read_source.reset();
         archive(wrapper.m_signals, wrapper.m_placements, wrapper.m_file_name);
     }
 }
@@ -675,6 +679,15 @@ void read_set_of(const PDB_CONTENTS& contents, const std::string& path, RCF_INTE
     set.prepare_after_load();
 }
 
+// A set read from the file at `path`, which stood as `before` when the read began, is that file's where it stands so
+// still: the database is replaced whole, never written in place, so the read took the bytes of the file so stamped.
+void note_read_source(const std::string& path, const std::optional<FIO_FILE_IDENTITY>& before,
+                      RCF_INTERFACE_WRAPPER& set)
+{
+    if (const std::optional<FIO_FILE_IDENTITY> after = FIO_FILE_SYSTEM::get_identity(path); before && after == before)
+        set.set_read_source(path, *before);
+}
+
 // The same from the file; throws also where it cannot be read.
 void read_set(const std::string& path, RCF_INTERFACE_WRAPPER& set)
 {
@@ -699,8 +712,11 @@ RCF_INTERFACE_WRAPPER* RCF_DB_MANAGER::load_pdb(const std::string& base_name)
     if (std::unique_ptr<RCF_INTERFACE_WRAPPER> kept = kept_set().take(get_file_name(base_name)))
         return kept.release();
     auto wrapper = std::make_unique<RCF_INTERFACE_WRAPPER>();
-    if (!pdb_try([&] { read_set(get_file_name(base_name), *wrapper); }))
+    const std::string path = get_file_name(base_name);
+    const std::optional<FIO_FILE_IDENTITY> before = FIO_FILE_SYSTEM::get_identity(path);
+    if (!pdb_try([&] { read_set(path, *wrapper); }))
         return nullptr;
+    note_read_source(path, before, *wrapper);
     return wrapper.release();
 }
 
@@ -713,6 +729,19 @@ bool RCF_DB_MANAGER::remove_pdb(const std::string& base_name)
 {
     kept_set().forget(get_file_name(base_name));
     return FIO_FILE_SYSTEM::remove_if_exists(get_file_name(base_name));
+}
+
+bool RCF_DB_MANAGER::share_unchanged_source(const std::string& base_name, const RCF_INTERFACE_WRAPPER& set)
+{
+    const RCF_INTERFACE_WRAPPER::READ_SOURCE* source = set.get_unchanged_source();
+    if (!source)
+        return false;
+    const std::optional<FIO_FILE_IDENTITY> now = FIO_FILE_SYSTEM::get_identity(source->path);
+    const std::string path = get_file_name(base_name);
+    if (!now || *now != source->stamp || path == source->path)
+        return false;
+    kept_set().forget(path);
+    return FIO_FILE_SYSTEM::share(source->path, path);
 }
 
 bool RCF_DB_MANAGER::copy_pdb(const std::string& from_base_name, const std::string& to_base_name)
@@ -747,6 +776,7 @@ RCF_DB_READ_AHEAD::RCF_DB_READ_AHEAD(std::string path, const FIO_FILE_IDENTITY& 
     constexpr bool k_finds_nets_as_rebuilt = true;
     m_read = std::async(std::launch::async, [this] {
         read_set_of(read_bound_contents(m_path, m_bound), m_path, *m_set, k_finds_nets_as_rebuilt);
+        note_read_source(m_path, m_stamp, *m_set);
     });
 }
 

@@ -44,6 +44,11 @@ public:
     static bool remove_pdb(const std::string& base_name);
     /// False when there is nothing to copy or the copy cannot be written.
     static bool copy_pdb(const std::string& from_base_name, const std::string& to_base_name);
+    /// Gives the database of the base name the file that the set was read from, where the set holds just what that
+    /// file holds (RCF_INTERFACE_WRAPPER::get_unchanged_source) and the file stands as it was read: the bytes that
+    /// save_scratch_pdb() would write, without writing them, as a recompile that keeps all of the earlier routing
+    /// hands it on. False, with nothing changed, where the set or the file has changed or the file cannot be shared.
+    static bool share_unchanged_source(const std::string& base_name, const RCF_INTERFACE_WRAPPER& set);
 };
 
 /// A load of a set's database that a thread of its own reads while the caller's thread goes on with other work, for the

@@ -205,6 +205,7 @@ std::vector<int> RCF_INTERFACE_SIGNAL_CONSTRAINT::get_destination_step_ids() con
 int RCF_INTERFACE_SIGNAL_CONSTRAINT::add_step(RCF_CHOICE_LIST choices, int from)
 {
     m_is_known_as_rebuilt = false;
+    m_read_place = k_not_read;
     const int previous = static_cast<int>(m_steps.size()) - 1;
     if (from != previous) {
         // A branch is a step of its own that takes up the route at `from`.
@@ -309,6 +310,7 @@ const RCF_INTERFACE_SIGNAL_CONSTRAINT* RCF_INTERFACE_WRAPPER::get_signal_constra
 
 RCF_INTERFACE_SIGNAL_CONSTRAINT& RCF_INTERFACE_WRAPPER::add_signal_constraint(RCF_INTERFACE_SIGNAL_CONSTRAINT signal)
 {
+    m_read_source.reset();
     if (RCF_INTERFACE_SIGNAL_CONSTRAINT* known = get_signal_constraint(signal.get_name())) {
         // The index views the known net's text of the name, which goes as the net is replaced: its entry goes first,
         // and the net is indexed again by the text that it takes. Setting the old name again left the entry viewing
@@ -326,6 +328,7 @@ RCF_INTERFACE_SIGNAL_CONSTRAINT& RCF_INTERFACE_WRAPPER::add_signal_constraint(RC
 
 bool RCF_INTERFACE_WRAPPER::remove_signal_constraint(std::string_view name)
 {
+    m_read_source.reset();
     RCF_INTERFACE_SIGNAL_CONSTRAINT* const* found = signal_index().find(name);
     if (!found)
         return false;
@@ -339,6 +342,7 @@ bool RCF_INTERFACE_WRAPPER::remove_signal_constraint(std::string_view name)
 // arenas' blocks, and with them gone the arenas go.
 void RCF_INTERFACE_WRAPPER::clear()
 {
+    m_read_source.reset();
     m_signals = decltype(m_signals)();
     m_arenas = decltype(m_arenas)();
     m_signal_by_name = decltype(m_signal_by_name)();
@@ -354,6 +358,7 @@ std::pmr::memory_resource* RCF_INTERFACE_WRAPPER::add_arena()
 
 std::vector<RCF_PLACEMENT_RECORD> RCF_INTERFACE_WRAPPER::keep_nets_only()
 {
+    m_read_source.reset();
     m_signal_by_name = decltype(m_signal_by_name)();
     m_is_signal_index_made = true;
     m_placement_by_name = decltype(m_placement_by_name)();
@@ -396,6 +401,7 @@ const GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*>& RCF_INTE
 // records that move as they grow in number are indexed anew.
 void RCF_INTERFACE_WRAPPER::add_placement_record(RCF_PLACEMENT_RECORD record)
 {
+    m_read_source.reset();
     if (const std::size_t* known = m_placement_by_name.find(record.instance_name)) {
         m_placements[*known].gid = record.gid;
         return;
@@ -471,6 +477,27 @@ std::string RCF_INTERFACE_SIGNAL_CONSTRAINT::locate(int line) const
     if (m_file_name.empty())
         return {};
     return line > 0 ? fmt::format("{}:{}: ", m_file_name, line) : m_file_name + ": ";
+}
+
+void RCF_INTERFACE_WRAPPER::set_read_source(std::string path, const FIO_FILE_IDENTITY& stamp)
+{
+    m_read_source = READ_SOURCE{std::move(path), stamp, m_signals.size()};
+}
+
+// Every net is asked whether it is the one read in its place, a walk of a whole design's nets in their order: each is
+// asked for a few nets ahead.
+const RCF_INTERFACE_WRAPPER::READ_SOURCE* RCF_INTERFACE_WRAPPER::get_unchanged_source() const
+{
+    constexpr std::size_t k_nets_ahead = 8;
+    if (!m_read_source || m_signals.size() != m_read_source->nets)
+        return nullptr;
+    for (std::size_t place = 0; place < m_signals.size(); ++place) {
+        if (place + k_nets_ahead < m_signals.size() && m_signals[place + k_nets_ahead])
+            fetch_ahead(m_signals[place + k_nets_ahead].get());
+        if (!m_signals[place] || !m_signals[place]->is_as_read_at(place))
+            return nullptr;
+    }
+    return &*m_read_source;
 }
 
 void RCF_INTERFACE_WRAPPER::prepare_after_load()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/base/fetch_ahead.h"
+#include "platform/base/file_system.h"
 #include "platform/base/flat_map.h"
 #include "platform/base/text.h"
 #include "platform/device/dev_types.h"
@@ -16,6 +17,7 @@
 #include <initializer_list>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +27,7 @@ class CDB_ATOM_NETLIST;
 class CDB_ATOM_NODE;
 class CDB_RE_NETLIST;
 class DEV_DIE_INFO;
+class RCF_INTERFACE_WRAPPER;
 
 /// Where a step may go: a routing element, named by its type and its coordinates or by the box of cells that it may
 /// lie in; or, for a destination step, the input of an atom.
@@ -295,14 +298,22 @@ public:
     explicit RCF_INTERFACE_SIGNAL_CONSTRAINT(std::pmr::memory_resource* arena) : m_name(arena), m_steps(arena) {}
 
     std::string_view get_name() const { return m_name; }
-    void set_name(std::string_view name) { m_name = name; }
+    void set_name(std::string_view name)
+    {
+        m_read_place = k_not_read;
+        m_name = name;
+    }
     const STEPS& steps() const { return m_steps; }
-    /// The steps to change: the net is no longer known to stand as a rebuild would leave it.
+    /// The steps to change: the net is no longer known to stand as a rebuild would leave it, nor as it was read.
     STEPS& steps()
     {
         m_is_known_as_rebuilt = false;
+        m_read_place = k_not_read;
         return m_steps;
     }
+    /// Whether the net is the one that a read of a database made at this place among the database's nets, and no
+    /// change has touched it since: a write of the net gives the bytes that the read took.
+    bool is_as_read_at(std::size_t place) const { return m_read_place == place; }
     /// Whether a pass found the steps, since they last changed, as rebuilding the net with every destination makes
     /// them, so that the next pass that would check it again need not walk them.
     bool is_known_as_rebuilt() const { return m_is_known_as_rebuilt; }
@@ -334,9 +345,17 @@ public:
     /// Where the net stands in the file that it was read from; 0 and empty for one made in memory. A merged set holds
     /// nets of several files.
     int get_line() const { return m_line; }
-    void set_line(int line) { m_line = line; }
+    void set_line(int line)
+    {
+        m_read_place = k_not_read;
+        m_line = line;
+    }
     const std::string& get_file_name() const { return m_file_name; }
-    void set_file_name(std::string file_name) { m_file_name = std::move(file_name); }
+    void set_file_name(std::string file_name)
+    {
+        m_read_place = k_not_read;
+        m_file_name = std::move(file_name);
+    }
     /// "file:line: ", or "file: " without a line, or nothing for a net made in memory.
     std::string locate(int line) const;
 
@@ -348,12 +367,18 @@ public:
 private:
     template <class ARCHIVE>
     friend void serialize(ARCHIVE& archive, RCF_INTERFACE_SIGNAL_CONSTRAINT& signal);
+    // The read of a set gives each net its place.
+    template <class ARCHIVE>
+    friend void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper);
+
+    static constexpr std::size_t k_not_read = SIZE_MAX;
 
     std::pmr::string m_name; // in the room of the steps
     int m_line = 0;
     bool m_is_known_as_rebuilt = false;
     std::string m_file_name;
     STEPS m_steps;
+    std::size_t m_read_place = k_not_read; // among the nets of the database that a read made it of, until it changes
 };
 
 /// How a set lets go of a net that it holds: a net of the heap is deleted, and one that a read made in the set's arena
@@ -576,6 +601,20 @@ public:
     /// The file that the set was read from; empty for one made in memory.
     const std::string& get_file_name() const { return m_file_name; }
 
+    /// The database that a set was read from, as it stood when the read opened it.
+    struct READ_SOURCE {
+        std::string path;
+        FIO_FILE_IDENTITY stamp;
+        std::size_t nets = 0;
+    };
+    /// Marks the set, which a read has just filled, as the database's: called by the reader once the nets and the
+    /// records are in place.
+    void set_read_source(std::string path, const FIO_FILE_IDENTITY& stamp);
+    /// The database that the set was read from, while the set holds just what that database holds: every net that the
+    /// read made, unchanged and in its place, and no other, with the placement records and the file's name as they
+    /// were read. A write of the set then gives the bytes of that database. Null for any other set.
+    const READ_SOURCE* get_unchanged_source() const;
+
     /// The same nets, in the same order, and the same placement.
     bool operator==(const RCF_INTERFACE_WRAPPER& other) const;
 
@@ -611,6 +650,8 @@ private:
     // Views of the records' names, made anew whenever the records move.
     GEN_FLAT_MAP<std::string_view, std::size_t> m_placement_by_name;
     std::string m_file_name;
+    // Forgotten at every change of the set but those of its nets, which the nets' own places tell of.
+    std::optional<READ_SOURCE> m_read_source;
     mutable std::string m_error;
 };
 

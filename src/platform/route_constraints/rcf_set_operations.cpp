@@ -210,11 +210,14 @@ bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, RCF_FILTER_NAME& dest
 {
     // What the pass changes of a destination, its name and its wildcard, leaves the net standing as a rebuild leaves
     // it or not: a net known so before the pass is so after it, though the change of its steps forgets that.
-    // is_as_rebuilt() reads the wildcard only of a branch, which has no choice and so is no destination.
+    // is_as_rebuilt() reads the wildcard only of a branch, which has no choice and so is no destination. The steps are
+    // read as they stand, and only a destination that changes is written: a net that the pass keeps whole, as a
+    // recompile keeps nearly every net, stays as it was read.
     const bool is_known_as_rebuilt = signal.is_known_as_rebuilt();
-    STEP_MARKS rejected(signal.steps().size());
+    const SIGNAL::STEPS& steps = std::as_const(signal).steps();
+    STEP_MARKS rejected(steps.size());
     bool rejects_any = false;
-    for (STEP& step : signal.steps()) {
+    for (const STEP& step : steps) {
         if (!step.is_destination())
             continue;
         if (is_all_destinations(step)) {
@@ -222,7 +225,7 @@ bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, RCF_FILTER_NAME& dest
                 rejects_any = rejected[step.get_id()] = true;
             continue;
         }
-        CHOICE& destination = step.choices().front();
+        const CHOICE& destination = step.choices().front();
         destination_name.hand(destination.get_dest_instance_name());
         RCF_FILTER_CONNECTION_STATE state = RCF_CONNECTION_ORDINARY;
         const bool one_hop_dropped = !filter.keep_one_hops() && count_hops(signal, step.get_id()) == 1;
@@ -231,10 +234,16 @@ bool pass_destinations(SIGNAL& signal, RCF_FILTER& filter, RCF_FILTER_NAME& dest
             continue;
         }
         // A name that the filter left as it was, as nearly all are, is not written again.
-        if (destination_name.is_renamed() && destination_name.get() != destination.get_dest_instance_name())
-            destination.set_dest_instance_name(destination_name.get());
-        if (state == RCF_CONNECTION_WILDCARD)
-            step.set_bool_data(STEP::IS_WILDCARD, true);
+        const bool is_renamed =
+            destination_name.is_renamed() && destination_name.get() != destination.get_dest_instance_name();
+        const bool becomes_wildcard = state == RCF_CONNECTION_WILDCARD && !step.get_bool_data(STEP::IS_WILDCARD);
+        if (!is_renamed && !becomes_wildcard)
+            continue;
+        STEP& changed = signal.steps()[static_cast<std::size_t>(&step - steps.data())];
+        if (is_renamed)
+            changed.choices().front().set_dest_instance_name(destination_name.get());
+        if (becomes_wildcard)
+            changed.set_bool_data(STEP::IS_WILDCARD, true);
     }
     rebuild_in_place(signal, !rejects_any, is_known_as_rebuilt,
                      [&rejected](const STEP& step) { return !rejected[step.get_id()]; });
@@ -403,6 +412,7 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
         }
         m_placements = from->m_placements;
         m_file_name = from->m_file_name;
+        m_read_source.reset();
         reindex_placements();
     } else {
         // A pass over the set itself keeps its placement records, and their index.
@@ -457,6 +467,7 @@ void RCF_INTERFACE_WRAPPER::index_kept_signals(std::vector<RCF_OWNED_SIGNAL> kep
 bool RCF_INTERFACE_WRAPPER::merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER* filter)
 {
     INTERNAL_ASSERT(other && other != this);
+    m_read_source.reset();
     RCF_FILTER_NAME name;
     RCF_FILTER_NAME destination_name;
     for (const auto& signal : other->m_signals) {
@@ -474,6 +485,7 @@ bool RCF_INTERFACE_WRAPPER::merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER
 void RCF_INTERFACE_WRAPPER::merge_taking(RCF_INTERFACE_WRAPPER* other)
 {
     INTERNAL_ASSERT(other && other != this);
+    m_read_source.reset();
     // The nets of `other` that this set has already go as `other` is emptied, before the arenas that hold their
     // destinations, which this set then holds.
     std::ranges::move(other->m_arenas, std::back_inserter(m_arenas));

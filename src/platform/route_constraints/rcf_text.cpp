@@ -562,5 +562,6 @@ bool RCF_INTERFACE_WRAPPER::read_text(std::string_view text, const std::string& 
     std::swap(m_placements, read.m_placements);
     std::swap(m_placement_by_name, read.m_placement_by_name);
     m_file_name = file_name;
+    m_read_source.reset();
     return true;
 }

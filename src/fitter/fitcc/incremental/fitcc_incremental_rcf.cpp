@@ -133,8 +133,9 @@ void FITCC_INCREMENTAL_UTILITY::mark_ground_cells_for_report() const
 }
 
 FITCC_RCF_RETRY_COPY::FITCC_RCF_RETRY_COPY(std::string base_name, RCF_INTERFACE_WRAPPER& set,
-                                           std::vector<RCF_PLACEMENT_RECORD> placements)
-    : m_base_name(std::move(base_name)), m_set(set), m_placements(std::move(placements))
+                                           std::vector<RCF_PLACEMENT_RECORD> placements, bool is_written_already)
+    : m_base_name(std::move(base_name)), m_set(set), m_placements(std::move(placements)),
+      m_is_written_already(is_written_already)
 {
     try {
         m_written = std::async(std::launch::async, [this] { write(); });
@@ -158,7 +159,8 @@ FITCC_RCF_RETRY_COPY::~FITCC_RCF_RETRY_COPY()
 
 void FITCC_RCF_RETRY_COPY::write()
 {
-    RCF_DB_MANAGER::write_scratch_pdb(m_base_name, std::as_const(m_set), m_placements);
+    if (!m_is_written_already)
+        RCF_DB_MANAGER::write_scratch_pdb(m_base_name, std::as_const(m_set), m_placements);
     m_placements = {};
 }
 
@@ -188,7 +190,7 @@ bool FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry()
     // Only a later attempt of this fit reads the copy back: it need not wait for the disk, which a copy of the
     // whole design's kept routing would.
     if (const RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
-        rcf && RCF_DB_MANAGER::save_scratch_pdb(name, rcf))
+        rcf && (RCF_DB_MANAGER::share_unchanged_source(name, *rcf) || RCF_DB_MANAGER::save_scratch_pdb(name, rcf)))
         m_retry_copy_of = rcf;
     return true;
 }
@@ -206,7 +208,10 @@ void FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry_and_trim_for_engine()
     finish_rcf_for_retry();
     std::string name = retry_rcf_name();
     RCF_DB_MANAGER::remove_pdb(name);
-    m_retry_copy = std::make_unique<FITCC_RCF_RETRY_COPY>(std::move(name), *rcf, rcf->keep_nets_only());
+    // A recompile that keeps every net of the earlier routing as it was read, as a rapid recompile of a small change
+    // does, hands the attempt just what the earlier routing's database holds: the copy is that file.
+    const bool is_shared = RCF_DB_MANAGER::share_unchanged_source(name, *rcf);
+    m_retry_copy = std::make_unique<FITCC_RCF_RETRY_COPY>(std::move(name), *rcf, rcf->keep_nets_only(), is_shared);
     m_retry_copy_of = rcf;
     m_rcf_emptied_by_router = rcf;
 }

@@ -13,9 +13,11 @@
 class FITCC_RCF_RETRY_COPY {
 public:
     /// Starts writing the set's nets and the records to the database of the base name, which is removed already. Where
-    /// no thread can be started, the copy is written before this returns.
+    /// no thread can be started, the copy is written before this returns. A copy that the caller has given the
+    /// database already, as the file that the set was read from (RCF_DB_MANAGER::share_unchanged_source), is not
+    /// written again: its thread only lets the records go, as a written copy's does once it has written them.
     FITCC_RCF_RETRY_COPY(std::string base_name, RCF_INTERFACE_WRAPPER& set,
-                         std::vector<RCF_PLACEMENT_RECORD> placements);
+                         std::vector<RCF_PLACEMENT_RECORD> placements, bool is_written_already = false);
     /// Waits for a copy that nobody waited for.
     ~FITCC_RCF_RETRY_COPY();
     FITCC_RCF_RETRY_COPY(const FITCC_RCF_RETRY_COPY&) = delete;
@@ -32,5 +34,6 @@ private:
     std::string m_base_name;
     RCF_INTERFACE_WRAPPER& m_set; // read alone while the copy is written
     std::vector<RCF_PLACEMENT_RECORD> m_placements;
+    bool m_is_written_already;
     std::future<void> m_written;
 };
