@@ -50,6 +50,8 @@ public:
     bool error_in_regions() const { return m_error_in_regions; }
 
     int get_num_xacto_regions() const { return static_cast<int>(m_regions.size()); }
+    // False for a project without regions of its own, whose atoms are members of none.
+    bool may_have_members() const { return m_membership != nullptr; }
     bool does_xr_exist(int id) const { return get_xr(id) != nullptr; }
     const FMAIN_XACTO_REGION* get_xr(int id) const;         // null when there is none
     int get_xacto_region_id(const std::string& name) const; // FMAIN_XACTO_OPEN when there is none

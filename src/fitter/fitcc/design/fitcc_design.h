@@ -400,11 +400,16 @@ private:
     struct LOCATION_CANDIDATE;
     bool load_and_reconcile_user_constraints();
     bool load_user_constraints();
+    bool load_both_kinds_of_assignment(const CDB_ATOM_NODE* atom, const std::vector<LOCATION_CANDIDATE>& candidates);
+    bool is_out_of_reach_of_assignments(const CDB_ATOM_NODE* atom,
+                                        const std::vector<LOCATION_CANDIDATE>& candidates) const;
     void add_soft_lock_of_region(int atom_id);
     void copy_user_constraints_based_on_created_from();
 
     // These answer false only for a text that is no location; any other fault makes the side invalid.
-    bool load_atom_user_location_constraint(const CDB_ATOM_NODE* atom, FITCC_USER_CONSTRAINT* side) const;
+    bool load_atom_user_location_constraint(const CDB_ATOM_NODE* atom,
+                                            const std::vector<LOCATION_CANDIDATE>& candidates,
+                                            FITCC_USER_CONSTRAINT* side) const;
     bool load_location_candidates(const CDB_ATOM_NODE* atom, const std::vector<LOCATION_CANDIDATE>& candidates,
                                   int min_score, FITCC_USER_CONSTRAINT* side) const;
     bool load_atom_user_xacto_constraint(const CDB_ATOM_NODE* atom, FITCC_USER_CONSTRAINT* side) const;

@@ -48,14 +48,19 @@ bool is_core_atom(const CDB_ATOM_NODE* atom)
            atom->is_mac();
 }
 
-// Whether neither kind of assignment gave the atom anything, not even a message. A pin's and a DSP atom's empty areas
-// still go to the expanders of their blocks, so those atoms always take the whole road.
+// A pin's and a DSP atom's empty areas still go to the expanders of their blocks, so those atoms always take the whole
+// road.
+bool is_expanded(const CDB_ATOM_NODE* atom)
+{
+    return atom->is_pin() || atom->is_mac_out() || atom->is_mac_mult() || atom->is_mac();
+}
+
+// Whether neither kind of assignment gave the atom anything, not even a message.
 bool is_unassigned(const CDB_ATOM_NODE* atom, const FITCC_USER_CONSTRAINT& location,
                    const FITCC_USER_CONSTRAINT& region)
 {
     const FMAIN_LOCATION_CONSTRAINT& none = k_fmain_no_location_constraint;
-    const bool is_expanded = atom->is_pin() || atom->is_mac_out() || atom->is_mac_mult() || atom->is_mac();
-    return !is_expanded && !location.is_assigned() && location.is_valid && location.msgr.is_empty() &&
+    return !is_expanded(atom) && !location.is_assigned() && location.is_valid && location.msgr.is_empty() &&
            location.constraint == none && !region.is_assigned() && region.msgr.is_empty() && region.constraint == none;
 }
 
@@ -71,6 +76,14 @@ HDB_INSTANCE_NAME* find_original_name(const CDB_ATOM_NETLIST* netlist, const CDB
 }
 
 } // namespace
+
+// A location option that reaches an atom through one of its names.
+struct FITCC_DESIGN::LOCATION_CANDIDATE {
+    const HDB_LOCATION_OPTION* option;
+    const CDB_ATOM_OTERM* oterm; // null for the atom's own name
+    std::string name;
+    int score;
+};
 
 bool FITCC_DESIGN::load_atom_information_which_requires_basic_information_load()
 {
@@ -143,25 +156,44 @@ bool FITCC_DESIGN::load_user_constraint_information_for_one_atom(const CDB_ATOM_
     INTERNAL_ASSERT_TEXT(!get_atom_location_constraint(atom_node->get_id()).has_constraint(),
                          "Location info already loaded for this atom!");
 
-    FITCC_USER_CONSTRAINT location(m_env);
-    FITCC_USER_CONSTRAINT region(m_env);
-    bool ok =
-        load_atom_user_location_constraint(atom_node, &location) && load_atom_user_xacto_constraint(atom_node, &region);
-    if (ok && !m_atom_assign_debug && is_unassigned(atom_node, location, region)) {
-        // Choosing between nothing and nothing applies the empty constraint, and the soft lock of no region is
-        // empty too: most atoms of a large design come this way. The debug trace tells each choice, so it takes the
-        // whole road.
+    // Choosing between nothing and nothing applies the empty constraint, and the soft lock of no region is empty too:
+    // most atoms of a large design come this way. The debug trace tells each choice, so it takes the whole road.
+    const std::vector<LOCATION_CANDIDATE> candidates = find_location_candidates(atom_node);
+    bool ok = true;
+    if (!m_atom_assign_debug && is_out_of_reach_of_assignments(atom_node, candidates))
         replace_this_atoms_constraints_in_a_dangerous_manner(atom_node->get_id(), k_fmain_no_location_constraint);
-    } else if (ok) {
-        ok = apply_esf_and_csf_location_constraints(atom_node, &location, &region);
-        if (ok)
-            add_soft_lock_of_region(atom_node->get_id());
-    }
-    if (ok && m_atom_assign_debug)
-        dump_atom_assignments(atom_node);
+    else
+        ok = load_both_kinds_of_assignment(atom_node, candidates);
     if (verbose && m_verbose_debug)
         DEBUG_PRINTF("Finished loading of additional atom information for one atom.");
     return ok;
+}
+
+bool FITCC_DESIGN::load_both_kinds_of_assignment(const CDB_ATOM_NODE* atom,
+                                                 const std::vector<LOCATION_CANDIDATE>& candidates)
+{
+    FITCC_USER_CONSTRAINT location(m_env);
+    FITCC_USER_CONSTRAINT region(m_env);
+    bool ok = load_atom_user_location_constraint(atom, candidates, &location) &&
+              load_atom_user_xacto_constraint(atom, &region);
+    if (ok && !m_atom_assign_debug && is_unassigned(atom, location, region)) {
+        replace_this_atoms_constraints_in_a_dangerous_manner(atom->get_id(), k_fmain_no_location_constraint);
+    } else if (ok) {
+        ok = apply_esf_and_csf_location_constraints(atom, &location, &region);
+        if (ok)
+            add_soft_lock_of_region(atom->get_id());
+    }
+    if (ok && m_atom_assign_debug)
+        dump_atom_assignments(atom);
+    return ok;
+}
+
+// An atom that no location option names, in a project without regions, leaves both kinds of assignment as empty as
+// is_unassigned asks: the loads of the two would only say so.
+bool FITCC_DESIGN::is_out_of_reach_of_assignments(const CDB_ATOM_NODE* atom,
+                                                  const std::vector<LOCATION_CANDIDATE>& candidates) const
+{
+    return candidates.empty() && !m_env->get_xacto_region_list()->may_have_members() && !is_expanded(atom);
 }
 
 void FITCC_DESIGN::add_soft_lock_of_region(int atom_id)
@@ -179,14 +211,6 @@ void FITCC_DESIGN::add_soft_lock_of_region(int atom_id)
 }
 
 // ---- Location assignments
-
-// A location option that reaches an atom through one of its names.
-struct FITCC_DESIGN::LOCATION_CANDIDATE {
-    const HDB_LOCATION_OPTION* option;
-    const CDB_ATOM_OTERM* oterm; // null for the atom's own name
-    std::string name;
-    int score;
-};
 
 int FITCC_DESIGN::score_atom_location_option(const HDB_INSTANCE_NAME* name, const HDB_LOCATION_OPTION* option) const
 {
@@ -238,9 +262,10 @@ bool FITCC_DESIGN::load_location_candidates(const CDB_ATOM_NODE* atom,
 }
 
 // All locations hold if they can. Otherwise the most specific ones do, and failing that the one of the register.
-bool FITCC_DESIGN::load_atom_user_location_constraint(const CDB_ATOM_NODE* atom, FITCC_USER_CONSTRAINT* side) const
+bool FITCC_DESIGN::load_atom_user_location_constraint(const CDB_ATOM_NODE* atom,
+                                                      const std::vector<LOCATION_CANDIDATE>& candidates,
+                                                      FITCC_USER_CONSTRAINT* side) const
 {
-    const std::vector<LOCATION_CANDIDATE> candidates = find_location_candidates(atom);
     for (const LOCATION_CANDIDATE& candidate : candidates)
         side->metric = std::max(side->metric, candidate.score);
 
