@@ -124,7 +124,9 @@ bool FMAIN_LOCATION_CONSTRAINT::check_constraint(const FMAIN_LOCATION_CONSTRAINT
 bool FMAIN_LOCATION_CONSTRAINT::keeps_out_of_reserved_regions(const FMAIN_LOCATION_CONSTRAINT& merged,
                                                               int* reserved_region_id, const CDB_ATOM_NODE* atom) const
 {
-    if (atom == nullptr || s_regions == nullptr || merged.m_hard == m_hard)
+    // A recompile asks this of nearly every atom as it takes its earlier place, and most projects reserve no region:
+    // the merged area is then not worked out.
+    if (atom == nullptr || s_regions == nullptr || !s_regions->has_reserved_regions() || merged.m_hard == m_hard)
         return true;
 
     const int blocking_id =

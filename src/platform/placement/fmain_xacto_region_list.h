@@ -105,6 +105,8 @@ public:
     // A reserved region that covers the whole area and shuts out this atom, a member of `member_of`; else
     // FMAIN_XACTO_OPEN.
     int find_reserving_region(const CDB_ATOM_NODE* atom, int member_of, const FMAIN_LOCKED_CONSTRAINT& area) const;
+    // False when no region is reserved, so that no area shuts out any atom.
+    bool has_reserved_regions() const { return !m_reserved_ids.empty(); }
 
     void dump_xacto_region(std::ostream& out, int id) const;
 
