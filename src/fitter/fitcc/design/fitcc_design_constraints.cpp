@@ -242,13 +242,17 @@ void FITCC_DESIGN::expand_atom_location_constraint(int atom_id, const FITCC_EXPA
 void FITCC_DESIGN::expand_location_assignment(const CDB_ATOM_NODE* atom, FMAIN_LOCATION_CONSTRAINT* constraint,
                                               bool is_user_assignment) const
 {
+    // Only DSP atoms and pins have blocks to widen to. A recompile asks this of nearly every atom, twice, so the common
+    // part of the constraint's two sets is worked out for those alone.
+    const bool is_dsp = atom->is_mac_out() || atom->is_mac_mult() || (!is_user_assignment && atom->is_mac());
+    if (!is_dsp && !atom->is_pin())
+        return;
     const FITCC_DEVICE* device = m_env->get_device();
     const FMAIN_LOCKED_CONSTRAINT locked = constraint->get_locked_constraint();
-    const bool is_dsp = atom->is_mac_out() || atom->is_mac_mult() || (!is_user_assignment && atom->is_mac());
     if (is_dsp) {
         if (locked.is_region() && !(is_user_assignment && dsp_blocks_have_own_sites(device)))
             constraint->block_expand(device->get_mac_expander_util());
-    } else if (atom->is_pin() && !locked.specifies_block()) {
+    } else if (!locked.specifies_block()) {
         constraint->block_expand(device->get_io_expander_util());
     }
 }
