@@ -7,7 +7,9 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -89,14 +91,19 @@ constexpr ITERM_PROPERTY k_delay_chain_properties[] = {
      }},
 };
 
-bool are_all_same(const ITERM_PROPERTY* begin, const ITERM_PROPERTY* end, const CDB_ATOM_ITERM* a,
-                  const CDB_ATOM_ITERM* b)
+// Every property is compared, so that each mismatch is reported, in the order of the table. The rows are laid out
+// as the code is compiled, so that each comparison is made in place: a partition's atoms have tens of thousands of
+// inputs, each compared property by property.
+template <const auto& PROPERTIES>
+bool are_all_same(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b)
 {
-    bool are_same = true;
-    for (const ITERM_PROPERTY* property = begin; property != end; ++property)
-        if (!property->same(a, b))
-            are_same = report_mismatch(property->name, a, b);
-    return are_same;
+    return [&]<std::size_t... ROW>(std::index_sequence<ROW...>)
+    {
+        bool are_same = true;
+        ((PROPERTIES[ROW].same(a, b) || (are_same = report_mismatch(PROPERTIES[ROW].name, a, b))), ...);
+        return are_same;
+    }
+    (std::make_index_sequence<std::size(PROPERTIES)>());
 }
 
 bool are_iterms_connected_similarly(const CDB_ATOM_ITERM* t, const CDB_ATOM_ITERM* r,
@@ -134,13 +141,13 @@ bool are_iterms_connected_similarly(const CDB_ATOM_ITERM* t, const CDB_ATOM_ITER
 
 bool are_iterms_properties_same(const CDB_ATOM_ITERM* a, const CDB_ATOM_ITERM* b)
 {
-    if (!are_all_same(std::begin(k_iterm_properties), std::end(k_iterm_properties), a, b))
+    if (!are_all_same<k_iterm_properties>(a, b))
         return false;
     if (a->use_delay_chain(k_compared_delay_chain) != b->use_delay_chain(k_compared_delay_chain))
         return report_mismatch("is_connected_to_delay_chain", a, b);
     if (!a->use_delay_chain(k_compared_delay_chain))
         return true;
-    return are_all_same(std::begin(k_delay_chain_properties), std::end(k_delay_chain_properties), a, b);
+    return are_all_same<k_delay_chain_properties>(a, b);
 }
 
 bool are_atoms_iterms_connected_similarly(const CDB_ATOM_NODE* ref_atom, const CDB_ATOM_NODE* atom,
