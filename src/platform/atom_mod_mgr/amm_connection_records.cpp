@@ -186,12 +186,15 @@ void AMM_CONNECTION_RECORDS::clear()
 std::size_t AMM_CONNECTION_RECORDS::find_slot(std::string_view atom_name, std::size_t hash) const
 {
     const std::size_t mask = m_slots.size() - 1;
+    const std::uint32_t tag = tag_of(hash);
     std::size_t slot = hash & mask;
-    const auto holds_another = [&](std::uint32_t place) {
-        const ATOM& atom = m_atoms[place];
+    const auto holds_another = [&](const SLOT& held) {
+        if (held.tag != tag)
+            return true;
+        const ATOM& atom = m_atoms[held.place];
         return atom.hash != hash || name_of(atom) != atom_name;
     };
-    while (m_slots[slot] != k_empty_slot && holds_another(m_slots[slot]))
+    while (m_slots[slot].place != k_empty_slot && holds_another(m_slots[slot]))
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -211,7 +214,7 @@ std::uint32_t AMM_CONNECTION_RECORDS::find_atom(std::string_view atom_name)
         return m_last_atom = near;
     if (m_atoms.empty())
         return k_no_atom;
-    const std::uint32_t atom = m_slots[find_slot(atom_name, hash_of(atom_name))];
+    const std::uint32_t atom = m_slots[find_slot(atom_name, hash_of(atom_name))].place;
     if (atom != k_empty_slot)
         m_last_atom = atom;
     return atom == k_empty_slot ? k_no_atom : atom;
@@ -226,13 +229,13 @@ AMM_RECORDED_ATOM AMM_CONNECTION_RECORDS::find_or_add_atom(std::string_view atom
         grow_slots();
     const std::size_t hash = hash_of(atom_name);
     const std::size_t slot = find_slot(atom_name, hash);
-    if (m_slots[slot] == k_empty_slot) {
+    if (m_slots[slot].place == k_empty_slot) {
         INTERNAL_ASSERT(m_atoms.size() < k_empty_slot);
-        m_slots[slot] = static_cast<std::uint32_t>(m_atoms.size());
+        m_slots[slot] = {static_cast<std::uint32_t>(m_atoms.size()), tag_of(hash)};
         m_atoms.push_back({m_name_text.size(), static_cast<std::uint32_t>(atom_name.size()), k_end_of_chain, hash});
         m_name_text += atom_name;
     }
-    m_last_atom = m_slots[slot];
+    m_last_atom = m_slots[slot].place;
     return AMM_RECORDED_ATOM{m_last_atom};
 }
 
@@ -271,13 +274,14 @@ AMM_CONNECTION_RECORDS::ADDED AMM_CONNECTION_RECORDS::find_or_add(AMM_RECORDED_A
 // The names differ, so each atom takes the first empty slot from its hash on, with no name read.
 void AMM_CONNECTION_RECORDS::grow_slots()
 {
-    m_slots.assign(std::max(k_smallest_table, m_slots.size() * 2), k_empty_slot);
+    m_slots.assign(std::max(k_smallest_table, m_slots.size() * 2), SLOT{});
     const std::size_t mask = m_slots.size() - 1;
     for (std::uint32_t atom = 0; atom < m_atoms.size(); ++atom) {
-        std::size_t slot = m_atoms[atom].hash & mask;
-        while (m_slots[slot] != k_empty_slot)
+        const std::size_t hash = m_atoms[atom].hash;
+        std::size_t slot = hash & mask;
+        while (m_slots[slot].place != k_empty_slot)
             slot = (slot + 1) & mask;
-        m_slots[slot] = atom;
+        m_slots[slot] = {atom, tag_of(hash)};
     }
 }
 

@@ -80,8 +80,16 @@ private:
     AMM_ITERM_INFO* find_in_chain(std::uint32_t last, int port, int index);
 
     std::string m_name_text;
-    std::vector<ATOM> m_atoms;          // in the order in which they came
-    std::vector<std::uint32_t> m_slots; // places in m_atoms; a power of two of them once there is an atom
+    std::vector<ATOM> m_atoms; // in the order in which they came
+    // A slot holds a place in m_atoms and the high half of the hash of the atom's name, so that a search passes the
+    // slots of other names without reading their atoms, which lie far apart.
+    struct SLOT {
+        std::uint32_t place = k_empty_slot;
+        std::uint32_t tag = 0;
+    };
+    static std::uint32_t tag_of(std::size_t hash) { return static_cast<std::uint32_t>(hash >> k_bits_below_tag); }
+    static constexpr int k_bits_below_tag = 32;
+    std::vector<SLOT> m_slots; // a power of two of them once there is an atom
     // Blocks of a power of two of records, so that a place finds its record by a shift and a mask, where a deque of
     // these records divides by the dozen that fit its block.
     class RECORD_BLOCKS {
