@@ -56,8 +56,8 @@ TEST(DelayAnnotation, AnInputAnnotatedAgainKeepsItsLastDelay)
     EXPECT_EQ(delays_of(inputs), last);
 }
 
-// A pass over a design of several thousand atoms, which is made a part at a time, gives every input and the model what
-// annotating the atoms one by one gives: from the fan-out, and from the routing where an input has some.
+// A pass over a design of several thousand atoms gives every input and the model what annotating the atoms one by one
+// gives: from the fan-out, and from the routing where an input has some, which a pass takes a part at a time.
 TEST(DelayAnnotation, APassOverManyAtomsGivesWhatAnnotatingThemOneByOneGives)
 {
     constexpr int k_atoms = 5000;

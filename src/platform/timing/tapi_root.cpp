@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -95,8 +94,8 @@ private:
     std::array<std::size_t, k_stages> m_next; // the atom of each stage
 };
 
-// A pass over every atom of a large design is made a part at a time by a few threads, each walking the routing of its
-// part, which is most of the pass's time, while the caller keeps each part's delays in the atoms' order. So many atoms
+// A pass over every atom's routing is made a part at a time by a few threads, each walking the routing of its part,
+// which is most of the pass's time, while the caller keeps each part's delays in the atoms' order. So many atoms
 // make a part that the threads seldom wait for each other, and so few parts are made ahead that they take little room.
 constexpr std::size_t k_atoms_per_part = 2048;
 constexpr int k_annotating_threads = 3;
@@ -109,18 +108,15 @@ bool threads_may_annotate()
     return DMGR_UTILITY::get_derived_device() || DMGR_UTILITY::get_current_part() == DEV_PART_INVALID;
 }
 
-// The atoms of one part, each behind the asking ahead where their routing is followed.
+// The atoms of one part, each behind the asking ahead for their routing.
 TAPI_TIMING_MANAGER::ANNOTATIONS annotate_part(const TAPI_TIMING_MANAGER& manager,
-                                               std::span<CDB_ATOM_NODE* const> atoms, TAPI_WIRE_SOURCE source)
+                                               std::span<CDB_ATOM_NODE* const> atoms)
 {
-    std::optional<ROUTING_AHEAD> routing_ahead;
-    if (source == TAPI_WIRE_SOURCE::ROUTING)
-        routing_ahead.emplace(atoms);
+    ROUTING_AHEAD routing_ahead(atoms);
     TAPI_TIMING_MANAGER::ANNOTATIONS annotations;
     for (CDB_ATOM_NODE* atom : atoms) {
-        if (routing_ahead)
-            routing_ahead->fetch_and_move_on();
-        manager.annotate_inputs(atom, source, annotations);
+        routing_ahead.fetch_and_move_on();
+        manager.annotate_inputs(atom, TAPI_WIRE_SOURCE::ROUTING, annotations);
     }
     return annotations;
 }
@@ -137,17 +133,18 @@ void TAPI_ROOT::annotate_atoms(dat_timing_models model, TAPI_WIRE_SOURCE source,
 {
     INTERNAL_ASSERT(get_netlist() != nullptr);
     TAPI_TIMING_MANAGER& manager = tapi_get_db_manager()->get_or_create_timing_manager(model);
-    if (is_wanted == is_any_atom) {
-        annotate_every_atom(manager, source);
+    // A pass over a few atoms, as over the pins, would ask for the routing of the many that it passes by; and one that
+    // estimates from the fan-outs or the placement reads little beside the atoms, which threads would slow.
+    if (is_wanted == is_any_atom && source == TAPI_WIRE_SOURCE::ROUTING) {
+        annotate_every_atom_from_routing(manager);
         return;
     }
-    // A pass over a few atoms, as over the pins, would ask for the routing of the many that it passes by.
     for (CDB_ATOM_NODE* atom : get_netlist()->nodes())
         if (is_wanted(atom))
             manager.annotate_atom(atom, source);
 }
 
-void TAPI_ROOT::annotate_every_atom(TAPI_TIMING_MANAGER& manager, TAPI_WIRE_SOURCE source)
+void TAPI_ROOT::annotate_every_atom_from_routing(TAPI_TIMING_MANAGER& manager)
 {
     const std::vector<CDB_ATOM_NODE*> atoms(get_netlist()->begin(), get_netlist()->end());
     const std::span<CDB_ATOM_NODE* const> all(atoms);
@@ -158,7 +155,7 @@ void TAPI_ROOT::annotate_every_atom(TAPI_TIMING_MANAGER& manager, TAPI_WIRE_SOUR
     };
     GEN_PARTS_AHEAD<TAPI_TIMING_MANAGER::ANNOTATIONS> annotated(
         parts, threads_may_annotate() ? k_annotating_threads : 0, k_parts_ahead,
-        [&](int part) { return annotate_part(manager, part_of(part), source); });
+        [&](int part) { return annotate_part(manager, part_of(part)); });
     for (int part = 0; part < parts; ++part)
         manager.keep(annotated.take(part));
 }

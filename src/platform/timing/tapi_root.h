@@ -35,7 +35,7 @@ private:
 
     CDB_ATOM_NETLIST* get_netlist() const;
     void annotate_atoms(dat_timing_models model, TAPI_WIRE_SOURCE source, ATOM_TEST is_wanted);
-    void annotate_every_atom(TAPI_TIMING_MANAGER& manager, TAPI_WIRE_SOURCE source);
+    void annotate_every_atom_from_routing(TAPI_TIMING_MANAGER& manager);
 
     CMP_FACADE* m_facade;
     bool m_incremental;
