@@ -208,4 +208,23 @@ TEST_F(Regions, ARegionOffTheDeviceOrOutsideItsParentIsAnError)
     EXPECT_THAT(messages.text(), HasSubstr("\"astray\" does not fit inside its parent region \"three\""));
 }
 
+// Only a project with a region that is absolutely locked, which the device's own region is, gives soft locks.
+TEST(RegionSoftLocks, AreLookedForOnlyWhereARegionIsLocked)
+{
+    TEST_FITTER plain;
+    plain.add_lut("a");
+    plain.start();
+    EXPECT_FALSE(plain.design()->get_flr_propagate_util()->may_give_soft_locks());
+
+    for (const char* rectangle : {"", "X4_Y2_X5_Y3"}) {
+        TEST_FITTER fit;
+        const CDB_ATOM_NODE* atom = fit.add_lut("a");
+        const int region_id = fit.add_region("core", rectangle);
+        fit.start();
+        EXPECT_TRUE(fit.design()->get_flr_propagate_util()->may_give_soft_locks());
+        fit.put_in_region(atom, region_id);
+        EXPECT_EQ(fit.constraint_of(atom).get_locked_constraint(), *rectangle ? AREA(4, 2, 5, 3) : AREA());
+    }
+}
+
 } // namespace

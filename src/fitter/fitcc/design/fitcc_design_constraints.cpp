@@ -351,6 +351,12 @@ void FITCC_DESIGN::destroy_all_softlocked_constraints(bool all)
 bool FITCC_DESIGN::propagate_floating_constraints()
 {
     DEBUG_PRINTF("Propagating floating constraints to fixed...");
+    // A project without regions of its own, most projects, gives every atom the unbounded soft lock, and a recompile
+    // propagates twice: the atoms need not be visited.
+    if (!m_flr_propagate_util->may_give_soft_locks()) {
+        DEBUG_PRINTF("Done propagating floating constraints");
+        return true;
+    }
     // Only the ids are needed, which the records' own list gives without reading the atoms.
     for (const int atom_id : get_atom_ids()) {
         FMAIN_LOCATION_CONSTRAINT* atom_loc = get_atom_loc_ptr(atom_id);

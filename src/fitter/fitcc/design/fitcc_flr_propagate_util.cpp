@@ -66,6 +66,22 @@ void FITCC_FLR_PROPAGATE_UTIL::get_soft_locked_constraint(int atom_id, const FMA
     }
 }
 
+bool FITCC_FLR_PROPAGATE_UTIL::may_give_soft_locks() const
+{
+    const SWITCHES& on = switches();
+    if (!on.propagate)
+        return false;
+    const FMAIN_XACTO_REGION_LIST* regions = m_env->get_xacto_region_list();
+    if (on.floating_on_core_only || !regions)
+        return true;
+    // Both the region's bounds and a back-annotated site come from an absolutely locked region, and an unbounded area
+    // widened to DSP blocks stays unbounded.
+    for (int id = 0; id < regions->get_num_xacto_regions(); ++id)
+        if (regions->is_xr_absolutely_locked(id))
+            return true;
+    return false;
+}
+
 FMAIN_LOCKED_CONSTRAINT FITCC_FLR_PROPAGATE_UTIL::get_region_bounds(int region_id) const
 {
     if (region_id == FMAIN_XACTO_OPEN)

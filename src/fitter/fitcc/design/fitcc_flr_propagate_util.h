@@ -15,6 +15,9 @@ public:
     void get_soft_locked_constraint(int atom_id, const FMAIN_LOCATION_CONSTRAINT* constraint,
                                     FMAIN_LOCKED_CONSTRAINT* soft_lock) const;
     void get_soft_locked_constraint(int atom_id, FMAIN_LOCKED_CONSTRAINT* soft_lock) const;
+    // False when every atom gets the unbounded soft lock, whatever its constraint: propagation is off, or no region is
+    // absolutely locked and a region without a locked one around it gives no area.
+    bool may_give_soft_locks() const;
 
 private:
     FMAIN_LOCKED_CONSTRAINT get_region_bounds(int region_id) const;
