@@ -66,6 +66,26 @@ TEST(LocationConstraint, OnlyAHardSetOrARegionCountsAsAConstraint)
     EXPECT_EQ(constraint.get_descriptive_source_string(), "preferred location assignment, location assignment");
 }
 
+TEST(LocationConstraint, TheLockedPartIsWhatTheSoftSetNarrowedByTheHardSetGives)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    device.add_io(0, 1);
+    // The pin's site, and the same site without its block, which the site with its block keeps out.
+    const AREA sets[] = {
+        {},        {1, 1, 5, 5},          {2, 2, 0}, {7, 7, 0}, {0, 1, 0}, {DEV_ELEMENT_INVALID, 0, 1, 0},
+        {0, 1, 1}, {-1, -1, 40000, 40000}};
+    for (const AREA& soft : sets) {
+        for (const AREA& hard : sets) {
+            CONSTRAINT constraint(hard, k_user);
+            constraint.add_locked_for_set(CONSTRAINT::SOFT_SET, soft);
+            AREA narrowed = constraint.get_locked_for_set(CONSTRAINT::SOFT_SET);
+            narrowed.add_constraint(hard);
+            EXPECT_EQ(constraint.get_locked_constraint(), narrowed)
+                << soft.get_descriptive_location_string() << " and " << hard.get_descriptive_location_string();
+        }
+    }
+}
+
 TEST(LocationConstraint, OnlyALocationThatTheHardwareDictatesDisplacesTheRegion)
 {
     CONSTRAINT member = member_of_region_covering({1, 1, 3, 3});

@@ -51,6 +51,11 @@ const FMAIN_XACTO_REGION_LIST* FMAIN_LOCATION_CONSTRAINT::get_region_list()
 
 FMAIN_LOCKED_CONSTRAINT FMAIN_LOCATION_CONSTRAINT::get_locked_constraint() const
 {
+    // A site takes over an area that is no block's site, whether the two meet or not, and nothing meets nothing in
+    // nothing. A recompile asks this of nearly every atom, which has the site of its earlier placement.
+    if ((m_hard.is_specified_exactly() && !m_soft.specifies_block()) ||
+        (!m_hard.has_constraint() && !m_soft.has_constraint()))
+        return m_hard;
     FMAIN_LOCKED_CONSTRAINT both = m_soft;
     both.add_constraint(m_hard);
     return both;
