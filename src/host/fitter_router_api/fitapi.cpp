@@ -320,11 +320,25 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
         ++id;
     }
 
+    // The sites lie all over the die's blocks, each found through the die's table by global id: each is asked of the
+    // memory a few atoms before it is taken, its place in that table first.
+    constexpr std::size_t k_blocks_ahead = 8;
+    constexpr std::size_t k_places_ahead = 2 * k_blocks_ahead;
+    std::vector<std::pair<int, DEV_GLOBAL_ID>> sites; // by atom, in the netlist's order
+    sites.reserve(static_cast<std::size_t>(m_env->get_atom_netlist()->size()));
+    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
+        sites.emplace_back(atom->get_id(), placement.sites.at(atom->get_id()));
     const FITCC_DEVICE& device = *m_env->get_device();
-    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
-        device.clear_atom_location(atom->get_id());
-        if (const DDKN_PLACE_BLOCK* site = device.get_place_info()->get_place_block(placement.sites.at(atom->get_id())))
-            device.place_atom_at_site(*site, atom->get_id());
+    const DDKN_PLACE_INFO& places = *device.get_place_info();
+    for (std::size_t at = 0; at < sites.size(); ++at) {
+        if (at + k_places_ahead < sites.size())
+            places.fetch_place_position(sites[at + k_places_ahead].second);
+        if (at + k_blocks_ahead < sites.size())
+            places.fetch_place_block(sites[at + k_blocks_ahead].second);
+        const auto [id, gid] = sites[at];
+        device.clear_atom_location(id);
+        if (const DDKN_PLACE_BLOCK* site = places.get_place_block(gid))
+            device.place_atom_at_site(*site, id);
     }
 }
 
