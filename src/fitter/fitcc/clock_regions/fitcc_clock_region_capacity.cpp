@@ -10,13 +10,13 @@
 
 void FITCC_CLOCK_REGION_CHECKER_BODY::bin_atom_iterms(const CDB_ATOM_NODE* atom, CANDIDATE candidate, BINS& bins) const
 {
-    for (const auto& [iterm, region_id] : locate_inputs(atom, candidate)) {
-        FITCC_CLOCK_REGION_BIN& bin = bins[region_id];
+    visit_located_inputs(atom, candidate, [&](const LOCATED_INPUT& input) {
+        FITCC_CLOCK_REGION_BIN& bin = bins[input.region_id];
         if (bin.atom_ids.empty() || bin.atom_ids.back() != atom->get_id())
             bin.atom_ids.push_back(atom->get_id());
-        if (iterm->is_connected() && is_monitored_global_type(iterm->get_global()))
-            bin.global_inputs.push_back({iterm, get_global_net_id(iterm)});
-    }
+        if (input.iterm->is_connected() && is_monitored_global_type(input.iterm->get_global()))
+            bin.global_inputs.push_back({input.iterm, get_global_net_id(input.iterm)});
+    });
 }
 
 bool FITCC_CLOCK_REGION_CHECKER_BODY::check_bins(const BINS& bins, FITCC_MSGR* msgr) const

@@ -4,6 +4,7 @@
 #include "fitter/fitcc/clock_regions/fitcc_clock_region_checker.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_map.h"
+#include "platform/netlist/cdb_atom_node.h"
 
 #include <optional>
 #include <unordered_map>
@@ -119,8 +120,11 @@ private:
     FMAIN_LOCKED_CONSTRAINT get_locked_area(const CDB_ATOM_NODE* atom, CANDIDATE candidate) const;
     const DDKN_PLACE_BLOCK* get_locked_block(const CDB_ATOM_NODE* atom, const FMAIN_LOCKED_CONSTRAINT& site) const;
     BLOCK_RECTANGLE get_atom_block_rectangle(const CDB_ATOM_NODE* atom, CANDIDATE candidate = {}) const;
-    // The inputs that count and that fall in some region.
-    std::vector<LOCATED_INPUT> locate_inputs(const CDB_ATOM_NODE* atom, CANDIDATE candidate) const;
+    // Calls visit(LOCATED_INPUT) for the inputs that count and that fall in some region, in the order of the atom's
+    // inputs. A visit may record usage, which no input's place depends on; the whole design's load locates every
+    // clocked atom, and a list of them each would cost more than the rest of locating them.
+    template <class VISIT>
+    void visit_located_inputs(const CDB_ATOM_NODE* atom, CANDIDATE candidate, VISIT visit) const;
     // These three answer a region id, or FITCC_CLOCK_REGION_ILLEGAL_ID.
     int get_region_containing(const FMAIN_LOCKED_CONSTRAINT& rectangle) const;
     int get_region_of_iterm_pin(const CDB_ATOM_ITERM* iterm, const DDKN_PLACE_BLOCK& place_block) const;
@@ -145,3 +149,24 @@ private:
     std::unordered_map<int, STORED_CONSTRAINT> m_fpp_constraints;
     std::optional<std::set<std::string>> m_monitor_paths;
 };
+
+template <class VISIT>
+void FITCC_CLOCK_REGION_CHECKER_BODY::visit_located_inputs(const CDB_ATOM_NODE* atom, CANDIDATE candidate,
+                                                           VISIT visit) const
+{
+    const auto [rectangle, multi_cell_block] = get_atom_block_rectangle(atom, candidate);
+    int region_id = get_region_containing(rectangle);
+    if (region_id == FITCC_CLOCK_REGION_ILLEGAL_ID && !multi_cell_block)
+        return;
+
+    for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
+        if (multi_cell_block)
+            region_id = get_region_of_iterm_pin(iterm, *multi_cell_block);
+        // A transceiver input without an interface of its own enters where the one before it did.
+        if (const int interface_region = get_interface_region_of_iterm(iterm, candidate);
+            interface_region != FITCC_CLOCK_REGION_ILLEGAL_ID)
+            region_id = interface_region;
+        if (region_id != FITCC_CLOCK_REGION_ILLEGAL_ID && counts_for_clock_region(iterm))
+            visit(LOCATED_INPUT{iterm, region_id});
+    }
+}

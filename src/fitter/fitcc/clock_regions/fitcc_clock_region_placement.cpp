@@ -125,28 +125,6 @@ auto FITCC_CLOCK_REGION_CHECKER_BODY::get_atom_block_rectangle(const CDB_ATOM_NO
             is_multi_cell ? block : nullptr};
 }
 
-auto FITCC_CLOCK_REGION_CHECKER_BODY::locate_inputs(const CDB_ATOM_NODE* atom, CANDIDATE candidate) const
-    -> std::vector<LOCATED_INPUT>
-{
-    std::vector<LOCATED_INPUT> located;
-    const auto [rectangle, multi_cell_block] = get_atom_block_rectangle(atom, candidate);
-    int region_id = get_region_containing(rectangle);
-    if (region_id == k_no_region && !multi_cell_block)
-        return located;
-
-    for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
-        if (multi_cell_block)
-            region_id = get_region_of_iterm_pin(iterm, *multi_cell_block);
-        // A transceiver input without an interface of its own enters where the one before it did.
-        if (const int interface_region = get_interface_region_of_iterm(iterm, candidate);
-            interface_region != k_no_region)
-            region_id = interface_region;
-        if (region_id != k_no_region && counts_for_clock_region(iterm))
-            located.push_back({iterm, region_id});
-    }
-    return located;
-}
-
 int FITCC_CLOCK_REGION_CHECKER_BODY::get_region_containing(const FMAIN_LOCKED_CONSTRAINT& rectangle) const
 {
     if (rectangle.get_xmin() < 0 || rectangle.get_ymin() < 0)

@@ -162,8 +162,9 @@ bool FITCC_CLOCK_REGION_CHECKER_BODY::may_feed_a_monitored_network(const CDB_ATO
 
 void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_all_iterms_on_atom(const CDB_ATOM_NODE* atom, CANDIDATE candidate)
 {
-    for (const auto& [iterm, region_id] : locate_inputs(atom, candidate))
-        load_usage_for_iterm(iterm, region_id, iterm->get_global());
+    visit_located_inputs(atom, candidate, [&](const LOCATED_INPUT& input) {
+        load_usage_for_iterm(input.iterm, input.region_id, input.iterm->get_global());
+    });
 }
 
 void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_oterm_fanout(const CDB_ATOM_OTERM* oterm)
