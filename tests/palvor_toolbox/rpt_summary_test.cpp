@@ -182,3 +182,70 @@ TEST(LogicSlots, AMemoKeepsTheBestLocationsOfANetlistUntilItIsEdited)
     EXPECT_EQ(best(true), after_edit);
     EXPECT_TRUE(best(false)->get_slot(edit).has_value());
 }
+
+// Under a memo the logic of a netlist is found once and that of each part picked from it: every part counts as it
+// counts alone, in the part's order too, which decides which of a place's registers is the primary one.
+TEST(LogicSlots, APartCountsUnderAMemoAsItCountsAlone)
+{
+    ASSERT_TRUE(DMGR_UTILITY::choose_device(dstr_get_dev_part_enum_by_string("SR1K5Q64C6")));
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* regs[4];
+    CDB_ATOM_NODE* luts[3];
+    for (int index = 0; index < 4; ++index)
+        regs[index] = design.ff(fmt::format("reg{}", index));
+    for (int index = 0; index < 3; ++index)
+        luts[index] = design.lut(fmt::format("lut{}", index));
+    regs[1]->set(CGA_BOOL_SECONDARY_REGISTER, false); // kept as primary, whichever comes first in its place
+    // Two registers share each place; a LUT shares the first, another LAB holds two LUTs.
+    CUT_RPT_ATOM_LOCATIONS::SLOTS_BY_ATOM_ID slots = {{regs[0]->get_id(), {1, 0, 0}}, {regs[1]->get_id(), {1, 0, 0}},
+                                                      {regs[2]->get_id(), {1, 1, 0}}, {regs[3]->get_id(), {1, 1, 0}},
+                                                      {luts[0]->get_id(), {1, 0, 0}}, {luts[1]->get_id(), {2, 0, 0}},
+                                                      {luts[2]->get_id(), {2, 1, 0}}};
+    CUT_RPT_ATOM_LOCATIONS::store_clustered_block_locations(std::move(slots), false);
+
+    const CDB_ATOM_NETLIST* netlist = design.netlist();
+    using ATOMS = std::vector<const CDB_ATOM_NODE*>;
+    const std::pair<const char*, ATOMS> parts[] = {
+        {"in order", {regs[0], regs[1], luts[0], luts[1]}},
+        {"reversed", {luts[1], luts[0], regs[1], regs[0]}},
+        {"twice", {regs[0], regs[0], regs[1]}},
+        {"the rest", {regs[2], regs[3], luts[2]}},
+        {"none", {}},
+    };
+    using COUNTS = std::array<int, 8>;
+    const auto counts_of = [](const CUT_RPT_ALE_COUNT& count) {
+        return COUNTS{count.get_half_ale_count(),
+                      count.get_comb_only_half_ale_count(),
+                      count.get_reg_only_half_ale_count(),
+                      count.get_comb_with_reg_half_ale_count(),
+                      count.get_ale_count(),
+                      count.get_logic_lab_count(),
+                      count.get_primary_register_count(),
+                      count.get_secondary_register_count()};
+    };
+    const auto count_all = [&] {
+        std::vector<COUNTS> counts;
+        const auto locations = CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(netlist, false);
+        CUT_RPT_ALE_COUNT count;
+        count.update_ale_counts_from_placement(netlist, *locations);
+        counts.push_back(counts_of(count));
+        for (const auto& [name, atoms] : parts) {
+            count.update_ale_counts_from_placement(atoms, *locations);
+            counts.push_back(counts_of(count));
+        }
+        return counts;
+    };
+    const std::vector<COUNTS> alone = count_all();
+    std::vector<COUNTS> under_memo;
+    {
+        const CUT_RPT_ATOM_LOCATIONS_MEMO memo;
+        under_memo = count_all();
+    }
+    CUT_RPT_ATOM_LOCATIONS::store_clustered_block_locations({}, false);
+
+    EXPECT_EQ(alone[0], (COUNTS{4, 2, 1, 1, 4, 2, 3, 1})) << "the whole netlist";
+    EXPECT_NE(alone[1], alone[2]) << "the order of a place's registers counts";
+    for (std::size_t part = 0; part < std::size(parts); ++part)
+        EXPECT_EQ(under_memo[part + 1], alone[part + 1]) << parts[part].first;
+    EXPECT_EQ(under_memo[0], alone[0]);
+}

@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <functional>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
@@ -135,12 +136,47 @@ struct SLOT_HASH {
 struct PLACED_CONTENTS {
     CUT_RPT_LOGIC_SLOT slot;
     CONTENTS contents;
+    int atom_place; // in the atoms' order, among those with a slot
 };
 
 struct PLACED_REGISTER {
     CUT_RPT_LOGIC_SLOT primary_place;
     std::optional<bool> is_secondary; // as the atom keeps it
+    int atom_place;
 };
+
+// The placed logic of some atoms, each list in the order of the slots and, within a slot, in the atoms' order.
+struct PLACED_LOGIC {
+    std::vector<PLACED_CONTENTS> contents;
+    std::vector<PLACED_REGISTER> registers; // by their primary places
+};
+
+// `count` is how many atoms there are, as room for their places. Tells `on_placed` of each atom with a slot, in the
+// atoms' order, with its place among them.
+template <class ATOMS, class ON_PLACED>
+PLACED_LOGIC find_placed_logic(const ATOMS& atoms, std::size_t count, const CUT_RPT_ATOM_LOCATIONS& locations,
+                               ON_PLACED on_placed)
+{
+    const LAB_SHAPE shape;
+    PLACED_LOGIC logic;
+    logic.contents.reserve(count);
+    for (const CDB_ATOM_NODE* atom : atoms) {
+        const std::optional<CUT_RPT_LOGIC_SLOT> slot = locations.get_slot(atom);
+        if (!slot)
+            continue;
+        const int place = static_cast<int>(logic.contents.size());
+        on_placed(atom, place);
+        CONTENTS contents;
+        contents.add(atom);
+        if (contents.has_register)
+            logic.registers.push_back(
+                {shape.primary_register_place(*slot), atom->get(CGA_BOOL_SECONDARY_REGISTER), place});
+        logic.contents.push_back({*slot, contents, place});
+    }
+    cut_rpt_stable_sort_by_slot(logic.registers, &PLACED_REGISTER::primary_place);
+    cut_rpt_stable_sort_by_slot(logic.contents, &PLACED_CONTENTS::slot);
+    return logic;
+}
 
 struct REGISTER_COUNTS {
     int primary = 0;
@@ -148,12 +184,11 @@ struct REGISTER_COUNTS {
 };
 
 // A register that keeps whether it is secondary is counted so; any other is primary when it is the first of the
-// netlist's registers in its primary place. The registers come in the netlist's order, and those of a place are
-// brought together by a sort that keeps it, rather than looked up in a set of places, which took a node of the heap
-// for each.
-REGISTER_COUNTS count_registers(std::vector<PLACED_REGISTER>& registers)
+// netlist's registers in its primary place. The registers are sorted by their places, each place's in the netlist's
+// order, as a sort that keeps it brings them together, rather than looked up in a set of places, which took a node of
+// the heap for each.
+REGISTER_COUNTS count_registers(const std::vector<PLACED_REGISTER>& registers)
 {
-    cut_rpt_stable_sort_by_slot(registers, &PLACED_REGISTER::primary_place);
     REGISTER_COUNTS counts;
     for (std::size_t index = 0; index < registers.size(); ++index) {
         const PLACED_REGISTER& place = registers[index];
@@ -353,6 +388,7 @@ CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(const CDB_ATOM_NETLIST* netlist, boo
     locations->get_best_locations(is_placed);
     if (s_memo) {
         s_memo->m_locations = locations;
+        s_memo->m_logic = nullptr;
         s_memo->m_netlist = netlist;
         s_memo->m_is_placed = is_placed;
         s_memo->m_netlist_changes = cdb_netlist_change_count();
@@ -408,29 +444,130 @@ void CUT_RPT_ALE_COUNT::update_ale_counts_from_placement(std::span<const CDB_ATO
     count_placed(atoms, atoms.size(), locations);
 }
 
-// `count` is how many atoms there are, as room for their places.
+namespace {
+
+// A set of places in a list, kept as bits, which are walked in the order of the list.
+class PLACE_SET {
+public:
+    explicit PLACE_SET(std::size_t places) : m_words((places + k_bits - 1) / k_bits) {}
+
+    void insert(std::size_t place)
+    {
+        m_words[place / k_bits] |= std::uint64_t{1} << place % k_bits;
+        ++m_size;
+    }
+    // Each place is inserted once.
+    std::size_t size() const { return m_size; }
+
+    template <class VISIT>
+    void for_each(VISIT visit) const
+    {
+        for (std::size_t word = 0; word < m_words.size(); ++word)
+            for (std::uint64_t bits = m_words[word]; bits != 0; bits &= bits - 1)
+                visit(word * k_bits + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+
+private:
+    static constexpr std::size_t k_bits = std::numeric_limits<std::uint64_t>::digits;
+    std::vector<std::uint64_t> m_words;
+    std::size_t m_size = 0;
+};
+
+} // namespace
+
+// The netlist's placed logic; and of each of its atoms with a slot, by its place among them in the netlist's order,
+// the atom and where its contents and its register stand in the lists in the order of the slots.
+struct CUT_RPT_ATOM_LOCATIONS_MEMO::NETLIST_LOGIC {
+    static constexpr int k_none = -1;
+
+    const CDB_ATOM_NETLIST* netlist = nullptr;
+    PLACED_LOGIC logic;
+    CDB_ATOM_MAP<int> place_of_id{k_none};
+    std::vector<const CDB_ATOM_NODE*> atom_at_place;
+    std::vector<int> contents_of_place;
+    std::vector<int> register_of_place;
+
+    NETLIST_LOGIC(const CDB_ATOM_NETLIST& of, const CUT_RPT_ATOM_LOCATIONS& locations) : netlist(&of)
+    {
+        const auto atoms = static_cast<std::size_t>(of.size());
+        place_of_id.reserve(atoms);
+        atom_at_place.reserve(atoms);
+        logic = find_placed_logic(of, atoms, locations, [&](const CDB_ATOM_NODE* atom, int place) {
+            place_of_id[atom->get_id()] = place;
+            atom_at_place.push_back(atom);
+        });
+        contents_of_place.assign(atom_at_place.size(), k_none);
+        register_of_place.assign(atom_at_place.size(), k_none);
+        for (std::size_t index = 0; index < logic.contents.size(); ++index)
+            contents_of_place[static_cast<std::size_t>(logic.contents[index].atom_place)] = static_cast<int>(index);
+        for (std::size_t index = 0; index < logic.registers.size(); ++index)
+            register_of_place[static_cast<std::size_t>(logic.registers[index].atom_place)] = static_cast<int>(index);
+    }
+
+    // The placed logic of the atoms, picked from the netlist's as it stands in the order of the slots. None where one
+    // of them is not the netlist's atom of its id, or they are not in the netlist's order, which the counts of
+    // registers follow: those are found as they stand.
+    template <class ATOMS>
+    std::optional<PLACED_LOGIC> pick(const ATOMS& atoms, const CUT_RPT_ATOM_LOCATIONS& locations) const
+    {
+        PLACE_SET contents(logic.contents.size()), registers(logic.registers.size());
+        int last_place = k_none;
+        for (const CDB_ATOM_NODE* atom : atoms) {
+            const int place = place_of_id.at(atom->get_id());
+            if (place == k_none) {
+                if (locations.get_slot(atom))
+                    return std::nullopt;
+                continue;
+            }
+            const auto at = static_cast<std::size_t>(place);
+            if (atom_at_place[at] != atom || place <= last_place)
+                return std::nullopt;
+            last_place = place;
+            contents.insert(static_cast<std::size_t>(contents_of_place[at]));
+            if (register_of_place[at] != k_none)
+                registers.insert(static_cast<std::size_t>(register_of_place[at]));
+        }
+        PLACED_LOGIC picked;
+        picked.contents.reserve(contents.size());
+        picked.registers.reserve(registers.size());
+        contents.for_each([&](std::size_t index) { picked.contents.push_back(logic.contents[index]); });
+        registers.for_each([&](std::size_t index) { picked.registers.push_back(logic.registers[index]); });
+        return picked;
+    }
+};
+
+const CUT_RPT_ATOM_LOCATIONS_MEMO::NETLIST_LOGIC*
+CUT_RPT_ATOM_LOCATIONS_MEMO::netlist_logic(const CUT_RPT_ATOM_LOCATIONS& locations)
+{
+    if (!s_memo || s_memo->m_locations.get() != &locations || !s_memo->holds(s_memo->m_netlist, s_memo->m_is_placed))
+        return nullptr;
+    if (!s_memo->m_logic)
+        s_memo->m_logic = std::make_shared<const NETLIST_LOGIC>(*s_memo->m_netlist, locations);
+    return s_memo->m_logic.get();
+}
+
+// `count` is how many atoms there are, as room for their places. The logic of a netlist whose locations a memo keeps
+// is found once, and that of a part of it picked from it.
 template <class ATOMS>
 void CUT_RPT_ALE_COUNT::count_placed(const ATOMS& atoms, std::size_t count, const CUT_RPT_ATOM_LOCATIONS& locations)
 {
+    const CUT_RPT_ATOM_LOCATIONS_MEMO::NETLIST_LOGIC* netlist = CUT_RPT_ATOM_LOCATIONS_MEMO::netlist_logic(locations);
+    std::optional<PLACED_LOGIC> own;
+    const PLACED_LOGIC* logic = nullptr;
+    if constexpr (std::is_same_v<ATOMS, CDB_ATOM_NETLIST>)
+        if (netlist && netlist->netlist == &atoms)
+            logic = &netlist->logic;
+    if (!logic && netlist)
+        if ((own = netlist->pick(atoms, locations)))
+            logic = &*own;
+    if (!logic)
+        logic = &own.emplace(find_placed_logic(atoms, count, locations, [](const CDB_ATOM_NODE*, int) {}));
+
     *this = {};
-    const LAB_SHAPE shape;
-    std::vector<PLACED_REGISTER> registers;
-    std::vector<PLACED_CONTENTS> placed;
-    placed.reserve(count);
-    for (const CDB_ATOM_NODE* atom : atoms) {
-        const std::optional<CUT_RPT_LOGIC_SLOT> slot = locations.get_slot(atom);
-        if (!slot)
-            continue;
-        CONTENTS contents;
-        contents.add(atom);
-        if (contents.has_register)
-            registers.push_back({shape.primary_register_place(*slot), atom->get(CGA_BOOL_SECONDARY_REGISTER)});
-        placed.push_back({*slot, contents});
-    }
-    const REGISTER_COUNTS register_counts = count_registers(registers);
+    const REGISTER_COUNTS register_counts = count_registers(logic->registers);
     m_primary_registers = register_counts.primary;
     m_secondary_registers = register_counts.secondary;
-    cut_rpt_stable_sort_by_slot(placed, &PLACED_CONTENTS::slot);
+    const std::vector<PLACED_CONTENTS>& placed = logic->contents;
     m_halves = count_by_contents(placed, std::identity());
     m_ales = count_by_contents(placed, [](const CUT_RPT_LOGIC_SLOT& slot) { return std::pair(slot.lab, slot.module); });
     m_labs = count_by_contents(placed, &CUT_RPT_LOGIC_SLOT::lab);

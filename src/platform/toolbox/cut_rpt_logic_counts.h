@@ -216,7 +216,8 @@ private:
 
 // The best locations of a netlist's logic, which several panels of the reports ask and whose finding reads where
 // every atom lies. While a memo stands, the locations of a netlist are kept from the first panel that asks them, for
-// the same answer of whether it is placed, until a netlist is edited. Nothing may move an atom while a memo stands.
+// the same answer of whether it is placed, until a netlist is edited. Nothing may move an atom, or change what it
+// holds or whether a register is secondary, while a memo stands.
 // Memos nest: the innermost keeps.
 class CUT_RPT_ATOM_LOCATIONS_MEMO {
 public:
@@ -229,12 +230,19 @@ public:
     static std::shared_ptr<const CUT_RPT_ATOM_LOCATIONS> best_locations(const CDB_ATOM_NETLIST* netlist,
                                                                         bool is_placed);
 
+    // The placed logic of the whole netlist, in the order of the slots, which the counts of its parts pick from.
+    struct NETLIST_LOGIC;
+    /// The placed logic of the netlist whose locations these are, while the innermost memo keeps them; null otherwise.
+    /// The panels change no atom's kind, so it is found once for them all.
+    static const NETLIST_LOGIC* netlist_logic(const CUT_RPT_ATOM_LOCATIONS& locations);
+
 private:
     bool holds(const CDB_ATOM_NETLIST* netlist, bool is_placed) const;
 
     inline static CUT_RPT_ATOM_LOCATIONS_MEMO* s_memo = nullptr;
 
     std::shared_ptr<const CUT_RPT_ATOM_LOCATIONS> m_locations;
+    std::shared_ptr<const NETLIST_LOGIC> m_logic; // of m_locations, found when first asked
     const CDB_ATOM_NETLIST* m_netlist = nullptr;
     bool m_is_placed = false;
     std::uint64_t m_netlist_changes = 0;
