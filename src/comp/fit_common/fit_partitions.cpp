@@ -10,6 +10,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/message.h"
 #include "platform/facade/cmp_facade.h"
+#include "platform/frame/zcu_framework.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist_splitter/asplit_netlist_splitter.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
@@ -17,6 +18,8 @@
 #include "platform/persist/pdb_file.h"
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_atom_dumper.h"
+
+#include <memory>
 
 BPM_BOUNDARY_PORT_MANAGER* fit_create_boundary_port_manager(CMP_FACADE& facade)
 {
@@ -31,6 +34,18 @@ void fit_delete_boundary_port_manager(BPM_BOUNDARY_PORT_MANAGER*& bp_manager)
 {
     if (bp_manager)
         DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete)(std::exchange(bp_manager, nullptr));
+}
+
+void fit_release_boundary_port_manager(BPM_BOUNDARY_PORT_MANAGER*& bp_manager)
+{
+    if (!bp_manager)
+        return;
+    // Kept or not, it is no longer the active one, as a deleted one is not.
+    DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_deactivate)(bp_manager);
+    const auto delete_manager = DRL_BIND("partition_ports", bpm_drl_boundary_port_manager_delete);
+    ZCU_FRAMEWORK::get_zcu_instance()->discard(
+        std::shared_ptr<const void>(std::exchange(bp_manager, nullptr),
+                                    [delete_manager](BPM_BOUNDARY_PORT_MANAGER* manager) { delete_manager(manager); }));
 }
 
 bool fit_load_partition_boundaries(BPM_BOUNDARY_PORT_MANAGER* m_bp_manager, const CMP_FACADE& facade, const char* type)

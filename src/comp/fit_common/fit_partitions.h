@@ -18,6 +18,9 @@ using FIT_PARTITION_SOURCES = std::map<std::string, std::string>;
 BPM_BOUNDARY_PORT_MANAGER* fit_create_boundary_port_manager(CMP_FACADE& facade);
 // Takes null too, and leaves null.
 void fit_delete_boundary_port_manager(BPM_BOUNDARY_PORT_MANAGER*& bp_manager);
+// The same at the release of a run: in a process that ends with the run, the manager's tables go with the process
+// rather than being freed one entry at a time (ZCU_FRAMEWORK::discard).
+void fit_release_boundary_port_manager(BPM_BOUNDARY_PORT_MANAGER*& bp_manager);
 
 // Applies the boundaries that were saved with the database of that type. False when there are none.
 bool fit_load_partition_boundaries(BPM_BOUNDARY_PORT_MANAGER* m_bp_manager, const CMP_FACADE& facade, const char* type);

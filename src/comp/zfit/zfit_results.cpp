@@ -121,6 +121,6 @@ bool release_databases(ZFIT_FRAMEWORK& framework)
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "release_databases");
     fit_release_timing_and_log_databases();
     fit_destroy_atom_mod_manager();
-    fit_delete_boundary_port_manager(framework.m_bp_manager);
+    fit_release_boundary_port_manager(framework.m_bp_manager);
     return ZCU_FRAMEWORK::get_zcu_instance()->release_databases();
 }

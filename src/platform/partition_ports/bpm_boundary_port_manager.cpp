@@ -766,9 +766,14 @@ BPM_BOUNDARY_PORT_MANAGER* bpm_drl_boundary_port_manager_factory(CMP_FACADE* fac
 
 void bpm_drl_boundary_port_manager_delete(BPM_BOUNDARY_PORT_MANAGER* manager)
 {
+    bpm_drl_boundary_port_manager_deactivate(manager);
+    delete manager;
+}
+
+void bpm_drl_boundary_port_manager_deactivate(const BPM_BOUNDARY_PORT_MANAGER* manager)
+{
     if (manager == s_active_manager)
         s_active_manager = nullptr;
-    delete manager;
 }
 
 BPM_BOUNDARY_PORT_MANAGER* bpm_drl_get_active_boundary_port_manager()

@@ -279,6 +279,8 @@ extern "C" {
 BPM_BOUNDARY_PORT_MANAGER* bpm_drl_boundary_port_manager_factory(CMP_FACADE* facade);
 /// Null is harmless.
 void bpm_drl_boundary_port_manager_delete(BPM_BOUNDARY_PORT_MANAGER* manager);
+/// The manager is no longer the active one, as if it were deleted, but stays its holder's to delete.
+void bpm_drl_boundary_port_manager_deactivate(const BPM_BOUNDARY_PORT_MANAGER* manager);
 /// Null in a compile without partitions.
 BPM_BOUNDARY_PORT_MANAGER* bpm_drl_get_active_boundary_port_manager();
 }
