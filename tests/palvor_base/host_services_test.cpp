@@ -14,9 +14,11 @@
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <fcntl.h>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -305,6 +307,100 @@ TEST(FileSystem, AWriteThatFailsBehindFailsTheCommitAndKeepsTheOldFile)
     waitpid(child, &status, 0);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(read_text_file("top.cdb"), "old");
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
+}
+
+namespace {
+
+// Bytes handed over with an owner that scribbles over them as it frees them, so that a write made after their release
+// shows in the file, and that counts its releases.
+struct HANDED_PART {
+    std::string_view bytes;
+    FIO_BYTES_OWNER owner;
+};
+
+HANDED_PART hand_over(const std::string& contents, int& released)
+{
+    auto* const memory = new std::string(contents);
+    const FIO_BYTES_OWNER owner(memory, [&released](std::string* freed) {
+        std::fill(freed->begin(), freed->end(), 'x');
+        delete freed;
+        ++released;
+    });
+    return {*memory, owner};
+}
+
+} // namespace
+
+// Parts handed over with their owners are written from where they lie, after the commit where the file joins a group,
+// and each is released once written. A write that fails releases the parts after it unwritten, and the commit names
+// the file; the kernel refuses a file beyond the process's limit of a file's size. A killed writer leaves the old file.
+TEST(FileSystem, PartsHandedOverAreWrittenAsTheyLieAndReleasedOnceWrittenOrFailed)
+{
+    constexpr std::size_t k_mib = std::size_t{1} << 20;
+    const std::vector<std::string> parts = {numbered_bytes(k_mib, 'a'), numbered_bytes(k_mib + 5, 'q')};
+    const TEMP_FOLDER folder;
+    const auto append_handed = [&](FIO_FILE_REPLACEMENT& replacement, int& released) {
+        for (const std::string& part : parts) {
+            HANDED_PART handed = hand_over(part, released);
+            replacement.append(handed.bytes, FIO_NEXT_PART::FOLLOWS, std::move(handed.owner));
+        }
+    };
+    for (const bool in_group : {false, true}) {
+        write_text_file("top.cdb", "old");
+        int released = 0;
+        std::optional<FIO_FLUSH_GROUP> group;
+        if (in_group)
+            group.emplace();
+        {
+            FIO_FILE_REPLACEMENT replacement("top.cdb");
+            append_handed(replacement, released);
+            replacement.write_at(0, "header");
+            ASSERT_TRUE(replacement.commit());
+        }
+        if (group) {
+            ASSERT_TRUE(group->finish());
+        }
+        EXPECT_EQ(released, 2) << "in a group: " << in_group;
+        EXPECT_TRUE(read_text_file("top.cdb") == "header" + (parts[0] + parts[1]).substr(6))
+            << "in a group: " << in_group;
+    }
+
+    write_text_file("top.cdb", "old");
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{.rlim_cur = k_mib + k_mib / 2, .rlim_max = RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        int released = 0;
+        std::string error;
+        bool failed = false;
+        {
+            FIO_FILE_REPLACEMENT replacement("top.cdb");
+            append_handed(replacement, released);
+            failed = !replacement.commit(&error) && error.starts_with("Can't write file \"top.cdb\": ");
+        }
+        _exit(failed && released == 2 ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_text_file("top.cdb"), "old");
+
+    // A writer killed while its handed parts are still being written leaves the old file, and the next write of the
+    // file takes its place whole, with nothing left beside it.
+    const pid_t killed = fork();
+    if (killed == 0) {
+        int released = 0;
+        FIO_FILE_REPLACEMENT replacement("top.cdb");
+        append_handed(replacement, released);
+        _exit(0); // no exit handlers run, as when the process is killed
+    }
+    waitpid(killed, &status, 0);
+    EXPECT_EQ(read_text_file("top.cdb"), "old");
+    ASSERT_TRUE(fio_write_file("top.cdb", "new"));
+    EXPECT_EQ(read_text_file("top.cdb"), "new");
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -112,4 +113,30 @@ TEST(SegmentWriter, TheRoomForTheEnvelopeHoldsNoStaleBytes)
     std::free(stale);
     const PDB_SEGMENT_WRITER writer;
     EXPECT_EQ(writer.rest(), std::string(k_pdb_envelope_bytes, '\0'));
+}
+
+// Contents that another writer made reach a streamed file from that writer's buffer where they are a part or more,
+// and the maker goes on in a fresh buffer: the file must be the one that the contents alone give, whether each of the
+// maker's contents was copied or handed over.
+TEST(SegmentWriter, ContentsMadeApartGiveTheFileOfTheContentsAloneWhetherCopiedOrHandedOver)
+{
+    const TEMP_FOLDER folder;
+    // Words of each made part: fewer than a part holds, several parts, and again fewer.
+    const std::vector<std::uint32_t> runs = {1000, 300'000, 7, 200'000, 1000};
+    std::vector<std::uint32_t> written;
+    PDB_SEGMENT_WRITER made;
+    pdb_write_segment("streamed.words", k_words, [&](PDB_SEGMENT_WRITER& writer) {
+        for (const std::uint32_t run : runs) {
+            made.clear();
+            for (std::uint32_t word = 0; word < run; ++word) {
+                const std::uint32_t value = (static_cast<std::uint32_t>(written.size()) + word) * 2654435761U;
+                made(value);
+                written.push_back(value);
+            }
+            writer.save_made(made);
+        }
+    });
+    const std::string contents(reinterpret_cast<const char*>(written.data()), written.size() * sizeof(std::uint32_t));
+    pdb_write_file("whole.words", k_words, contents);
+    EXPECT_TRUE(read_text_file("streamed.words") == read_text_file("whole.words"));
 }

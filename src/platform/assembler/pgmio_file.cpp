@@ -265,10 +265,10 @@ void pgmio_write_sof(const std::string& path, const PGMIO_BITFIELD& image, const
     PDB_STREAMED_FILE file(path, k_sof);
     for (const SECTION_VIEW& view : views) {
         append_section_head(head, view);
-        file.take(head);
+        file.take(head, {});
         head.clear();
         map_untouched_pages(view.bytes);
-        file.take(bytes_of(view));
+        file.take(bytes_of(view), {});
     }
     file.seal(head);
     file.commit();

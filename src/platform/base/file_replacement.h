@@ -15,6 +15,10 @@ enum class FIO_DURABILITY { FLUSHED, LEFT_TO_SYSTEM };
 
 class FIO_WRITE_BEHIND;
 
+/// What keeps bytes that their writer hands over alive: the writer no longer changes them, and they are written from
+/// where they lie rather than copied, and freed once written, or dropped with the writes that a failure ends.
+using FIO_BYTES_OWNER = std::shared_ptr<const void>;
+
 /// What the writer of a file in parts knows, as it hands one over, of the parts after it.
 enum class FIO_NEXT_PART { UNKNOWN, FOLLOWS };
 
@@ -36,8 +40,9 @@ public:
     ~FIO_FILE_REPLACEMENT();
 
     // A failure is kept for commit() to answer; what follows it is not written. A part that another is known to follow
-    // has its large writes made behind already, as those of the parts after the first are.
-    void append(std::string_view bytes, FIO_NEXT_PART next = FIO_NEXT_PART::UNKNOWN);
+    // has its large writes made behind already, as those of the parts after the first are; bytes handed over with
+    // their owner are written there as they lie.
+    void append(std::string_view bytes, FIO_NEXT_PART next = FIO_NEXT_PART::UNKNOWN, FIO_BYTES_OWNER owner = {});
     void write_at(std::uint64_t offset, std::string_view bytes);
 
     /// Flushes the new file, unless it is left to the system, and renames it over the old one. On failure the old file
@@ -49,10 +54,10 @@ public:
 
 private:
     void fail();
-    void write_leaving_holes(std::string_view bytes);
+    void write_leaving_holes(std::string_view bytes, const FIO_BYTES_OWNER& owner);
     std::size_t zeros_start(std::string_view bytes) const;
     void end_zeros(std::uint64_t offset);
-    void write_bytes(std::uint64_t offset, std::string_view bytes);
+    void write_bytes(std::uint64_t offset, std::string_view bytes, const FIO_BYTES_OWNER& owner = {});
     bool may_write_behind(std::string_view bytes) const;
     void start_writing_back();
     void give_whole_size();

@@ -493,7 +493,7 @@ WRITE_KIND kind_of_write(const fs::path& file)
 
 } // namespace
 
-bool fio_write_file(const std::string& path, std::string_view contents, std::string* error)
+bool fio_write_file(const std::string& path, std::string_view contents, std::string* error, FIO_BYTES_OWNER owner)
 {
     const std::optional<fs::path> file = follow_links(path);
     const WRITE_KIND kind = file ? kind_of_write(*file) : WRITE_KIND::REPLACED;
@@ -504,7 +504,7 @@ bool fio_write_file(const std::string& path, std::string_view contents, std::str
     }
     if (kind == WRITE_KIND::REPLACED) {
         FIO_FILE_REPLACEMENT replacement(path);
-        replacement.append(contents);
+        replacement.append(contents, FIO_NEXT_PART::UNKNOWN, std::move(owner));
         return replacement.commit(error);
     }
     const bool written = write_through(*file, contents);
@@ -587,13 +587,13 @@ bool is_zeros(std::string_view bytes)
 
 } // namespace
 
-void FIO_FILE_REPLACEMENT::append(std::string_view bytes, FIO_NEXT_PART next)
+void FIO_FILE_REPLACEMENT::append(std::string_view bytes, FIO_NEXT_PART next, FIO_BYTES_OWNER owner)
 {
     if (next == FIO_NEXT_PART::FOLLOWS)
         m_comes_in_parts = true;
     for (std::size_t done = 0; done < bytes.size() && m_failure == 0;) {
         const std::string_view step = bytes.substr(done, k_write_back_step);
-        write_leaving_holes(step);
+        write_leaving_holes(step, owner);
         done += step.size();
         start_writing_back();
     }
@@ -604,7 +604,7 @@ void FIO_FILE_REPLACEMENT::append(std::string_view bytes, FIO_NEXT_PART next)
 // wherever nothing was written, so a long run of them past everything written so far is left as a hole: neither the
 // page cache nor the disk takes it, and the flush and the file's removal cost only what it holds. Whether a run of
 // zeros is long is known only where data follow it, and a short one is written with the data around it.
-void FIO_FILE_REPLACEMENT::write_leaving_holes(std::string_view bytes)
+void FIO_FILE_REPLACEMENT::write_leaving_holes(std::string_view bytes, const FIO_BYTES_OWNER& owner)
 {
     std::size_t data = 0; // the start of the bytes still to be written
     for (std::size_t at = 0; at < bytes.size();) {
@@ -615,14 +615,14 @@ void FIO_FILE_REPLACEMENT::write_leaving_holes(std::string_view bytes)
             m_zeros_from = offset;
         } else if (!holds_zeros && m_zeros_from) {
             if (offset - *m_zeros_from >= k_shortest_hole) {
-                write_bytes(m_size + data, bytes.substr(data, zeros_start(bytes) - data));
+                write_bytes(m_size + data, bytes.substr(data, zeros_start(bytes) - data), owner);
                 data = at;
             }
             end_zeros(offset);
         }
         at = end;
     }
-    write_bytes(m_size + data, bytes.substr(data, zeros_start(bytes) - data));
+    write_bytes(m_size + data, bytes.substr(data, zeros_start(bytes) - data), owner);
     m_size += bytes.size();
 }
 
@@ -677,13 +677,13 @@ bool FIO_FILE_REPLACEMENT::may_write_behind(std::string_view bytes) const
            (m_comes_in_parts || FIO_FLUSH_GROUP::open_on_this_thread() != nullptr);
 }
 
-void FIO_FILE_REPLACEMENT::write_bytes(std::uint64_t offset, std::string_view bytes)
+void FIO_FILE_REPLACEMENT::write_bytes(std::uint64_t offset, std::string_view bytes, const FIO_BYTES_OWNER& owner)
 {
     // Every write after the first that goes behind goes there too, in order, as a later one may overwrite it.
     if (!m_behind && may_write_behind(bytes))
         m_behind = FIO_WRITE_BEHIND::start(m_file);
     if (m_behind && m_failure == 0)
-        m_behind->write(offset, bytes);
+        m_behind->write(offset, bytes, owner);
     for (std::size_t done = 0; !m_behind && m_failure == 0 && done < bytes.size();) {
         const ssize_t size =
             pwrite(m_file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));

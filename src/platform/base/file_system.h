@@ -1,6 +1,8 @@
 // Files and directories. Nothing here throws: a failure is a false or empty answer.
 #pragma once
 
+#include "platform/base/file_replacement.h"
+
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -82,5 +84,7 @@ std::optional<std::string> fio_read_file(const std::string& path, std::string* e
 // Writes to a temporary name of its own, flushes and renames: whenever the process ends, the file is the old one or the
 // new one, and two writers of one file at once never share a temporary file.
 // A link is followed, and the file that it names replaced. A terminal, a pipe or another character device is written
-// through; a disk or a socket is refused.
-[[nodiscard]] bool fio_write_file(const std::string& path, std::string_view contents, std::string* error = nullptr);
+// through; a disk or a socket is refused. Contents handed over with their owner are written from where they lie where
+// their write goes behind (FIO_FILE_REPLACEMENT).
+[[nodiscard]] bool fio_write_file(const std::string& path, std::string_view contents, std::string* error = nullptr,
+                                  FIO_BYTES_OWNER owner = {});

@@ -9,36 +9,33 @@
 
 namespace {
 
-// What the writers of the process may hold in copies that are still to be written: about one of the parts in which the
-// databases come, so that the next part is made while the kernel takes the last. The process takes the most memory
-// while it writes its databases, and each copy more would add to that peak. A larger part waits until nothing else is
-// held.
+// What the writers of the process may hold in bytes that are still to be written, copied or handed over: about one of
+// the parts in which the databases come, so that the next part is made while the kernel takes the last. The process
+// takes the most memory while it writes its databases, and each part more would add to that peak. A larger part waits
+// until nothing else is held.
 constexpr std::size_t k_most_bytes_held = std::size_t{4} << 20;
 
-// The copies that all the writers of the process hold.
-class COPIES {
+// The bytes that all the writers of the process hold.
+class HELD_BYTES {
 public:
-    static COPIES& get()
+    static HELD_BYTES& get()
     {
-        static COPIES& s_copies = *new COPIES; // writers may still be running while the process ends
-        return s_copies;
+        static HELD_BYTES& s_held = *new HELD_BYTES; // writers may still be running while the process ends
+        return s_held;
     }
 
-    std::string take(std::string_view bytes)
+    void hold(std::size_t size)
     {
-        {
-            std::unique_lock lock(m_mutex);
-            m_given_back.wait(lock, [&] { return m_held == 0 || m_held + bytes.size() <= k_most_bytes_held; });
-            m_held += bytes.size();
-        }
-        return std::string(bytes);
+        std::unique_lock lock(m_mutex);
+        m_given_back.wait(lock, [&] { return m_held == 0 || m_held + size <= k_most_bytes_held; });
+        m_held += size;
     }
 
-    void give_back(std::string copy)
+    void give_back(std::size_t size)
     {
         {
             const std::lock_guard lock(m_mutex);
-            m_held -= copy.size();
+            m_held -= size;
         }
         m_given_back.notify_all();
     }
@@ -80,11 +77,15 @@ FIO_WRITE_BEHIND::~FIO_WRITE_BEHIND()
     finish();
 }
 
-void FIO_WRITE_BEHIND::write(std::uint64_t offset, std::string_view bytes)
+void FIO_WRITE_BEHIND::write(std::uint64_t offset, std::string_view bytes, FIO_BYTES_OWNER owner)
 {
     if (bytes.empty())
         return;
-    ask({.offset = offset, .bytes = COPIES::get().take(bytes)});
+    HELD_BYTES::get().hold(bytes.size());
+    if (owner)
+        ask({.offset = offset, .owner = std::move(owner), .handed = bytes});
+    else
+        ask({.offset = offset, .copy = std::string(bytes)});
 }
 
 void FIO_WRITE_BEHIND::write_back(std::uint64_t offset, std::uint64_t size)
@@ -134,7 +135,7 @@ void FIO_WRITE_BEHIND::write_requests()
         if (m_failure == 0)
             carry_out(request);
         if (request.action == ACTION::WRITE)
-            COPIES::get().give_back(std::move(request.bytes));
+            HELD_BYTES::get().give_back(request.bytes().size());
         lock.lock();
     }
 }
@@ -164,7 +165,7 @@ void FIO_WRITE_BEHIND::carry_out(const REQUEST& request)
         return;
     case ACTION::WRITE: break;
     }
-    const std::string& bytes = request.bytes;
+    const std::string_view bytes = request.bytes();
     for (std::size_t done = 0; done < bytes.size();) {
         const ssize_t size =
             pwrite(m_file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(request.offset + done));

@@ -3,6 +3,8 @@
 // database of tens of megabytes costs as much as making it.
 #pragma once
 
+#include "platform/base/file_replacement.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -27,9 +29,10 @@ public:
     /// Finishes the writes that were asked for.
     ~FIO_WRITE_BEHIND();
 
-    /// Copies the bytes, which are written at the offset after everything asked for before them. Waits while the
-    /// copies that the process's writers still have to write hold about a part.
-    void write(std::uint64_t offset, std::string_view bytes);
+    /// Copies the bytes, or keeps them as they lie where their owner is given, and writes them at the offset after
+    /// everything asked for before them. Waits while the bytes that the process's writers still have to write hold
+    /// about a part.
+    void write(std::uint64_t offset, std::string_view bytes, FIO_BYTES_OWNER owner = {});
     /// Asks the disk to start taking the range, once what was asked for before it is written.
     void write_back(std::uint64_t offset, std::uint64_t size);
     /// Gives the file this size, once what was asked for before is written.
@@ -47,8 +50,12 @@ private:
     struct REQUEST {
         ACTION action = ACTION::WRITE;
         std::uint64_t offset = 0; // where the bytes go, where the range starts, or the size to set
-        std::string bytes;        // to write
+        std::string copy;         // of the bytes to write, where they have no owner
+        FIO_BYTES_OWNER owner;    // of the bytes handed over
+        std::string_view handed;  // the bytes handed over, which the owner keeps
         std::uint64_t size = 0;   // of the range to write back
+
+        std::string_view bytes() const { return owner ? handed : std::string_view(copy); }
     };
 
     void ask(REQUEST request);

@@ -101,7 +101,7 @@ void CDB_ARCHIVER::write_in_parts(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENT
     const auto take_up_to = [&](std::size_t end) {
         for (; static_cast<std::size_t>(taken) < end; ++taken) {
             std::unique_ptr<PDB_SEGMENT_WRITER> part = parts.take(taken);
-            out.save_made(part->bytes());
+            out.save_made(*part);
             room.give_back(std::move(part));
         }
     };

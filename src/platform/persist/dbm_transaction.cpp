@@ -21,6 +21,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -285,10 +286,14 @@ bool write_in_parts(const std::string& path, const DBM_OUTPUT_PARTS& parts, std:
         }
         return fio_write_file(path, whole, error);
     }
+    // Each part is written from where it lies, and the next is made in fresh room of its size.
     FIO_FILE_REPLACEMENT replacement(path);
     for (bool more = true; more;) {
         more = next();
-        replacement.append(part, more ? FIO_NEXT_PART::FOLLOWS : FIO_NEXT_PART::UNKNOWN);
+        const auto handed = std::make_shared<const std::string>(std::exchange(part, {}));
+        if (more)
+            part.reserve(handed->capacity());
+        replacement.append(*handed, more ? FIO_NEXT_PART::FOLLOWS : FIO_NEXT_PART::UNKNOWN, handed);
     }
     return replacement.commit(error);
 }

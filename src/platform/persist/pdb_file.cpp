@@ -106,10 +106,10 @@ void pdb_seal_envelope(const PDB_SEGMENT_INFO& segment, std::span<char> file)
     std::memcpy(file.data(), envelope.data(), envelope.size());
 }
 
-void pdb_write_sealed(const std::string& path, std::string_view file)
+void pdb_write_sealed(const std::string& path, std::string_view file, FIO_BYTES_OWNER owner)
 {
     INTERNAL_ASSERT(file.size() >= k_contents_offset);
-    if (std::string error; !fio_write_file(with_its_directory(path), file, &error))
+    if (std::string error; !fio_write_file(with_its_directory(path), file, &error, std::move(owner)))
         throw PDB_DATABASE_EXCEPTION(error);
 }
 
@@ -119,14 +119,15 @@ PDB_STREAMED_FILE::PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_
 {}
 
 // The writer hands a part over as soon as the next record does not fit beside it, so another always follows.
-void PDB_STREAMED_FILE::take(std::string_view part)
+void PDB_STREAMED_FILE::take(std::string_view part, FIO_BYTES_OWNER owner)
 {
-    append(part, FIO_NEXT_PART::FOLLOWS);
+    append(part, FIO_NEXT_PART::FOLLOWS, std::move(owner));
 }
 
-void PDB_STREAMED_FILE::append(std::string_view part, FIO_NEXT_PART next)
+// A part handed over with its owner stays alive for its checksum while the file writes it.
+void PDB_STREAMED_FILE::append(std::string_view part, FIO_NEXT_PART next, FIO_BYTES_OWNER owner)
 {
-    m_file.append(part, next);
+    m_file.append(part, next, owner);
     std::string_view contents = part;
     if (!m_has_first_part) {
         INTERNAL_ASSERT(part.size() >= k_contents_offset);

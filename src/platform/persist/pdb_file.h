@@ -2,6 +2,8 @@
 // checksum. A file is replaced atomically, so a killed process leaves the previous one readable.
 #pragma once
 
+#include "platform/base/file_replacement.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,7 +50,8 @@ void pdb_write_enveloped(const std::string& path, const PDB_SEGMENT_INFO& segmen
 // The two halves of pdb_write_enveloped(), for a file whose contents are made and sealed ahead of its write, which may
 // be on another thread: the envelope filled in, and then the file written as it stands.
 void pdb_seal_envelope(const PDB_SEGMENT_INFO& segment, std::span<char> file);
-void pdb_write_sealed(const std::string& path, std::string_view file);
+// A file handed over with its owner is written from where it lies.
+void pdb_write_sealed(const std::string& path, std::string_view file, FIO_BYTES_OWNER owner = {});
 // Throws PDB_DATABASE_EXCEPTION for a file that is missing, damaged, of another kind or of another version.
 std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segment);
 

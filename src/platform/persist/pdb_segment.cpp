@@ -9,12 +9,22 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 // The room for the envelope reaches a streamed file before the envelope does, so it holds zeros rather than whatever
 // the heap held there.
 PDB_SEGMENT_WRITER::PDB_SEGMENT_WRITER() : OutputArchive(this)
 {
-    grow(0);
+    take_fresh_buffer(0);
+}
+
+// Of the room given, or of the first size where that is less, and empty.
+void PDB_SEGMENT_WRITER::take_fresh_buffer(std::size_t capacity)
+{
+    std::free(std::exchange(m_buffer, nullptr));
+    m_capacity = 0;
+    m_size = k_pdb_envelope_bytes;
+    grow(capacity - std::min(capacity, m_size));
     std::memset(m_buffer, 0, k_pdb_envelope_bytes);
 }
 
@@ -42,9 +52,32 @@ void PDB_SEGMENT_WRITER::save_made(std::string_view bytes)
         return;
     }
     // What the buffer holds goes first; the first part keeps the room of the envelope in front.
-    m_drain->take({m_buffer, m_size});
-    m_size = 0;
-    m_drain->take(bytes);
+    hand_part_over();
+    m_drain->take(bytes, {});
+}
+
+void PDB_SEGMENT_WRITER::save_made(PDB_SEGMENT_WRITER& made)
+{
+    INTERNAL_ASSERT(!made.m_drain);
+    const std::string_view bytes = made.bytes();
+    if (!m_drain || bytes.size() < k_part_size) {
+        saveBinary(bytes.data(), bytes.size());
+        return;
+    }
+    hand_part_over();
+    const FIO_BYTES_OWNER owner(std::exchange(made.m_buffer, nullptr), std::free);
+    made.take_fresh_buffer(made.m_capacity);
+    m_drain->take(bytes, owner);
+}
+
+// The drain writes the part from the buffer itself rather than from a copy, and frees it once written; the next part
+// is made in a fresh buffer.
+void PDB_SEGMENT_WRITER::hand_part_over()
+{
+    char* const part = std::exchange(m_buffer, nullptr);
+    const std::size_t size = std::exchange(m_size, 0);
+    m_capacity = 0;
+    m_drain->take({part, size}, FIO_BYTES_OWNER(part, std::free));
 }
 
 void PDB_SEGMENT_WRITER::grow(std::size_t needed)
@@ -52,12 +85,8 @@ void PDB_SEGMENT_WRITER::grow(std::size_t needed)
     // The buffer has a little more room than a part, so that the record that fills a part still fits, and the part goes
     // as soon as a record does not.
     constexpr std::size_t k_room_beyond_part = std::size_t{64} << 10;
-    if (m_drain && m_size >= k_part_size) {
-        m_drain->take({m_buffer, m_size});
-        m_size = 0;
-        if (needed <= m_capacity)
-            return;
-    }
+    if (m_drain && m_size >= k_part_size)
+        hand_part_over();
     // Doubling keeps the moves of a large database to about its own size; the allocator moves the pages of a large
     // block without copying them. With a drain the buffer gets the room of a part at once, rather than being copied
     // as it doubles, and only the pages that are written are touched.
@@ -103,9 +132,10 @@ PDB_SEALED_SEGMENT::PDB_SEALED_SEGMENT(const PDB_SEGMENT_INFO& segment,
     pdb_seal_envelope(segment, m_contents->enveloped());
 }
 
-void PDB_SEALED_SEGMENT::write(const std::string& path) const
+void PDB_SEALED_SEGMENT::write(const std::string& path) &&
 {
-    pdb_write_sealed(path, m_contents->rest());
+    const std::string_view file = m_contents->rest();
+    pdb_write_sealed(path, file, FIO_BYTES_OWNER(std::move(m_contents)));
 }
 
 void pdb_read_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,

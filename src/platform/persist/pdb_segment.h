@@ -32,10 +32,12 @@
 // database of a million atoms would otherwise hold its whole file in memory at the fit's largest moment.
 class PDB_SEGMENT_WRITER : public cereal::OutputArchive<PDB_SEGMENT_WRITER, cereal::AllowEmptyClassElision> {
 public:
-    /// Takes each part of the contents as it is complete, the first part with the room for the envelope in front.
+    /// Takes each part of the contents as it is complete, the first part with the room for the envelope in front. A
+    /// part of the writer's own buffer comes with its owner: the writer hands the buffer over and goes on in a fresh
+    /// one. Without an owner, the part lies in memory that changes once take() returns.
     class DRAIN {
     public:
-        virtual void take(std::string_view part) = 0;
+        virtual void take(std::string_view part, FIO_BYTES_OWNER owner) = 0;
 
     protected:
         ~DRAIN() = default;
@@ -75,6 +77,9 @@ public:
     /// The bytes that another writer made of contents, as saveBinary() writes them. With a drain, bytes of a part or
     /// more go to it as they lie, after what the buffer holds, rather than through the buffer.
     void save_made(std::string_view bytes);
+    /// The contents that a writer without a drain made, as save_made(made.bytes()) takes them; with a drain, contents
+    /// of a part or more go to it in the buffer of `made` itself, which goes on empty in a fresh buffer of that room.
+    void save_made(PDB_SEGMENT_WRITER& made);
     /// Without a drain: empties the contents and keeps the room, for a writer that writes other contents next.
     void clear();
 
@@ -87,13 +92,16 @@ public:
 
 private:
     // With a drain, a part is large enough that its write costs little beside the filling of it, and goes to the
-    // file's thread of writing behind; and small enough to stay in the core's own cache while it is filled,
-    // checksummed, looked through for zeros and copied for that write. A part of megabytes left the core's cache
+    // file's thread of writing behind, which writes it from the buffer that the writer hands over; and small enough
+    // to stay in the core's own cache while it is filled, checksummed and looked through for zeros. A part of
+    // megabytes left the core's cache
     // between each of these, so that a database of tens of megabytes, as a large design's routing is, waited on memory
     // at each of them.
     static constexpr std::size_t k_part_size = std::size_t{512} << 10;
 
     void grow(std::size_t needed);
+    void hand_part_over();
+    void take_fresh_buffer(std::size_t capacity);
 
     DRAIN* m_drain = nullptr;
     char* m_buffer = nullptr;

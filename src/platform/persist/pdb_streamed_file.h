@@ -16,14 +16,14 @@ public:
     PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_INFO& segment,
                       FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED);
 
-    void take(std::string_view part) override;
+    void take(std::string_view part, FIO_BYTES_OWNER owner) override;
     /// Takes the last part and fills in the envelope; the file then holds the whole database, with this stamp.
     PDB_STAMP seal(std::string_view rest);
     /// Replaces the old file with the sealed one; throws PDB_DATABASE_EXCEPTION when the file cannot be written.
     void commit();
 
 private:
-    void append(std::string_view part, FIO_NEXT_PART next);
+    void append(std::string_view part, FIO_NEXT_PART next, FIO_BYTES_OWNER owner = {});
 
     const PDB_SEGMENT_INFO& m_segment;
     FIO_FILE_REPLACEMENT m_file;
@@ -59,9 +59,10 @@ class PDB_SEALED_SEGMENT {
 public:
     PDB_SEALED_SEGMENT(const PDB_SEGMENT_INFO& segment, const std::function<void(PDB_SEGMENT_WRITER&)>& write);
 
-    /// Replaces the file of the path as pdb_write_segment() does; throws PDB_DATABASE_EXCEPTION when the file cannot be
-    /// written, and the old file then stays.
-    void write(const std::string& path) const;
+    /// Replaces the file of the path as pdb_write_segment() does, with the contents written from where they lie, which
+    /// they are then the file's to free; throws PDB_DATABASE_EXCEPTION when the file cannot be written, and the old
+    /// file then stays.
+    void write(const std::string& path) &&;
 
 private:
     std::unique_ptr<PDB_SEGMENT_WRITER> m_contents; // with the envelope filled in

@@ -630,7 +630,7 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
                 name_hashes.reserve(routed.outputs);
                 for (int number = 0; number < parts.count(); ++number) {
                     std::unique_ptr<STORED_PART> part = parts.take(number);
-                    writer.save_made(part->nets.bytes());
+                    writer.save_made(part->nets);
                     name_hashes.insert(name_hashes.end(), part->name_hashes.begin(), part->name_hashes.end());
                     for (const auto& [gid, name] : part->placements)
                         placements.add(gid, name);
