@@ -654,6 +654,49 @@ TEST(ActionPoint, ATreeThatHoldsWhatAFileHoldsIsTakenInPlaceOfItsRead)
     EXPECT_NE(alike, nullptr);
 }
 
+// A fit's tree holds the names of the tree of the synthesis that it was fitted from but for the flags that the fit set
+// on them, and for its settings and status, which the fit changes in place: the synthesis's tree has the names of the
+// fit's file. Other names, a tree changed since its read or another size tell them apart; a damaged file is refused
+// with its name.
+TEST(ActionPoint, ATreeHoldsTheNamesOfAFileThatDiffersInTheirFlagsAndItsSettings)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project(k_settings);
+    make_tree(project);
+    project.cap()->write_pdb("synthesis.hdb", {1, 2});
+    project.name("strobe")->get_flags().set_flag(HDB_INSTANCE_NAME_FLAG::PIN | HDB_INSTANCE_NAME_FLAG::POST_FITTING);
+    project.cap()->get_all_assignments().front()->set_flag(HDB_ASSIGNMENT::VISITED);
+    project.cap()->set_compile_status(HDB_STATUS_FITTED);
+    project.cap()->write_pdb("fit.hdb", {3, 4});
+    ASSERT_EQ(std::filesystem::file_size("fit.hdb"), std::filesystem::file_size("synthesis.hdb"));
+    const auto synthesis = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("synthesis.hdb");
+    EXPECT_TRUE(synthesis->holds_names_but_flags_of("fit.hdb"));
+    EXPECT_TRUE(synthesis->holds_names_but_flags_of("synthesis.hdb"));
+
+    std::string damaged = read_text_file("fit.hdb");
+    damaged.back() ^= 1;
+    write_text_file("damaged.hdb", damaged);
+    EXPECT_THAT([&] { synthesis->holds_names_but_flags_of("damaged.hdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(testing::HasSubstr("damaged.hdb")));
+
+    // A name of another text, of the same length.
+    project.cap()->write_pdb("renamed.hdb", {3, 4});
+    std::string renamed = read_text_file("renamed.hdb");
+    const std::size_t name = renamed.find("strobe");
+    ASSERT_NE(name, std::string::npos);
+    renamed[name] = 'S';
+    pdb_write_file("renamed.hdb", {"hierarchy", ".hdb", 3}, renamed.substr(k_pdb_envelope_bytes));
+    EXPECT_NO_THROW(HDB_CMP_ACTION_PT_INSTANCE::read_pdb("renamed.hdb"));
+    EXPECT_FALSE(synthesis->holds_names_but_flags_of("renamed.hdb"));
+
+    project.name("added");
+    project.cap()->write_pdb("more names.hdb", {3, 4});
+    EXPECT_FALSE(synthesis->holds_names_but_flags_of("more names.hdb"));
+
+    synthesis->get_rooted_at()->create_child("added");
+    EXPECT_FALSE(synthesis->holds_names_but_flags_of("fit.hdb"));
+}
+
 TEST(SmallDatabases, LogAndIdFieldsSurviveASaveAndALoad)
 {
     TEMP_FOLDER folder;

@@ -292,6 +292,13 @@ public:
         return found == m_taken.end() ? nullptr : &found->file;
     }
 
+    // Lets go of what was taken for which `is_it` holds.
+    template <class PREDICATE>
+    void remove_if(const PREDICATE& is_it)
+    {
+        std::erase_if(m_taken, [&](const ENTRY& entry) { return is_it(entry.taken); });
+    }
+
     // What was taken of the file or of one that holds the same bytes, which is no longer kept; none when none was.
     std::optional<TAKEN> remove(const std::string& file)
     {
@@ -347,6 +354,24 @@ public:
         return read;
     }
 
+    // The names of the database's tree, as read() answers them, but where the file holds those of `names` but for
+    // their flags, as the tree of a fit holds those of the synthesis that it was fitted from, `names`, which the store
+    // holds, stands for the tree: finding a stage's atoms by their names asks nothing of the flags.
+    const HDB_CMP_ACTION_PT_INSTANCE* read_names(const CMP_PARTITION_DATABASE& database,
+                                                 const HDB_CMP_ACTION_PT_INSTANCE* names)
+    {
+        const std::string file = database.get_file(DBM_SEGMENT::HIERARCHY);
+        if (const HIERARCHY* hierarchy = m_read.find(file))
+            return hierarchy->get();
+        if (const HDB_CMP_ACTION_PT_INSTANCE* const* named = m_named.find(file))
+            return *named;
+        if (names && FIO_FILE_SYSTEM::exists(file) && names->holds_names_but_flags_of(file)) {
+            m_named.add(file, names);
+            return names;
+        }
+        return read(database);
+    }
+
     // The tree read of the database's file, or of one of the same bytes, which the caller now owns; null when none was.
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> take(const CMP_PARTITION_DATABASE& database)
     {
@@ -354,6 +379,7 @@ public:
         if (!taken)
             return nullptr;
         std::erase_if(m_ids, [&](const IDS& ids) { return ids.tree == taken->get(); });
+        m_named.remove_if([&](const HDB_CMP_ACTION_PT_INSTANCE* names) { return names == taken->get(); });
         return std::move(*taken);
     }
 
@@ -378,7 +404,8 @@ private:
         std::unique_ptr<FFIT_STORED_NAMES> ids;
     };
     SHARED_PARTITION_FILES<HIERARCHY> m_read;
-    std::vector<IDS> m_ids; // of trees that m_read holds
+    SHARED_PARTITION_FILES<const HDB_CMP_ACTION_PT_INSTANCE*> m_named; // trees of m_read that stand for other files'
+    std::vector<IDS> m_ids;                                            // of trees that m_read holds
 };
 
 // Throws PDB_DATABASE_EXCEPTION for a damaged database; empty when the stage is not stored.
@@ -410,10 +437,13 @@ STAGE_RECORDS<RECORDS> read_stage_records(const CMP_PARTITION_DATABASE& database
     return stage;
 }
 
-FITTED_STAGE read_fitted_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
+// `synthesis_names` is the tree of the synthesis that the stage was fitted from, which the store holds, where it
+// may stand for the stage's own (STORED_HIERARCHIES::read_names).
+FITTED_STAGE read_fitted_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies,
+                               const HDB_CMP_ACTION_PT_INSTANCE* synthesis_names = nullptr)
 {
     return read_stage_records(
-        database, [&] { return hierarchies.read(database); }, &cdb_load_chip_places);
+        database, [&] { return hierarchies.read_names(database, synthesis_names); }, &cdb_load_chip_places);
 }
 
 // A hybrid netlist's places, with the name tree that it was written from, which its file holds.
@@ -430,11 +460,13 @@ SYNTHESIZED_STAGE read_synthesized_stage(const CMP_PARTITION_DATABASE& database,
 }
 
 // A stage that the partition does not take is not read, but a damaged file of it ends the merge as a read would: its
-// chip database is checked whole, and its name tree, which the other partitions share, is read.
-void check_unread_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
+// chip database is checked whole, and the names of its tree, which the other partitions share, are read, as the fitted
+// stage's are from the tree of the synthesis that it was fitted from.
+void check_unread_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies,
+                        const HDB_CMP_ACTION_PT_INSTANCE* synthesis_names)
 {
     pdb_check_file(database.get_file(DBM_SEGMENT::NETLIST));
-    hierarchies.read(database);
+    hierarchies.read_names(database, synthesis_names);
 }
 
 // The atoms of each partition, by partition id, from one walk of the netlist.
@@ -903,7 +935,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
         // the tools to call.
         if (!merge.is_synthesis_unchanged(synthesized, inputs.stored_ids(*synthesized.hierarchy))) {
             DEBUG_PRINTF("Partition %s has changed since its last fit, which it does not keep", name.c_str());
-            check_unread_stage(fitted_database, inputs.hierarchies);
+            check_unread_stage(fitted_database, inputs.hierarchies, synthesized.hierarchy);
             return true;
         }
     }
@@ -916,7 +948,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
             merge.add(inputs.boundary_atoms.take(*whole.netlist(), *whole.hierarchy, partition));
         fitted = places_of(std::move(whole));
     } else {
-        fitted = read_fitted_stage(fitted_database, inputs.hierarchies);
+        fitted = read_fitted_stage(fitted_database, inputs.hierarchies, inputs.hierarchies.read(synthesis_database));
     }
     if (!fitted.has_netlist())
         return true; // no fit of it yet

@@ -232,6 +232,12 @@ public:
     /// changed since its read.
     bool holds_names_of(const HDB_CMP_ACTION_PT_INSTANCE& other, const std::string& path,
                         const std::string& other_path) const;
+    /// Whether a read of the file would give this action point's names but for their flags: no name has changed since
+    /// they were read from a file that is still as it was, and the two files are of one size, revision and root name
+    /// and hold the same bytes after the netlist's stamp but for the flag words of the names, as the tree of a fit and
+    /// that of the synthesis that it was fitted from do where the fit made no name. The file's envelope is checked as
+    /// a read checks it, so a damaged file throws PDB_DATABASE_EXCEPTION.
+    bool holds_names_but_flags_of(const std::string& path) const;
 
     /// Destroyed before the names are.
     HDB_ATTACHMENT* get_attachment() const { return m_attachment.get(); }

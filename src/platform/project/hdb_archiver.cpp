@@ -86,6 +86,28 @@ public:
             pdb_require(!name || name->has_distinct_children(), "a name is repeated among the children of its parent");
     }
 
+    /// See HDB_CMP_ACTION_PT_INSTANCE::holds_names_but_flags_of().
+    static bool holds_names_but_flags(const HDB_CMP_ACTION_PT_INSTANCE& cap, const std::string& path)
+    {
+        const std::optional<HDB_CMP_ACTION_PT_INSTANCE::READ_FROM>& read = cap.m_names_read_from;
+        if (!read)
+            return false;
+        const std::optional<std::string> read_file = HDB_CMP_ACTION_PT_INSTANCE::path_to_file(read, read->path);
+        const std::optional<FIO_FILE_IDENTITY> identity = FIO_FILE_SYSTEM::get_identity(path);
+        if (!read_file || !identity || identity->size != read->identity.size)
+            return false;
+        const PDB_CONTENTS file = pdb_read_contents(path, k_hierarchy_segment);
+        const PDB_CONTENTS names = pdb_read_contents(*read_file, k_hierarchy_segment);
+        bool is_alike = false;
+        try {
+            is_alike = differ_in_flags_alone(cap, names.view(), file.view());
+        } catch (const cereal::Exception&) {
+        } catch (const std::length_error&) {
+        }
+        return is_alike && FIO_FILE_SYSTEM::get_identity(path) == identity &&
+               FIO_FILE_SYSTEM::get_identity(*read_file) == read->identity;
+    }
+
     /// Where the action point's file goes on after the netlist's stamp: the envelope and the names of the revision
     /// and the root, as write() puts them, lie in front of it.
     static std::size_t body_offset(const HDB_CMP_ACTION_PT_INSTANCE& cap)
@@ -105,6 +127,78 @@ private:
         std::string root;
         PDB_STAMP netlist;
     };
+
+    /// Whether the contents of a file hold those of the file that `cap`'s names were read from, `names`, up to the end
+    /// of the names but for the netlist's stamp and the names' flag words, and go on with what a read takes: the
+    /// dependencies, digests, assignments and fields of the action point may differ, as a fit's settings make them.
+    /// The records of the names are found in `names`, where the entities in front of them are as `cap` writes them;
+    /// the other file has its records at the same places where the bytes between their flag words are the same.
+    static bool differ_in_flags_alone(const HDB_CMP_ACTION_PT_INSTANCE& cap, std::string_view names,
+                                      std::string_view other)
+    {
+        constexpr std::size_t k_stamp_bytes = sizeof(PDB_STAMP::size) + sizeof(PDB_STAMP::checksum);
+        const std::size_t body = body_offset(cap) - k_pdb_envelope_bytes;
+        PDB_SEGMENT_WRITER entities;
+        write_entities(entities, cap);
+        const std::size_t names_at = body + entities.bytes().size();
+        if (names.size() != other.size() || names_at > names.size())
+            return false;
+        const auto is_same = [&](std::size_t from, std::size_t to) {
+            return names.substr(from, to - from) == other.substr(from, to - from);
+        };
+        if (!is_same(0, body - k_stamp_bytes))
+            return false;
+        PDB_SEGMENT_READER in(names.substr(names_at));
+        const auto position = [&] { return names.size() - in.get_bytes_left(); };
+        std::size_t same_from = body;
+        take<HDB_NAME_ID>(in);
+        HDB_INSTANCE_NAME::RARE rare;
+        for (auto count = take<COUNT>(in); count > 0; --count) {
+            HDB_NAME_ID id = HDB_NO_NAME_ID;
+            HDB_NAME_ID parent_id = HDB_NO_NAME_ID;
+            in.load_fixed(id, parent_id);
+            in.load_text();
+            in.load_text();
+            const std::size_t flags_at = position();
+            if (!is_same(same_from, flags_at))
+                return false;
+            read_name_tail(in, rare);
+            same_from = flags_at + k_flag_word_bytes;
+        }
+        const std::size_t names_end = position();
+        if (!is_same(same_from, names_end))
+            return false;
+        PDB_SEGMENT_READER rest(other.substr(names_end));
+        takes_what_follows_names(rest, cap);
+        return rest.is_at_end();
+    }
+
+    /// Takes what follows the names of a file as a read does, with its checks, but keeps none of it. The entities of
+    /// the file are those of `cap`.
+    static void takes_what_follows_names(PDB_SEGMENT_READER& in, const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
+        HDB_FILE_DEPENDENCIES::DEPENDENTS dependents;
+        read_dependencies(in, cap, dependents);
+        read_dependencies(in, cap, dependents);
+        HDB_CMP_ACTION_PT_INSTANCE::PARTITION_MD5 digests;
+        for ([[maybe_unused]] const auto& kept : cap.m_partition_md5)
+            in(digests);
+        for ([[maybe_unused]] const HDB_SECTION* section : cap.get_all_sections())
+            for (auto assignments = take<COUNT>(in); assignments > 0; --assignments)
+                read_assignment(in);
+        read_own_fields(in);
+    }
+
+    // As write_names() saves HDB_INSTANCE_NAME_FLAG::get_word().
+    static constexpr std::size_t k_flag_word_bytes = sizeof(std::uint32_t);
+
+    /// What follows the texts of a name's record: its flag word, which this answers, and the rarer fields.
+    static std::uint32_t read_name_tail(PDB_SEGMENT_READER& in, HDB_INSTANCE_NAME::RARE& rare)
+    {
+        std::uint32_t flags = 0;
+        in.load_fixed(flags, rare.synthesis_source_id, rare.group_id, rare.alternate_id, rare.last_suffix_number);
+        return flags;
+    }
 
     static FRONT read_front(PDB_SEGMENT_READER& in)
     {
@@ -162,8 +256,30 @@ private:
             out(digests);
         for (const HDB_SECTION* section : cap.get_all_sections())
             write_assignments(out, *section);
+        write_own_fields(out, cap);
+    }
+
+    /// The fields of the action point itself, which end its file.
+    struct OWN_FIELDS {
+        std::uint32_t compile_status = 0;
+        HDB_SMART_ACTION_ENUM smart_action = HDB_SMART_ACTION_SYNTHESIZE;
+        int next_sequence_number = 0;
+        std::string device;
+        bool has_short_name_db = false;
+    };
+
+    static void write_own_fields(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap)
+    {
         out(cap.m_compile_status, cap.m_smart_action, cap.m_next_sequence_number, cap.m_chip->get_device()->get_name(),
             cap.m_chip->has_short_name_db());
+    }
+
+    static OWN_FIELDS read_own_fields(PDB_SEGMENT_READER& in)
+    {
+        OWN_FIELDS fields;
+        in(fields.compile_status, fields.smart_action, fields.next_sequence_number, fields.device,
+           fields.has_short_name_db);
+        return fields;
     }
 
     static void read_contents(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
@@ -177,9 +293,12 @@ private:
             in(digests);
         for (HDB_SECTION* section : cap.get_all_sections())
             read_assignments(in, *section);
-        in(cap.m_compile_status, cap.m_smart_action, cap.m_next_sequence_number);
-        cap.m_chip->get_device()->set_name(take<std::string>(in));
-        cap.m_chip->set_has_short_name_db(take<bool>(in));
+        OWN_FIELDS fields = read_own_fields(in);
+        cap.m_compile_status = fields.compile_status;
+        cap.m_smart_action = fields.smart_action;
+        cap.m_next_sequence_number = fields.next_sequence_number;
+        cap.m_chip->get_device()->set_name(std::move(fields.device));
+        cap.m_chip->set_has_short_name_db(fields.has_short_name_db);
 
         cap.m_assignments_bound = cap.m_next_sequence_number;
         cap.m_names_bound = cap.get_next_iname_id();
@@ -312,10 +431,8 @@ private:
             }
             HDB_INSTANCE_NAME::RARE rare;
             rare.source_component = source;
-            std::uint32_t flags = 0;
-            in.load_fixed(flags, rare.synthesis_source_id, rare.group_id, rare.alternate_id, rare.last_suffix_number);
+            name.m_flags = read_name_tail(in, rare);
             name.set_rare(rare);
-            name.m_flags = flags;
         }
     }
 
@@ -359,21 +476,43 @@ private:
         }
     }
 
+    /// An assignment as write_assignments() puts it, with the name ids of its options' targets and sources.
+    struct ASSIGNMENT_RECORD {
+        ACF_ASSIGNMENT setting;
+        int sequence_number = 0;
+        std::uint32_t flags = 0;
+        bool binds_by_path = false;
+        std::vector<std::pair<HDB_NAME_ID, HDB_NAME_ID>> options;
+    };
+
+    static ASSIGNMENT_RECORD read_assignment(PDB_SEGMENT_READER& in)
+    {
+        ASSIGNMENT_RECORD record;
+        ACF_ASSIGNMENT& setting = record.setting;
+        in(setting.variable, setting.value, setting.target, setting.source, setting.section);
+        pdb_require(std::ranges::binary_search(acf_get_variables(), setting.variable), "an assignment is unknown");
+        in(record.sequence_number, record.flags, record.binds_by_path);
+        for (auto options = take<COUNT>(in); options > 0; --options) {
+            const auto target = take<HDB_NAME_ID>(in);
+            record.options.emplace_back(target, take<HDB_NAME_ID>(in));
+        }
+        return record;
+    }
+
     static void read_assignments(PDB_SEGMENT_READER& in, HDB_SECTION& section)
     {
         const HDB_CMP_ACTION_PT_INSTANCE& cap = *section.get_cap_inst();
         section.m_assignments.clear();
         for (auto assignments = take<COUNT>(in); assignments > 0; --assignments) {
-            ACF_ASSIGNMENT setting;
-            in(setting.variable, setting.value, setting.target, setting.source, setting.section);
-            pdb_require(std::ranges::binary_search(acf_get_variables(), setting.variable), "an assignment is unknown");
-            HDB_ASSIGNMENT& assignment =
-                *section.m_assignments.emplace_back(new HDB_ASSIGNMENT(&section, std::move(setting), take<int>(in)));
-            in(assignment.m_flags, assignment.m_binds_by_path);
+            ASSIGNMENT_RECORD record = read_assignment(in);
+            HDB_ASSIGNMENT& assignment = *section.m_assignments.emplace_back(
+                new HDB_ASSIGNMENT(&section, std::move(record.setting), record.sequence_number));
+            assignment.m_flags = record.flags;
+            assignment.m_binds_by_path = record.binds_by_path;
             assignment.m_options.clear();
-            for (auto options = take<COUNT>(in); options > 0; --options) {
-                HDB_OPTION_INTERFACE* target = cap.get_instance_name(take<HDB_NAME_ID>(in));
-                assignment.add_option(target ? target : &section, cap.get_instance_name(take<HDB_NAME_ID>(in)));
+            for (const auto& [target_id, source_id] : record.options) {
+                HDB_OPTION_INTERFACE* target = cap.get_instance_name(target_id);
+                assignment.add_option(target ? target : &section, cap.get_instance_name(source_id));
             }
         }
     }
@@ -486,6 +625,11 @@ bool HDB_CMP_ACTION_PT_INSTANCE::holds_pdb(const std::string& path) const
     } catch (const PDB_DATABASE_EXCEPTION&) {
         return false;
     }
+}
+
+bool HDB_CMP_ACTION_PT_INSTANCE::holds_names_but_flags_of(const std::string& path) const
+{
+    return HDB_ARCHIVER::holds_names_but_flags(*this, path);
 }
 
 // The envelope and the stamp differ between files of the same body, and the names in front of the stamp are the
