@@ -415,6 +415,18 @@ TEST(FileSystem, ASharedFileKeepsItsContentsWhenEitherNameIsReplaced)
     EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file("p1.cmp.hdb", "p2.cmp.hdb"));
     EXPECT_TRUE(FIO_FILE_SYSTEM::share("p1.cmp.hdb", "p2.cmp.hdb"));
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists("p1.cmp.hdb.tmp"));
+    // The old file that a second name replaced goes with its temporary name; another name of it keeps it.
+    write_text_file("old.hdb", "old");
+    ASSERT_TRUE(FIO_FILE_SYSTEM::share("old.hdb", "kept.hdb"));
+    ASSERT_TRUE(FIO_FILE_SYSTEM::share("top.cmp.hdb", "old.hdb"));
+    EXPECT_EQ(read_text_file("old.hdb"), "names");
+    EXPECT_EQ(read_text_file("kept.hdb"), "old");
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
+    // A folder is not replaced.
+    FIO_FILE_SYSTEM::mkdir("folder.hdb");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::share("top.cmp.hdb", "folder.hdb"));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::is_directory("folder.hdb"));
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
 
     ASSERT_TRUE(fio_write_file("top.cmp.hdb", "new names"));
     EXPECT_EQ(read_text_file("p1.cmp.hdb"), "names");

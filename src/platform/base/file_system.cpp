@@ -14,6 +14,7 @@
 #include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -187,6 +188,23 @@ void remove_abandoned_temporaries(const std::vector<std::string>& files)
     }
 }
 
+// Puts the file of a temporary name in place of the target, as a rename does. A rename over a file has ext4 write out
+// whatever of the renamed file is not on the disk yet before it returns: all of a second name of a file just written,
+// such as a copy of a stage's routing, tens of megabytes on the caller's thread. An exchange of the two names, after
+// which the temporary names the old file and goes, leaves those writes to the system, as for any file; where the
+// target is not there, or the file system exchanges no names, the rename replaces nothing or is the one way.
+bool put_in_place(const std::string& temporary, const std::string& target)
+{
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0)
+        return std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (unlink(temporary.c_str()) == 0 || errno != EISDIR)
+        return true;
+    // A folder at the target's name stays, as a rename would leave it.
+    renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+    errno = EISDIR;
+    return false;
+}
+
 } // namespace
 
 bool FIO_FILE_SYSTEM::exists(const std::string& path)
@@ -292,7 +310,7 @@ bool FIO_FILE_SYSTEM::share(const std::string& from, const std::string& to)
     unlink(temporary.c_str());
     bool is_shared = false;
     if (linkat(AT_FDCWD, from.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        is_shared = std::rename(temporary.c_str(), to.c_str()) == 0;
+        is_shared = put_in_place(temporary, to);
         if (!is_shared)
             unlink(temporary.c_str());
     }
@@ -739,7 +757,7 @@ bool FIO_FILE_REPLACEMENT::commit(std::string* error)
     if (m_file >= 0 && close(m_file) != 0)
         fail();
     m_file = -1;
-    if (m_failure == 0 && std::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (m_failure == 0 && !put_in_place(m_temporary, m_target))
         fail();
     m_is_committed = m_failure == 0;
     if (m_is_committed) {
@@ -1004,7 +1022,7 @@ bool FIO_FLUSH_GROUP::finish(std::string* error)
     int first_failure = 0;
     std::vector<std::string> placed_targets = std::move(m_names_made_in_place);
     for (MEMBER& member : m_members) {
-        if (placed && member.failure == 0 && std::rename(member.temporary.c_str(), member.target.c_str()) != 0)
+        if (placed && member.failure == 0 && !put_in_place(member.temporary, member.target))
             member.failure = errno;
         if (placed && member.failure != 0) {
             placed = false;
