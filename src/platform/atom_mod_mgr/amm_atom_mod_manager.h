@@ -126,6 +126,9 @@ public:
     // Saves the records as those of a stage's database; false, and the user is told, when the file cannot be written.
     // A load for the post-synthesis stage finds those of the last fit.
     virtual bool write_iterm_info(const char* database_type) = 0;
+    // Makes ahead the order in which the next write takes the records, for a caller that meanwhile changes what the
+    // records hold on another thread. No record may be made while it runs.
+    virtual void order_iterm_info_for_write() = 0;
 
     virtual void dump(const std::string& file_name) = 0;
     // Saves the preservation levels for a later compile, under the default name when none is given.

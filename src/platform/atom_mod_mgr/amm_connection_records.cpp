@@ -181,6 +181,7 @@ void AMM_CONNECTION_RECORDS::clear()
     m_slots = {};
     m_records = {};
     m_last_atom = k_no_atom;
+    m_atoms_by_name = {};
 }
 
 std::size_t AMM_CONNECTION_RECORDS::find_slot(std::string_view atom_name, std::size_t hash) const
@@ -285,13 +286,32 @@ void AMM_CONNECTION_RECORDS::grow_slots()
     }
 }
 
+std::vector<std::uint32_t> AMM_CONNECTION_RECORDS::sort_atoms_by_name() const
+{
+    std::vector<KEYED<std::uint32_t>> keyed;
+    keyed.reserve(m_atoms.size());
+    for (std::uint32_t place = 0; place < m_atoms.size(); ++place)
+        keyed.push_back({0, place});
+    sort_from_depth(std::span(keyed), 0, [this](std::uint32_t place) { return name_of(m_atoms[place]); });
+    std::vector<std::uint32_t> places;
+    places.reserve(keyed.size());
+    for (const auto& [_, place] : keyed)
+        places.push_back(place);
+    return places;
+}
+
+void AMM_CONNECTION_RECORDS::order_atoms_by_name()
+{
+    m_atoms_by_name = sort_atoms_by_name();
+}
+
 void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
 {
-    std::vector<KEYED<const ATOM*>> by_name;
-    by_name.reserve(m_atoms.size());
-    for (const ATOM& atom : m_atoms)
-        by_name.push_back({0, &atom});
-    sort_from_depth(std::span(by_name), 0, [this](const ATOM* atom) { return name_of(*atom); });
+    std::vector<std::uint32_t> sorted_here;
+    const bool is_ordered = m_atoms_by_name.size() == m_atoms.size();
+    if (!is_ordered)
+        sorted_here = sort_atoms_by_name();
+    const std::vector<std::uint32_t>& by_name = is_ordered ? m_atoms_by_name : sorted_here;
 
     // A fit records an atom's connections in the order of its ports and bits, and the chain holds them from the last
     // one made: turned round, the records are mostly in order already, which a look at them finds for far less than a
@@ -300,7 +320,8 @@ void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
         return std::tie(left->port, left->index) < std::tie(right->port, right->index);
     };
     std::vector<const RECORD*> of_atom;
-    for (const auto& [_, atom] : by_name) {
+    for (const std::uint32_t place : by_name) {
+        const ATOM* atom = &m_atoms[place];
         const std::string_view name = name_of(*atom);
         of_atom.clear();
         for (std::uint32_t place = atom->last; place != k_end_of_chain; place = m_records[place].next)

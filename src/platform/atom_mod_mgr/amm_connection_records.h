@@ -43,6 +43,10 @@ public:
     /// In the order of the atoms' names, and of the ports and bits of each atom.
     using VISIT = std::function<void(std::string_view atom_name, int port, int index, const AMM_ITERM_INFO&)>;
     void for_each(const VISIT& visit) const;
+    /// Puts the atoms in the order of their names ahead of for_each(), for a caller that has other work to do
+    /// meanwhile: the contents of the records may change while it runs, but no atom may be added. The order serves
+    /// for_each() until an atom is added or the records are cleared.
+    void order_atoms_by_name();
 
 private:
     static constexpr std::uint32_t k_end_of_chain = UINT32_MAX;
@@ -77,6 +81,8 @@ private:
     // Places in m_atoms; k_no_atom when there is none of the name.
     std::uint32_t find_atom(std::string_view atom_name);
     void grow_slots();
+    // Places in m_atoms.
+    std::vector<std::uint32_t> sort_atoms_by_name() const;
     AMM_ITERM_INFO* find_in_chain(std::uint32_t last, int port, int index);
 
     std::string m_name_text;
@@ -120,4 +126,6 @@ private:
     RECORD_BLOCKS m_records;
     // The connections of one atom are most often asked for one after the other.
     std::uint32_t m_last_atom = k_no_atom;
+    // Made by order_atoms_by_name(): it holds every atom while it holds as many as m_atoms, as atoms are only added.
+    std::vector<std::uint32_t> m_atoms_by_name;
 };

@@ -246,7 +246,10 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
             hand_budgets_to_wire_partners();
             connections = find_connections(manager, *tdc);
         });
-    keep_final_slacks(connections, *tdc, slack_is_hold);
+    // The order in which the records are written depends on their atoms' names alone, and every connection has its
+    // record now: the order is made while the records take the slacks.
+    gen_run_beside([manager] { manager->order_iterm_info_for_write(); },
+                   [&] { keep_final_slacks(connections, *tdc, slack_is_hold); });
     if (debug)
         print_final_slacks(m_env->get_atom_netlist(), manager, tdc, [&](FITCC_TDC_UTILITY::CONNECTION_EDGES edges) {
             return slacks_of_connection(*tdc, slack_is_hold, edges);
@@ -259,6 +262,8 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
 void FITCC_RR_UTILITY::keep_final_slacks(std::span<const CONNECTION> connections, const FITCC_TDC_UTILITY& tdc,
                                          bool slack_is_hold) const
 {
+    // A fit saves budgets only where a caller of the utility gives them, which most fits do not.
+    const bool has_budgets = !m_min_delay_budgets.empty() || !m_max_delay_budgets.empty();
     for (const auto& [input, edges, record] : connections) {
         const CONNECTION_SLACKS slacks = slacks_of_connection(tdc, slack_is_hold, edges);
         if (is_valid_slack(slacks.slack)) {
@@ -267,11 +272,17 @@ void FITCC_RR_UTILITY::keep_final_slacks(std::span<const CONNECTION> connections
         }
         if (is_valid_slack(slacks.hold_slack))
             record->hold_slack = slacks.hold_slack;
-        if (const auto found = m_min_delay_budgets.find(input); found != m_min_delay_budgets.end())
-            record->min_delay_budget = found->second;
-        if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
-            record->max_delay_budget = found->second;
+        if (has_budgets)
+            keep_budgets(input, *record);
     }
+}
+
+void FITCC_RR_UTILITY::keep_budgets(const CDB_ATOM_ITERM* input, AMM_ITERM_INFO& record) const
+{
+    if (const auto found = m_min_delay_budgets.find(input); found != m_min_delay_budgets.end())
+        record.min_delay_budget = found->second;
+    if (const auto found = m_max_delay_budgets.find(input); found != m_max_delay_budgets.end())
+        record.max_delay_budget = found->second;
 }
 
 // Each connection that has a source, with its record, found or made, and its edges, in one pass. The edges are held by

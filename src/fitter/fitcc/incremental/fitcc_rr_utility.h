@@ -51,6 +51,7 @@ private:
     std::vector<CONNECTION> find_connections(AMM_ATOM_MOD_MANAGER* manager, const FITCC_TDC_UTILITY& tdc) const;
     void keep_final_slacks(std::span<const CONNECTION> connections, const FITCC_TDC_UTILITY& tdc,
                            bool slack_is_hold) const;
+    void keep_budgets(const CDB_ATOM_ITERM* input, AMM_ITERM_INFO& record) const;
 
     FITCC_ENV* m_env;
     std::unordered_map<const CDB_ATOM_ITERM*, float> m_min_delay_budgets;
