@@ -100,6 +100,44 @@ TEST(LocationConstraint, OnlyALocationThatTheHardwareDictatesDisplacesTheRegion)
     EXPECT_EQ(member, CONSTRAINT(outside, CONSTRAINT_SOURCE_PLL));
 }
 
+TEST(LocationConstraint, AnEmptyConstraintTakesASiteWholeWithBothReasons)
+{
+    constexpr auto k_previous = CONSTRAINT_SOURCE_PREVIOUS_FIT;
+    FMAIN_CONSTRAINT_SOURCE both = k_previous;
+    both.add_source(k_user);
+    const struct {
+        CONSTRAINT added;
+        FMAIN_CONSTRAINT_SOURCE source;
+        bool compatible;
+        CONSTRAINT merged;
+    } cases[] = {
+        {CONSTRAINT(AREA(3, 4, 1), k_previous), k_user, true, CONSTRAINT(AREA(3, 4, 1), both)},
+        // A site off the grid is still taken, but not as compatible.
+        {CONSTRAINT(AREA(3, 40000, 1), k_previous), k_user, false, CONSTRAINT(AREA(3, 40000, 1), both)},
+        {CONSTRAINT(AREA(3, -2, 1), k_previous), k_user, false, CONSTRAINT(AREA(3, -2, 1), both)},
+        // A site in a region, or a soft set beside it, is merged part by part.
+        {CONSTRAINT(AREA(2, 2, 0), FMAIN_FLOATING_CONSTRAINT(1), k_previous), k_user, true,
+         CONSTRAINT(AREA(2, 2, 0), FMAIN_FLOATING_CONSTRAINT(1), both)},
+        {member_of_region_covering({1, 1, 3, 3}), k_previous, true,
+         [] {
+             CONSTRAINT member = member_of_region_covering({1, 1, 3, 3});
+             member.add_sources(CONSTRAINT_SOURCE_PREVIOUS_FIT);
+             return member;
+         }()},
+    };
+    for (const auto& c : cases) {
+        CONSTRAINT constraint;
+        EXPECT_EQ(constraint.add_constraint(c.added, c.source), c.compatible);
+        EXPECT_EQ(constraint, c.merged);
+    }
+
+    // A site that comes as a preference alone is only preferred.
+    CONSTRAINT preferring;
+    EXPECT_TRUE(preferring.add_constraint(CONSTRAINT(AREA(3, 4, 1), k_previous), CONSTRAINT_SOURCE_PREFERRED_LOCATION));
+    EXPECT_FALSE(preferring.has_constraint());
+    EXPECT_EQ(preferring.get_preferred_location_constraint(), AREA(3, 4, 1));
+}
+
 TEST(FloatingConstraint, OffsetsMustAgreeAndTheMorePreciseOneStays)
 {
     using FLOATING = FMAIN_FLOATING_CONSTRAINT;

@@ -85,6 +85,8 @@ bool FMAIN_LOCATION_CONSTRAINT::add_constraint(const FMAIN_LOCATION_CONSTRAINT& 
         m_source.add_source(source);
         return true;
     }
+    if (*this == k_fmain_no_location_constraint && other.is_site_alone())
+        return take_site_alone(other, source);
 
     FMAIN_LOCATION_CONSTRAINT added = other;
     if (is_displaced_by(added.m_hard, source))
@@ -109,6 +111,22 @@ bool FMAIN_LOCATION_CONSTRAINT::add_constraint(const FMAIN_LOCATION_CONSTRAINT& 
         m_preferred = added.m_preferred;
     m_source.add_source(source | added.m_source);
     return compatible;
+}
+
+bool FMAIN_LOCATION_CONSTRAINT::is_site_alone() const
+{
+    return m_hard.is_specified_exactly() && m_soft == FMAIN_LOCKED_CONSTRAINT() &&
+           m_preferred == FMAIN_LOCKED_CONSTRAINT() && m_floating == FMAIN_FLOATING_CONSTRAINT();
+}
+
+// A recompile adds each kept atom's earlier site to the atom's empty constraint. The merge above then takes the site
+// as its hard set, leaves the other sets empty, records both reasons, and answers whether the site lies within the
+// bounds of the grid, which it checks against the empty hard set and the empty soft set alike.
+bool FMAIN_LOCATION_CONSTRAINT::take_site_alone(const FMAIN_LOCATION_CONSTRAINT& site, FMAIN_CONSTRAINT_SOURCE source)
+{
+    m_hard = site.m_hard;
+    m_source.add_source(source | site.m_source);
+    return FMAIN_LOCKED_CONSTRAINT().check_constraint(m_hard);
 }
 
 bool FMAIN_LOCATION_CONSTRAINT::check_constraint(const FMAIN_LOCATION_CONSTRAINT& other, FMAIN_CONSTRAINT_SOURCE source,

@@ -82,6 +82,10 @@ public:
 
 private:
     bool is_displaced_by(const FMAIN_LOCKED_CONSTRAINT& hard, FMAIN_CONSTRAINT_SOURCE source) const;
+    // One exact site in the hard set, and nothing in the other sets.
+    bool is_site_alone() const;
+    // What add_constraint() does where this constraint is empty and the other a site alone.
+    bool take_site_alone(const FMAIN_LOCATION_CONSTRAINT& site, FMAIN_CONSTRAINT_SOURCE source);
 
     FMAIN_LOCKED_CONSTRAINT m_hard;
     FMAIN_LOCKED_CONSTRAINT m_soft;

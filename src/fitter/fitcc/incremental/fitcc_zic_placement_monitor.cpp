@@ -99,17 +99,21 @@ bool FITCC_ZIC_PLACEMENT_MONITOR::keeps_routing(int partition) const
 
 bool FITCC_ZIC_PLACEMENT_MONITOR::claim_location(CDB_ATOM_NODE* atom, std::uint32_t location)
 {
-    INTERNAL_ASSERT(m_bp_manager);
     INTERNAL_ASSERT(atom);
     if (location == CURRENT_LOCATION)
         location = atom->get_location_index();
-
-    // A composite location holds several atoms, so no claim of it conflicts with another, and it is never held. Any
-    // other is claimed by one search of the table, and only a conflict, which few atoms meet, looks up the holder.
     const DEV_ELEMENT_DESC* element_desc = m_die_info->get_element_desc(location);
     INTERNAL_ASSERT(element_desc != 0);
-    if (element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE) ||
-        m_location_to_atom.try_emplace(location, atom))
+    return claim_site(atom, location, element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE));
+}
+
+bool FITCC_ZIC_PLACEMENT_MONITOR::claim_site(CDB_ATOM_NODE* atom, std::uint32_t location, bool is_composite)
+{
+    INTERNAL_ASSERT(m_bp_manager);
+    INTERNAL_ASSERT(atom);
+    // A composite location holds several atoms, so no claim of it conflicts with another, and it is never held. Any
+    // other is claimed by one search of the table, and only a conflict, which few atoms meet, looks up the holder.
+    if (is_composite || m_location_to_atom.try_emplace(location, atom))
         return true;
 
     CDB_ATOM_NODE* atom_two = *m_location_to_atom.find(location);

@@ -29,6 +29,8 @@ public:
 
     // True when the atom may keep its earlier placement at that location, by default its current one.
     bool claim_location(CDB_ATOM_NODE* atom, std::uint32_t location = CURRENT_LOCATION);
+    // The same, for a caller that has looked up whether the location is composite.
+    bool claim_site(CDB_ATOM_NODE* atom, std::uint32_t location, bool is_composite);
     // Asks the memory for where the claim of a location will be looked for, for a caller that claims many locations
     // far apart.
     void fetch_claim(std::uint32_t location) const { m_location_to_atom.fetch_home(location); }

@@ -62,6 +62,14 @@ const DEV_DIE_INFO* current_die_info()
     return die_info;
 }
 
+// A composite site holds several atoms.
+bool is_composite_site(const DEV_DIE_INFO& die_info, std::uint32_t index)
+{
+    const DEV_ELEMENT_DESC* element_desc = die_info.get_element_desc(index);
+    INTERNAL_ASSERT(element_desc != 0);
+    return element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE);
+}
+
 // The clock types whose buffers follow the regions of the logic that they feed.
 bool follows_its_fanout(CDB_CLKBUF_CLOCK_TYPE_ENUM type)
 {
@@ -227,10 +235,13 @@ bool FITCC_ZIC_UTILITY::make_constraints(FITCC_ZIC_CONSTRAINTS* constraints, FMA
         }
 
         if (!constraint.has_constraint()) {
-            // An atom of a preserved partition claims its site first: another may hold it already.
-            const bool claimed = !monitor || atom_source == k_rapid_recompile_hint || monitor->claim_location(atom);
+            // An atom of a preserved partition claims its site first: another may hold it already. Whether the site
+            // is composite decides both the claim and the constraint, and is looked up once for them.
+            const bool is_composite = is_composite_site(*die_info, index);
+            const bool claimed =
+                !monitor || atom_source == k_rapid_recompile_hint || monitor->claim_site(atom, index, is_composite);
             if (claimed)
-                make_absolute_constraint(atom, x, y, z, atom_source, &constraint);
+                make_absolute_constraint(atom, *die_info, x, y, z, is_composite, atom_source, &constraint);
         }
 
         fitcc_design->expand_location_assignment(atom, &constraint, true);
@@ -306,20 +317,16 @@ bool FITCC_ZIC_UTILITY::make_rlock_constraint(CDB_ATOM_NODE* atom, int x, int y,
     return true;
 }
 
-void FITCC_ZIC_UTILITY::make_absolute_constraint(const CDB_ATOM_NODE* atom, int x, int y, int z,
-                                                 FMAIN_CONSTRAINT_SOURCE source,
+void FITCC_ZIC_UTILITY::make_absolute_constraint(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO& die_info, int x, int y,
+                                                 int z, bool is_composite, FMAIN_CONSTRAINT_SOURCE source,
                                                  FMAIN_LOCATION_CONSTRAINT* constraint) const
 {
     INTERNAL_ASSERT(atom);
     static const CFG_READ_ONCE<bool> s_demote_to_lab("zid_demote_to_lab");
-    const DEV_DIE_INFO* die_info = current_die_info();
     const std::uint32_t index = atom->get_location_index();
-    const DEV_ELEMENT_DESC* element_desc = die_info->get_element_desc(index);
-    INTERNAL_ASSERT(element_desc != 0);
     // A composite site, or any site of core logic on request, gives the whole area of its element.
-    if (element_desc->get_bool_data(DEV_ELEMENT_DESC_BOOL_IS_COMPOSITE) || (s_demote_to_lab && is_core_logic(atom))) {
-        const FMAIN_LOCKED_CONSTRAINT area(x, y, x + die_info->get_width(index) - 1,
-                                           y + die_info->get_height(index) - 1);
+    if (is_composite || (s_demote_to_lab && is_core_logic(atom))) {
+        const FMAIN_LOCKED_CONSTRAINT area(x, y, x + die_info.get_width(index) - 1, y + die_info.get_height(index) - 1);
         *constraint = FMAIN_LOCATION_CONSTRAINT(area, source);
     } else {
         *constraint = FMAIN_LOCATION_CONSTRAINT(FMAIN_LOCKED_CONSTRAINT(atom->get_location_element(), x, y, z), source);

@@ -27,6 +27,7 @@ class CDB_ATOM_NODE;
 class CDB_ATOM_OTERM;
 class CDB_PWR_TILE_SETTING_INFO;
 class CMP_FACADE;
+class DEV_DIE_INFO;
 class FITCC_ENV;
 class FITCC_ZIC_PLACEMENT_MONITOR;
 class FITCC_ZIC_RCF_FILTER;
@@ -227,7 +228,8 @@ private:
                                const CDB_DFP_RESULT_XR* previous_region, FMAIN_CONSTRAINT_SOURCE source,
                                FMAIN_LOCATION_CONSTRAINT* constraint, bool* region_unmoved,
                                FITCC_ZIC_PLACEMENT_MONITOR* monitor) const;
-    void make_absolute_constraint(const CDB_ATOM_NODE* atom, int x, int y, int z, FMAIN_CONSTRAINT_SOURCE source,
+    void make_absolute_constraint(const CDB_ATOM_NODE* atom, const DEV_DIE_INFO& die_info, int x, int y, int z,
+                                  bool is_composite, FMAIN_CONSTRAINT_SOURCE source,
                                   FMAIN_LOCATION_CONSTRAINT* constraint) const;
     void mark_partition_region_moved(const CDB_ATOM_NODE* atom);
     void filter_constraints_for_rlock_clkbufs(FITCC_ZIC_CONSTRAINTS* constraints) const;
