@@ -48,6 +48,16 @@ struct NODE {
     int hop = PNR_NONE; // where the path leaves the net's route, for the nodes that it starts from
 };
 
+// A search of so few nets, as a rapid recompile's of a changed look-up table, reaches a few dozen elements scattered
+// over the die: its nodes lie on small pages, of which it writes a few dozen, where on huge pages it wrote a few, each
+// 2 MB for the kernel to clear. A search of more nets reaches most of the huge pages, which then take fewer faults.
+constexpr std::size_t k_most_nets_on_small_pages = 64;
+
+DDKN_ROOM_PAGES pages_of_nodes(std::size_t nets)
+{
+    return nets <= k_most_nets_on_small_pages ? DDKN_ROOM_PAGES::SMALL : DDKN_ROOM_PAGES::HEAP;
+}
+
 struct CANDIDATE {
     float estimate;
     float path_cost;
@@ -123,7 +133,7 @@ private:
 
 SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const PNR_RESERVATIONS& reservations)
     : m_routing(*die.get_route_info()), m_graph(m_routing.get_route_graph()), m_nets(nets),
-      m_reservations(reservations), m_nodes(m_graph.size())
+      m_reservations(reservations), m_nodes(m_graph.size(), DDKN_ZEROED_ROOM<NODE>(pages_of_nodes(nets.size())))
 {
     for (const PNR_NET& net : m_nets)
         for (int hop = 0; hop < net.fixed_hops; ++hop)

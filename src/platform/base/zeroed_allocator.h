@@ -13,6 +13,24 @@
 #include <type_traits>
 #include <utility>
 
+// Room straight from the kernel, zeroed and on small pages, which costs a page only where it is written: with the heap
+// on huge pages, as the tools run, the kernel would clear 2 MB for the first byte written in each. Throws
+// std::bad_alloc when the kernel has none.
+inline void* gen_map_zeroed_small_pages(std::size_t bytes)
+{
+    void* room = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED)
+        throw std::bad_alloc();
+    // Only a hint: the room is as valid on huge pages.
+    madvise(room, bytes, MADV_NOHUGEPAGE);
+    return room;
+}
+// Gives back room of gen_map_zeroed_small_pages, of the size that it was asked for.
+inline void gen_unmap_zeroed_pages(void* room, std::size_t bytes) noexcept
+{
+    munmap(room, bytes);
+}
+
 template <class T>
 class GEN_ZEROED_ALLOCATOR {
     static_assert(std::is_arithmetic_v<T>, "zeroed room is a valid value only for numbers");
@@ -34,17 +52,12 @@ public:
                 return static_cast<T*>(room);
             throw std::bad_alloc();
         }
-        void* room = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (room == MAP_FAILED)
-            throw std::bad_alloc();
-        // Only a hint: the room is as valid on huge pages.
-        madvise(room, count * sizeof(T), MADV_NOHUGEPAGE);
-        return static_cast<T*>(room);
+        return static_cast<T*>(gen_map_zeroed_small_pages(count * sizeof(T)));
     }
     void deallocate(T* room, std::size_t count) noexcept
     {
         if (is_mapped(count))
-            munmap(room, count * sizeof(T));
+            gen_unmap_zeroed_pages(room, count * sizeof(T));
         else
             std::free(room);
     }

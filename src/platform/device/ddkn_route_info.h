@@ -4,11 +4,13 @@
 
 #include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/zeroed_allocator.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_direction.h"
 #include "platform/ids/dev_element.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -66,7 +68,11 @@ private:
 
 // Room for a vector of plain values that comes zeroed from the C library, in which a value made without one is the zero
 // that the room holds: room that is sized but not yet written costs no page until it is. It is for vectors that never
-// shrink, such as the die's elements by global id, where room is left for the copies of repeated blocks.
+// shrink, such as the die's elements by global id, where room is left for the copies of repeated blocks. Room on small
+// pages is for a vector of which only a few values far apart are written, as a search that reaches a few elements of a
+// large die: on the heap's huge pages the first value written in each 2 MB costs the kernel clearing all of them.
+enum class DDKN_ROOM_PAGES { HEAP, SMALL };
+
 template <class T>
 class DDKN_ZEROED_ROOM {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -74,18 +80,28 @@ class DDKN_ZEROED_ROOM {
 public:
     using value_type = T;
 
-    DDKN_ZEROED_ROOM() = default;
+    explicit DDKN_ZEROED_ROOM(DDKN_ROOM_PAGES pages = DDKN_ROOM_PAGES::HEAP) noexcept : m_pages(pages) {}
     template <class U>
-    explicit(false) DDKN_ZEROED_ROOM(const DDKN_ZEROED_ROOM<U>& /*other*/) noexcept
+    explicit(false) DDKN_ZEROED_ROOM(const DDKN_ZEROED_ROOM<U>& other) noexcept : m_pages(other.pages())
     {}
 
     T* allocate(std::size_t count)
     {
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_array_new_length();
+        if (m_pages == DDKN_ROOM_PAGES::SMALL)
+            return static_cast<T*>(gen_map_zeroed_small_pages(count * sizeof(T)));
         if (void* room = std::calloc(count, sizeof(T)))
             return static_cast<T*>(room);
         throw std::bad_alloc();
     }
-    void deallocate(T* room, std::size_t /*count*/) noexcept { std::free(room); }
+    void deallocate(T* room, std::size_t count) noexcept
+    {
+        if (m_pages == DDKN_ROOM_PAGES::SMALL)
+            gen_unmap_zeroed_pages(room, count * sizeof(T));
+        else
+            std::free(room);
+    }
 
     template <class U>
     void construct(U*) noexcept
@@ -96,7 +112,14 @@ public:
         ::new (static_cast<void*>(place)) U(std::forward<ARGS>(args)...);
     }
 
-    friend bool operator==(const DDKN_ZEROED_ROOM&, const DDKN_ZEROED_ROOM&) { return true; }
+    DDKN_ROOM_PAGES pages() const { return m_pages; }
+    friend bool operator==(const DDKN_ZEROED_ROOM& one, const DDKN_ZEROED_ROOM& other)
+    {
+        return one.m_pages == other.m_pages;
+    }
+
+private:
+    DDKN_ROOM_PAGES m_pages;
 };
 
 // So many rounds of one element like each of `round`, whose indexes count on from their own round by round, numbered
