@@ -238,6 +238,7 @@ TEST(AtomIds, KeepTheirIdsInOrderOnceEach)
         {{4, 8, 1, 6, 1}, {}, {1, 4, 6, 8}},
         {{4, 8, 1, 6}, {8, 1, 4}, {6}},
         {{4, 8, 1}, {1, 4, 8}, {}},
+        {{1, 2, 3, 4, 5}, {3}, {1, 2, 4, 5}},
     };
     for (const CASE& c : cases) {
         FITCC_ATOM_IDS ids;

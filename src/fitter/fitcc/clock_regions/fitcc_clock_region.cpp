@@ -35,7 +35,8 @@ int count_of(const auto& container)
 bool FITCC_ATOM_IDS::insert(int id)
 {
     int* const first = m_more.empty() ? m_first.data() : m_more.data();
-    int* const place = std::lower_bound(first, first + m_count, id);
+    const bool comes_last = m_count == 0 || first[m_count - 1] < id;
+    int* const place = comes_last ? first + m_count : std::lower_bound(first, first + m_count, id);
     if (place != first + m_count && *place == id)
         return false;
     if (m_more.empty() && m_count < k_in_place) {
@@ -103,8 +104,7 @@ void FITCC_CLOCK_REGION::add_input(const FITCC_GLOBAL_INPUT& input)
 {
     const int atom_id = input.iterm->get_my_node()->get_id();
     const auto [net, is_new] = m_nets.try_emplace(input.net_id, NET{input.iterm->get_source(), {}});
-    // The whole design is loaded in the order of the atoms' ids: each comes after those that the net has.
-    net->second.atom_ids.insert(net->second.atom_ids.end(), atom_id);
+    net->second.atom_ids.insert(atom_id);
     m_nets_of_atom.find_or_emplace(atom_id).insert(input.net_id);
     if (is_new)
         forget_roots();
@@ -119,7 +119,7 @@ std::vector<int> FITCC_CLOCK_REGION::remove_atom(int atom_id)
     const FITCC_ATOM_IDS received = std::move(*found);
     m_nets_of_atom.erase(atom_id);
     for (const int net_id : received) {
-        std::set<int>& receivers = m_nets.at(net_id).atom_ids;
+        FITCC_ATOM_IDS& receivers = m_nets.at(net_id).atom_ids;
         receivers.erase(atom_id);
         if (receivers.empty()) {
             remove_net(net_id);
@@ -247,7 +247,7 @@ void FITCC_CLOCK_REGION::describe_usage(FITCC_MSGR* msgr_ptr) const
 
 void FITCC_CLOCK_REGION::describe_net(int net_id, const std::string& name, FITCC_MSGR& msgr) const
 {
-    const std::set<int>& atom_ids = m_nets.at(net_id).atom_ids;
+    const FITCC_ATOM_IDS& atom_ids = m_nets.at(net_id).atom_ids;
     const int xmin = m_bounds.get_xmin(), ymin = m_bounds.get_ymin();
     const int xmax = m_bounds.get_xmax(), ymax = m_bounds.get_ymax();
 

@@ -28,8 +28,10 @@ struct FITCC_GLOBAL_INPUT {
     int net_id;
 };
 
-// The ids of the global nets that one atom receives in a region, in order. An atom receives one or two, nearly always,
-// which lie in place: the tens of thousands of atoms that take a clock in a recompile are then no allocation each.
+// Ids in ascending order, each once: the global nets that one atom receives in a region, and the atoms that receive
+// one net there. An atom receives one or two nets, nearly always, which lie in place: the tens of thousands of atoms
+// that take a clock in a recompile are then no allocation each. A net's atoms come in the order of their ids when the
+// whole design is loaded, and each is added at the end, where a tree took a node of its own for each.
 class FITCC_ATOM_IDS {
 public:
     /// False when the id is there already.
@@ -38,6 +40,7 @@ public:
     const int* begin() const { return m_more.empty() ? m_first.data() : m_more.data(); }
     const int* end() const { return begin() + m_count; }
     bool empty() const { return m_count == 0; }
+    std::size_t size() const { return m_count; }
 
 private:
     static constexpr std::size_t k_in_place = 2;
@@ -84,7 +87,7 @@ public:
 private:
     struct NET {
         const CDB_ATOM_OTERM* oterm; // null for VCC and GND
-        std::set<int> atom_ids;
+        FITCC_ATOM_IDS atom_ids;
     };
 
     const std::set<int>& get_unique_global_net_ids() const;
