@@ -112,6 +112,46 @@ TEST_F(NameMerge, TakesTheNameOfTheSameIdOnlyWhereItIsTheSameName)
               mapped().at(copy->get_id()));
 }
 
+// A fit's tree, read from a file that a check found to hold the names of the synthesis's file but for their flags,
+// takes every name of the synthesis's tree by its own id and stays as it was read where its names have the flags of
+// the synthesis's already; a flag that a name lacks comes along as ever, with the same ids.
+TEST(NameMergeOfAlikeTrees, MapsEachNameToItselfAndChangesOnlyTheFlagsThatAreMissing)
+{
+    TEMP_FOLDER folder;
+    HDB_CMP_ACTION_PT_INSTANCE tree{"top", "top"};
+    HDB_INSTANCE_NAME* state =
+        HDB_INSTANCE_NAME::create_name(tree.get_rooted_at(), "ctl|state", HDB_INSTANCE_NAME_FLAG::REGISTER);
+    HDB_INSTANCE_NAME::create_name(tree.get_rooted_at(), "alu:arith|sum[0]", HDB_INSTANCE_NAME_FLAG::REGISTER);
+    tree.write_pdb("synthesis.hdb");
+    state->set_flags(HDB_INSTANCE_NAME_FLAG::POST_FITTING);
+    tree.write_pdb("fit.hdb");
+    state->clear_flags(HDB_INSTANCE_NAME_FLAG::REGISTER);
+    tree.write_pdb("fit without a flag.hdb");
+    const auto synthesis = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("synthesis.hdb");
+    ASSERT_TRUE(synthesis->holds_names_but_flags_of("fit.hdb"));
+    ASSERT_TRUE(synthesis->holds_names_but_flags_of("fit without a flag.hdb"));
+    constexpr std::size_t k_names_but_the_root = 4; // ctl, its state, the instance and its register
+
+    struct CASE {
+        const char* fit;
+        bool is_unchanged;
+    };
+    for (const CASE& fit_case : {CASE{"fit.hdb", true}, CASE{"fit without a flag.hdb", false}}) {
+        SCOPED_TRACE(fit_case.fit);
+        const auto fit = HDB_CMP_ACTION_PT_INSTANCE::read_pdb(fit_case.fit);
+        HDB_NAME_ID_MAP old_to_new;
+        ASSERT_TRUE(HDB_NAME_MGR::zic_merge_child_cap({fit->get_rooted_at()}, synthesis.get(), &old_to_new, "Top"));
+        EXPECT_EQ(old_to_new.size(), k_names_but_the_root);
+        for (const auto& [old_id, new_id] : pairs_of(old_to_new, *synthesis))
+            EXPECT_EQ(old_id, new_id);
+        EXPECT_EQ(fit->get_unchanged_file().has_value(), fit_case.is_unchanged);
+        const HDB_INSTANCE_NAME* fitted_state = fit->get_rooted_at()->find_in_descendants("ctl|state");
+        ASSERT_NE(fitted_state, nullptr);
+        EXPECT_TRUE(fitted_state->check_flag(HDB_INSTANCE_NAME_FLAG::REGISTER));
+        EXPECT_TRUE(fitted_state->check_flag(HDB_INSTANCE_NAME_FLAG::POST_FITTING));
+    }
+}
+
 TEST(NameIdMap, KeepsTheFirstIdOfEachNameAndFindsOnlyWhatWasAdded)
 {
     HDB_NAME_ID_MAP map;

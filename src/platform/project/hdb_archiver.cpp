@@ -4,6 +4,7 @@
 #include "platform/persist/pdb_streamed_file.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_assignment_binder.h"
+#include "platform/project/hdb_names_alike.h"
 
 #include <algorithm>
 #include <map>
@@ -18,7 +19,35 @@ namespace {
 // Version 3, the stamp of the netlist file that was saved with the hierarchy.
 constexpr PDB_SEGMENT_INFO k_hierarchy_segment = {"hierarchy", ".hdb", 3};
 
+// The pairs of files that hdb_note_names_alike_but_flags() was told of; a process checks few.
+struct NAMES_ALIKE_BUT_FLAGS {
+    std::mutex mutex;
+    std::vector<std::pair<FIO_FILE_IDENTITY, FIO_FILE_IDENTITY>> files;
+};
+
+NAMES_ALIKE_BUT_FLAGS& names_alike_but_flags()
+{
+    static NAMES_ALIKE_BUT_FLAGS s_alike;
+    return s_alike;
+}
+
 } // namespace
+
+void hdb_note_names_alike_but_flags(const FIO_FILE_IDENTITY& one, const FIO_FILE_IDENTITY& other)
+{
+    NAMES_ALIKE_BUT_FLAGS& alike = names_alike_but_flags();
+    const std::lock_guard lock(alike.mutex);
+    if (std::ranges::find(alike.files, std::pair(one, other)) == alike.files.end())
+        alike.files.emplace_back(one, other);
+}
+
+bool hdb_are_names_alike_but_flags(const FIO_FILE_IDENTITY& one, const FIO_FILE_IDENTITY& other)
+{
+    NAMES_ALIKE_BUT_FLAGS& alike = names_alike_but_flags();
+    const std::lock_guard lock(alike.mutex);
+    return std::ranges::find(alike.files, std::pair(one, other)) != alike.files.end() ||
+           std::ranges::find(alike.files, std::pair(other, one)) != alike.files.end();
+}
 
 class HDB_ARCHIVER {
 public:
@@ -104,8 +133,11 @@ public:
         } catch (const cereal::Exception&) {
         } catch (const std::length_error&) {
         }
-        return is_alike && FIO_FILE_SYSTEM::get_identity(path) == identity &&
-               FIO_FILE_SYSTEM::get_identity(*read_file) == read->identity;
+        if (!is_alike || FIO_FILE_SYSTEM::get_identity(path) != identity ||
+            FIO_FILE_SYSTEM::get_identity(*read_file) != read->identity)
+            return false;
+        hdb_note_names_alike_but_flags(read->identity, *identity);
+        return true;
     }
 
     /// Where the action point's file goes on after the netlist's stamp: the envelope and the names of the revision

@@ -1,6 +1,7 @@
 // The ids that the names of one action point take in another, as a merge of the one into the other answers them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,8 +20,10 @@ public:
     /// False, and nothing changes, where the id has one already.
     bool add(HDB_NAME_ID from, HDB_NAME_ID to)
     {
+        // Ids mostly come in rising order: the table takes the room that reserve() made at once rather than an entry
+        // at a time.
         if (from >= m_to.size())
-            m_to.resize(static_cast<std::size_t>(from) + 1, k_unmapped);
+            m_to.resize(std::max(static_cast<std::size_t>(from) + 1, m_to.capacity()), k_unmapped);
         if (m_to[from] != k_unmapped)
             return false;
         m_to[from] = to;

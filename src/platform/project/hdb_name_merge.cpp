@@ -3,6 +3,7 @@
 #include "platform/project/hdb_name_mgr.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/project/hdb_names_alike.h"
 #include "platform/project/idu_partition.h"
 
 #include <algorithm>
@@ -33,23 +34,90 @@ public:
 
     void merge(const std::vector<const HDB_INSTANCE_NAME*>& subtrees)
     {
+        if (maps_each_name_to_itself(subtrees)) {
+            for_each_merged(subtrees, [this](const HDB_INSTANCE_NAME& name) {
+                m_old_to_new->add(name.get_id(), name.get_id());
+                return true;
+            });
+            return;
+        }
         for (const HDB_INSTANCE_NAME* subtree : subtrees) {
             map_levels_above(subtree);
             map_subtree(subtree);
         }
-        // The options of a tree without an assignment that a stage made hold none that comes along.
-        const bool has_compiler_assignments =
-            std::ranges::any_of(m_child.get_all_assignments(), [](const HDB_ASSIGNMENT* assignment) {
-                return assignment->test_flag(HDB_ASSIGNMENT::FROM_COMPILER);
-            });
+        const bool brings_options = has_compiler_assignments();
         for (const auto& [old_name, new_name] : m_merged) {
             link(*old_name, *new_name);
-            if (has_compiler_assignments)
+            if (brings_options)
                 copy_compiler_options(*old_name, *new_name);
         }
     }
 
 private:
+    // The options of a tree without an assignment that a stage made hold none that comes along.
+    bool has_compiler_assignments() const
+    {
+        return std::ranges::any_of(m_child.get_all_assignments(), [](const HDB_ASSIGNMENT* assignment) {
+            return assignment->test_flag(HDB_ASSIGNMENT::FROM_COMPILER);
+        });
+    }
+
+    // A tree and the merged one that are unchanged since they were read from files that hold the same names but for
+    // their flags, as a fit's tree and its synthesis's do, name each name by the same id, under the same parent, with
+    // the same unit name, source and links: the merge maps each of the names that it brings to itself, and changes
+    // nothing where each has the flags of the merged one already and no option comes along. A merge into the whole
+    // tree of the root partition then makes no walk of its own.
+    bool maps_each_name_to_itself(const std::vector<const HDB_INSTANCE_NAME*>& subtrees) const
+    {
+        const HDB_CMP_ACTION_PT_INSTANCE& into = *m_root->get_cap_inst();
+        if (m_root != into.get_rooted_at() || has_compiler_assignments())
+            return false;
+        const std::optional<FIO_FILE_IDENTITY> into_file = into.get_unchanged_file();
+        const std::optional<FIO_FILE_IDENTITY> child_file = m_child.get_unchanged_file();
+        if (!into_file || !child_file || !hdb_are_names_alike_but_flags(*into_file, *child_file))
+            return false;
+        return for_each_merged(subtrees, [&into](const HDB_INSTANCE_NAME& name) {
+            const HDB_INSTANCE_NAME* same = into.get_instance_name(name.get_id());
+            const std::uint32_t flags = name.get_flags().get_word();
+            return same && (same->get_flags().get_word() & flags) == flags;
+        });
+    }
+
+    // Visits each name that the merge of the subtrees maps, the levels above each first, until `visit` answers false,
+    // which this then answers. Each name of a tree that is unchanged since its read lies below its root, so a merge of
+    // the whole tree maps the name of every id but the root's, which are visited in the order of their ids.
+    template <class VISIT>
+    bool for_each_merged(const std::vector<const HDB_INSTANCE_NAME*>& subtrees, const VISIT& visit) const
+    {
+        const HDB_INSTANCE_NAME* root = m_child.get_rooted_at();
+        if (subtrees.size() == 1 && subtrees.front() == root) {
+            for (HDB_NAME_ID id = 0; id < m_child.get_next_iname_id(); ++id)
+                if (const HDB_INSTANCE_NAME* name = m_child.get_instance_name(id);
+                    name && name != root && !visit(*name))
+                    return false;
+            return true;
+        }
+        std::vector<const HDB_INSTANCE_NAME*> stack;
+        for (const HDB_INSTANCE_NAME* subtree : subtrees) {
+            for (const HDB_INSTANCE_NAME* level = subtree->get_parent(); level && level->get_parent();
+                 level = level->get_parent())
+                if (!visit(*level))
+                    return false;
+            if (!subtree->get_parent())
+                stack.assign(subtree->get_children().begin(), subtree->get_children().end());
+            else
+                stack.assign(1, subtree);
+            while (!stack.empty()) {
+                const HDB_INSTANCE_NAME* name = stack.back();
+                stack.pop_back();
+                if (!visit(*name))
+                    return false;
+                stack.insert(stack.end(), name->get_children().begin(), name->get_children().end());
+            }
+        }
+        return true;
+    }
+
     HDB_INSTANCE_NAME* map_name(const HDB_INSTANCE_NAME& old_name, HDB_INSTANCE_NAME* new_parent)
     {
         HDB_INSTANCE_NAME* new_name = child_of_same_unit(old_name, new_parent);
