@@ -3,6 +3,7 @@
 #include "fitcore/zic_fixture.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
+#include "fitter/fitcc/incremental/fitcc_zic_filter_pass.h"
 #include "fitter/fitcc/incremental/fitcc_zic_rcf_conflicts.h"
 #include "fitter/fitcc/incremental/fitcc_zic_rcf_filter.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
@@ -22,7 +23,9 @@
 
 #include <fmt/format.h>
 #include <map>
+#include <memory>
 #include <set>
+#include <tuple>
 #include <vector>
 
 using testing::ElementsAre;
@@ -125,6 +128,50 @@ TEST(ZicRoutingFilter, ANetRenamedSinceTheEarlierCompileKeepsItsRoutingUnderItsN
     EXPECT_EQ(rcf.get_num_constraints(), 1U);
     EXPECT_NE(rcf.get_signal_constraint("new"), nullptr);
     EXPECT_EQ(rcf.get_signal_constraint("old"), nullptr);
+}
+
+// A pass on a thread of its own, as a recompile runs it beside the engine's placement, leaves the set as the pass on
+// the caller's thread does, and finds the same conflicts without telling anyone of them.
+TEST(ZicRoutingFilter, APassBesideTheCallerKeepsWhatThePassInPlaceKeepsAndFindsItsConflicts)
+{
+    using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
+    const std::unordered_set<std::string> seeded{"a", "b"};
+    const auto make_set = [] {
+        RCF_INTERFACE_WRAPPER rcf;
+        // "b" claims the wire that "a" claims first; "c" is not kept.
+        for (const char* name : {"a", "b", "c"}) {
+            RCF_INTERFACE_SIGNAL_CONSTRAINT net(name);
+            net.add_destination(CHOICE::destination("sink", "DATAA", 0),
+                                net.add_step({CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 1, 0, 0)}, -1));
+            rcf.add_signal_constraint(std::move(net));
+        }
+        return rcf;
+    };
+    RCF_INTERFACE_WRAPPER in_place = make_set();
+    FITCC_ZIC_RCF_FILTER filter(&seeded);
+    const FITCC_ZIC_FILTER_PASS::CONFLICTS found_in_place =
+        FITCC_ZIC_FILTER_PASS::run(in_place, filter, RCF_INTERFACE_WRAPPER::get_id_bound());
+
+    RCF_INTERFACE_WRAPPER beside = make_set();
+    FITCC_ZIC_FILTER_PASS pass(beside, std::make_unique<FITCC_ZIC_RCF_FILTER>(&seeded));
+    const FITCC_ZIC_FILTER_PASS::CONFLICTS found_beside = pass.take();
+    EXPECT_TRUE(beside == in_place);
+    EXPECT_EQ(beside.get_num_constraints(), 2U);
+    ASSERT_EQ(found_beside.size(), 1U);
+    ASSERT_EQ(found_in_place.size(), 1U);
+    EXPECT_EQ(std::tuple(found_beside[0].net, found_beside[0].step, found_beside[0].owner),
+              std::tuple(found_in_place[0].net, found_in_place[0].step, found_in_place[0].owner));
+    std::vector<std::string> told;
+    struct MESSENGER : RCF_CONFLICT_MESSENGER {
+        std::vector<std::string>* told;
+        void report_conflict(const std::string& net1, const std::string& net2, const std::string& resource) override
+        {
+            told->push_back(fmt::format("{} {} {}", net1, net2, resource));
+        }
+    } messenger;
+    messenger.told = &told;
+    EXPECT_EQ(beside.report_conflicts(found_beside, &messenger), 1);
+    EXPECT_THAT(told, ElementsAre("a b ROW_WIRE_X1_Y1_S0_I0"));
 }
 
 TEST(ZicRoutingFilter, KeepsAnAtomUnderItsOwnNameAndEachNameOfItsOutputs)

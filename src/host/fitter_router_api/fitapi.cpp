@@ -212,6 +212,10 @@ VPR_RESULT FITAPI::place_and_route() const
     PNR_PROBLEM problem = read_problem();
     problem.report_progress = report_between(0, k_placer_percent);
     const PNR_PLACEMENT placement = pnr_place(device, problem);
+    // The routing constraints that the preparation left to be completed beside the placement, which tells nothing and
+    // changes nothing that they are made of, are made before anything is told or the placement is written back.
+    if (FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility())
+        incremental->complete_rcf_for_engine();
     if (placement.tighter_packing_may_help && m_env->fitting_retry_is_enabled()) {
         msg_post_info("Packing the design tighter, because " + placement.failure);
         return VPR_RETRY_PACKED_TIGHTER;

@@ -15,17 +15,28 @@ MSG_DEBUG_SINK& debug_sink()
     return sink;
 }
 
+const std::vector<std::string>& debug_modules()
+{
+    static const auto& modules = *new std::vector(gen_split(cfg_get_value("debug_messages"), ", "));
+    return modules;
+}
+
 } // namespace
 
 bool msg_is_debug_enabled(const char* module, int level)
 {
     if (debug_sink())
         return true;
-    static const auto& modules = *new std::vector(gen_split(cfg_get_value("debug_messages"), ", "));
+    const std::vector<std::string>& modules = debug_modules();
     static const int shown_level = cfg_get_int_value("debug_message_level", MSG_DEFAULT_DEBUG_LEVEL);
     return !modules.empty() && level <= shown_level && std::ranges::any_of(modules, [&](const std::string& name) {
         return gen_stricmp(name, "all") == 0 || gen_stricmp(name, module) == 0;
     });
+}
+
+bool msg_is_any_debug_enabled()
+{
+    return debug_sink() || !debug_modules().empty();
 }
 
 void msg_local_vdebug(const char* module, int level, const char* format, va_list args)

@@ -9,6 +9,9 @@
 inline constexpr int MSG_DEFAULT_DEBUG_LEVEL = 2;
 
 bool msg_is_debug_enabled(const char* module, int level = MSG_DEFAULT_DEBUG_LEVEL);
+/// Whether the lines of any module may be shown: for work that may move its lines, or others', to another place in
+/// the run where none is.
+bool msg_is_any_debug_enabled();
 
 [[gnu::format(printf, 3, 0)]] void msg_local_vdebug(const char* module, int level, const char* format, va_list args);
 [[gnu::format(printf, 3, 4)]] void msg_local_debug(const char* module, int level, const char* format, ...);

@@ -481,6 +481,14 @@ public:
     virtual void report_conflict(const std::string& net1, const std::string& net2, const std::string& resource) = 0;
 };
 
+/// A step that claims a resource which an earlier net of the set claimed first: by the places of the nets and of the
+/// step.
+struct RCF_CONFLICT {
+    std::size_t net;
+    std::size_t step;
+    std::size_t owner; // the earlier net
+};
+
 /// What collect() takes from a routed netlist.
 enum RCF_COLLECT_MODE : int {
     /// The routing of every routed net.
@@ -568,6 +576,15 @@ public:
     virtual void remove_all_destination_constraints();
     /// Tells the messenger of each resource that two nets claim, once for each pair of nets; answers the count.
     virtual int find_conflicts(RCF_CONFLICT_MESSENGER* messenger) const;
+    /// The conflicts that find_conflicts() tells of, in its order, found without telling anyone, without naming a
+    /// resource and without asking the die, whose questions may make what it has not made yet: for a search on a thread
+    /// of its own beside work that asks the die. `id_bound` is the count of the current die's ids (get_id_bound()).
+    /// Told later by report_conflicts(), while the set stands as it was searched.
+    std::vector<RCF_CONFLICT> find_conflicting_steps(std::size_t id_bound) const;
+    /// The count of the current die's ids; 0 without a device.
+    static std::size_t get_id_bound();
+    /// Tells the messenger of what find_conflicting_steps() found, as find_conflicts() does; answers the count.
+    int report_conflicts(const std::vector<RCF_CONFLICT>& conflicts, RCF_CONFLICT_MESSENGER* messenger) const;
     /// Destinations on the split RAM blocks keep their routes up to the block, and the last hop is free.
     virtual bool adjust_for_ram_split(const std::vector<CDB_ATOM_NODE*>& split_rams);
     /// Renames destination ports that the file gives by their primitive name to the port that the atom's input is

@@ -285,12 +285,7 @@ constexpr RESOURCE_KEY k_key_field_mask = (RESOURCE_KEY{1} << k_key_field_bits) 
     return key;
 }
 
-// A step that claims a resource which an earlier net claimed first.
-struct CONFLICT {
-    std::size_t net;
-    std::size_t step;
-    std::size_t owner; // the earlier net
-};
+using CONFLICT = RCF_CONFLICT;
 
 struct CLAIM {
     RESOURCE_KEY resource;
@@ -324,10 +319,9 @@ void for_each_claim(const std::vector<RCF_OWNED_SIGNAL>& signals, VISIT visit)
 // a few hundred kilobytes where a table of owners took eight bytes an id: a fit's routing claims each wire once, so
 // only an id claimed again needs its owner, which a second walk over the claims finds, and most sets never need it.
 // The resources without ids are sorted, which is quicker than a hash table of a million wires.
-std::vector<CONFLICT> find_shared_resources(const std::vector<RCF_OWNED_SIGNAL>& signals, const DEV_DIE_INFO* die)
+std::vector<CONFLICT> find_shared_resources(const std::vector<RCF_OWNED_SIGNAL>& signals, std::size_t id_bound)
 {
     constexpr std::size_t k_no_owner = std::numeric_limits<std::size_t>::max();
-    const std::size_t id_bound = die ? static_cast<std::size_t>(die->get_num_global_ids()) : 0;
     std::vector<bool> is_claimed(id_bound);
     GEN_FLAT_MAP<std::size_t, std::size_t> owner_of_reclaimed; // by id
     std::vector<CLAIM> unnumbered;
@@ -556,9 +550,27 @@ void RCF_INTERFACE_WRAPPER::remove_all_destination_constraints()
 int RCF_INTERFACE_WRAPPER::find_conflicts(RCF_CONFLICT_MESSENGER* messenger) const
 {
     INTERNAL_ASSERT(messenger);
+    return report_conflicts(find_conflicting_steps(get_id_bound()), messenger);
+}
+
+std::vector<CONFLICT> RCF_INTERFACE_WRAPPER::find_conflicting_steps(std::size_t id_bound) const
+{
+    return find_shared_resources(m_signals, id_bound);
+}
+
+std::size_t RCF_INTERFACE_WRAPPER::get_id_bound()
+{
+    const DEV_DIE_INFO* die = current_die();
+    return die ? static_cast<std::size_t>(die->get_num_global_ids()) : 0;
+}
+
+int RCF_INTERFACE_WRAPPER::report_conflicts(const std::vector<CONFLICT>& conflicts,
+                                            RCF_CONFLICT_MESSENGER* messenger) const
+{
+    INTERNAL_ASSERT(messenger);
     const DEV_DIE_INFO* die = current_die();
     std::set<std::pair<std::size_t, std::size_t>> reported;
-    for (const CONFLICT& conflict : find_shared_resources(m_signals, die)) {
+    for (const CONFLICT& conflict : conflicts) {
         if (!reported.emplace(conflict.owner, conflict.net).second)
             continue;
         const STEP& step = std::as_const(*m_signals[conflict.net]).steps()[conflict.step];
@@ -697,7 +709,7 @@ CDB_ATOM_ITERM* rcf_find_destination_input(const CDB_ATOM_NODE* atom, const CHOI
 bool RCF_INTERFACE_WRAPPER::check_single_use() const
 {
     const DEV_DIE_INFO* die = current_die();
-    const std::vector<CONFLICT> conflicts = find_shared_resources(m_signals, die);
+    const std::vector<CONFLICT> conflicts = find_conflicting_steps(get_id_bound());
     if (conflicts.empty())
         return true;
     const CONFLICT& first = conflicts.front();

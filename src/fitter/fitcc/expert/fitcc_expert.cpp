@@ -224,14 +224,19 @@ bool FITCC_EXPERT::place_and_route_attempt(bool is_prepared, PHASE_CLOCK* clock,
         if (incremental->is_empty_flow_enabled())
             incremental->hide_locked_nodes(nullptr);
         // Routing constraints that the settings name and that cannot be read end the attempt; they have been named,
-        // and so has the copy of an earlier attempt's constraints that its router let go.
-        is_prepared = incremental->create_postfit_rcf() && incremental->restore_rcf_released_by_router();
+        // and so has the copy of an earlier attempt's constraints that its router let go. The engine completes the
+        // constraints once it has placed, where their filter pass may go on beside the placement.
+        constexpr bool k_engine_completes_constraints = true;
+        is_prepared = incremental->create_postfit_rcf(k_engine_completes_constraints) &&
+                      incremental->restore_rcf_released_by_router();
         incremental->save_rcf_for_retry_and_trim_for_engine();
     }
 
     clock->enter_engine();
     const bool fits = is_prepared && traced(place_and_route(retry), "FITCC_EXPERT::place_and_route() failed");
-    // The router waited for the copy for a retry where it read the set; an engine that never routed did not.
+    // The engine completed the constraints once it had placed, and the router waited for the copy for a retry where it
+    // read the set; an engine that never placed or routed did neither.
+    incremental->complete_rcf_for_engine();
     incremental->finish_rcf_for_retry();
     if (*retry)
         m_env->increment_num_fitting_attempts();

@@ -1,5 +1,6 @@
 // The process's routing constraints in an incremental fit: made from the earlier routing, completed before each
 // attempt, and kept for a retry.
+#include "db/ztk/rapid_recompile/ztk_rr_utility.h"
 #include "db/ztk/zic_report/ztk_zic_rpt.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
@@ -14,6 +15,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -30,9 +32,7 @@
 
 #include <fmt/format.h>
 
-#include <exception>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -94,16 +94,30 @@ void FITCC_INCREMENTAL_UTILITY::clear_re_network(bool keep_atom_locations)
         FITCC_ZIC_UTILITY::cleanup_router_inserted_atoms();
 }
 
-bool FITCC_INCREMENTAL_UTILITY::create_postfit_rcf()
+bool FITCC_INCREMENTAL_UTILITY::create_postfit_rcf(bool allows_filter_beside_placement)
 {
     bool result = true;
-    if (m_zic_util)
-        result = m_zic_util->create_postfit_rcf();
-    if (result) {
-        mark_ground_cells_for_report();
-        if (m_rr_util)
-            result = m_rr_util->adjust_vpr_rcf();
+    if (m_zic_util) {
+        result = m_zic_util->create_postfit_rcf(allows_filter_beside_placement && may_filter_beside_placement());
+        if (m_zic_util->is_filter_pass_pending())
+            return result;
     }
+    return result && finish_postfit_rcf();
+}
+
+// The earlier routing's filter pass may go on beside the engine's placement in the first attempt, which has no set of
+// an earlier attempt to read back, where nothing after the pass reads files that may tell the user of a fault: the
+// hold fix-up of a rapid recompile reads the earlier compile's records of its connections.
+bool FITCC_INCREMENTAL_UTILITY::may_filter_beside_placement() const
+{
+    return !m_rcf_emptied_by_router &&
+           !(m_rr_util && ZTK_RR_UTILITY::is_fitter_rapid_recompile_hold_fixup_flow_enabled());
+}
+
+bool FITCC_INCREMENTAL_UTILITY::finish_postfit_rcf()
+{
+    mark_ground_cells_for_report();
+    const bool result = !m_rr_util || m_rr_util->adjust_vpr_rcf();
     // The index of the constrained inputs (`get_rcf_util`) is made when something first asks for it rather than
     // here, before the finishing call: the fit's own steps never ask, and walking every fan-out of the design by
     // name for it cost nearly as much as the filter pass. Made later it answers as it would have here, since the
@@ -112,6 +126,19 @@ bool FITCC_INCREMENTAL_UTILITY::create_postfit_rcf()
     if (RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr(); result && rcf)
         rcf->finish_postfit_constraints();
     return result;
+}
+
+// The placement has ended and nothing has read the constraints: they are made, in the order in which
+// create_postfit_rcf() would have made them, and copied for a retry. The ground cells are counted for the report from
+// the netlist as it stands, which the placement has not changed yet.
+void FITCC_INCREMENTAL_UTILITY::complete_rcf_for_engine()
+{
+    if (!m_zic_util || !m_zic_util->is_filter_pass_pending())
+        return;
+    m_zic_util->complete_postfit_rcf();
+    const bool is_finished = finish_postfit_rcf();
+    INTERNAL_ASSERT_TEXT(is_finished, "finish_postfit_rcf");
+    save_rcf_for_retry_and_trim_for_engine();
 }
 
 // The incremental-compilation report counts the placement that each partition kept, once the ground cells of the
@@ -137,18 +164,7 @@ FITCC_RCF_RETRY_COPY::FITCC_RCF_RETRY_COPY(std::string base_name, RCF_INTERFACE_
     : m_base_name(std::move(base_name)), m_set(set), m_placements(std::move(placements)),
       m_is_written_already(is_written_already)
 {
-    try {
-        m_written = std::async(std::launch::async, [this] { write(); });
-    } catch (const std::system_error&) { // without a thread of its own the copy is written at once
-        std::promise<void> written;
-        try {
-            write();
-            written.set_value();
-        } catch (...) {
-            written.set_exception(std::current_exception());
-        }
-        m_written = written.get_future();
-    }
+    m_written = gen_start_beside([this] { write(); });
 }
 
 FITCC_RCF_RETRY_COPY::~FITCC_RCF_RETRY_COPY()
@@ -196,9 +212,12 @@ bool FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry()
 }
 
 // The engine's placement takes longer than the copy of the whole design's kept routing, and nothing before the
-// router's reading changes the nets: the copy is written while the engine places.
+// router's reading changes the nets: the copy is written while the engine places, or while the router reads the set
+// where the set was completed once the placement had ended.
 void FITCC_INCREMENTAL_UTILITY::save_rcf_for_retry_and_trim_for_engine()
 {
+    if (m_zic_util && m_zic_util->is_filter_pass_pending())
+        return; // the set is copied once it is made (complete_rcf_for_engine)
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
     if (!rcf || is_empty_flow_enabled()) {
         save_rcf_for_retry();

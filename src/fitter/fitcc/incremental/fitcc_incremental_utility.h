@@ -62,12 +62,18 @@ public:
     // The routing constraints of the process, and their copy for a retry.
     bool re_to_rcf();
     void clear_re_network(bool keep_atom_locations);
-    bool create_postfit_rcf();
+    // Where the caller allows it, the earlier routing's filter pass may go on beside the engine's placement: the engine
+    // then completes the constraints once the placement has ended, before it reads them (complete_rcf_for_engine).
+    bool create_postfit_rcf(bool allows_filter_beside_placement = false);
+    // Completes what create_postfit_rcf() left to go on beside the placement, and copies the set for a retry; nothing
+    // otherwise.
+    void complete_rcf_for_engine();
     bool save_rcf_for_retry();
     // The engine reads the nets of the set alone, in their order: its placement records and its index go before it,
     // where the router would let go of the set. The copy for a retry is written from the nets and the records that go
-    // on a thread of its own while the engine places; the sets of the empty-partition flow, which its utility keeps,
-    // stay whole, and their copy is written at once.
+    // on a thread of its own while the engine places or routes; the sets of the empty-partition flow, which its
+    // utility keeps, stay whole, and their copy is written at once. A set that create_postfit_rcf() left to be
+    // completed is copied once it is (complete_rcf_for_engine).
     void save_rcf_for_retry_and_trim_for_engine();
     // Waits for the copy that is being written, if any. One that cannot be written leaves the set whole again, as it
     // would have stayed had the copy been written at once and failed.
@@ -147,6 +153,9 @@ private:
     void create_owned_utilities();
     void prepare_partitions(bool* result);
     void mark_ground_cells_for_report() const;
+    bool may_filter_beside_placement() const;
+    // What follows the making of the set: the report's ground cells, the hold fix-up and the pruning.
+    bool finish_postfit_rcf();
 
     FITCC_ENV* m_env;
     CDB_CHIP_DB_ENTRY* m_chip_db_entry = nullptr;

@@ -1,7 +1,7 @@
 // The copy for a retry of the routing constraints that an attempt hands the engine, written on a thread of its own
-// while the engine places. The engine reads the nets of the set alone, and nothing changes them until the router lets
-// them go, which first waits for the copy; the placement records, which the engine does not read, go with the copy,
-// which writes them after the nets.
+// while the engine places, or routes. The engine reads the nets of the set alone, and nothing changes them until the
+// router lets them go, which first waits for the copy; the placement records, which the engine does not read, go with
+// the copy, which writes them after the nets.
 #pragma once
 
 #include "platform/route_constraints/rcf_interface_wrapper.h"

@@ -6,6 +6,7 @@
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_zic_filter_pass.h"
 #include "fitter/fitcc/incremental/fitcc_zic_rcf_filter.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
@@ -34,16 +35,22 @@ bool FITCC_ZIC_UTILITY::filter_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::filter_routing");
     INTERNAL_ASSERT_TEXT(filter != nullptr, "rcf_filter");
-    // The manager indexes the nets by name at the first query of the conflict search and drops the index when its
-    // ports or atoms change, so the pass needs no opening and closing calls around it.
     DEBUG_PRINTF("Loaded previous routing constraints for %d nets", static_cast<int>(rcf->get_num_constraints()));
-    rcf->apply_filter(nullptr, filter);
+    report_filtered_routing(rcf, FITCC_ZIC_FILTER_PASS::run(*rcf, *filter, RCF_INTERFACE_WRAPPER::get_id_bound()));
+    return true;
+}
+
+// The demotion changes how strongly a step binds, not what it claims: the conflicts that the pass found before it stand
+// after it. The manager indexes the nets by name at the first query of the report and drops the index when its ports or
+// atoms change, so the report needs no opening and closing calls around it.
+void FITCC_ZIC_UTILITY::report_filtered_routing(RCF_INTERFACE_WRAPPER* rcf,
+                                                const std::vector<RCF_CONFLICT>& conflicts) const
+{
     demote_routing(rcf);
     FITCC_ZIC_RCF_CONFLICT_MESSENGER messenger(m_bp_manager);
     messenger.set_use_report(true);
-    rcf->find_conflicts(&messenger);
+    rcf->report_conflicts(conflicts, &messenger);
     messenger.post_messages();
-    return true;
 }
 
 // The routing of atoms in a floating region, or in a locked one that moved since the earlier fit, is kept only as a

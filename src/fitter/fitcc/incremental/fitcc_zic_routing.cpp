@@ -8,6 +8,7 @@
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_eco.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
+#include "fitter/fitcc/incremental/fitcc_zic_filter_pass.h"
 #include "fitter/fitcc/incremental/fitcc_zic_rcf_filter.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
@@ -36,6 +37,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,7 +81,7 @@ std::vector<std::string> row_clock_choices(const RCF_INTERFACE_SIGNAL_CONSTRAINT
 
 } // namespace
 
-bool FITCC_ZIC_UTILITY::create_postfit_rcf()
+bool FITCC_ZIC_UTILITY::create_postfit_rcf(bool allows_filter_beside_placement)
 {
     if (std::exchange(m_postfit_rcf_created, true))
         return true;
@@ -128,10 +131,46 @@ bool FITCC_ZIC_UTILITY::create_postfit_rcf()
     m_map_rcf = nullptr;
     m_re_rcf = nullptr;
 
+    if (map_rcf && map_rcf->get_num_constraints() > 0) {
+        const bool beside_placement =
+            allows_filter_beside_placement && may_filter_beside_placement(debug, is_empty_flow);
+        run_map_rcf_filter_pass(map_rcf, use_wildcards, debug, beside_placement);
+        if (beside_placement) {
+            m_rcf_in_filtering = map_rcf;
+            return true;
+        }
+    }
+    return hand_on_postfit_rcf(map_rcf, re_rcf, is_empty_flow);
+}
+
+void FITCC_ZIC_UTILITY::complete_postfit_rcf()
+{
+    if (!m_filter_pass)
+        return;
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::complete_postfit_rcf");
+    const std::unique_ptr<FITCC_ZIC_FILTER_PASS> pass = std::move(m_filter_pass);
+    RCF_INTERFACE_WRAPPER* map_rcf = std::exchange(m_rcf_in_filtering, nullptr);
+    report_filtered_routing(map_rcf, pass->take());
+    // The pass went beside the placement only where no user's file can fail the hand-on.
+    const bool is_handed_on = hand_on_postfit_rcf(map_rcf, nullptr, false);
+    INTERNAL_ASSERT_TEXT(is_handed_on, "hand_on_postfit_rcf");
+}
+
+// The pass goes beside the placement where what it and the steps after it tell comes where it would come before the
+// engine: the steps of the engine before the placement tell nothing but debug lines, the placement tells nothing, and
+// the user's file, which may fail the fit, is merged only once the pass is done. The empty-partition flow's utility is
+// handed the sets before the pass, and keeps them.
+bool FITCC_ZIC_UTILITY::may_filter_beside_placement(bool debug, bool is_empty_flow) const
+{
+    return !debug && !is_empty_flow && !msg_is_any_debug_enabled() && !names_user_rcf();
+}
+
+bool FITCC_ZIC_UTILITY::hand_on_postfit_rcf(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf,
+                                            bool is_empty_flow)
+{
+    FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility();
     // Without the earlier routing there is nothing to merge the user's file onto, and it stays unread as well.
     if (map_rcf) {
-        if (map_rcf->get_num_constraints() > 0)
-            run_map_rcf_filter_pass(map_rcf, use_wildcards, debug);
         if (is_empty_flow && re_rcf && re_rcf->get_num_constraints() > 0)
             run_re_rcf_filter_pass(map_rcf, re_rcf);
         m_kept_rcf_names.clear();
@@ -160,20 +199,26 @@ bool FITCC_ZIC_UTILITY::create_postfit_rcf()
     return true;
 }
 
-// The first pass keeps the routing of the atoms that keep their place, and only between such atoms.
-void FITCC_ZIC_UTILITY::run_map_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, bool use_wildcards, bool debug)
+// The first pass keeps the routing of the atoms that keep their place, and only between such atoms. The atoms and
+// their connections are chosen where the pass is asked for, from the constraints as they stand before the engine.
+void FITCC_ZIC_UTILITY::run_map_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, bool use_wildcards, bool debug,
+                                                bool beside_placement)
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::create_postfit_rcf::vpr_rcf");
     if (debug)
         write_debug_rcf(map_rcf, "zic_initial.rcf");
-    FITCC_ZIC_RCF_FILTER filter(&m_kept_rcf_names);
-    add_all_locked_nodes_for_routing(map_rcf, &filter, true);
-    filter.build_connections(m_netlist);
-    clear_dependent_routing(&filter, use_wildcards);
-    clear_non_vpr_port_routing(&filter);
+    auto filter = std::make_unique<FITCC_ZIC_RCF_FILTER>(&m_kept_rcf_names);
+    add_all_locked_nodes_for_routing(map_rcf, filter.get(), true);
+    filter->build_connections(m_netlist);
+    clear_dependent_routing(filter.get(), use_wildcards);
+    clear_non_vpr_port_routing(filter.get());
     if (cfg_is_on("zic_vpr_remove_one_hops"))
-        filter.set_keep_one_hops(false);
-    filter_routing(map_rcf, &filter);
+        filter->set_keep_one_hops(false);
+    if (beside_placement) {
+        m_filter_pass = std::make_unique<FITCC_ZIC_FILTER_PASS>(*map_rcf, std::move(filter));
+        return;
+    }
+    filter_routing(map_rcf, filter.get());
     if (debug)
         write_debug_rcf(map_rcf, "zic_filtered.rcf");
 }
@@ -315,15 +360,20 @@ bool FITCC_ZIC_UTILITY::load_map_rcf(RCF_INTERFACE_WRAPPER** map_rcf, RCF_INTERF
     return true;
 }
 
-RCF_INTERFACE_WRAPPER* FITCC_ZIC_UTILITY::load_user_rcf(RCF_INTERFACE_WRAPPER* rcf)
+bool FITCC_ZIC_UTILITY::names_user_rcf() const
 {
     const HDB_CMP_ACTION_PT_INSTANCE* cap = m_env->get_cap();
     const HDB_ENUM_OPTION* use_file = HDB_ENUM_OPTION::get_enum_option(cap, ACF_ROUTING_CONSTRAINTS);
-    if (!use_file || use_file->get_value() == ACF_VALUE_OFF)
+    return use_file && use_file->get_value() != ACF_VALUE_OFF &&
+           HDB_FILENAME_OPTION::get_filename_option(cap, ACF_ROUTING_CONSTRAINTS_FILE);
+}
+
+RCF_INTERFACE_WRAPPER* FITCC_ZIC_UTILITY::load_user_rcf(RCF_INTERFACE_WRAPPER* rcf)
+{
+    if (!names_user_rcf())
         return rcf;
-    const HDB_FILENAME_OPTION* file = HDB_FILENAME_OPTION::get_filename_option(cap, ACF_ROUTING_CONSTRAINTS_FILE);
-    if (!file)
-        return rcf;
+    const HDB_FILENAME_OPTION* file =
+        HDB_FILENAME_OPTION::get_filename_option(m_env->get_cap(), ACF_ROUTING_CONSTRAINTS_FILE);
     const std::string& file_name = file->get_value();
     if (cfg_is_on("zic_skip_user_rcf")) {
         DEBUG_PRINTF("Ignoring user RCF file because partitions are preserving routing...");

@@ -4,6 +4,7 @@
 #include "fitter/fitcc/design/fitcc_design.h"
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "fitter/fitcc/env/fitcc_env.h"
+#include "fitter/fitcc/incremental/fitcc_zic_filter_pass.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/ini_settings.h"
@@ -203,6 +204,8 @@ FITCC_ZIC_UTILITY::FITCC_ZIC_UTILITY(FITCC_ENV* env) : m_env(env)
 // The earlier routing that create_postfit_rcf never handed on goes with the utility.
 FITCC_ZIC_UTILITY::~FITCC_ZIC_UTILITY()
 {
+    m_filter_pass.reset();
+    rcf_drl_rcf_wrapper_delete(m_rcf_in_filtering);
     delete m_rcf_util;
     rcf_drl_rcf_wrapper_delete(m_map_rcf);
     rcf_drl_rcf_wrapper_delete(m_re_rcf);

@@ -29,6 +29,7 @@ class CDB_PWR_TILE_SETTING_INFO;
 class CMP_FACADE;
 class DEV_DIE_INFO;
 class FITCC_ENV;
+class FITCC_ZIC_FILTER_PASS;
 class FITCC_ZIC_PLACEMENT_MONITOR;
 class FITCC_ZIC_RCF_FILTER;
 class RCF_DB_READ_AHEAD;
@@ -36,6 +37,7 @@ class RCF_INTERFACE_WRAPPER;
 class ZTK_RCF_UTIL;
 struct CDB_DFP_RESULT_XR;
 struct FITCC_ZIC_CLEARED_PROPERTIES;
+struct RCF_CONFLICT;
 
 // The preservation state of one design partition.
 struct FITCC_ZIC_PARTITION_INFO {
@@ -157,8 +159,14 @@ public:
     void constrain_tiles() const;
     int get_rcf_row_clock_capacity_reduction(int x, int y) const;
 
-    // Routing: the earlier routing of atoms that keep their place, handed to the router once per fit.
-    bool create_postfit_rcf();
+    // Routing: the earlier routing of atoms that keep their place, handed to the router once per fit. Where the caller
+    // allows it and nothing of the fit before the router's reading depends on the filter pass, the pass goes on beside
+    // the engine's placement, and the set is handed on once the placement ends (complete_postfit_rcf).
+    bool create_postfit_rcf(bool allows_filter_beside_placement = false);
+    bool is_filter_pass_pending() const { return m_filter_pass != nullptr; }
+    // Takes the pass that went on beside the placement, tells what it found, and hands the set on as create_postfit_rcf
+    // would have.
+    void complete_postfit_rcf();
     // Where the earlier routing lies: a routing database of this base name when the first answers true, else the
     // base name's routing-constraint file. The host puts it there before the fit.
     static bool reads_earlier_routing_database();
@@ -256,10 +264,19 @@ private:
     // The constraints with those of the user's file merged in; null, with an error, when the settings name a file that
     // is missing or cannot be read.
     RCF_INTERFACE_WRAPPER* load_user_rcf(RCF_INTERFACE_WRAPPER* rcf);
+    // Whether the settings ask for a file of the user's routing constraints.
+    bool names_user_rcf() const;
     void load_rcf_cr_info(RCF_INTERFACE_WRAPPER* rcf);
     void cache_oterms_that_should_preserve_routing();
     bool no_postfit_partition() const;
-    void run_map_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, bool use_wildcards, bool debug);
+    // Whether the filter pass may go on beside the placement, where what it and the steps after it tell would come
+    // where it comes.
+    bool may_filter_beside_placement(bool debug, bool is_empty_flow) const;
+    // Leaves the pass going on beside the placement where `beside_placement` is set.
+    void run_map_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, bool use_wildcards, bool debug, bool beside_placement);
+    // The filtered set becomes the process's constraints, with the user's file merged in; false, with an error, when
+    // the settings name a file that is missing or cannot be read.
+    bool hand_on_postfit_rcf(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf, bool is_empty_flow);
     void run_re_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, RCF_INTERFACE_WRAPPER* re_rcf);
     void make_steps_hard_for_partial_reconfiguration() const;
 
@@ -277,6 +294,8 @@ private:
 
     // The filter pass.
     bool filter_routing(RCF_INTERFACE_WRAPPER* rcf, FITCC_ZIC_RCF_FILTER* filter) const;
+    // What follows the pass: the demotion, and the report of the conflicts that it found.
+    void report_filtered_routing(RCF_INTERFACE_WRAPPER* rcf, const std::vector<RCF_CONFLICT>& conflicts) const;
     void demote_routing(RCF_INTERFACE_WRAPPER* rcf) const;
 
     // Property clean-up.
@@ -312,6 +331,9 @@ private:
     RCF_INTERFACE_WRAPPER* m_re_rcf = nullptr;               // the same as the earlier routing
     std::unique_ptr<RCF_DB_READ_AHEAD> m_map_rcf_read_ahead; // until load_map_rcf chooses it or lets it go
     ZTK_RCF_UTIL* m_rcf_util = nullptr;                      // owned
+    // The pass that goes on beside the placement, and the set that it filters, owned until it is handed on.
+    std::unique_ptr<FITCC_ZIC_FILTER_PASS> m_filter_pass;
+    RCF_INTERFACE_WRAPPER* m_rcf_in_filtering = nullptr;
     bool m_map_rcf_loaded = false;
     bool m_oterms_that_should_preserve_routing_found = false;
     bool m_postfit_rcf_created = false;
