@@ -215,37 +215,48 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     }
 
     // The utility as the fitter left it, or brought to reflect the netlist and its routing, when it is analysed here.
+    // The settings are read here, as their reading counts them.
     const bool reuses_utility = cfg_is_on("fitcc_reuse_tdc_for_final_slacks");
-    FITCC_TDC_UTILITY* tdc = nullptr;
-    if (reuses_utility) {
-        tdc = m_env->get_tdc_utility_ptr();
-    } else {
-        tdc = m_env->get_tdc_utility_or_create_if_necessary(
-            MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_ROUTING, DAT_ALL_MODELS,
-            cfg_is_on("fitcc_reuse_dat_for_final_slacks"), false, false, false);
-        INTERNAL_ASSERT_TEXT(tdc != nullptr, "tdc");
-    }
-    if (!tdc) {
-        DEBUG_PRINTF("No timing information to save!");
-        return;
-    }
+    const bool reuses_dat = !reuses_utility && cfg_is_on("fitcc_reuse_dat_for_final_slacks");
+    const bool resets_filter = !reuses_utility && cfg_is_on("fitcc_reset_filter_for_final_slacks");
+    const auto annotate = [&] {
+        FITCC_TDC_UTILITY* annotated = m_env->get_tdc_utility_or_create_if_necessary(
+            MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_ROUTING, DAT_ALL_MODELS, reuses_dat, false, false, false);
+        INTERNAL_ASSERT_TEXT(annotated != nullptr, "tdc");
+        return annotated;
+    };
 
     // The analyses change only the slacks on the timing netlist's edges, which nothing but the records' slacks read:
     // while they run, each connection with a source is given its record and its edges, and the records take the
-    // slacks and the budgets once they have ended. The settings are read here, as their reading counts them.
-    const bool resets_filter = !reuses_utility && cfg_is_on("fitcc_reset_filter_for_final_slacks");
+    // slacks and the budgets once they have ended.
+    FITCC_TDC_UTILITY* tdc = nullptr;
     bool slack_is_hold = false;
     std::vector<CONNECTION> connections;
-    gen_run_beside(
-        [&] {
-            if (!reuses_utility)
-                prepare_final_analysis(resets_filter);
-            slack_is_hold = run_final_analyses(tdc, !reuses_utility, debug);
-        },
-        [&] {
-            hand_budgets_to_wire_partners();
-            connections = find_connections(manager, *tdc);
-        });
+    const auto analyse = [&] {
+        if (!reuses_utility)
+            prepare_final_analysis(resets_filter);
+        slack_is_hold = run_final_analyses(tdc, !reuses_utility, debug);
+    };
+    const auto find = [&] {
+        hand_budgets_to_wire_partners();
+        connections = find_connections(manager, *tdc);
+    };
+    if (!reuses_utility && !debug && annotation_keeps_timing_netlist()) {
+        // Neither reads what the annotation changes, the atoms' delays and the timing models, nor a setting: the
+        // slacks dumped for debugging are written by the analyses' thread.
+        tdc = m_env->get_tdc_utility_ptr();
+        const auto annotate_beside_finding = [&] {
+            gen_run_beside(find, [&] { INTERNAL_ASSERT_TEXT(annotate() == tdc, "tdc"); });
+        };
+        gen_run_beside(analyse, annotate_beside_finding);
+    } else {
+        tdc = reuses_utility ? m_env->get_tdc_utility_ptr() : annotate();
+        if (!tdc) {
+            DEBUG_PRINTF("No timing information to save!");
+            return;
+        }
+        gen_run_beside(analyse, find);
+    }
     // The order in which the records are written depends on their atoms' names alone, and every connection has its
     // record now: the order is made while the records take the slacks.
     gen_run_beside([manager] { manager->order_iterm_info_for_write(); },
@@ -255,6 +266,17 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
             return slacks_of_connection(*tdc, slack_is_hold, edges);
         });
     manager->write_iterm_info(DBM_TYPE_CMP);
+}
+
+// The annotation for the final slacks leaves the utility, its timing netlist and its index of the edges as they are
+// where the utility reflects the netlist as it is and no hiding of locked nodes, which would time the design itself,
+// may still be decided on the way: it gives the atoms' inputs their delays from the routing and the atoms their timing
+// models, which the timing netlist keeps apart from its own delays and cell delays.
+bool FITCC_RR_UTILITY::annotation_keeps_timing_netlist() const
+{
+    const FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility();
+    return m_env->get_tdc_utility_ptr() && m_env->tdc_utility_reflects_atom_netlist_exactly() &&
+           tdc_get_accessories()->get_timing_netlist() && !(incremental && incremental->is_empty_flow_enabled());
 }
 
 // Of the connections with a valid slack, the slack and its ratio; of those with a valid hold slack, that; and the

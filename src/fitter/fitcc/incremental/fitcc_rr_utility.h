@@ -52,6 +52,7 @@ private:
     void keep_final_slacks(std::span<const CONNECTION> connections, const FITCC_TDC_UTILITY& tdc,
                            bool slack_is_hold) const;
     void keep_budgets(const CDB_ATOM_ITERM* input, AMM_ITERM_INFO& record) const;
+    bool annotation_keeps_timing_netlist() const;
 
     FITCC_ENV* m_env;
     std::unordered_map<const CDB_ATOM_ITERM*, float> m_min_delay_budgets;
