@@ -27,6 +27,15 @@ protected:
         return *std::ranges::find(graph.edges(), atom->get_input_term_by_type(port), &TDB_EDGE::get_iterm);
     }
 
+    // Each edge's setup slack, hold slack and ratio, in the order of the edges.
+    static std::vector<std::tuple<int, int, float>> slacks_of(const TDB_NETLIST& graph)
+    {
+        std::vector<std::tuple<int, int, float>> slacks;
+        for (const TDB_EDGE& edge : graph.edges())
+            slacks.emplace_back(edge.get_wc_slack(), edge.get_hold_slack(), edge.get_slack_ratio());
+        return slacks;
+    }
+
     TEST_COMPILE compile;
     TEST_NETLIST design{compile.cap()};
     CDB_ATOM_NODE* last;
@@ -52,12 +61,6 @@ TEST_F(Timing, SetupSlacksFollowTheLongestPathAndHoldSlacksTheShortest)
 // other do: on the design as it is, with a loop that is cut, and with a filter.
 TEST_F(Timing, SetupAndHoldInOneWalkLeaveWhatTheTwoAnalysesLeave)
 {
-    const auto slacks_of = [](const TDB_NETLIST& graph) {
-        std::vector<std::tuple<int, int, float>> slacks;
-        for (const TDB_EDGE& edge : graph.edges())
-            slacks.emplace_back(edge.get_wc_slack(), edge.get_hold_slack(), edge.get_slack_ratio());
-        return slacks;
-    };
     enum class CHANGE { NONE, LOOP, FILTER };
     for (const CHANGE change : {CHANGE::NONE, CHANGE::LOOP, CHANGE::FILTER}) {
         if (change == CHANGE::LOOP)
@@ -73,6 +76,36 @@ TEST_F(Timing, SetupAndHoldInOneWalkLeaveWhatTheTwoAnalysesLeave)
 
         EXPECT_EQ(slacks_of(together), slacks_of(apart)) << static_cast<int>(change);
         EXPECT_EQ(together.get_worst_slack(), apart.get_worst_slack()) << static_cast<int>(change);
+    }
+}
+
+// An analysis of both after a setup analysis leaves what it leaves on a graph analysed afresh: where nothing changed
+// between them, from the setup analysis kept, and where a delay or the filter changed or the slacks were forgotten,
+// from a new one.
+TEST_F(Timing, SetupAndHoldAfterASetupAnalysisLeaveWhatAFreshAnalysisLeaves)
+{
+    enum class CHANGE { NONE, DELAY, SAME_DELAY, FILTER, FORGOTTEN };
+    const auto change_graph = [&](TDB_NETLIST& graph, CHANGE change) {
+        TDB_EDGE& critical = edge_into(graph, last, DB_DATA_A);
+        switch (change) {
+        case CHANGE::NONE: break;
+        case CHANGE::DELAY: critical.set_ic_delay({150, 120}); break;
+        case CHANGE::SAME_DELAY: critical.set_ic_delay(critical.get_ic_delay()); break;
+        case CHANGE::FILTER: graph.set_analysis_filter({critical.get_destination()}, false); break;
+        case CHANGE::FORGOTTEN: graph.forget_analysis(); break;
+        }
+    };
+    for (const CHANGE change : {CHANGE::NONE, CHANGE::DELAY, CHANGE::SAME_DELAY, CHANGE::FILTER, CHANGE::FORGOTTEN}) {
+        TDB_NETLIST analysed(*design.netlist(), 1000);
+        TDB_NETLIST fresh(*design.netlist(), 1000);
+        analysed.analyse_setup();
+        change_graph(analysed, change);
+        change_graph(fresh, change);
+        analysed.analyse_setup_and_hold();
+        fresh.analyse_setup_and_hold();
+
+        EXPECT_EQ(slacks_of(analysed), slacks_of(fresh)) << static_cast<int>(change);
+        EXPECT_EQ(analysed.get_worst_slack(), fresh.get_worst_slack()) << static_cast<int>(change);
     }
 }
 

@@ -159,12 +159,17 @@ void TDB_NETLIST::set_cell_delays(TDB_NODE& node)
 
 void TDB_NETLIST::update_cell_delays()
 {
-    for (TDB_NODE& node : m_nodes)
+    for (TDB_NODE& node : m_nodes) {
+        const std::array before{node.m_cell_delay, node.m_min_cell_delay};
         set_cell_delays(node);
+        if (before != std::array{node.m_cell_delay, node.m_min_cell_delay})
+            m_setup_is_kept = false;
+    }
 }
 
 void TDB_NETLIST::set_analysis_filter(const std::vector<const TDB_NODE*>& nodes, bool include)
 {
+    m_setup_is_kept = false;
     m_analysed.assign(m_nodes.size(), !include);
     for (const TDB_NODE* node : nodes)
         m_analysed[node->m_index] = include;
@@ -309,6 +314,10 @@ void TDB_NETLIST::analyse_hold()
 
 void TDB_NETLIST::analyse_setup_and_hold()
 {
+    if (is_setup_current()) {
+        analyse_hold();
+        return;
+    }
     constexpr std::size_t k_longest_sense = 0;
     constexpr std::size_t k_shortest_sense = 1;
     const PATH_DELAYS<2> paths = propagate<true, false>();
@@ -352,10 +361,24 @@ void TDB_NETLIST::finish_setup_analysis(std::optional<int> worst_slack)
         edge.m_slack_ratio =
             is_analysed(edge.m_destination_index) ? static_cast<float>(std::max(0.0, margin) / longest_path) : 1.0F;
     }
+    m_setup_wire_delays.clear();
+    m_setup_wire_delays.reserve(m_edges.size());
+    for (const TDB_EDGE& edge : m_edges)
+        m_setup_wire_delays.push_back(edge.m_ic_delay.get_delay());
+    m_setup_is_kept = true;
+}
+
+bool TDB_NETLIST::is_setup_current() const
+{
+    if (!m_setup_is_kept || m_setup_wire_delays.size() != m_edges.size())
+        return false;
+    auto taken = m_setup_wire_delays.begin();
+    return std::ranges::all_of(m_edges, [&](const TDB_EDGE& edge) { return edge.m_ic_delay.get_delay() == *taken++; });
 }
 
 void TDB_NETLIST::forget_analysis()
 {
+    m_setup_is_kept = false;
     m_worst_slack = m_clock_period;
     for (TDB_EDGE& edge : m_edges) {
         edge.m_setup_slack = edge.m_hold_slack = CDB_ILLEGAL_TSM_DELAY;

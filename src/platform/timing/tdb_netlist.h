@@ -109,7 +109,8 @@ public:
     // A combinational loop is cut where the search first closes it.
     void analyse_setup();
     void analyse_hold();
-    // What analyse_setup() and then analyse_hold() leave, from one walk of the graph for both.
+    // What analyse_setup() and then analyse_hold() leave, from one walk of the graph for both; from the walk for the
+    // hold slacks alone where the setup slacks are those of an analysis of the delays and the filter as they are.
     void analyse_setup_and_hold();
     void forget_analysis();
     // The nodes whose input edges the analysis gives slacks: those listed when `include`, else all others. Until a
@@ -149,6 +150,8 @@ private:
     // From the shortest paths.
     void write_hold_slack(TDB_EDGE& edge, std::int64_t arrival, std::int64_t onward) const;
     void finish_setup_analysis(std::optional<int> worst_slack);
+    // Whether the setup slacks, their ratios and the worst slack are what a setup analysis would write now.
+    bool is_setup_current() const;
 
     // The edges hold the addresses of their nodes while more are added, and the fan lists those of the edges.
     TDB_BLOCK_LIST<TDB_NODE> m_nodes;
@@ -160,4 +163,9 @@ private:
     std::vector<bool> m_analysed; // by node index; empty while no filter is set
     int m_clock_period;
     int m_worst_slack;
+    // Since the last setup analysis no cell delay or filter has changed and nothing has been forgotten. The edges'
+    // delays are set from outside, so the analysis keeps those that it took, by edge, as the longest of each edge's
+    // two delays: all that the setup slacks read of them.
+    bool m_setup_is_kept = false;
+    std::vector<int> m_setup_wire_delays;
 };

@@ -104,8 +104,11 @@ AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
 }
 
 // The final analysis reflects the netlist as it is; with the switch "fitcc_reset_filter_for_final_slacks", also where
-// an earlier analysis was narrowed.
-void prepare_final_analysis(bool resets_filter)
+// an earlier analysis was narrowed. Its analyses write every edge's slacks afresh, so what an earlier one left is
+// forgotten only where the filter changes or the slacks are dumped between the analyses: otherwise the fitter's
+// setup analysis of the same delays and filter serves the final one, which then walks the graph for the hold slacks
+// alone (TDB_NETLIST::analyse_setup_and_hold).
+void prepare_final_analysis(bool resets_filter, bool dumps_slacks)
 {
     const TDC_ACCESSORIES* accessories = tdc_get_accessories();
     INTERNAL_ASSERT_TEXT(accessories != nullptr, "stdc");
@@ -116,7 +119,8 @@ void prepare_final_analysis(bool resets_filter)
         for (const TDB_NODE& node : timing_netlist->nodes())
             nodes.push_back(&node);
     }
-    accessories->reset_analysis();
+    if (resets_filter || dumps_slacks)
+        accessories->reset_analysis();
     if (resets_filter)
         accessories->set_analysis_filter(nodes, true);
     accessories->update_cell_delays();
@@ -234,7 +238,7 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     std::vector<CONNECTION> connections;
     const auto analyse = [&] {
         if (!reuses_utility)
-            prepare_final_analysis(resets_filter);
+            prepare_final_analysis(resets_filter, debug);
         slack_is_hold = run_final_analyses(tdc, !reuses_utility, debug);
     };
     const auto find = [&] {
