@@ -221,6 +221,38 @@ TEST_F(ClockRegions, AnAtomRecordedInTwoRegionsLeavesBoth)
     EXPECT_EQ(checker.get_usage(k_right), 1);
 }
 
+// A net's receivers stay in order and once each, whether they were only appended or edited since.
+TEST(Receivers, KeepTheirIdsInOrderOnceEach)
+{
+    struct CASE {
+        std::vector<int> inserted;
+        std::vector<int> erased;
+        std::vector<int> expected;
+    };
+    const CASE cases[] = {
+        {{}, {}, {}},
+        {{1, 4, 9}, {}, {1, 4, 9}},
+        {{1, 4, 4, 9, 1}, {}, {1, 4, 9}},
+        {{1, 4, 9, 6}, {}, {1, 4, 6, 9}},
+        {{1, 4, 9}, {4, 7}, {1, 9}},
+        {{1, 4, 9}, {1, 4, 9}, {}},
+    };
+    for (const CASE& c : cases) {
+        FITCC_RECEIVERS receivers;
+        for (const int id : c.inserted)
+            receivers.insert(id);
+        for (const int id : c.erased)
+            receivers.erase(id);
+        EXPECT_EQ(receivers.size(), c.expected.size()) << ::testing::PrintToString(c.inserted);
+        EXPECT_EQ(std::vector<int>(receivers.ids().begin(), receivers.ids().end()), c.expected);
+        // Once looked at, they take more ids in order too.
+        receivers.insert(100);
+        receivers.insert(50);
+        EXPECT_EQ(receivers.size(), c.expected.size() + 2);
+        EXPECT_EQ(*receivers.ids().rbegin(), 100);
+    }
+}
+
 // The ids of an atom stay in order and once each, whether they lie in place or, past two, on the heap, and erasing
 // them takes them back into place.
 TEST(AtomIds, KeepTheirIdsInOrderOnceEach)
@@ -238,7 +270,6 @@ TEST(AtomIds, KeepTheirIdsInOrderOnceEach)
         {{4, 8, 1, 6, 1}, {}, {1, 4, 6, 8}},
         {{4, 8, 1, 6}, {8, 1, 4}, {6}},
         {{4, 8, 1}, {1, 4, 8}, {}},
-        {{1, 2, 3, 4, 5}, {3}, {1, 2, 4, 5}},
     };
     for (const CASE& c : cases) {
         FITCC_ATOM_IDS ids;

@@ -35,8 +35,7 @@ int count_of(const auto& container)
 bool FITCC_ATOM_IDS::insert(int id)
 {
     int* const first = m_more.empty() ? m_first.data() : m_more.data();
-    const bool comes_last = m_count == 0 || first[m_count - 1] < id;
-    int* const place = comes_last ? first + m_count : std::lower_bound(first, first + m_count, id);
+    int* const place = std::lower_bound(first, first + m_count, id);
     if (place != first + m_count && *place == id)
         return false;
     if (m_more.empty() && m_count < k_in_place) {
@@ -62,6 +61,37 @@ void FITCC_ATOM_IDS::erase(int id)
     else
         m_more.erase(m_more.begin() + (place - first));
     --m_count;
+}
+
+void FITCC_RECEIVERS::insert(int atom_id)
+{
+    if (!m_is_tree && (m_appended.empty() || m_appended.back() < atom_id)) {
+        m_appended.push_back(atom_id);
+        return;
+    }
+    make_tree();
+    m_tree.insert(atom_id);
+}
+
+void FITCC_RECEIVERS::erase(int atom_id)
+{
+    make_tree();
+    m_tree.erase(atom_id);
+}
+
+const std::set<int>& FITCC_RECEIVERS::ids() const
+{
+    make_tree();
+    return m_tree;
+}
+
+void FITCC_RECEIVERS::make_tree() const
+{
+    if (m_is_tree)
+        return;
+    m_tree.insert(m_appended.begin(), m_appended.end());
+    m_appended = {};
+    m_is_tree = true;
 }
 
 FITCC_CLOCK_REGION::FITCC_CLOCK_REGION(const FITCC_ENV* env, int id, const DDKN_CLOCK_REGION& device_region)
@@ -119,7 +149,7 @@ std::vector<int> FITCC_CLOCK_REGION::remove_atom(int atom_id)
     const FITCC_ATOM_IDS received = std::move(*found);
     m_nets_of_atom.erase(atom_id);
     for (const int net_id : received) {
-        FITCC_ATOM_IDS& receivers = m_nets.at(net_id).atom_ids;
+        FITCC_RECEIVERS& receivers = m_nets.at(net_id).atom_ids;
         receivers.erase(atom_id);
         if (receivers.empty()) {
             remove_net(net_id);
@@ -134,7 +164,7 @@ void FITCC_CLOCK_REGION::remove_net(int net_id)
     const auto net = m_nets.extract(net_id);
     if (!net)
         return;
-    for (const int atom_id : net.mapped().atom_ids) {
+    for (const int atom_id : net.mapped().atom_ids.ids()) {
         FITCC_ATOM_IDS* received = m_nets_of_atom.find(atom_id);
         INTERNAL_ASSERT(received);
         received->erase(net_id);
@@ -205,7 +235,8 @@ bool FITCC_CLOCK_REGION::is_locked_by_zic() const
         const CDB_ATOM_NODE* atom = m_env->get_design()->get_cdb_atom_node(atom_id);
         return atom && (atom->is_placed() || has_zic_lock(atom_id));
     };
-    return std::ranges::all_of(m_nets, [&](auto& net) { return std::ranges::all_of(net.second.atom_ids, is_fixed); });
+    return std::ranges::all_of(m_nets,
+                               [&](auto& net) { return std::ranges::all_of(net.second.atom_ids.ids(), is_fixed); });
 }
 
 void FITCC_CLOCK_REGION::explain_refusal(std::span<const FITCC_GLOBAL_INPUT> new_signals, FITCC_MSGR& msgr) const
@@ -247,7 +278,7 @@ void FITCC_CLOCK_REGION::describe_usage(FITCC_MSGR* msgr_ptr) const
 
 void FITCC_CLOCK_REGION::describe_net(int net_id, const std::string& name, FITCC_MSGR& msgr) const
 {
-    const FITCC_ATOM_IDS& atom_ids = m_nets.at(net_id).atom_ids;
+    const std::set<int>& atom_ids = m_nets.at(net_id).atom_ids.ids();
     const int xmin = m_bounds.get_xmin(), ymin = m_bounds.get_ymin();
     const int xmax = m_bounds.get_xmax(), ymax = m_bounds.get_ymax();
 
@@ -281,7 +312,7 @@ void FITCC_CLOCK_REGION::dump(int level, std::ostream& file) const
     for (int net_number = 0; const auto& [net_id, net] : m_nets) {
         DEBUG_PRINTF("        %2d) net id %d goes to %d atoms", net_number++, net_id, count_of(net.atom_ids));
         if (level >= DUMP_ATOMS)
-            for (int atom_number = 0; const int atom_id : net.atom_ids)
+            for (int atom_number = 0; const int atom_id : net.atom_ids.ids())
                 DEBUG_PRINTF("             %d) atom id %d", atom_number++, atom_id);
     }
 

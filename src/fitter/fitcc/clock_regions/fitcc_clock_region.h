@@ -28,10 +28,8 @@ struct FITCC_GLOBAL_INPUT {
     int net_id;
 };
 
-// Ids in ascending order, each once: the global nets that one atom receives in a region, and the atoms that receive
-// one net there. An atom receives one or two nets, nearly always, which lie in place: the tens of thousands of atoms
-// that take a clock in a recompile are then no allocation each. A net's atoms come in the order of their ids when the
-// whole design is loaded, and each is added at the end, where a tree took a node of its own for each.
+// The ids of the global nets that one atom receives in a region, in order. An atom receives one or two, nearly always,
+// which lie in place: the tens of thousands of atoms that take a clock in a recompile are then no allocation each.
 class FITCC_ATOM_IDS {
 public:
     /// False when the id is there already.
@@ -40,13 +38,32 @@ public:
     const int* begin() const { return m_more.empty() ? m_first.data() : m_more.data(); }
     const int* end() const { return begin() + m_count; }
     bool empty() const { return m_count == 0; }
-    std::size_t size() const { return m_count; }
 
 private:
     static constexpr std::size_t k_in_place = 2;
     std::array<int, k_in_place> m_first{};
     std::vector<int> m_more; // all of them, once more than fit in place
     std::size_t m_count = 0;
+};
+
+// The atoms that receive one net in a region, in ascending order. The whole design's load gives a net its atoms in the
+// order of their ids: a recompile's tens of thousands of clocked atoms are appended to a list, with no node each. The
+// first edit of another kind, or the first look at them, makes them a tree, in which each later edit is a search, as
+// when a restore of the design's constraints clears and loads each atom in turn.
+class FITCC_RECEIVERS {
+public:
+    void insert(int atom_id);
+    void erase(int atom_id);
+    std::size_t size() const { return m_is_tree ? m_tree.size() : m_appended.size(); }
+    bool empty() const { return size() == 0; }
+    const std::set<int>& ids() const;
+
+private:
+    void make_tree() const;
+
+    mutable std::vector<int> m_appended; // ascending, until the tree is made
+    mutable std::set<int> m_tree;
+    mutable bool m_is_tree = false;
 };
 
 // The inputs that a candidate constraint would bring into one region.
@@ -87,7 +104,7 @@ public:
 private:
     struct NET {
         const CDB_ATOM_OTERM* oterm; // null for VCC and GND
-        FITCC_ATOM_IDS atom_ids;
+        FITCC_RECEIVERS atom_ids;
     };
 
     const std::set<int>& get_unique_global_net_ids() const;
