@@ -565,8 +565,9 @@ public:
         return s_files;
     }
 
-    /// Whether the file that `cap` was read from, of `identity` before the read, is one of those kept, or holds the
-    /// same tree as one of them that is still in place.
+    /// Whether the file that `cap` was read from, of `identity` before the read, is one of those kept, holds the
+    /// names of one of them but for their flags, which tell no two children apart, or holds the same tree as one of
+    /// them that is still in place.
     bool holds_kept_tree(const std::string& path, const FIO_FILE_IDENTITY& identity,
                          const HDB_CMP_ACTION_PT_INSTANCE& cap) const
     {
@@ -575,6 +576,9 @@ public:
             const std::lock_guard lock(m_mutex);
             if (m_files.contains(identity))
                 return true;
+            for (const auto& [kept_identity, file] : m_files)
+                if (hdb_are_names_alike_but_flags(identity, kept_identity))
+                    return true;
             for (const auto& [kept_identity, file] : m_files)
                 if (kept_identity.size == identity.size && file.revision == cap.get_name() &&
                     file.root == cap.get_rooted_at()->get_unit_name())
