@@ -275,7 +275,9 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
 // The annotation for the final slacks leaves the utility, its timing netlist and its index of the edges as they are
 // where the utility reflects the netlist as it is and no hiding of locked nodes, which would time the design itself,
 // may still be decided on the way: it gives the atoms' inputs their delays from the routing and the atoms their timing
-// models, which the timing netlist keeps apart from its own delays and cell delays.
+// models, which the timing netlist keeps apart from its own delays and cell delays. A hiding is decided only in an
+// empty-partition flow that is on: one that was never on was handed no routing to decide it from, and one that is
+// turned off has decided it and failed.
 bool FITCC_RR_UTILITY::annotation_keeps_timing_netlist() const
 {
     const FITCC_INCREMENTAL_UTILITY* incremental = m_env->get_netlist_reuse_utility();
