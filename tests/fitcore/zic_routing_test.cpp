@@ -153,8 +153,11 @@ TEST(ZicRoutingFilter, APassBesideTheCallerKeepsWhatThePassInPlaceKeepsAndFindsI
         FITCC_ZIC_FILTER_PASS::run(in_place, filter, RCF_INTERFACE_WRAPPER::get_id_bound());
 
     RCF_INTERFACE_WRAPPER beside = make_set();
-    FITCC_ZIC_FILTER_PASS pass(beside, std::make_unique<FITCC_ZIC_RCF_FILTER>(&seeded));
+    bool is_chosen = false;
+    FITCC_ZIC_FILTER_PASS pass(beside, std::make_unique<FITCC_ZIC_RCF_FILTER>(&seeded),
+                               [&is_chosen](FITCC_ZIC_RCF_FILTER&) { is_chosen = true; });
     const FITCC_ZIC_FILTER_PASS::CONFLICTS found_beside = pass.take();
+    EXPECT_TRUE(is_chosen);
     EXPECT_TRUE(beside == in_place);
     EXPECT_EQ(beside.get_num_constraints(), 2U);
     ASSERT_EQ(found_beside.size(), 1U);

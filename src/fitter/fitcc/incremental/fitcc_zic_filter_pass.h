@@ -6,6 +6,7 @@
 
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -16,9 +17,14 @@ class FITCC_ZIC_FILTER_PASS {
 public:
     using CONFLICTS = std::vector<RCF_CONFLICT>;
 
+    /// What the thread does first: the connections of the filter, from a netlist that nothing changes meanwhile.
+    using CHOOSE_CONNECTIONS = std::function<void(FITCC_ZIC_RCF_FILTER&)>;
+
     /// Starts the pass over the set, which nothing else reads or changes until the pass is taken, with the filter,
-    /// whose tables are complete. Where no thread can be started, the pass runs before this returns.
-    FITCC_ZIC_FILTER_PASS(RCF_INTERFACE_WRAPPER& set, std::unique_ptr<FITCC_ZIC_RCF_FILTER> filter);
+    /// whose names are complete, once `choose_connections` has given it its connections. Where no thread can be
+    /// started, the pass runs before this returns.
+    FITCC_ZIC_FILTER_PASS(RCF_INTERFACE_WRAPPER& set, std::unique_ptr<FITCC_ZIC_RCF_FILTER> filter,
+                          CHOOSE_CONNECTIONS choose_connections);
     /// Waits for a pass that nobody took.
     ~FITCC_ZIC_FILTER_PASS();
     FITCC_ZIC_FILTER_PASS(const FITCC_ZIC_FILTER_PASS&) = delete;
@@ -33,5 +39,6 @@ public:
 private:
     RCF_INTERFACE_WRAPPER& m_set;
     std::unique_ptr<FITCC_ZIC_RCF_FILTER> m_filter;
+    CHOOSE_CONNECTIONS m_choose_connections;
     std::future<CONFLICTS> m_conflicts;
 };

@@ -138,12 +138,26 @@ bool FITCC_ZIC_RCF_FILTER::mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t f
     return true;
 }
 
+void FITCC_ZIC_RCF_FILTER::mark_own_nodes(CDB_ATOM_NETLIST* netlist)
+{
+    mark_nodes(netlist, k_filter_node_flag);
+}
+
 bool FITCC_ZIC_RCF_FILTER::build_connections(CDB_ATOM_NETLIST* netlist)
 {
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     if (m_rcf_names.empty())
         return true;
-    mark_nodes(netlist, k_filter_node_flag);
+    mark_own_nodes(netlist);
+    build_connections_of_marked(netlist);
+    return true;
+}
+
+void FITCC_ZIC_RCF_FILTER::build_connections_of_marked(const CDB_ATOM_NETLIST* netlist)
+{
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    if (m_rcf_names.empty())
+        return;
     // A table of hundreds of thousands of connections, each added where its key's hash says: made with its room, where
     // it was laid out anew each time it doubled. The fan-outs of the kept atoms' outputs are walked a batch of outputs
     // at a time (CDB_FANOUT_BATCH), and a batch's connections added once all are found, as their slots come from the
@@ -166,7 +180,6 @@ bool FITCC_ZIC_RCF_FILTER::build_connections(CDB_ATOM_NETLIST* netlist)
     }
     queue_batch_connections(batch, batched);
     add_queued_connections();
-    return true;
 }
 
 // The inputs of the outputs of a batch, and then their atoms, are asked for before any is read.
@@ -300,8 +313,13 @@ bool FITCC_ZIC_RCF_FILTER::remove_connection(const CDB_ATOM_ITERM* input, bool w
 
 bool FITCC_ZIC_RCF_FILTER::remove_connection(const CDB_ATOM_ITERM* input)
 {
+    return remove_connection(input, removes_as_wildcards());
+}
+
+bool FITCC_ZIC_RCF_FILTER::removes_as_wildcards()
+{
     static const CFG_READ_ONCE<bool> use_wildcards("zic_rcf_filter_use_wildcards", true);
-    return remove_connection(input, use_wildcards);
+    return use_wildcards;
 }
 
 bool FITCC_ZIC_RCF_FILTER::add_translation(const std::string& old_name, const std::string& new_name)

@@ -43,11 +43,17 @@ public:
     bool mark_nodes(CDB_ATOM_NETLIST* netlist, std::uint32_t flag);
     // The connections between the marked atoms.
     bool build_connections(CDB_ATOM_NETLIST* netlist);
+    // Sets the flag that build_connections() sets and reads, as mark_nodes() sets a flag.
+    void mark_own_nodes(CDB_ATOM_NETLIST* netlist);
+    // The same connections, where mark_own_nodes() has set the flag already: it only reads the netlist.
+    void build_connections_of_marked(const CDB_ATOM_NETLIST* netlist);
     // The connection from the output being walked into the input's atom.
     bool add_connection(const CDB_ATOM_ITERM* input);
     // A removed connection stays as a wildcard when asked: its route is kept up to the destination's cell.
     bool remove_connection(const CDB_ATOM_ITERM* input, bool wildcard);
     bool remove_connection(const CDB_ATOM_ITERM* input);
+    // Whether remove_connection() without a wildcard argument leaves wildcards, as the settings have it.
+    static bool removes_as_wildcards();
     // The constraint that the earlier compile wrote under the old name is the new name's. True when the old name
     // already had a translation.
     bool add_translation(const std::string& old_name, const std::string& new_name);

@@ -209,15 +209,17 @@ void FITCC_ZIC_UTILITY::run_map_rcf_filter_pass(RCF_INTERFACE_WRAPPER* map_rcf, 
         write_debug_rcf(map_rcf, "zic_initial.rcf");
     auto filter = std::make_unique<FITCC_ZIC_RCF_FILTER>(&m_kept_rcf_names);
     add_all_locked_nodes_for_routing(map_rcf, filter.get(), true);
-    filter->build_connections(m_netlist);
-    clear_dependent_routing(filter.get(), use_wildcards);
-    clear_non_vpr_port_routing(filter.get());
-    if (cfg_is_on("zic_vpr_remove_one_hops"))
-        filter->set_keep_one_hops(false);
+    const FITCC_ZIC_CONNECTION_DROPS drops = FITCC_ZIC_CONNECTION_DROPS::read(use_wildcards);
+    // The atoms are marked here, as the thread that the pass may run on only reads the netlist.
+    filter->mark_own_nodes(m_netlist);
     if (beside_placement) {
-        m_filter_pass = std::make_unique<FITCC_ZIC_FILTER_PASS>(*map_rcf, std::move(filter));
+        m_filter_pass = std::make_unique<FITCC_ZIC_FILTER_PASS>(
+            *map_rcf, std::move(filter), [netlist = m_netlist, drops](FITCC_ZIC_RCF_FILTER& kept) {
+                choose_kept_connections(*netlist, kept, drops);
+            });
         return;
     }
+    choose_kept_connections(*m_netlist, *filter, drops);
     filter_routing(map_rcf, filter.get());
     if (debug)
         write_debug_rcf(map_rcf, "zic_filtered.rcf");

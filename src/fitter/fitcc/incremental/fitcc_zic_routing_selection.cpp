@@ -346,6 +346,33 @@ void FITCC_ZIC_UTILITY::remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* fi
     DEBUG_PRINTF("ZIC_EMPTY: removed names for %d imported nodes from RCF name set", num_removed);
 }
 
+FITCC_ZIC_CONNECTION_DROPS FITCC_ZIC_CONNECTION_DROPS::read(bool wildcards)
+{
+    FITCC_ZIC_CONNECTION_DROPS drops{.unpaired_clocks = cfg_is_on("fitcc_zic_remove_unpaired_clk_rcf"),
+                                     .unpaired_clock_enables = cfg_is_on("fitcc_zic_remove_unpaired_clke_rcf"),
+                                     .non_vpr_ports = !cfg_is_on("zic_rcf_dont_filter_vpr_ports"),
+                                     .lists_all_removals = cfg_is_on("zic_rcf_debug"),
+                                     .one_hops = cfg_is_on("zic_vpr_remove_one_hops")};
+    drops.clock_enables_as_wildcards = wildcards && FITCC_ZIC_RCF_FILTER::removes_as_wildcards();
+    return drops;
+}
+
+// The connections between the marked atoms, and then the steps that drop those that cannot be kept, as the filter pass
+// over the earlier routing has them, in their order.
+void FITCC_ZIC_UTILITY::choose_kept_connections(const CDB_ATOM_NETLIST& netlist, FITCC_ZIC_RCF_FILTER& filter,
+                                                const FITCC_ZIC_CONNECTION_DROPS& drops)
+{
+    filter.build_connections_of_marked(&netlist);
+    if (filter.has_names() && drops.drops_unpaired_clocks())
+        drop_unpaired_clock_connections(netlist, &filter, drops);
+    if (drops.non_vpr_ports)
+        drop_non_vpr_port_connections(netlist, &filter, drops.lists_all_removals);
+    else
+        DEBUG_PRINTF("Skip filtering RCF for non-VPR ports due to INI");
+    if (drops.one_hops)
+        filter.set_keep_one_hops(false);
+}
+
 // A register whose clock keeps its routing but whose clock enable does not, or the other way round, keeps neither
 // constrained connection into it, as far as the switches ask.
 void FITCC_ZIC_UTILITY::clear_dependent_routing(FITCC_ZIC_RCF_FILTER* filter, bool wildcards)
@@ -353,18 +380,24 @@ void FITCC_ZIC_UTILITY::clear_dependent_routing(FITCC_ZIC_RCF_FILTER* filter, bo
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "FITCC_ZIC_UTILITY::clear_dependent_routing");
     if (!filter->has_names())
         return;
-    const bool for_clock = cfg_is_on("fitcc_zic_remove_unpaired_clk_rcf");
-    const bool for_clock_enable = cfg_is_on("fitcc_zic_remove_unpaired_clke_rcf");
-    if (!for_clock && !for_clock_enable)
+    FITCC_ZIC_CONNECTION_DROPS drops{.unpaired_clocks = cfg_is_on("fitcc_zic_remove_unpaired_clk_rcf"),
+                                     .unpaired_clock_enables = cfg_is_on("fitcc_zic_remove_unpaired_clke_rcf")};
+    if (!drops.drops_unpaired_clocks())
         return;
+    drops.clock_enables_as_wildcards = wildcards && FITCC_ZIC_RCF_FILTER::removes_as_wildcards();
     const FITCC_ENV* env = FITCC_ENV::get_env();
     CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     filter->mark_nodes(netlist, k_filter_node_flag);
+    drop_unpaired_clock_connections(*netlist, filter, drops);
+}
 
+void FITCC_ZIC_UTILITY::drop_unpaired_clock_connections(const CDB_ATOM_NETLIST& netlist, FITCC_ZIC_RCF_FILTER* filter,
+                                                        const FITCC_ZIC_CONNECTION_DROPS& drops)
+{
     int num_clock = 0;
     int num_clock_enable = 0;
-    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
         if (!atom->test_flags(k_filter_node_flag) || !atom->is_ff() || !atom->implements(DB_CLOCK_ENABLE) ||
             !atom->implements(DB_CLOCK))
             continue;
@@ -376,18 +409,15 @@ void FITCC_ZIC_UTILITY::clear_dependent_routing(FITCC_ZIC_RCF_FILTER* filter, bo
         const bool clock_kept = clock->get_source_node()->test_flags(k_filter_node_flag);
         if (enable_kept == clock_kept)
             continue;
-        if (enable_kept && for_clock_enable) {
+        if (enable_kept && drops.unpaired_clock_enables) {
             DEBUG_PRINTF("Removing %s (%d) from RCF names since it drives CLKENA of %d with unconstrained CLK %s (%d)",
                          enable->get_source()->get_string_hpath().c_str(), enable->get_source_node()->get_id(),
                          atom->get_id(), clock->get_source()->get_string_hpath().c_str(),
                          clock->get_source_node()->get_id());
-            if (wildcards)
-                filter->remove_connection(enable);
-            else
-                filter->remove_connection(enable, false);
+            filter->remove_connection(enable, drops.clock_enables_as_wildcards);
             ++num_clock_enable;
         }
-        if (clock_kept && for_clock) {
+        if (clock_kept && drops.unpaired_clocks) {
             DEBUG_PRINTF("Removing %s (%d) from RCF names since it drives CLK of %d with unconstrained CLKENA %s (%d)",
                          clock->get_source()->get_string_hpath().c_str(), clock->get_source_node()->get_id(),
                          atom->get_id(), enable->get_source()->get_string_hpath().c_str(),
@@ -432,13 +462,17 @@ void FITCC_ZIC_UTILITY::clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* filter)
     CDB_ATOM_NETLIST* netlist = env ? env->get_atom_netlist() : nullptr;
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     filter->mark_nodes(netlist, k_filter_node_flag);
+    drop_non_vpr_port_connections(*netlist, filter, cfg_is_on("zic_rcf_debug"));
+}
 
+void FITCC_ZIC_UTILITY::drop_non_vpr_port_connections(const CDB_ATOM_NETLIST& netlist, FITCC_ZIC_RCF_FILTER* filter,
+                                                      bool lists_all)
+{
     // Only the first removals are listed, unless the developer asks for all of them.
     constexpr int k_listed_removals = 10;
-    const bool lists_all = cfg_is_on("zic_rcf_debug");
     int num_removed = 0;
     if (filter->has_names())
-        for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+        for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
             if (!atom->test_flags(k_filter_node_flag))
                 continue;
             for (const CDB_ATOM_ITERM* input : atom->iterms()) {

@@ -57,6 +57,21 @@ struct FITCC_ZIC_PARTITION_INFO {
     bool imported = false;
 };
 
+// What the filter pass over the earlier routing drops of the connections between kept atoms, as the switches have it:
+// read where the pass is asked for, as the pass may run on a thread of its own, which reads no switch.
+struct FITCC_ZIC_CONNECTION_DROPS {
+    bool unpaired_clocks = false;        // a register's clock whose clock enable keeps no routing
+    bool unpaired_clock_enables = false; // and the other way round
+    bool clock_enables_as_wildcards = false;
+    bool non_vpr_ports = false; // connections of ports that the placer and router do not model
+    bool lists_all_removals = false;
+    bool one_hops = false; // destinations that the source reaches through one routing element
+
+    // `wildcards`: a dropped clock enable's route stays as a wildcard, where the filter leaves wildcards.
+    static FITCC_ZIC_CONNECTION_DROPS read(bool wildcards);
+    bool drops_unpaired_clocks() const { return unpaired_clocks || unpaired_clock_enables; }
+};
+
 // The kinds of atom that the partition statistics count.
 enum FITCC_COUNTED_NODE_TYPE_ENUM : int {
     INVALID_NODE = 0,
@@ -288,6 +303,13 @@ private:
     void remove_imported_partition_names(FITCC_ZIC_RCF_FILTER* filter);
     bool uses_imported_rcf(int partition, const FITCC_ZIC_PARTITION_INFO* records) const;
     void clear_non_vpr_port_routing(FITCC_ZIC_RCF_FILTER* filter);
+    // Of the atoms that the filter has marked: they only read the netlist.
+    static void choose_kept_connections(const CDB_ATOM_NETLIST& netlist, FITCC_ZIC_RCF_FILTER& filter,
+                                        const FITCC_ZIC_CONNECTION_DROPS& drops);
+    static void drop_unpaired_clock_connections(const CDB_ATOM_NETLIST& netlist, FITCC_ZIC_RCF_FILTER* filter,
+                                                const FITCC_ZIC_CONNECTION_DROPS& drops);
+    static void drop_non_vpr_port_connections(const CDB_ATOM_NETLIST& netlist, FITCC_ZIC_RCF_FILTER* filter,
+                                              bool lists_all);
     // Whether the placer and router model the port of the atom.
     static bool has_vpr_type(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE port);
     static bool has_vpr_type(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE port);
