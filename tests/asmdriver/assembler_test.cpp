@@ -51,6 +51,42 @@ protected:
         EXPECT_FALSE(FIO_FILE_SYSTEM::exists("top.sof"));
     }
 
+    static const DEV_DIE_INFO& die() { return *DMGR_UTILITY::get_current_device()->get_die_info(); }
+
+    static CDB_RE_TYPE type_of(DEV_GLOBAL_ID gid)
+    {
+        return static_cast<CDB_RE_TYPE>(die().get_element_desc(gid)->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE));
+    }
+
+    // An element two steps on from the wire, which the wire does not reach.
+    DEV_GLOBAL_ID beyond_reach() const
+    {
+        const std::span<const DEV_GLOBAL_ID> reached = die().get_fanouts(wire);
+        const std::span<const DEV_GLOBAL_ID> beyond = die().get_fanouts(reached.front());
+        const auto far = std::ranges::find_if(
+            beyond, [&](DEV_GLOBAL_ID gid) { return gid != wire && std::ranges::count(reached, gid) == 0; });
+        EXPECT_NE(far, beyond.end());
+        return far == beyond.end() ? wire : *far;
+    }
+
+    // The nodes added: the element routed from the wire.
+    std::vector<CDB_RE_NODE*> route_from_wire(DEV_GLOBAL_ID gid)
+    {
+        return {design.routing()->add_element(type_of(gid), gid, wire_node->get_single_oterm())};
+    }
+
+    // The nodes added: `next`, one of the wire's fan-outs, routed from the wire and again from another element.
+    std::vector<CDB_RE_NODE*> route_with_two_drivers(DEV_GLOBAL_ID next)
+    {
+        DEV_GLOBAL_ID rival = 0;
+        while (rival == wire || std::ranges::count(die().get_fanouts(rival), next) == 0)
+            ++rival;
+        CDB_RE_NETLIST& routing = *design.routing();
+        CDB_RE_NODE* from_wire = routing.add_element(type_of(next), next, wire_node->get_single_oterm());
+        CDB_RE_NODE* rival_node = routing.add_element(type_of(rival), rival, nullptr);
+        return {from_wire, rival_node, routing.add_element(type_of(next), next, rival_node->get_single_oterm())};
+    }
+
     static constexpr int k_cell = 21;
     TEST_COMPILE compile{GetParam()};
     TEST_NETLIST design{compile.cap()};
@@ -118,43 +154,58 @@ TEST_P(Assembler, RefusesAPinWithAStandardThatItsPadDoesNotSupport)
 
 TEST_P(Assembler, RefusesAnElementWithTwoDrivers)
 {
-    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
-    const auto type_of = [&](DEV_GLOBAL_ID gid) {
-        return static_cast<CDB_RE_TYPE>(die.get_element_desc(gid)->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE));
-    };
-    CDB_RE_NETLIST& routing = *design.routing();
-    const DEV_GLOBAL_ID next = die.get_fanouts(wire).front();
-    DEV_GLOBAL_ID rival = 0;
-    while (rival == wire || std::ranges::count(die.get_fanouts(rival), next) == 0)
-        ++rival;
-    routing.add_element(type_of(next), next, wire_node->get_single_oterm());
-    const CDB_RE_NODE* rival_node = routing.add_element(type_of(rival), rival, nullptr);
-    routing.add_element(type_of(next), next, rival_node->get_single_oterm());
+    route_with_two_drivers(die().get_fanouts(wire).front());
     store_fit(true);
     expect_refusal("has two drivers");
+}
+
+// The first fault in the routing's order is the one told, whether the die finds the drivers' fan-ins or, once it has
+// all its edges, walks them for the drivers' places beside the rest of the check.
+TEST_P(Assembler, TellsTheFirstFaultOfTheRouting)
+{
+    const DEV_GLOBAL_ID next = die().get_fanouts(wire).front();
+    const DEV_GLOBAL_ID far = beyond_reach();
+    const std::string unreachable = fmt::format("routing element {} is driven by element {}, which cannot drive it",
+                                                die().get_location_name(far), wire);
+    const std::string two_drivers = fmt::format("routing element {} has two drivers", die().get_location_name(next));
+    struct CASE {
+        const char* name;
+        bool unreachable_first;
+        const std::string& fault;
+    };
+    const CASE cases[] = {{"unreachable first", true, unreachable}, {"two drivers first", false, two_drivers}};
+    for (const bool has_every_edge : {false, true}) {
+        if (has_every_edge)
+            die().get_fanins(die().get_global_ids(DEV_ELEMENT_LAB).front()); // a block's, which only the graph tells
+        ASSERT_EQ(die().get_ddkn_die_info()->get_route_info()->has_deferred_edges(), !has_every_edge);
+        for (const CASE& each : cases) {
+            SCOPED_TRACE(fmt::format("{}, every edge added: {}", each.name, has_every_edge));
+            std::vector<CDB_RE_NODE*> added;
+            for (const bool unreachable : {each.unreachable_first, !each.unreachable_first}) {
+                const std::vector<CDB_RE_NODE*> nodes =
+                    unreachable ? route_from_wire(far) : route_with_two_drivers(next);
+                added.insert(added.end(), nodes.begin(), nodes.end());
+            }
+            EXPECT_EQ(asmdrv_find_fit_fault(die(), *compile.chip()), each.fault);
+            design.routing()->delete_nodes(added);
+        }
+    }
 }
 
 // The element two steps on from the wire, routed straight from it.
 TEST_P(Assembler, RefusesAnElementThatItsDriverCannotReach)
 {
-    const DEV_DIE_INFO& die = *DMGR_UTILITY::get_current_device()->get_die_info();
-    const std::span<const DEV_GLOBAL_ID> reached = die.get_fanouts(wire);
-    const std::span<const DEV_GLOBAL_ID> beyond = die.get_fanouts(reached.front());
-    const auto far = std::ranges::find_if(
-        beyond, [&](DEV_GLOBAL_ID gid) { return gid != wire && std::ranges::count(reached, gid) == 0; });
-    ASSERT_NE(far, beyond.end());
-    design.routing()->add_element(
-        static_cast<CDB_RE_TYPE>(die.get_element_desc(*far)->get_int_data(DEV_ELEMENT_DESC_INT_CDB_RE_TYPE)), *far,
-        wire_node->get_single_oterm());
+    const DEV_GLOBAL_ID far = beyond_reach();
+    route_from_wire(far);
     const std::string fault = fmt::format("routing element {} is driven by element {}, which cannot drive it",
-                                          die.get_location_name(*far), wire);
+                                          die().get_location_name(far), wire);
     // The die finds the fan-ins of so small a routing while it defers its edges, as the assembler's own die does; once
     // it has all its edges, the check reads the wire's fan-outs instead.
-    ASSERT_TRUE(die.get_ddkn_die_info()->get_route_info()->has_deferred_edges());
-    EXPECT_EQ(asmdrv_find_fit_fault(die, *compile.chip()), fault);
-    die.get_fanins(die.get_global_ids(DEV_ELEMENT_LAB).front()); // a block's, which only the whole graph tells
-    ASSERT_FALSE(die.get_ddkn_die_info()->get_route_info()->has_deferred_edges());
-    EXPECT_EQ(asmdrv_find_fit_fault(die, *compile.chip()), fault);
+    ASSERT_TRUE(die().get_ddkn_die_info()->get_route_info()->has_deferred_edges());
+    EXPECT_EQ(asmdrv_find_fit_fault(die(), *compile.chip()), fault);
+    die().get_fanins(die().get_global_ids(DEV_ELEMENT_LAB).front()); // a block's, which only the whole graph tells
+    ASSERT_FALSE(die().get_ddkn_die_info()->get_route_info()->has_deferred_edges());
+    EXPECT_EQ(asmdrv_find_fit_fault(die(), *compile.chip()), fault);
     store_fit(true);
     expect_refusal(fault);
 }

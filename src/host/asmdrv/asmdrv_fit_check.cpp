@@ -1,5 +1,6 @@
 #include "host/asmdrv/asmdrv_fit_check.h"
 
+#include "platform/base/run_beside.h"
 #include "platform/base/text.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/ddkn_route_info.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -154,6 +156,18 @@ std::optional<std::string> find_io_standard_fault(const DEV_PAD_INFO& pads, cons
     return std::nullopt;
 }
 
+std::optional<std::string> find_atom_fault(const DEV_DIE_INFO& die, const CDB_ATOM_NETLIST& netlist,
+                                           const DEV_PAD_INFO* pads)
+{
+    if (std::optional<std::string> fault = find_placement_fault(die, netlist))
+        return fault;
+    if (std::optional<std::string> fault = find_memory_fault(netlist))
+        return fault;
+    if (pads)
+        return find_io_standard_fault(*pads, netlist);
+    return std::nullopt;
+}
+
 // What the check of the routing asks of the kind of an element. A routing has far more elements than kinds, so each
 // kind's description is read once.
 class KIND_FACTS {
@@ -202,18 +216,6 @@ private:
     const DEV_DIE_INFO& m_die;
     std::vector<FACTS> m_kinds; // by kind of element
 };
-
-// An element whose kind reaches everything in its block has no edges to what it drives there. The edge is found among
-// the element's fan-ins or, by the driver's place among them, in one walk over the die's edges.
-bool may_drive(const DEV_DIE_INFO& die, KIND_FACTS& kinds, DEV_GLOBAL_ID driver, DEV_GLOBAL_ID gid,
-               const DDKN_ROUTE_INFO::FANIN_PLACE* place)
-{
-    if (kinds.has_unlisted_fanouts(driver))
-        return true;
-    if (place)
-        return place->is_edge;
-    return std::ranges::binary_search(die.get_fanins(gid), driver);
-}
 
 // A signal that the routing passes on comes from somewhere: an input of a routing element that drives others, or one
 // that stands for an atom's input that the netlist connects to a signal, has a driver or a constant.
@@ -264,32 +266,59 @@ std::vector<ELEMENT_IN_USE> list_elements_in_use(const CDB_RE_NETLIST& routing)
     return elements;
 }
 
-// A die that still defers its edges finds the fan-ins of the routing of a few cells without adding them. Where the
-// routing reaches more cells than that, the places of the drivers among the fan-ins of the elements that they drive
-// are found in one walk over the die's edges, without adding them, rather than the fan-ins of some cells first and
-// then an index of every element's fan-ins as well. The routing selects then ask the same: the die keeps the answers.
-// Empty where the fan-ins are found, else the place of each element's driver, for the elements that have one.
-std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> find_driver_places(const DEV_DIE_INFO& die,
-                                                             std::span<const ELEMENT_IN_USE> elements)
-{
-    const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
-    if (!graphs)
-        return {};
-    std::vector<DEV_GLOBAL_ID> driven;
-    std::vector<DDKN_ROUTE_INFO::EDGE> edges;
-    driven.reserve(elements.size());
-    edges.reserve(elements.size());
-    for (const ELEMENT_IN_USE& element : elements) {
-        if (element.has_driver()) {
-            driven.push_back(element.gid);
-            edges.push_back({.from = element.driver, .to = element.gid});
+// Where each driver lies among the fan-ins of the element that it drives, for the elements that have one, in their
+// order. A die that still defers its edges finds the fan-ins of the routing of a few cells without adding them. Where
+// the routing reaches more cells than that, the places are found in one walk over the die's edges, without adding
+// them, rather than the fan-ins of some cells first and then an index of every element's fan-ins as well; the walk
+// runs on a thread of its own while the rest of the check runs, which needs none of its answers. The routing selects
+// then ask the same: the die keeps the answers.
+class DRIVER_PLACES {
+public:
+    DRIVER_PLACES(const DEV_DIE_INFO& die, std::span<const ELEMENT_IN_USE> elements) : m_die(die)
+    {
+        const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+        if (!graphs)
+            return;
+        std::vector<DEV_GLOBAL_ID> driven;
+        driven.reserve(elements.size());
+        m_edges.reserve(elements.size());
+        for (const ELEMENT_IN_USE& element : elements) {
+            if (element.has_driver()) {
+                driven.push_back(element.gid);
+                m_edges.push_back({.from = element.driver, .to = element.gid});
+            }
         }
+        m_graph = graphs->get_route_info();
+        if (m_graph->finds_fanins(driven))
+            m_edges = {};
     }
-    const DDKN_ROUTE_INFO& graph = *graphs->get_route_info();
-    if (graph.finds_fanins(driven))
-        return {};
-    return graph.find_fanin_places(edges);
-}
+
+    // Runs `check`, and beside it the walk that the places need, if any: once the die has every element and the edges
+    // of its graph, the walk only reads the die, and the check only asks about its elements.
+    void find_beside(const std::function<void()>& check)
+    {
+        if (m_edges.empty()) {
+            check();
+            return;
+        }
+        m_graph->prepare_fanin_places();
+        gen_run_beside([this] { m_places = m_graph->find_fanin_places(m_edges); }, check);
+    }
+
+    // Whether the element's driver, the `driven`th element with a driver, is one of its fan-ins.
+    bool is_edge(const ELEMENT_IN_USE& element, std::size_t driven) const
+    {
+        if (!m_edges.empty())
+            return m_places[driven].is_edge;
+        return std::ranges::binary_search(m_die.get_fanins(element.gid), element.driver);
+    }
+
+private:
+    const DEV_DIE_INFO& m_die;
+    const DDKN_ROUTE_INFO* m_graph = nullptr;
+    std::vector<DDKN_ROUTE_INFO::EDGE> m_edges; // empty where the die finds the fan-ins
+    std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> m_places;
+};
 
 // Whether an element comes again in the routing with another driver. A sound routing has each element once, and the
 // ids are dense, so a table of bits finds a repeat; only then are the drivers of the elements so far kept by element,
@@ -343,14 +372,45 @@ private:
     const DDKN_ROUTE_INFO* m_graph; // null where nothing is asked ahead
 };
 
-std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing)
+// An element driven by an element that reaches it only by an edge: whether the edge is there is told by the driver's
+// place among its fan-ins, the `driven`th place.
+struct EDGE_TO_FIND {
+    std::uint32_t position;
+    std::uint32_t driven;
+};
+
+// What the check of the routing finds without the drivers' places: the first fault among the elements in use, else the
+// first undriven input, and the edges to find of the elements before the fault, or at it, where the element's driver
+// is checked before the step that found the fault. A missing edge comes first.
+struct ROUTING_FINDINGS {
+    std::optional<std::string> element_fault;
+    std::optional<std::string> undriven;
+    std::vector<EDGE_TO_FIND> edges_to_find;
+};
+
+std::string driver_fault(const DEV_DIE_INFO& die, const ELEMENT_IN_USE& element)
 {
-    const std::vector<ELEMENT_IN_USE> elements = list_elements_in_use(routing);
+    return fmt::format("routing element {} is driven by element {}, which cannot drive it",
+                       die.get_location_name(element.gid), element.driver);
+}
+
+// Each element's kind, its driver's, and whether another driver drives it as well, element by element; an element
+// whose driver's kind reaches everything in its block has no edges to what it drives there.
+ROUTING_FINDINGS check_all_but_edges(const DEV_DIE_INFO& die, const CDB_RE_NETLIST& routing,
+                                     std::span<const ELEMENT_IN_USE> elements)
+{
+    ROUTING_FINDINGS findings;
     DRIVER_CHECK drivers;
     KIND_FACTS kinds(die);
-    const std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> places = find_driver_places(die, elements);
     const ELEMENT_PREFETCH prefetch(die);
-    std::size_t driven = 0; // the elements so far that have a driver
+    std::uint32_t driven = 0; // the elements so far that have a driver
+    const auto fault = [&findings](std::string text) {
+        findings.element_fault = std::move(text);
+        return std::move(findings);
+    };
+    // Most elements in use are driven by another element, whose edge is to find; a list grown by doubling would copy
+    // them as it went.
+    findings.edges_to_find.reserve(elements.size());
     for (std::size_t position = 0; position < elements.size(); ++position) {
         if (position + ELEMENT_PREFETCH::k_ahead < elements.size()) {
             const ELEMENT_IN_USE& ahead = elements[position + ELEMENT_PREFETCH::k_ahead];
@@ -361,21 +421,34 @@ std::optional<std::string> find_routing_fault(const DEV_DIE_INFO& die, const CDB
         const std::optional<int> re_type =
             die.is_valid_global_id(element.gid) ? kinds.get_re_type(element.gid) : std::nullopt;
         if (!re_type || *re_type != element.node->get_re_type())
-            return fmt::format("the routing uses element {} as a {}, which the part does not have", element.gid,
-                               element.node->get_string_type_name());
+            return fault(fmt::format("the routing uses element {} as a {}, which the part does not have", element.gid,
+                                     element.node->get_string_type_name()));
         if (!element.has_driver())
             continue;
-        const DDKN_ROUTE_INFO::FANIN_PLACE* place = places.empty() ? nullptr : &places[driven++];
-        if (!die.is_valid_global_id(element.driver) || !may_drive(die, kinds, element.driver, element.gid, place))
-            return fmt::format("routing element {} is driven by element {}, which cannot drive it",
-                               die.get_location_name(element.gid), element.driver);
-        if (drivers.has_other_driver(element, std::span(elements).first(position)))
-            return fmt::format("routing element {} has two drivers", die.get_location_name(element.gid));
+        const std::uint32_t place = driven++;
+        if (!die.is_valid_global_id(element.driver))
+            return fault(driver_fault(die, element));
+        if (!kinds.has_unlisted_fanouts(element.driver))
+            findings.edges_to_find.push_back({static_cast<std::uint32_t>(position), place});
+        if (drivers.has_other_driver(element, elements.first(position)))
+            return fault(fmt::format("routing element {} has two drivers", die.get_location_name(element.gid)));
     }
     for (const CDB_RE_NODE* node : routing.nodes())
-        if (std::optional<std::string> fault = find_undriven_input(die, *node))
-            return fault;
-    return std::nullopt;
+        if ((findings.undriven = find_undriven_input(die, *node)))
+            break;
+    return findings;
+}
+
+// The first fault of the routing, once the drivers' places are found.
+std::optional<std::string> first_routing_fault(const DEV_DIE_INFO& die, std::span<const ELEMENT_IN_USE> elements,
+                                               const DRIVER_PLACES& places, const ROUTING_FINDINGS& findings)
+{
+    for (const EDGE_TO_FIND& edge : findings.edges_to_find)
+        if (!places.is_edge(elements[edge.position], edge.driven))
+            return driver_fault(die, elements[edge.position]);
+    if (findings.element_fault)
+        return findings.element_fault;
+    return findings.undriven;
 }
 
 } // namespace
@@ -395,16 +468,20 @@ void asmdrv_prepare_die_for_routing(const DEV_DIE_INFO& die, const CDB_CHIP_DB_E
 std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip,
                                                  const DEV_PAD_INFO* pads)
 {
-    if (const CDB_ATOM_NETLIST* netlist = chip.get_atom_netlist()) {
-        if (std::optional<std::string> fault = find_placement_fault(die, *netlist))
-            return fault;
-        if (std::optional<std::string> fault = find_memory_fault(*netlist))
-            return fault;
-        if (pads)
-            if (std::optional<std::string> fault = find_io_standard_fault(*pads, *netlist))
-                return fault;
-    }
-    if (const CDB_RE_NETLIST* routing = chip.get_re_netlist())
-        return find_routing_fault(die, *routing);
-    return std::nullopt;
+    const CDB_ATOM_NETLIST* netlist = chip.get_atom_netlist();
+    const CDB_RE_NETLIST* routing = chip.get_re_netlist();
+    const std::vector<ELEMENT_IN_USE> elements =
+        routing ? list_elements_in_use(*routing) : std::vector<ELEMENT_IN_USE>();
+    DRIVER_PLACES places(die, elements);
+    std::optional<std::string> atom_fault;
+    ROUTING_FINDINGS findings;
+    places.find_beside([&] {
+        if (netlist)
+            atom_fault = find_atom_fault(die, *netlist, pads);
+        if (!atom_fault && routing)
+            findings = check_all_but_edges(die, *routing, elements);
+    });
+    if (atom_fault || !routing)
+        return atom_fault;
+    return first_routing_fault(die, elements, places, findings);
 }

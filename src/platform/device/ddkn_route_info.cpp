@@ -388,6 +388,7 @@ void DDKN_ROUTE_INFO::defer_routing(std::unique_ptr<DDKN_DEFERRED_ROUTING> routi
     // Its fan-ins are then those of the routing alone.
     INTERNAL_ASSERT(!m_deferred_routing && m_edges.empty());
     m_deferred_routing = std::move(routing);
+    m_graph_edges_added = false;
     m_elements_deferred = true;
     m_elements_planned = false;
     m_die.defer_kinds();
@@ -579,13 +580,14 @@ void DDKN_ROUTE_INFO::add_deferred_fanouts_now(DEV_GLOBAL_ID gid) const
 
 void DDKN_ROUTE_INFO::add_deferred_graph_edges() const
 {
-    if (!m_deferred_routing)
+    if (!m_deferred_routing || m_graph_edges_added)
         return;
     add_deferred_elements();
     // Taken while it adds, as above.
     std::unique_ptr<DDKN_DEFERRED_ROUTING> routing = std::move(m_deferred_routing);
     routing->add_graph_edges(m_die);
     m_deferred_routing = std::move(routing);
+    m_graph_edges_added = true;
 }
 
 // The edges that the graph holds, and then those that the derivation deals without adding them. The edges of the other
@@ -814,6 +816,13 @@ void DDKN_ROUTE_INFO::forget_census() const
 {
     if (m_census) [[unlikely]]
         m_census.reset();
+}
+
+void DDKN_ROUTE_INFO::prepare_fanin_places() const
+{
+    add_deferred_elements();
+    make_repeated_nodes();
+    add_deferred_graph_edges();
 }
 
 // The graph's own edges are added before the census is taken, as adding an edge forgets it.

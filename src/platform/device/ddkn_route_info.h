@@ -383,6 +383,10 @@ public:
     // edge is added, so that a later question about the same edges, or about some of them, is answered without another
     // walk; they take a number for each element.
     std::vector<FANIN_PLACE> find_fanin_places(std::span<const EDGE> edges) const;
+    // Adds every element that is still to add, makes every copy of a repeated one, and adds the edges that the graph
+    // holds rather than deals, as find_fanin_places adds those edges before its walk. The walk then only reads the
+    // graph, and other threads may ask about the elements while it runs.
+    void prepare_fanin_places() const;
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
     // As add_edges for each element of `from` in turn, whose fan-outs follow one another in `to`, `counts` of each: a
@@ -601,6 +605,9 @@ private:
     std::vector<DEV_GLOBAL_ID> m_edges;
     // The routing still to add, until its edges are added; the questions that add it clear these.
     mutable std::unique_ptr<DDKN_DEFERRED_ROUTING> m_deferred_routing;
+    // Whether the routing still to add has added the edges that the graph holds, which it adds once: later walks leave
+    // it where it is, for other threads to ask while they run.
+    mutable bool m_graph_edges_added = false;
     mutable bool m_elements_deferred = false;
     // While the planned elements are still to add: the runs by ascending global id, how many of each kind they hold,
     // and the elements of the runs asked about, by global id from the first planned. The elements lie in pages that
