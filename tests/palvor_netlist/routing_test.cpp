@@ -14,7 +14,9 @@ struct STRICT_RULES : CDB_RE_NETLIST_VALIDATOR_INTERFACE {
     }
     bool allows_antennas() const override { return false; }
     bool requires_unique_global_ids() const override { return true; }
-    int get_max_fanout(const CDB_RE_NODE*) const override { return 2; }
+    int get_max_fanout(const CDB_RE_NODE*) const override { return max_fanout; }
+
+    int max_fanout = 2;
 };
 
 // "a" drives both inputs of "b" through wire 10.
@@ -101,6 +103,17 @@ TEST(Routing, ValidationNamesTheFirstFault)
         EXPECT_EQ(cdb_re_validate_re_netlist(design.routing(), &rules, &reason), *c.reason == '\0');
         EXPECT_THAT(reason, testing::HasSubstr(c.reason));
     }
+}
+
+// The smallest limit still holds an element to one input.
+TEST(Routing, AnElementLimitedToOneInputIsCaughtDrivingTwo)
+{
+    const ROUTED_DESIGN design;
+    STRICT_RULES rules;
+    rules.max_fanout = 1;
+    std::string reason;
+    EXPECT_FALSE(cdb_re_validate_re_netlist(design.routing(), &rules, &reason));
+    EXPECT_THAT(reason, testing::HasSubstr("element 10 of type WIRE drives 2 inputs, but can drive only 1"));
 }
 
 TEST(Routing, ClearingItFreesTheAtoms)

@@ -167,12 +167,16 @@ private:
         }
     }
 
+    // A limit is at least one input, so only an output that drives more than one can pass it, and the limit of
+    // the many outputs that drive one input, or none, is not asked.
     bool check_fanouts(const CDB_RE_NODE* node, const CDB_RE_OBJECT* output)
     {
-        const int limit = m_rules.get_max_fanout(node);
-        if (limit > 0 && output->get_number_of_fanout() > limit)
-            return check_waiting_connections() && fail("The {} drives {} inputs, but can drive only {}", describe(node),
-                                                       output->get_number_of_fanout(), limit);
+        constexpr int k_fanout_within_any_limit = 1;
+        const int fanout = output->get_number_of_fanout();
+        if (fanout > k_fanout_within_any_limit)
+            if (const int limit = m_rules.get_max_fanout(node); limit > 0 && fanout > limit)
+                return check_waiting_connections() &&
+                       fail("The {} drives {} inputs, but can drive only {}", describe(node), fanout, limit);
         for (const CDB_RE_OBJECT* input : output->fanouts()) {
             if (input->is_of_atom_node()) {
                 if (!await_connection({node, input}))
