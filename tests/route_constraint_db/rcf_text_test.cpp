@@ -72,17 +72,21 @@ TEST(RoutingConstraintText, ARoutedDesignRoundTripsWireForWire)
 
 // The routing stored net by net as it is walked is the database of the set that collect() gathers, byte for byte, also
 // where two placed atoms share a name, which give one placement record, where the first stood, with the second's place,
-// and where the netlist is long enough to be walked in parts side by side, with nets whose destinations lie in the next
-// part and a namesake far from the first of its name; a netlist without routing leaves none.
+// where two routed nets share one, of which the set keeps the first, in the first part or in parts far apart, and where
+// the netlist is long enough to be walked in parts side by side, with nets whose destinations lie in the next part and
+// a namesake far from the first of its name; a netlist without routing leaves none.
 TEST(RoutingConstraintDatabases, StoreTheCollectedRoutingNetByNetAsTheSetWouldBe)
 {
     struct CASE {
         const char* what;
         bool has_namesake;
-        int chained; // atoms after the design's, each driven by the one before through a wire
+        int chained;          // atoms after the design's, each driven by the one before through a wire
+        bool has_routed_twin; // a second atom named "source", whose net is routed too
     };
-    for (const CASE& c : {CASE{"atoms of names of their own", false, 0}, CASE{"two atoms of one name", true, 0},
-                          CASE{"a netlist walked in parts", true, 2500}}) {
+    for (const CASE& c :
+         {CASE{"atoms of names of their own", false, 0, false}, CASE{"two atoms of one name", true, 0, false},
+          CASE{"a netlist walked in parts", true, 2500, false}, CASE{"two routed nets of one name", false, 0, true},
+          CASE{"two routed nets of one name in parts far apart", false, 2500, true}}) {
         SCOPED_TRACE(c.what);
         ROUTED_DESIGN f;
         ASSERT_TRUE(f.device.route().has_every_element() && f.device.place().has_every_block());
@@ -93,6 +97,11 @@ TEST(RoutingConstraintDatabases, StoreTheCollectedRoutingNetByNetAsTheSetWouldBe
             f.design.route(driver->get_input_term_by_type(DB_DATA_A), {{CDB_RE_WIRE_ENUM, f.input1}});
         }
         const CDB_ATOM_NODE* namesake = c.has_namesake ? f.place(f.design.lut("left"), 1, 1, 2) : nullptr;
+        if (c.has_routed_twin) {
+            CDB_ATOM_NODE* twin = f.place(f.design.lut("source"), 1, 1, 2);
+            CDB_ATOM_NODE* sink = f.place(f.design.lut("twin's sink", {f.design.out(twin)}), 3, 1, 0);
+            f.design.route(sink->get_input_term_by_type(DB_DATA_A), {{CDB_RE_WIRE_ENUM, f.input0}});
+        }
         TEMP_FOLDER folder;
         const std::string whole = folder.path() + "/whole", streamed = folder.path() + "/streamed";
         RCF_INTERFACE_WRAPPER collected;

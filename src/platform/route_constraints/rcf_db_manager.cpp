@@ -321,12 +321,27 @@ using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
 using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
 
 // Whether two of the nets may have one name, by the hashes of their names: a set keeps one net of a name, where the
-// first of them was added.
-bool may_repeat_names(std::vector<std::size_t> name_hashes)
-{
-    std::ranges::sort(name_hashes);
-    return std::ranges::adjacent_find(name_hashes) != name_hashes.end();
-}
+// first of them was added. The hashes are taken a part of the nets at a time, while the thread that writes behind
+// writes the part before: a sort of them all after the last part was a wait at the end of the store.
+class NAME_HASHES {
+public:
+    explicit NAME_HASHES(std::size_t nets) { m_hashes.reserve(nets); }
+
+    void add(std::span<const std::size_t> hashes)
+    {
+        for (const std::size_t hash : hashes)
+            m_may_repeat |= !m_hashes.try_emplace(hash, true);
+        m_count += hashes.size();
+    }
+
+    bool may_repeat() const { return m_may_repeat; }
+    std::size_t count() const { return m_count; }
+
+private:
+    GEN_FLAT_MAP<std::size_t, bool> m_hashes; // the hash is the key itself, which the map spreads
+    std::size_t m_count = 0;
+    bool m_may_repeat = false;
+};
 
 // Whether collect() takes the routing of the output: whether it drives a routing tree.
 const CDB_RE_OBJECT* routed_root(const CDB_ATOM_OTERM* output)
@@ -626,17 +641,16 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
                 writer(cereal::make_size_tag(static_cast<cereal::size_type>(routed.outputs)));
                 STORE_PARTS parts(routed.atoms, *die, mode);
                 PLACEMENT_RECORDS placements(routed.atoms.size());
-                std::vector<std::size_t> name_hashes;
-                name_hashes.reserve(routed.outputs);
+                NAME_HASHES name_hashes(routed.outputs);
                 for (int number = 0; number < parts.count(); ++number) {
                     std::unique_ptr<STORED_PART> part = parts.take(number);
                     writer.save_made(part->nets);
-                    name_hashes.insert(name_hashes.end(), part->name_hashes.begin(), part->name_hashes.end());
+                    name_hashes.add(part->name_hashes);
                     for (const auto& [gid, name] : part->placements)
                         placements.add(gid, name);
                     parts.give_back(std::move(part));
                 }
-                if (name_hashes.size() != routed.outputs || may_repeat_names(std::move(name_hashes)))
+                if (name_hashes.count() != routed.outputs || name_hashes.may_repeat())
                     throw UNLIKE_THE_SET{};
                 // As a set's records and its file name, which a set made in memory has not, are written.
                 placements.save(writer);
