@@ -713,10 +713,14 @@ TEST(SmallDatabases, LogAndIdFieldsSurviveASaveAndALoad)
     EXPECT_EQ(IDB_DATABASE::create_from_disk("top"), nullptr);
     IDB_DATABASE fields;
     fields.set_data(5, IDB_CONSTRAINT_RECTANGLE, GEN_RECT{1, 2, 3, 4});
+    fields.set_data(5, IDB_CONSTRAINT_SOURCE, std::string("user"));
+    fields.set_data(6, IDB_CONSTRAINT_IS_SINGLE_TILE, true);
     fields.set_global_data(IDB_PEAK_INTERCONNECT_USAGE, 40);
     fields.write_to_disk("top");
     const auto loaded = IDB_DATABASE::create_from_disk("top");
     EXPECT_EQ(loaded->get_data<GEN_RECT>(5, IDB_CONSTRAINT_RECTANGLE), (GEN_RECT{1, 2, 3, 4}));
+    EXPECT_EQ(loaded->get_data<std::string>(5, IDB_CONSTRAINT_SOURCE), "user");
+    EXPECT_EQ(loaded->get_data<bool>(6, IDB_CONSTRAINT_IS_SINGLE_TILE), true);
     EXPECT_EQ(loaded->get_global_data<int>(IDB_PEAK_INTERCONNECT_USAGE), 40);
     EXPECT_EQ(loaded->get_data<int>(5, IDB_CONSTRAINT_RECTANGLE), std::nullopt);
 }

@@ -16,6 +16,26 @@ PDB_ARCHIVE archive_of(const std::string& revision)
     return PDB_ARCHIVE(gen_generate_pdb_filename(revision, "cmp"));
 }
 
+// As cereal writes the list of the fields: its count, then each field's key, the index of its value's type as a 32-bit
+// number, and the value. A fit gives nearly every name a truth or a number, a few bytes that go to the buffer with
+// the key at once, where cereal's archive of the pair, its key and the variant took some ninety instructions a field.
+template <class ENTRIES>
+void write_fields(PDB_SEGMENT_WRITER& out, const ENTRIES& entries)
+{
+    out(cereal::make_size_tag(static_cast<cereal::size_type>(entries.size())));
+    for (const auto& [key, value] : entries) {
+        const auto index = static_cast<std::int32_t>(value.index());
+        if (const bool* truth = std::get_if<bool>(&value)) {
+            out.save_fixed(key.first, key.second, index, *truth);
+        } else if (const int* number = std::get_if<int>(&value)) {
+            out.save_fixed(key.first, key.second, index, *number);
+        } else {
+            out.save_fixed(key.first, key.second, index);
+            std::visit([&](const auto& other) { out(other); }, value);
+        }
+    }
+}
+
 } // namespace
 
 std::unique_ptr<IDB_DATABASE> IDB_DATABASE::create_from_disk(const std::string& revision)
@@ -40,7 +60,7 @@ void IDB_DATABASE::write_to_disk(const std::string& revision) const
 {
     put_in_order();
     pdb_write_segment(archive_of(revision).filename(k_id_field_segment), k_id_field_segment,
-                      [this](PDB_SEGMENT_WRITER& out) { out(m_data); });
+                      [this](PDB_SEGMENT_WRITER& out) { write_fields(out, m_data); });
 }
 
 IDB_DATABASE* IDB_DATABASE::get_instance()
