@@ -249,3 +249,33 @@ TEST(LogicSlots, APartCountsUnderAMemoAsItCountsAlone)
         EXPECT_EQ(under_memo[part + 1], alone[part + 1]) << parts[part].first;
     EXPECT_EQ(under_memo[0], alone[0]);
 }
+
+// The plain counts of a part of a netlist pick what each atom adds from the count of the whole netlist while a memo
+// stands; an atom of another netlist counts as itself, and once the netlist is edited every atom is read again.
+TEST(LogicCounts, APartCountsUnderAMemoAsItCountsAlone)
+{
+    ASSERT_TRUE(DMGR_UTILITY::choose_device(dstr_get_dev_part_enum_by_string("SR1K5Q64C6")));
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* in = design.input_pin("in").signal;
+    CDB_ATOM_NODE* narrow = design.lut("narrow", {in});
+    CDB_ATOM_NODE* wide = design.lut("wide", {in, in, in, in});
+    CDB_ATOM_NODE* reg = design.ff("reg", design.out(narrow));
+    const TEST_NETLIST other;
+    const CDB_ATOM_NODE* stranger = other.ff("stranger");
+
+    using COUNTS = std::array<int, 5>;
+    const auto counts_of = [](const CUT_RPT_ATOM_STATS& stats) {
+        return COUNTS{stats.get_lut_count(), stats.get_nlut_count(1), stats.get_nlut_count(4),
+                      stats.get_arithmetic_mode_lut_count(), stats.get_lab_dff_count()};
+    };
+    const auto count = [&](std::vector<const CDB_ATOM_NODE*> atoms) { return counts_of(CUT_RPT_ATOM_STATS(atoms)); };
+    const CDB_ATOM_NETLIST* netlist = design.netlist();
+
+    const CUT_RPT_ATOM_LOCATIONS_MEMO memo;
+    EXPECT_EQ(counts_of(CUT_RPT_ATOM_STATS(netlist)), (COUNTS{2, 1, 1, 0, 1}));
+    EXPECT_EQ(count({wide, reg}), (COUNTS{1, 0, 1, 0, 1}));
+    EXPECT_EQ(count({stranger, narrow}), (COUNTS{1, 1, 0, 0, 1})) << "the stranger is a register";
+    // A carry out that now drives a load makes the narrow LUT arithmetic.
+    design.connect(design.out(narrow, DB_CARRY_OUT), wide, DB_CARRY_IN);
+    EXPECT_EQ(count({narrow}), (COUNTS{1, 1, 0, 1, 0}));
+}

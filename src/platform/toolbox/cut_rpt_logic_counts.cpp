@@ -15,6 +15,7 @@
 
 #include <bit>
 #include <functional>
+#include <limits>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
@@ -235,60 +236,166 @@ int halves_to_modules(int halves)
 
 } // namespace
 
+struct CUT_RPT_ATOM_STATS::ATOM_COUNTS {
+    enum class LUT : std::uint8_t { NONE, WIRE, NORMAL, EXTENDED, ARITHMETIC, SHARED_ARITHMETIC };
+    enum class REGISTER : std::uint8_t { NONE, OF_LUT, OF_LAB, OF_LAB_BY_ROUTER };
+
+    LUT lut = LUT::NONE;
+    REGISTER core_register = REGISTER::NONE;
+    std::uint8_t lutram_address_bits = 0; // none where the atom is no LUT RAM
+    std::uint8_t lut_inputs = 0;          // at most k_max_lut_inputs
+    int io_registers = 0;
+
+    static ATOM_COUNTS of(const CDB_ATOM_NODE* atom)
+    {
+        ATOM_COUNTS counts;
+        if (is_lut(atom))
+            counts.take_lut(atom);
+        if (is_core_register(atom))
+            counts.core_register = atom->get_location_element() == DEV_ELEMENT_LAB_COMB ? REGISTER::OF_LUT
+                                   : atom->test_bit(CDB_ATOM_BITS_ROUTER_CREATED)       ? REGISTER::OF_LAB_BY_ROUTER
+                                                                                        : REGISTER::OF_LAB;
+        if (atom->is_lutram()) {
+            const unsigned span = atom->get_or(CGA_UINT_LAST_ADDRESS, 0) - atom->get_or(CGA_UINT_FIRST_ADDRESS, 0);
+            counts.lutram_address_bits = static_cast<std::uint8_t>(std::max<int>(1, std::bit_width(span)));
+        }
+        const bool holds_its_registers = atom->is_pin() && !atom->is_io_pad();
+        counts.io_registers = holds_its_registers ? CUT_ATOM_IO::get_number_of_io_registers(atom)
+                                                  : CUT_ATOM_IO::get_registers_in_io_atom(atom);
+        return counts;
+    }
+
+private:
+    void take_lut(const CDB_ATOM_NODE* atom)
+    {
+        if (CUT_LCELL_UTIL::atom_is_router_created_wire(atom)) {
+            lut = LUT::WIRE;
+            return;
+        }
+        lut_inputs = static_cast<std::uint8_t>(CUT_LCELL_UTIL::get_num_lut_inputs(atom));
+        if (atom->test_bit(CDB_ATOM_BITS_SHARED_ARITHMETIC))
+            lut = LUT::SHARED_ARITHMETIC;
+        else if (atom->test_bit(CDB_ATOM_BITS_ARITHMETIC_MODE) ||
+                 cdb_is_connected(atom->get_output_term_by_type(DB_CARRY_OUT)))
+            lut = LUT::ARITHMETIC;
+        else if (atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT) || lut_inputs == k_max_lut_inputs)
+            lut = LUT::EXTENDED;
+        else
+            lut = LUT::NORMAL;
+    }
+};
+
+inline void CUT_RPT_ATOM_STATS::add(const ATOM_COUNTS& atom)
+{
+    using LUT = ATOM_COUNTS::LUT;
+    using REGISTER = ATOM_COUNTS::REGISTER;
+    if (atom.lut == LUT::WIRE) {
+        ++m_wire_luts;
+    } else if (atom.lut != LUT::NONE) {
+        ++m_luts;
+        ++m_luts_by_inputs[atom.lut_inputs];
+        m_shared_arithmetic += atom.lut == LUT::SHARED_ARITHMETIC;
+        m_arithmetic += atom.lut == LUT::ARITHMETIC;
+        m_extended += atom.lut == LUT::EXTENDED;
+    }
+    m_lutreg_dffs += atom.core_register == REGISTER::OF_LUT;
+    m_lab_dffs += atom.core_register == REGISTER::OF_LAB || atom.core_register == REGISTER::OF_LAB_BY_ROUTER;
+    m_router_dffs += atom.core_register == REGISTER::OF_LAB_BY_ROUTER;
+    if (atom.lutram_address_bits != 0)
+        count_lutram(atom.lutram_address_bits);
+    m_io_dffs += atom.io_registers;
+}
+
+void CUT_RPT_ATOM_STATS::count_lutram(int address_bits)
+{
+    ++m_lutrams;
+    ++m_lutrams_by_address_bits[address_bits];
+}
+
+// In the netlist's order, and found by the atoms' ids in a table as long as they reach: a netlist whose ids lie too far
+// apart for one keeps none.
+struct CUT_RPT_ATOM_LOCATIONS_MEMO::NETLIST_COUNTS {
+    struct KEPT {
+        const CDB_ATOM_NODE* atom;
+        CUT_RPT_ATOM_STATS::ATOM_COUNTS counts;
+    };
+    static constexpr std::uint32_t k_none = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::size_t k_ids_per_atom = 4;
+    static constexpr std::size_t k_ids_at_least = 1 << 16;
+
+    std::uint64_t netlist_changes = cdb_netlist_change_count();
+    std::vector<KEPT> atoms;
+    std::int64_t lowest_id = 0;
+    std::vector<std::uint32_t> place_by_id; // from the lowest
+
+    // `ids` are those of the atoms.
+    NETLIST_COUNTS(std::vector<KEPT> kept, const std::vector<int>& ids) : atoms(std::move(kept))
+    {
+        if (ids.empty())
+            return;
+        const auto [lowest, highest] = std::ranges::minmax(ids);
+        const auto reach = static_cast<std::size_t>(std::int64_t{highest} - lowest) + 1;
+        if (reach > k_ids_per_atom * ids.size() + k_ids_at_least)
+            return;
+        lowest_id = lowest;
+        place_by_id.assign(reach, k_none);
+        for (std::size_t place = 0; place < ids.size(); ++place)
+            place_by_id[static_cast<std::size_t>(ids[place] - lowest_id)] = static_cast<std::uint32_t>(place);
+    }
+
+    // An atom of another netlist may have the same id, and is read as it stands.
+    CUT_RPT_ATOM_STATS::ATOM_COUNTS of(const CDB_ATOM_NODE* atom) const
+    {
+        const std::int64_t offset = atom->get_id() - lowest_id;
+        if (offset >= 0 && offset < std::ssize(place_by_id))
+            if (const std::uint32_t place = place_by_id[static_cast<std::size_t>(offset)];
+                place != k_none && atoms[place].atom == atom)
+                return atoms[place].counts;
+        return CUT_RPT_ATOM_STATS::ATOM_COUNTS::of(atom);
+    }
+};
+
+void CUT_RPT_ATOM_LOCATIONS_MEMO::keep_counts(std::shared_ptr<const NETLIST_COUNTS> counts)
+{
+    INTERNAL_ASSERT(s_memo);
+    s_memo->m_counts = std::move(counts);
+}
+
+const CUT_RPT_ATOM_LOCATIONS_MEMO::NETLIST_COUNTS* CUT_RPT_ATOM_LOCATIONS_MEMO::kept_counts()
+{
+    if (!s_memo || !s_memo->m_counts || s_memo->m_counts->netlist_changes != cdb_netlist_change_count())
+        return nullptr;
+    return s_memo->m_counts.get();
+}
+
+// While a memo stands, what each atom adds is kept for the counts of the netlist's parts.
 CUT_RPT_ATOM_STATS::CUT_RPT_ATOM_STATS(const CDB_ATOM_NETLIST* netlist)
 {
-    for (const CDB_ATOM_NODE* atom : netlist->nodes())
-        count_atom(atom);
+    using NETLIST_COUNTS = CUT_RPT_ATOM_LOCATIONS_MEMO::NETLIST_COUNTS;
+    const bool keeps = CUT_RPT_ATOM_LOCATIONS_MEMO::stands();
+    std::vector<NETLIST_COUNTS::KEPT> kept;
+    std::vector<int> ids;
+    if (keeps) {
+        kept.reserve(static_cast<std::size_t>(netlist->size()));
+        ids.reserve(static_cast<std::size_t>(netlist->size()));
+    }
+    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
+        const ATOM_COUNTS counts = ATOM_COUNTS::of(atom);
+        add(counts);
+        if (keeps) {
+            kept.push_back({atom, counts});
+            ids.push_back(atom->get_id());
+        }
+    }
+    if (keeps)
+        CUT_RPT_ATOM_LOCATIONS_MEMO::keep_counts(std::make_shared<const NETLIST_COUNTS>(std::move(kept), ids));
 }
 
 CUT_RPT_ATOM_STATS::CUT_RPT_ATOM_STATS(std::span<const CDB_ATOM_NODE* const> atoms)
 {
+    const CUT_RPT_ATOM_LOCATIONS_MEMO::NETLIST_COUNTS* kept = CUT_RPT_ATOM_LOCATIONS_MEMO::kept_counts();
     for (const CDB_ATOM_NODE* atom : atoms)
-        count_atom(atom);
-}
-
-void CUT_RPT_ATOM_STATS::count_atom(const CDB_ATOM_NODE* atom)
-{
-    if (is_lut(atom))
-        count_lut(atom);
-    if (is_core_register(atom))
-        count_register(atom);
-    if (atom->is_lutram()) {
-        const unsigned span = atom->get_or(CGA_UINT_LAST_ADDRESS, 0) - atom->get_or(CGA_UINT_FIRST_ADDRESS, 0);
-        ++m_lutrams;
-        ++m_lutrams_by_address_bits[std::max<int>(1, std::bit_width(span))];
-    }
-    const bool holds_its_registers = atom->is_pin() && !atom->is_io_pad();
-    m_io_dffs += holds_its_registers ? CUT_ATOM_IO::get_number_of_io_registers(atom)
-                                     : CUT_ATOM_IO::get_registers_in_io_atom(atom);
-}
-
-void CUT_RPT_ATOM_STATS::count_lut(const CDB_ATOM_NODE* atom)
-{
-    if (CUT_LCELL_UTIL::atom_is_router_created_wire(atom)) {
-        ++m_wire_luts;
-        return;
-    }
-    const int inputs = CUT_LCELL_UTIL::get_num_lut_inputs(atom);
-    ++m_luts;
-    ++m_luts_by_inputs[inputs];
-    if (atom->test_bit(CDB_ATOM_BITS_SHARED_ARITHMETIC))
-        ++m_shared_arithmetic;
-    else if (atom->test_bit(CDB_ATOM_BITS_ARITHMETIC_MODE) ||
-             cdb_is_connected(atom->get_output_term_by_type(DB_CARRY_OUT)))
-        ++m_arithmetic;
-    else if (atom->test_bit(CDB_ATOM_BITS_EXTENDED_LUT) || inputs == k_max_lut_inputs)
-        ++m_extended;
-}
-
-void CUT_RPT_ATOM_STATS::count_register(const CDB_ATOM_NODE* atom)
-{
-    if (atom->get_location_element() == DEV_ELEMENT_LAB_COMB) {
-        ++m_lutreg_dffs;
-        return;
-    }
-    ++m_lab_dffs;
-    m_router_dffs += atom->test_bit(CDB_ATOM_BITS_ROUTER_CREATED);
+        add(kept ? kept->of(atom) : ATOM_COUNTS::of(atom));
 }
 
 int CUT_RPT_ATOM_STATS::get_nlut_count_up_to(int inputs) const

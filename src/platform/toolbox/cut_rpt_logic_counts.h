@@ -57,10 +57,13 @@ public:
     int get_design_lab_ff_count() const { return m_lab_dffs - m_router_dffs; }
     int get_router_duplicated_lab_ff_count() const { return m_router_dffs; }
 
+    // What one atom adds to the counts.
+    struct ATOM_COUNTS;
+
 private:
-    void count_atom(const CDB_ATOM_NODE* atom);
-    void count_lut(const CDB_ATOM_NODE* atom);
-    void count_register(const CDB_ATOM_NODE* atom);
+    void add(const ATOM_COUNTS& atom);
+    // Kept apart from the others, which every atom adds to: designs have few LUT RAMs.
+    void count_lutram(int address_bits);
 
     std::array<int, k_max_lut_inputs + 1> m_luts_by_inputs{};
     std::map<int, int> m_lutrams_by_address_bits;
@@ -236,6 +239,16 @@ public:
     /// The panels change no atom's kind, so it is found once for them all.
     static const NETLIST_LOGIC* netlist_logic(const CUT_RPT_ATOM_LOCATIONS& locations);
 
+    // What each atom of a netlist adds to its plain counts (CUT_RPT_ATOM_STATS), kept from the count of the whole
+    // netlist while the innermost memo keeps, until a netlist is edited: the counts of its parts, such as those of each
+    // partition, look the atoms up rather than read each one again.
+    struct NETLIST_COUNTS;
+    static bool stands() { return s_memo != nullptr; }
+    /// Keeps the counts of the netlist's atoms in the innermost memo, which must stand.
+    static void keep_counts(std::shared_ptr<const NETLIST_COUNTS> counts);
+    /// The counts that the innermost memo keeps, while no netlist has been edited since; null otherwise.
+    static const NETLIST_COUNTS* kept_counts();
+
 private:
     bool holds(const CDB_ATOM_NETLIST* netlist, bool is_placed) const;
 
@@ -243,6 +256,7 @@ private:
 
     std::shared_ptr<const CUT_RPT_ATOM_LOCATIONS> m_locations;
     std::shared_ptr<const NETLIST_LOGIC> m_logic; // of m_locations, found when first asked
+    std::shared_ptr<const NETLIST_COUNTS> m_counts;
     const CDB_ATOM_NETLIST* m_netlist = nullptr;
     bool m_is_placed = false;
     std::uint64_t m_netlist_changes = 0;
