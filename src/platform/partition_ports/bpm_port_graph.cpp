@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 #include <optional>
 #include <set>
 
@@ -297,53 +298,61 @@ int BPM_PORT_GRAPH::get_port(const CDB_ATOM_OTERM& output) const
     return find_or_open(m_port_of_output, key_of(output));
 }
 
-// The terminals are in the order of their atoms' ids, so that an atom's lie side by side, and an atom has few.
 void BPM_PORT_GRAPH::get_ports(const CDB_ATOM_NODE& atom, std::vector<int>* ports) const
 {
-    const int atom_id = atom.get_id();
-    const INPUT_ENTRY first = first_input_of(atom_id);
-    if (first == m_port_of_input.end()) {
+    const std::span<const INPUT_PORT> entries = inputs_of(atom.get_id());
+    if (entries.empty()) {
         ports->assign(atom.iterms().size(), BPM_OPEN);
         return;
     }
     ports->clear();
     for (const CDB_ATOM_ITERM* input : atom.iterms()) {
-        const BPM_TERMINAL key = key_of(*input);
-        int port = BPM_OPEN;
-        for (auto at = first; at != m_port_of_input.end() && at->first.atom_id == atom_id; ++at)
-            if (at->first == key) {
-                port = at->second;
-                break;
-            }
-        ports->push_back(port);
+        const auto found = std::ranges::find(entries, key_of(*input), &INPUT_PORT::first);
+        ports->push_back(found == entries.end() ? BPM_OPEN : found->second);
     }
 }
 
 bool BPM_PORT_GRAPH::has_ports(const CDB_ATOM_NODE& atom) const
 {
-    return first_input_of(atom.get_id()) != m_port_of_input.end();
+    return !inputs_of(atom.get_id()).empty();
 }
 
-BPM_PORT_GRAPH::INPUT_ENTRY BPM_PORT_GRAPH::first_input_of(int atom_id) const
+std::span<const BPM_PORT_GRAPH::INPUT_PORT> BPM_PORT_GRAPH::inputs_of(int atom_id) const
 {
-    if (atom_id < 0) {
-        const auto first = m_port_of_input.lower_bound({atom_id, k_least_field, k_least_field});
-        return first != m_port_of_input.end() && first->first.atom_id == atom_id ? first : m_port_of_input.end();
-    }
     if (!m_inputs_by_atom)
         index_inputs_by_atom();
-    return atom_id < std::ssize(*m_inputs_by_atom) ? (*m_inputs_by_atom)[atom_id] : m_port_of_input.end();
+    if (atom_id < 0)
+        return unnumbered_inputs_of(atom_id);
+    const INPUT_INDEX& index = *m_inputs_by_atom;
+    const auto id = static_cast<std::size_t>(atom_id);
+    if (id + 1 >= index.starts.size())
+        return {};
+    return std::span(index.entries).subspan(index.starts[id], index.starts[id + 1] - index.starts[id]);
+}
+
+// The atoms that the netlist has not numbered are few, and their entries come first.
+std::span<const BPM_PORT_GRAPH::INPUT_PORT> BPM_PORT_GRAPH::unnumbered_inputs_of(int atom_id) const
+{
+    const std::vector<INPUT_PORT>& entries = m_inputs_by_atom->entries;
+    return std::ranges::equal_range(entries, atom_id, {}, [](const INPUT_PORT& entry) { return entry.first.atom_id; });
 }
 
 void BPM_PORT_GRAPH::index_inputs_by_atom() const
 {
-    const INPUT_ENTRY none = m_port_of_input.end();
-    const int atoms = m_port_of_input.empty() ? 0 : std::max(m_port_of_input.rbegin()->first.atom_id + 1, 0);
-    std::vector<INPUT_ENTRY>& firsts = m_inputs_by_atom.emplace(atoms, none);
-    for (auto entry = m_port_of_input.lower_bound({0, k_least_field, k_least_field}); entry != none; ++entry) {
-        if (INPUT_ENTRY& first = firsts[entry->first.atom_id]; first == none)
-            first = entry;
+    INPUT_INDEX& index = m_inputs_by_atom.emplace();
+    index.entries.assign(m_port_of_input.begin(), m_port_of_input.end());
+    const int atoms = index.entries.empty() ? 0 : std::max(index.entries.back().first.atom_id + 1, 0);
+    // Counted by atom, then added up into where each atom's entries begin.
+    index.starts.assign(static_cast<std::size_t>(atoms) + 1, 0);
+    std::uint32_t unnumbered = 0;
+    for (const INPUT_PORT& entry : index.entries) {
+        if (entry.first.atom_id < 0)
+            ++unnumbered;
+        else
+            ++index.starts[static_cast<std::size_t>(entry.first.atom_id) + 1];
     }
+    index.starts.front() = unnumbered;
+    std::partial_sum(index.starts.begin(), index.starts.end(), index.starts.begin());
 }
 
 int BPM_PORT_GRAPH::get_pin_port(std::uint32_t name_id) const

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -92,9 +93,16 @@ private:
     int reach_port(const PORT_KEY& key, std::uint32_t name_id, int parent, int outer_partition);
     void apply_hand_edits(const CDB_ATOM_NETLIST& netlist);
     void keep_sources(const CDB_ATOM_NETLIST& netlist, const BPM_TERMINAL_PORTS& previous);
-    using INPUT_ENTRY = BPM_TERMINAL_PORTS::const_iterator;
-    /// The first of the atom's terminals in m_port_of_input; its end where the atom has none.
-    INPUT_ENTRY first_input_of(int atom_id) const;
+    using INPUT_PORT = std::pair<BPM_TERMINAL, int>;
+    /// The entries of m_port_of_input side by side in the table's order, and where those of each atom of an id from 0
+    /// begin: the entries of atom `id` are those from starts[id] to starts[id + 1].
+    struct INPUT_INDEX {
+        std::vector<INPUT_PORT> entries;
+        std::vector<std::uint32_t> starts;
+    };
+    /// The atom's entries in m_port_of_input, in its order; none where the atom has none.
+    std::span<const INPUT_PORT> inputs_of(int atom_id) const;
+    std::span<const INPUT_PORT> unnumbered_inputs_of(int atom_id) const;
     void index_inputs_by_atom() const;
     void link_fanouts();
     void set_statuses();
@@ -122,7 +130,8 @@ private:
     std::optional<WAY> m_last_way;
     // Not saved: a graph read from a file is derived again.
     std::optional<DERIVATION> m_derived_from;
-    // first_input_of() of each atom id up to the last atom in m_port_of_input, made when first asked for since the
-    // table last changed: the reports ask for the ports of every atom's inputs, and most atoms have none. Not saved.
-    mutable std::optional<std::vector<INPUT_ENTRY>> m_inputs_by_atom;
+    // The index of m_port_of_input by atom id, made when first asked for since the table last changed: the reports
+    // ask for the ports of every atom's inputs, twice, and most atoms have none. The table's entries lie far apart in
+    // the pool, and those of the index side by side. Not saved.
+    mutable std::optional<INPUT_INDEX> m_inputs_by_atom;
 };
