@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <type_traits>
 
 namespace {
 
@@ -615,7 +616,23 @@ private:
         template <class ARCHIVE>
         void serialize(ARCHIVE& archive)
         {
-            archive(partitions, partition_of_atom, ports, comparison);
+            if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
+                archive(partitions);
+                save_partition_of_atom(archive);
+                archive(ports, comparison);
+            } else {
+                archive(partitions, partition_of_atom, ports, comparison);
+            }
+        }
+
+        // As cereal writes the map: its count, then each atom id and partition. An entry is two numbers, which go to
+        // the buffer in one copy, where cereal's archive of a map's item took some forty instructions for each of the
+        // atoms of the design.
+        void save_partition_of_atom(PDB_SEGMENT_WRITER& out) const
+        {
+            out(cereal::make_size_tag(static_cast<cereal::size_type>(partition_of_atom.size())));
+            for (const auto& [atom_id, partition] : partition_of_atom)
+                out.save_fixed(atom_id, partition);
         }
     };
 
