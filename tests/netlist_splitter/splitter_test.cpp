@@ -82,8 +82,8 @@ TEST_F(NetlistSplitter, EachPartitionGetsItsOwnDatabasesOfBothStages)
     const auto right_chip = CMP_PARTITION_DATABASE::of(stored("right"), DBM_TYPE_CMP).read_chip();
     EXPECT_THAT(names_in(*right_chip), UnorderedElementsAre("right|sink"));
     EXPECT_FALSE(right_chip->get_atom_netlist()->get_node_by_id(sink->get_id())->iterms()[0]->is_connected());
-    const auto top_chip = CMP_PARTITION_DATABASE::of(stored("Top"), DBM_TYPE_CMP).read_chip();
-    EXPECT_THAT(names_in(*top_chip), UnorderedElementsAre("top_q"));
+    const CMP_PARTITION_DATABASE top_partition = CMP_PARTITION_DATABASE::of(stored("Top"), DBM_TYPE_CMP);
+    EXPECT_THAT(names_in(*top_partition.read_chip()), UnorderedElementsAre("top_q"));
     // What every partition gets the same of is one file, not a copy for each.
     const CMP_PARTITION_DATABASE right = CMP_PARTITION_DATABASE::of(stored("right"), DBM_TYPE_CMP);
     const std::string right_floorplan = fio_read_file(right.get_file(FIO_TYPE_FLOORPLAN_RESULTS)).value_or("");
@@ -91,6 +91,11 @@ TEST_F(NetlistSplitter, EachPartitionGetsItsOwnDatabasesOfBothStages)
     EXPECT_THAT(right_floorplan, testing::Not(testing::HasSubstr("atom ")));
     for (const DBM_SEGMENT segment : {DBM_SEGMENT::HIERARCHY, DBM_SEGMENT::BOUNDARY_PORTS})
         EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file(left.get_file(segment), right.get_file(segment)));
+    // So is a floorplan that lists what another's does, as those of the partitions without an atom in a region.
+    EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file(right.get_file(FIO_TYPE_FLOORPLAN_RESULTS),
+                                              top_partition.get_file(FIO_TYPE_FLOORPLAN_RESULTS)));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::is_same_file(left.get_file(FIO_TYPE_FLOORPLAN_RESULTS),
+                                               right.get_file(FIO_TYPE_FLOORPLAN_RESULTS)));
     EXPECT_FALSE(
         FIO_FILE_SYSTEM::is_same_file(left.get_file(DBM_SEGMENT::NETLIST), right.get_file(DBM_SEGMENT::NETLIST)));
 

@@ -172,8 +172,10 @@ private:
 };
 
 // The files that every partition of a stage gets a copy of: the revision's own, and the name tree that the first
-// partition's was written as. Each copy is a second name of the one file where the file system allows, and so costs
-// neither a read nor a write; the merge of the next fit knows such copies for one another without reading them.
+// partition's was written as; and a partition's floorplan result that lists what an earlier partition's lists, most
+// often nothing. Each copy is a second name of the one file where the file system allows, and so costs neither a
+// read nor a write, nor a flush of its own; the merge of the next fit knows such copies for one another without
+// reading them.
 class SHARED_FILES {
 public:
     static void copy_if_present(const std::string& from, const std::string& to)
@@ -194,19 +196,23 @@ public:
         }
     }
 
-private:
-    std::optional<std::string> m_hierarchy; // the file of the first partition's name tree
-};
+    // The regions and the regions of the atoms with those ids: a partition whose result lists the same as an earlier
+    // one's gets a second name of that file.
+    void write_floorplan_result(const CMP_PARTITION_DATABASE& database, const CDB_CHIP_DB_ENTRY& chip,
+                                const std::set<int>& ids)
+    {
+        const std::string file = database.get_file(FIO_TYPE_FLOORPLAN_RESULTS);
+        std::ostringstream text;
+        chip.get_dfp_result()->write_to_file(text, &ids);
+        const auto [written, is_first] = m_floorplans.try_emplace(std::move(text).str(), file);
+        if (is_first ? !fio_write_file(file, written->first) : !FIO_FILE_SYSTEM::share(written->second, file))
+            throw PDB_DATABASE_EXCEPTION("Can't write database file " + file);
+    }
 
-void write_floorplan_result(const CMP_PARTITION_DATABASE& database, const CDB_CHIP_DB_ENTRY& chip,
-                            const std::set<int>& ids)
-{
-    const std::string file = database.get_file(FIO_TYPE_FLOORPLAN_RESULTS);
-    std::ostringstream text;
-    chip.get_dfp_result()->write_to_file(text, &ids);
-    if (!fio_write_file(file, text.str()))
-        throw PDB_DATABASE_EXCEPTION("Can't write database file " + file);
-}
+private:
+    std::optional<std::string> m_hierarchy;          // the file of the first partition's name tree
+    std::map<std::string, std::string> m_floorplans; // the file of each floorplan result by its text
+};
 
 // The revision's files of a stage that every partition gets a copy of.
 struct REVISION_FILES {
@@ -263,7 +269,7 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& at
                      database.get_base_name().c_str());
         folder.remove(database);
         chips.take(partition).write(database.get_file(DBM_SEGMENT::NETLIST));
-        write_floorplan_result(database, *stage.chip, atoms.in_regions[partition]);
+        shared.write_floorplan_result(database, *stage.chip, atoms.in_regions[partition]);
         copy_revision_files(database, revision_files_of(stage, revision));
         shared.write_hierarchy(database, *stage.cap_inst);
     }
