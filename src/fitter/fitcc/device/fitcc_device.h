@@ -62,6 +62,8 @@ public:
     // Without a family, the base family of the compile.
     bool is_structured_asic_family(DEV_FAMILY_ENUM family = DEV_FAMILY_ENUM{}) const;
     const DEV_PAD* get_pad_from_location(int x, int y, int z) const;
+    // The hierarchy level of the blocks that hold single atoms.
+    static constexpr int SITE_LEVEL = 0;
     unsigned get_gid_for_atom(const CDB_ATOM_NODE* atom, int x, int y, int z) const;
     DEV_PHYS_IMPL_ENUM get_phys_impl_enum(int x, int y, int z) const;
     DEV_ELEMENT_ENUM get_element_enum(int x, int y, int z) const;
@@ -135,9 +137,6 @@ private:
         // The sites that take the type, counted when first asked: every atom's record asks for its type's.
         mutable std::optional<int> site_count;
     };
-
-    // The hierarchy level of the blocks that hold single atoms.
-    static constexpr int SITE_LEVEL = 0;
 
     void load_device_data();
     void load_third_coordinate_kind();

@@ -18,7 +18,10 @@
 #include "platform/toolbox/cut_netlist_checks.h"
 #include "platform/toolbox/cut_util.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,69 @@ RECT get_cell_footprint(const RECT& block, const DEV_CL_INFO* cl_info, int cell_
     return {block.xmin, block.ymin, block.xmin + x_extent - 1, block.ymin + y_extent - 1};
 }
 
+// The site blocks of the cells that atoms lie in, each cell's read from the device once for all of its atoms: a cell
+// holds many atoms, and a search for each atom's block reads every block of the cell before it.
+class SITE_BLOCKS {
+public:
+    explicit SITE_BLOCKS(const DDKN_PLACE_INFO& place_info)
+        : m_place_info(place_info),
+          m_cells(static_cast<std::size_t>(place_info.get_nx()) * static_cast<std::size_t>(place_info.get_ny()))
+    {}
+
+    // As the device's search of the site level: the first of the cell's blocks at the level, in the order of its
+    // list, with that sub-location.
+    DEV_GLOBAL_ID at(int x, int y, int sub_location)
+    {
+        if (!m_place_info.is_on_grid(x, y) || sub_location < 0)
+            return m_place_info.get_global_id(FITCC_DEVICE::SITE_LEVEL, x, y, sub_location);
+        CELL& cell = m_cells[static_cast<std::size_t>(x) * static_cast<std::size_t>(m_place_info.get_ny()) +
+                             static_cast<std::size_t>(y)];
+        if (!cell.is_read)
+            read_cell(&cell, x, y);
+        return static_cast<std::uint32_t>(sub_location) < cell.count ? m_gids[cell.first + sub_location]
+                                                                     : DEV_ILLEGAL_GLOBAL_ID;
+    }
+
+private:
+    // Its blocks by sub-location in m_gids, from `first`.
+    struct CELL {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        bool is_read = false;
+    };
+
+    void read_cell(CELL* cell, int x, int y)
+    {
+        m_blocks.clear();
+        int highest = -1;
+        for (const DEV_GLOBAL_ID gid : m_place_info.get_blocks_at_coordinate(FITCC_DEVICE::SITE_LEVEL, x, y)) {
+            const int sub_location = m_place_info.get_place_block(gid)->get_sub_location();
+            m_blocks.push_back({gid, sub_location});
+            highest = std::max(highest, sub_location);
+        }
+        const std::size_t first = m_gids.size();
+        m_gids.resize(first + static_cast<std::size_t>(highest + 1), DEV_ILLEGAL_GLOBAL_ID);
+        // A block without a sub-location is no site of one, and the first block of each sub-location is its site.
+        for (const auto& [gid, sub_location] : m_blocks) {
+            if (sub_location < 0)
+                continue;
+            if (DEV_GLOBAL_ID& slot = m_gids[first + static_cast<std::size_t>(sub_location)];
+                slot == DEV_ILLEGAL_GLOBAL_ID)
+                slot = gid;
+        }
+        *cell = {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(highest + 1), true};
+    }
+
+    const DDKN_PLACE_INFO& m_place_info;
+    std::vector<CELL> m_cells; // by cell, as the device numbers them
+    std::vector<DEV_GLOBAL_ID> m_gids;
+    struct BLOCK {
+        DEV_GLOBAL_ID gid;
+        int sub_location;
+    };
+    std::vector<BLOCK> m_blocks; // of the cell being read
+};
+
 [[noreturn]] void report_out_of_bounds(const std::string& atom, const RECT& at, const char* kind, const RECT& bounds)
 {
     DEBUG_PRINTF("Atom %s can not be placed at (x = %d, y = %d, xmax = %d, ymax = %d).", atom.c_str(), at.xmin, at.ymin,
@@ -139,6 +205,7 @@ void FITCC_POST_FIT_CHECKER::check_placement_physically_possible() const
     const bool sites_may_be_shared = cfg_is_on("fitcc_post_fit_check_ignore_le_sub_location_constraints");
     const FITCC_WORKING_PLACEMENT placement =
         FITCC_WORKING_PLACEMENT::of_post_fitter_placement(m_env, CONSTRAINT_SOURCE_ASSIGNMENT_CHECKING);
+    SITE_BLOCKS site_blocks(*m_env->get_device()->get_place_info());
 
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
         int x, y, z;
@@ -148,17 +215,16 @@ void FITCC_POST_FIT_CHECKER::check_placement_physically_possible() const
             DEBUG_PRINTF("Atom %d and atom %d were found in the same location.", atom->get_id(), occupant);
             INTERNAL_ERROR("Multiple atoms found at the same location.");
         }
-        check_site(atom, x, y, z);
+        check_site(atom, site_blocks.at(x, y, z), x, y, z);
     }
 }
 
 // The site's block is found once, among the blocks that cover its cell, for all three questions. A cell's
 // sub-locations count up to the highest of its site blocks, so a site that has a block is below their count.
-void FITCC_POST_FIT_CHECKER::check_site(const CDB_ATOM_NODE* atom, int x, int y, int z) const
+void FITCC_POST_FIT_CHECKER::check_site(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid, int x, int y, int z) const
 {
     const FITCC_DEVICE* device = m_env->get_device();
     const int id = atom->get_id();
-    const unsigned gid = device->get_gid_for_atom(atom, x, y, z);
     const DDKN_PLACE_BLOCK* block = device->get_place_info()->get_place_block(gid);
     if (!block || block->get_element_enum() == DEV_ELEMENT_INVALID) {
         DEBUG_PRINTF("Atom %d was placed at (%d,%d,%d) which is disabled on the device", id, x, y, z);

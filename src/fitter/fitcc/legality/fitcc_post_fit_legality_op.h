@@ -2,6 +2,7 @@
 
 #include "fitter/fitcc/device/fitcc_device.h"
 #include "platform/device/dev_location.h"
+#include "platform/device/dev_types.h"
 
 #include <optional>
 
@@ -23,7 +24,8 @@ private:
 
     void check_all_atoms_placed() const;
     void check_placement_physically_possible() const;
-    void check_site(const CDB_ATOM_NODE* atom, int x, int y, int z) const;
+    // `gid` is the site's block, as the device finds it at the site's level.
+    void check_site(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid, int x, int y, int z) const;
     void check_user_constraints_satisfied() const;
     void check_atom_is_within_region_bounds(const FMAIN_LOCATION_CONSTRAINT& constraint,
                                             const CDB_ATOM_NODE* atom) const;
