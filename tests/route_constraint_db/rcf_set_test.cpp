@@ -845,6 +845,48 @@ TEST(RoutingConstraintDatabases, ASetReadAheadIsWhatALoadGivesWhenItIsTaken)
     EXPECT_THAT(messages.text(), HasSubstr("Can't read file \"" + path + "\""));
 }
 
+// A read begun early is the one that the next start of the file takes, whatever starts meanwhile, and it is what a
+// load gives then: a file replaced meanwhile is loaded as it stands. A read that nobody took goes with the set that the
+// process keeps, and the next start reads the file anew.
+TEST(RoutingConstraintDatabases, AReadBegunEarlyIsTakenByTheNextStartOfTheFile)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    const RCF_INTERFACE_WRAPPER set = three_nets();
+    RCF_INTERFACE_WRAPPER smaller;
+    smaller.add_signal_constraint(fanout("e", 6, {"q"}));
+    RCF_DB_READ_AHEAD::start_early(base); // no file: nothing to read
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+
+    struct CASE {
+        const char* meanwhile;
+        std::function<void()> change;
+        bool is_of_the_file;
+        const RCF_INTERFACE_WRAPPER& loaded;
+    };
+    const CASE cases[] = {
+        {"another file's start", [&] { EXPECT_EQ(RCF_DB_READ_AHEAD::start(folder.path() + "/other.map"), nullptr); },
+         true, set},
+        {"the file replaced", [&] { ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &smaller)); }, false, smaller},
+        {"the read let go, then the file replaced",
+         [&] {
+             RCF_DB_MANAGER::forget_kept();
+             ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &set));
+         },
+         true, set},
+    };
+    for (const CASE& test : cases) {
+        RCF_DB_READ_AHEAD::start_early(base);
+        test.change();
+        const std::unique_ptr<RCF_DB_READ_AHEAD> read = RCF_DB_READ_AHEAD::start(base);
+        ASSERT_TRUE(read) << test.meanwhile;
+        EXPECT_EQ(read->is_of_the_file(base), test.is_of_the_file) << test.meanwhile;
+        const std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(read->load(base));
+        ASSERT_TRUE(loaded) << test.meanwhile;
+        EXPECT_EQ(*loaded, test.loaded) << test.meanwhile;
+    }
+}
+
 // A read ahead knows which of its nets stand as adding their steps in order makes them, and a filter pass that keeps
 // every destination then gives each net what it gives a set loaded when it is wanted: those nets as they stand, with
 // the destinations renamed or made wildcards that the filter tells, and the others made so.

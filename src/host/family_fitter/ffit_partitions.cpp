@@ -740,8 +740,15 @@ public:
     // False, and the user is told, when a file cannot be read or the earlier routing not written.
     bool write(const CMP_FACADE& facade) const
     {
-        if (is_last_fit_routing())
-            return share_checked(m_base_names.front(), FITCC_ZIC_UTILITY::get_earlier_routing_base_name(facade));
+        if (is_last_fit_routing()) {
+            const std::string earlier_routing = FITCC_ZIC_UTILITY::get_earlier_routing_base_name(facade);
+            if (!share_checked(m_base_names.front(), earlier_routing))
+                return false;
+            // The file is final from here: the fitter's preparation reads its nets, and the read has the loads of
+            // the design between.
+            RCF_DB_READ_AHEAD::start_early(earlier_routing);
+            return true;
+        }
         std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>> files;
         for (const std::string& base_name : m_base_names) {
             files.emplace_back(RCF_DB_MANAGER::load_pdb(base_name));

@@ -59,6 +59,8 @@ FFIT_RUN::~FFIT_RUN()
     // chip's used tiles ends them when the chip has tiles to record; without that, the next fit of the process would
     // take them, with pointers into this fit's compile.
     ZTK_PR_HSLP_UTILITY::destroy();
+    // A fit that ended before its routing was released leaves what the merge kept or read for it.
+    RCF_DB_MANAGER::forget_kept();
 }
 
 FITCC_ENV* FFIT_RUN::get_env() const

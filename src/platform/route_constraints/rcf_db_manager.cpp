@@ -66,6 +66,13 @@ KEPT_SET& kept_set()
     return s_kept;
 }
 
+// The read that start_early() began, until start() takes it or forget_kept() lets it go.
+std::unique_ptr<RCF_DB_READ_AHEAD>& early_read()
+{
+    static std::unique_ptr<RCF_DB_READ_AHEAD> s_read;
+    return s_read;
+}
+
 } // namespace
 
 namespace {
@@ -669,6 +676,7 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
 void RCF_DB_MANAGER::forget_kept()
 {
     kept_set() = {};
+    early_read().reset();
 }
 
 // The set that the file was written from is what a load of it would give, indexes and all. The set is read from the
@@ -769,6 +777,9 @@ bool RCF_DB_MANAGER::copy_pdb(const std::string& from_base_name, const std::stri
 std::unique_ptr<RCF_DB_READ_AHEAD> RCF_DB_READ_AHEAD::start(const std::string& base_name)
 {
     std::string path = RCF_DB_MANAGER::get_file_name(base_name);
+    // Whether the file is still the one that the early read opened is asked when the read is chosen, as for any.
+    if (early_read() && early_read()->m_path == path)
+        return std::move(early_read());
     if (kept_set().holds(path))
         return nullptr;
     const std::optional<FIO_FILE_IDENTITY> stamp = FIO_FILE_SYSTEM::get_identity(path);
@@ -779,6 +790,12 @@ std::unique_ptr<RCF_DB_READ_AHEAD> RCF_DB_READ_AHEAD::start(const std::string& b
     } catch (const std::system_error&) { // without a thread of its own the set is loaded when it is wanted
         return nullptr;
     }
+}
+
+void RCF_DB_READ_AHEAD::start_early(const std::string& base_name)
+{
+    early_read().reset();
+    early_read() = start(base_name);
 }
 
 // The set is made here and let go on the caller's thread, which alone names the process's set: the read fills it.

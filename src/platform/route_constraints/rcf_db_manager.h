@@ -34,7 +34,8 @@ public:
     /// set, net by net as the routing is walked, so that the set is never held; a netlist without routing leaves no
     /// database behind. False, with an error for the user, when the database cannot be written or removed.
     static bool save_collected_pdb(const std::string& base_name, const CDB_ATOM_NETLIST& netlist, int mode);
-    /// Lets go of a set that save_pdb_and_keep kept and no load took.
+    /// Lets go of a set that save_pdb_and_keep kept and no load took, and of a read that RCF_DB_READ_AHEAD::start_early
+    /// began and no start() took.
     static void forget_kept();
     /// A new set, prepared after loading and owned by the caller; null, with an error for the user, when the database
     /// is missing or cannot be read.
@@ -59,7 +60,11 @@ class RCF_DB_READ_AHEAD {
 public:
     /// Starts reading the database of the base name; null where there is no file, where the set that the process keeps
     /// is the file's, which the load takes, and where no thread can be started.
+    /// A read that start_early() began of the same file is taken as it goes on.
     static std::unique_ptr<RCF_DB_READ_AHEAD> start(const std::string& base_name);
+    /// Starts reading the database of the base name for the process's next start() of it, as soon as the file is what
+    /// that start() will ask for: the read has the time between. Nothing where start() would give null.
+    static void start_early(const std::string& base_name);
 
     RCF_DB_READ_AHEAD(std::string path, const FIO_FILE_IDENTITY& stamp);
     RCF_DB_READ_AHEAD(const RCF_DB_READ_AHEAD&) = delete;
