@@ -692,6 +692,30 @@ TEST(RoutingConstraintDatabases, NetsTakenFromALoadedSetOutliveIt)
     EXPECT_EQ(taking.get_num_constraints(), 0U);
 }
 
+// The contents of a loaded set, taken whole, are the set as it was, nets of its arena and records alike, and they
+// outlive the set that they leave empty; that set takes new nets as a new one would.
+TEST(RoutingConstraintDatabases, TheContentsOfALoadedSetTakenWholeAreTheSetAsItWas)
+{
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    RCF_INTERFACE_WRAPPER written = three_nets();
+    written.add_placement_record({17, "u"});
+    ASSERT_TRUE(RCF_DB_MANAGER::save_pdb(base, &written));
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(loaded);
+
+    const std::unique_ptr<RCF_INTERFACE_WRAPPER> taken = loaded->take_contents();
+    EXPECT_EQ(loaded->get_num_constraints(), 0U);
+    EXPECT_TRUE(loaded->get_placement_records().empty());
+    EXPECT_EQ(loaded->get_signal_constraint("a"), nullptr);
+    EXPECT_EQ(loaded->get_unchanged_source(), nullptr);
+    loaded->add_signal_constraint(fanout("e", 6, {"q"}));
+    EXPECT_EQ(shape_of(*loaded), (SHAPE{{"e", {"q"}}}));
+    loaded.reset();
+    EXPECT_EQ(*taken, written);
+    EXPECT_NE(taken->get_signal_constraint("b"), nullptr);
+}
+
 // A kept set is what the next load of its database gives, once; a database changed or removed since is read as it is.
 TEST(RoutingConstraintDatabases, GiveAKeptSetToTheNextLoadOfTheirFile)
 {

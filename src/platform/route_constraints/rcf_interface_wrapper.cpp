@@ -351,6 +351,19 @@ void RCF_INTERFACE_WRAPPER::clear()
     m_placement_by_name = decltype(m_placement_by_name)();
 }
 
+std::unique_ptr<RCF_INTERFACE_WRAPPER> RCF_INTERFACE_WRAPPER::take_contents()
+{
+    auto taken = std::make_unique<RCF_INTERFACE_WRAPPER>();
+    taken->m_arenas = std::exchange(m_arenas, {});
+    taken->m_signals = std::exchange(m_signals, {});
+    taken->m_signal_by_name = std::exchange(m_signal_by_name, {});
+    taken->m_is_signal_index_made = m_is_signal_index_made;
+    taken->m_placements = std::exchange(m_placements, {});
+    taken->m_placement_by_name = std::exchange(m_placement_by_name, {});
+    clear();
+    return taken;
+}
+
 std::pmr::memory_resource* RCF_INTERFACE_WRAPPER::add_arena()
 {
     return m_arenas.emplace_back(std::make_unique<std::pmr::monotonic_buffer_resource>()).get();

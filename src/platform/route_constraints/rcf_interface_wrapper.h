@@ -519,6 +519,9 @@ public:
     RCF_INTERFACE_SIGNAL_CONSTRAINT& add_signal_constraint(RCF_INTERFACE_SIGNAL_CONSTRAINT signal);
     bool remove_signal_constraint(std::string_view name);
     void clear();
+    /// The set's nets, their room and its placement records, moved whole to a new set that nothing else names, which
+    /// may be let go on another thread; this set is left as clear() leaves it.
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> take_contents();
     /// Lets go of the placement records and of the index of the nets by name, for a set whose nets alone are read from
     /// now on, in their order: a search by name finds nothing after. Answers the records, which the caller may keep.
     std::vector<RCF_PLACEMENT_RECORD> keep_nets_only();

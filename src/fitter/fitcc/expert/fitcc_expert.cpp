@@ -235,9 +235,11 @@ bool FITCC_EXPERT::place_and_route_attempt(bool is_prepared, PHASE_CLOCK* clock,
     clock->enter_engine();
     const bool fits = is_prepared && traced(place_and_route(retry), "FITCC_EXPERT::place_and_route() failed");
     // The engine completed the constraints once it had placed, and the router waited for the copy for a retry where it
-    // read the set; an engine that never placed or routed did neither.
+    // read the set, whose nets it then let go to be freed beside the routing; an engine that never placed or routed did
+    // none of that.
     incremental->complete_rcf_for_engine();
     incremental->finish_rcf_for_retry();
+    incremental->finish_rcf_release();
     if (*retry)
         m_env->increment_num_fitting_attempts();
     incremental->show_locked_nodes(fits, *retry);

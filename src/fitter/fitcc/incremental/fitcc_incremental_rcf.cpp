@@ -277,6 +277,8 @@ bool FITCC_INCREMENTAL_UTILITY::load_rcf_for_retry()
 
 // The nets go only where the copy for a retry was written from the set, which a later attempt then reads back. The
 // set stays the process's own, empty, as what asks later whether the fit was given constraints is told so still.
+// Freeing a whole design's nets takes milliseconds that the routing waits for: nothing reads them again, so they are
+// freed on a thread of their own, which the fit waits for once the routing is over.
 void FITCC_INCREMENTAL_UTILITY::release_rcf_once_read_by_router()
 {
     finish_rcf_for_retry();
@@ -284,13 +286,21 @@ void FITCC_INCREMENTAL_UTILITY::release_rcf_once_read_by_router()
     if (!rcf || rcf != m_retry_copy_of || is_empty_flow_enabled())
         return;
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "release_rcf_once_read_by_router");
-    rcf->clear();
+    finish_rcf_release();
+    m_rcf_release = gen_start_beside([contents = rcf->take_contents().release()] { delete contents; });
     m_rcf_emptied_by_router = rcf;
+}
+
+void FITCC_INCREMENTAL_UTILITY::finish_rcf_release()
+{
+    if (m_rcf_release.valid())
+        m_rcf_release.get();
 }
 
 bool FITCC_INCREMENTAL_UTILITY::restore_rcf_released_by_router()
 {
     finish_rcf_for_retry();
+    finish_rcf_release();
     const RCF_INTERFACE_WRAPPER* emptied = std::exchange(m_rcf_emptied_by_router, nullptr);
     RCF_INTERFACE_WRAPPER* rcf = rcf_drl_get_rcf_wrapper_ptr();
     if (!emptied || rcf != emptied)

@@ -6,6 +6,7 @@
 
 #include "platform/base/text.h"
 
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,8 @@ public:
     // they go, so that they do not lie beside the routing as it is made, and a later attempt reads the copy for a
     // retry back. The sets of the empty-partition flow, which its utility keeps, stay whole.
     void release_rcf_once_read_by_router();
+    // Waits until the nets that the router let go are freed.
+    void finish_rcf_release();
     // False, and the user is told, when the set that the router let go cannot be read back.
     bool restore_rcf_released_by_router();
     bool adjust_rcf_for_ram_split(const std::vector<CDB_ATOM_NODE*>* split_rams);
@@ -173,6 +176,7 @@ private:
     const RCF_INTERFACE_WRAPPER* m_retry_copy_of = nullptr; // the set that the copy for a retry was written from
     std::unique_ptr<FITCC_RCF_RETRY_COPY> m_retry_copy;     // while it is being written
     const RCF_INTERFACE_WRAPPER* m_rcf_emptied_by_router = nullptr;
+    std::future<void> m_rcf_release; // of the nets that the router let go, while they are freed
     int m_num_nets = 0;
     int m_num_constrained_nets = 0;
 };
