@@ -35,43 +35,39 @@ constexpr int k_max_unrelated_tries = 32;
 struct PINS {
     std::vector<int> inputs; // that need an input line unless they start in the same block
     std::vector<int> outputs;
+    std::vector<int> global_signals;
 };
 
-// A few short lists of numbers for each of many owners, such as the nets of each molecule, one after the other in one
-// store, rather than lists of their own, which took an allocation each and as many to let go. An owner's lists may be
-// added in any order, and only once; a list that has been handed out stays valid until the next is added.
-template <std::size_t LIST_COUNT>
-class LIST_STORE {
+// The pins of every molecule, their lists one after the other in one store, rather than three lists of each of the
+// design's molecules, which took an allocation each and as many to let go.
+class MOLECULE_PINS {
 public:
-    explicit LIST_STORE(std::size_t owners) : m_lists(owners, k_unset) {}
-    bool has(int owner) const { return m_lists[owner].front() != k_unset.front(); }
-    void add(int owner, const std::array<const std::vector<int>*, LIST_COUNT>& lists)
+    void reserve(std::size_t molecules) { m_lists.reserve(molecules); }
+    // The next molecule's. Its lists hold a few nets each, which are appended one by one.
+    void add(const PINS& pins)
     {
-        INTERNAL_ASSERT(!has(owner));
-        LISTS& ends = m_lists[owner];
-        ends.front() = m_numbers.size();
-        for (std::size_t which = 0; which < LIST_COUNT; ++which) {
-            for (const int number : *lists[which])
-                m_numbers.push_back(number);
-            ends[which + 1] = m_numbers.size();
-        }
+        const std::size_t first = m_nets.size();
+        for (const std::vector<int>* list : {&pins.inputs, &pins.outputs, &pins.global_signals})
+            for (const int net : *list)
+                m_nets.push_back(net);
+        m_lists.push_back(
+            {first, first + pins.inputs.size(), first + pins.inputs.size() + pins.outputs.size(), m_nets.size()});
     }
-    std::span<const int> list(int owner, std::size_t which) const
-    {
-        const LISTS& ends = m_lists[owner];
-        return std::span(m_numbers).subspan(ends[which], ends[which + 1] - ends[which]);
-    }
+    int size() const { return static_cast<int>(m_lists.size()); }
+    std::span<const int> inputs(int molecule) const { return list(molecule, 0); }
+    std::span<const int> outputs(int molecule) const { return list(molecule, 1); }
+    std::span<const int> global_signals(int molecule) const { return list(molecule, 2); }
 
 private:
-    // Where each list of an owner starts, and where the last ends.
-    using LISTS = std::array<std::size_t, LIST_COUNT + 1>;
-    static constexpr LISTS k_unset = [] {
-        LISTS unset;
-        unset.fill(SIZE_MAX);
-        return unset;
-    }();
+    // Where each list of a molecule starts, and where the last ends.
+    using LISTS = std::array<std::size_t, 4>;
+    std::span<const int> list(int molecule, std::size_t which) const
+    {
+        const LISTS& lists = m_lists[molecule];
+        return std::span(m_nets).subspan(lists[which], lists[which + 1] - lists[which]);
+    }
 
-    std::vector<int> m_numbers;
+    std::vector<int> m_nets;
     std::vector<LISTS> m_lists;
 };
 
@@ -83,55 +79,34 @@ struct REACH_LINK {
     const CDB_ATOM_ITERM* input;
 };
 
-// Every output of the netlist in one table, those of each atom one after the other in the order of the atoms. A net is
-// known by its source's place in the table, which is found from the source's atom and the source's place among the
-// atom's outputs, rather than hashed.
-class OUTPUT_TABLE {
+// Nets numbered in the order in which they are first met. A net is found by its source's atom and the source's place
+// among the atom's outputs, in a table of all outputs of the netlist, rather than hashed.
+class NET_NUMBERS {
 public:
-    explicit OUTPUT_TABLE(const PNR_DESIGN& design)
+    explicit NET_NUMBERS(const PNR_DESIGN& design)
         : m_design(design), m_first_of(static_cast<std::size_t>(design.index.size()) + 1, 0)
     {
         for (int atom = 0; atom < design.index.size(); ++atom)
             m_first_of[static_cast<std::size_t>(atom) + 1] = static_cast<int>(design.index.atom(atom)->oterms().size());
         std::partial_sum(m_first_of.begin(), m_first_of.end(), m_first_of.begin());
+        m_numbers.assign(m_first_of.back(), PNR_NONE);
     }
 
-    int size() const { return m_first_of.back(); }
-    int place_of(const CDB_ATOM_OTERM* source) const
+    int number_of(const CDB_ATOM_OTERM* source)
     {
         const CDB_ATOM_NODE* atom = source->get_my_node();
         const auto outputs = atom->oterms();
         std::size_t place = 0;
         while (place < outputs.size() && outputs[place] != source)
             ++place;
-        return place_of_output(m_design.number_of(atom), place);
+        return number_of_output(m_design.number_of(atom), place);
     }
     // The same for the output at that place among those of the atom of that number, which a caller that walks an
     // atom's outputs knows.
-    int place_of_output(int atom, std::size_t place) const
+    int number_of_output(int atom, std::size_t place)
     {
         INTERNAL_ASSERT(atom != PNR_NONE && m_first_of[atom] + static_cast<int>(place) < m_first_of[atom + 1]);
-        return m_first_of[atom] + static_cast<int>(place);
-    }
-    const CDB_ATOM_OTERM* output_at(int place) const
-    {
-        const int atom = static_cast<int>(std::ranges::upper_bound(m_first_of, place) - m_first_of.begin()) - 1;
-        return m_design.index.atom(atom)->oterms()[place - m_first_of[atom]];
-    }
-
-private:
-    const PNR_DESIGN& m_design;
-    std::vector<int> m_first_of; // by atom number: the atom's first output in the table
-};
-
-// Nets numbered in the order in which they are first met.
-class NET_NUMBERS {
-public:
-    explicit NET_NUMBERS(const OUTPUT_TABLE& outputs) : m_outputs(outputs), m_numbers(outputs.size(), PNR_NONE) {}
-
-    int number_of(const CDB_ATOM_OTERM* source)
-    {
-        int& number = m_numbers[m_outputs.place_of(source)];
+        int& number = m_numbers[m_first_of[atom] + place];
         if (number == PNR_NONE)
             number = m_count++;
         return number;
@@ -139,17 +114,11 @@ public:
     int size() const { return m_count; }
 
 private:
-    const OUTPUT_TABLE& m_outputs;
+    const PNR_DESIGN& m_design;
+    std::vector<int> m_first_of; // by atom number: the atom's first output in the table
     std::vector<int> m_numbers;
     int m_count = 0;
 };
-
-// An input that reads its source's net over the block's input lines, or within the block: not a global signal, nor a
-// dedicated connection.
-bool reads_net(const CDB_ATOM_ITERM* input)
-{
-    return !pnr_is_global(input) && input->get_source() && !pnr_is_dedicated(input);
-}
 
 // The molecules that are still free, among those that need the same kinds of site under the same constraint.
 struct POOL {
@@ -161,9 +130,7 @@ class PACKER {
 public:
     PACKER(PNR_DESIGN& design, PNR_MOLECULE_RUNS runs)
         : m_design(design), m_limits(k_limits_by_tightness[design.problem.tightness]),
-          m_molecules(std::move(runs.molecules)), m_runs(std::move(runs.runs)), m_outputs(design),
-          m_pins(m_molecules.size()), m_global_signals(m_molecules.size()),
-          m_molecules_on_nets(static_cast<std::size_t>(m_outputs.size()))
+          m_molecules(std::move(runs.molecules)), m_runs(std::move(runs.runs))
     {
         m_cluster_of.assign(m_molecules.size(), PNR_NONE);
         m_free_molecules = m_molecules.size();
@@ -174,16 +141,13 @@ public:
     std::string pack();
 
 private:
-    void number_global_signals();
-    std::span<const int> global_signals(int molecule) const { return m_global_signals.list(molecule, 0); }
-    std::span<const int> inputs(int molecule) { return pins_of(molecule, 0); }
-    std::span<const int> outputs(int molecule) { return pins_of(molecule, 1); }
-    std::span<const int> pins_of(int molecule, std::size_t which);
-    void find_pins(int molecule);
-    std::span<const int> molecules_on(int net);
-    void find_molecules_on(int net);
-    void count_free_molecules_on_nets();
-    void count_on_nets(int molecule, int change);
+    void index_nets();
+    std::span<const int> molecules_on(int net) const
+    {
+        return std::span(m_molecules_on_net)
+            .subspan(m_first_on_net[net], m_first_on_net[net + 1] - m_first_on_net[net]);
+    }
+    void index_molecules_on_nets(int net_count);
     void index_reaches();
     void index_slot_lists();
     // The place of the atom's list of slots among those of the block kind, which has few.
@@ -208,9 +172,7 @@ private:
     void note_nets(int molecule);
     bool try_to_add(int cluster, int molecule);
     bool may_join(int cluster, const PNR_MOLECULE& molecule) const;
-    int count_new_inputs(int molecule);
-    bool may_take_from_pools(int cluster);
-    bool passes_taken_molecules(POOL& pool) const;
+    int count_new_inputs(int molecule) const;
     void add_unrelated(int cluster);
     bool is_free(int molecule) const { return m_cluster_of[molecule] == PNR_NONE; }
     // A cluster without a free slot takes no molecule; a recompile's kept clusters are mostly so.
@@ -220,18 +182,10 @@ private:
     LIMITS m_limits;
     std::vector<PNR_MOLECULE> m_molecules;
     std::vector<PNR_MOLECULE_RUNS::RUN> m_runs;
-    // The nets of a molecule, and the molecules on a net, are found when first asked for: a first compile asks for all,
-    // a recompile for those of the few clusters that may take one of its few free molecules. A global signal is
-    // numbered in the order in which it is first met, so that all are numbered beforehand.
-    OUTPUT_TABLE m_outputs;
-    LIST_STORE<2> m_pins;              // by molecule: inputs and outputs
-    LIST_STORE<1> m_global_signals;    // by molecule
-    LIST_STORE<1> m_molecules_on_nets; // by net, in the order of the molecules
-    PINS m_pins_at_hand;               // in room kept from one molecule to the next
-    // By net, once the fixed molecules and the macros have been packed: how many free molecules are on it. A net
-    // without attracts nothing, and its molecules are never asked for.
-    std::vector<int> m_free_on_net;
-    std::vector<int> m_molecules_at_hand;
+    MOLECULE_PINS m_pins;
+    // The molecules on each net, in the order of the molecules: those of net n from m_first_on_net[n] on.
+    std::vector<int> m_molecules_on_net;
+    std::vector<std::size_t> m_first_on_net;
     std::vector<int> m_molecule_of; // by atom
     // Each block kind's lists of slots and their elements, in the order of the elements.
     std::vector<std::vector<const std::vector<int>*>> m_slot_lists; // by block kind
@@ -260,14 +214,11 @@ private:
 
 std::string PACKER::pack()
 {
-    number_global_signals();
-    m_read_by.assign(m_outputs.size(), PNR_NONE);
-    m_driven_by.assign(m_outputs.size(), PNR_NONE);
+    index_nets();
     index_reaches();
     if (std::string failure = pack_fixed_molecules(); !failure.empty())
         return failure;
     pack_macros();
-    count_free_molecules_on_nets();
     fill_pools();
     for (int cluster = 0; cluster < std::ssize(m_design.clusters); ++cluster)
         grow(cluster);
@@ -282,91 +233,59 @@ std::string PACKER::pack()
     return check_reaches();
 }
 
-// Only a molecule's nets need it to be at hand.
-void PACKER::number_global_signals()
+void PACKER::index_nets()
 {
-    NET_NUMBERS numbers(m_outputs);
-    std::vector<int> signals; // of the molecule at hand, in room kept from the one before
-    for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule) {
-        signals.clear();
-        for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members)
-            for (const CDB_ATOM_ITERM* input : m_design.atoms[member.atom].node->iterms())
-                if (const int signal = pnr_is_global(input) ? numbers.number_of(input->get_source()) : PNR_NONE;
-                    signal != PNR_NONE && !std::ranges::count(signals, signal))
-                    signals.push_back(signal);
-        m_global_signals.add(molecule, {&signals});
-    }
-    m_design.global_signal_count = numbers.size();
-}
-
-std::span<const int> PACKER::pins_of(int molecule, std::size_t which)
-{
-    if (!m_pins.has(molecule))
-        find_pins(molecule);
-    return m_pins.list(molecule, which);
-}
-
-void PACKER::find_pins(int molecule)
-{
-    const auto note = [](int net, std::vector<int>& list) {
-        if (!std::ranges::count(list, net))
-            list.push_back(net);
+    NET_NUMBERS nets(m_design);
+    NET_NUMBERS global_signals(m_design);
+    const auto note_number = [](int number, std::vector<int>& list) {
+        if (!std::ranges::count(list, number))
+            list.push_back(number);
     };
-    PINS& pins = m_pins_at_hand;
-    pins.inputs.clear();
-    pins.outputs.clear();
-    for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members) {
-        const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
-        for (std::size_t place = 0; place < atom->oterms().size(); ++place)
-            note(m_outputs.place_of_output(member.atom, place), pins.outputs);
-        for (const CDB_ATOM_ITERM* input : atom->iterms())
-            if (reads_net(input))
-                note(m_outputs.place_of(input->get_source()), pins.inputs);
-    }
-    std::erase_if(pins.inputs, [&](int net) { return std::ranges::count(pins.outputs, net); });
-    m_pins.add(molecule, {&pins.inputs, &pins.outputs});
-}
-
-std::span<const int> PACKER::molecules_on(int net)
-{
-    if (!m_molecules_on_nets.has(net))
-        find_molecules_on(net);
-    return m_molecules_on_nets.list(net, 0);
-}
-
-// The molecule of the net's source, and those of the sinks that read it, as find_pins() has it.
-void PACKER::find_molecules_on(int net)
-{
-    std::vector<int>& molecules = m_molecules_at_hand;
-    molecules.clear();
-    const auto note = [&](const CDB_ATOM_NODE* atom) {
-        const int number = m_design.number_of(atom);
-        if (const int molecule = number == PNR_NONE ? PNR_NONE : m_molecule_of[number]; molecule != PNR_NONE)
-            molecules.push_back(molecule);
+    const auto note = [&](NET_NUMBERS& numbers, const CDB_ATOM_OTERM* source, std::vector<int>& list) {
+        note_number(numbers.number_of(source), list);
     };
-    const CDB_ATOM_OTERM* source = m_outputs.output_at(net);
-    note(source->get_my_node());
-    for (const CDB_ATOM_ITERM* input : source->fanouts())
-        if (reads_net(input))
-            note(input->get_my_node());
-    std::ranges::sort(molecules);
-    molecules.erase(std::ranges::unique(molecules).begin(), molecules.end());
-    m_molecules_on_nets.add(net, {&molecules});
+    m_pins.reserve(m_molecules.size());
+    PINS pins; // of the molecule at hand, in room kept from the one before
+    for (const PNR_MOLECULE& molecule : m_molecules) {
+        pins.inputs.clear();
+        pins.outputs.clear();
+        pins.global_signals.clear();
+        for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
+            const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
+            for (std::size_t place = 0; place < atom->oterms().size(); ++place)
+                note_number(nets.number_of_output(member.atom, place), pins.outputs);
+            for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+                if (pnr_is_global(input))
+                    note(global_signals, input->get_source(), pins.global_signals);
+                else if (input->get_source() && !pnr_is_dedicated(input))
+                    note(nets, input->get_source(), pins.inputs);
+            }
+        }
+        std::erase_if(pins.inputs, [&](int net) { return std::ranges::count(pins.outputs, net); });
+        m_pins.add(pins);
+    }
+
+    m_design.global_signal_count = static_cast<int>(global_signals.size());
+    m_read_by.assign(nets.size(), PNR_NONE);
+    m_driven_by.assign(nets.size(), PNR_NONE);
+    index_molecules_on_nets(nets.size());
 }
 
-void PACKER::count_free_molecules_on_nets()
+// The molecules on each net, in the order of the molecules; each net's molecules are counted first, and then dealt out.
+void PACKER::index_molecules_on_nets(int net_count)
 {
-    m_free_on_net.assign(m_outputs.size(), 0);
-    for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule)
-        if (is_free(molecule))
-            count_on_nets(molecule, 1);
-}
-
-void PACKER::count_on_nets(int molecule, int change)
-{
-    for (const std::span<const int> list : {inputs(molecule), outputs(molecule)})
-        for (const int net : list)
-            m_free_on_net[net] += change;
+    const auto for_each_pin = [this](auto visit) {
+        for (int molecule = 0; molecule < m_pins.size(); ++molecule)
+            for (const std::span<const int> list : {m_pins.inputs(molecule), m_pins.outputs(molecule)})
+                for (const int net : list)
+                    visit(net, molecule);
+    };
+    m_first_on_net.assign(static_cast<std::size_t>(net_count) + 1, 0);
+    for_each_pin([this](int net, int) { ++m_first_on_net[net + 1]; });
+    std::partial_sum(m_first_on_net.begin(), m_first_on_net.end(), m_first_on_net.begin());
+    std::vector<std::size_t> next(m_first_on_net.begin(), m_first_on_net.end() - 1);
+    m_molecules_on_net.resize(m_first_on_net.back());
+    for_each_pin([&](int net, int molecule) { m_molecules_on_net[next[net]++] = molecule; });
 }
 
 void PACKER::index_reaches()
@@ -456,8 +375,7 @@ void PACKER::pack_macros()
 
 void PACKER::fill_pools()
 {
-    // The kind follows from the elements; with the area and the region it is all that may_join() asks of a molecule.
-    std::map<std::tuple<int, int, int, int, int, std::set<DEV_ELEMENT_ENUM>, int>, std::size_t> pool_of_key;
+    std::map<std::tuple<int, int, int, int, int, std::set<DEV_ELEMENT_ENUM>>, std::size_t> pool_of_key;
     for (int index = 0; index < std::ssize(m_molecules); ++index) {
         const PNR_MOLECULE& molecule = m_molecules[index];
         if (!is_free(index) || molecule.fills_block)
@@ -468,8 +386,7 @@ void PACKER::fill_pools()
         const GEN_RECT& area = molecule.area;
         const std::size_t pool =
             pool_of_key
-                .try_emplace({area.x, area.y, area.width, area.height, molecule.region, elements, molecule.kind},
-                             m_pools.size())
+                .try_emplace({area.x, area.y, area.width, area.height, molecule.region, elements}, m_pools.size())
                 .first->second;
         m_pools.resize(pool_of_key.size());
         m_pools[pool].molecules.push_back(index);
@@ -616,11 +533,9 @@ void PACKER::put(int index, int molecule, int rank)
         slot = member.atom;
         pass_taken_slots(index, list);
     }
-    for (const int signal : global_signals(molecule))
+    for (const int signal : m_pins.global_signals(molecule))
         if (!std::ranges::count(cluster.global_signals, signal))
             cluster.global_signals.push_back(signal);
-    if (is_free(molecule) && !m_free_on_net.empty()) // the fixed molecules and the macros are put before the count
-        count_on_nets(molecule, -1);
     m_free_molecules -= is_free(molecule);
     m_cluster_of[molecule] = index;
     m_members[index].push_back(molecule);
@@ -636,12 +551,11 @@ void PACKER::pass_taken_slots(int cluster, int list)
         ++first_free;
 }
 
-// A full cluster takes nothing more, and its nets attract nothing to it. Nor does a cluster that no pool's molecules
-// may join, such as any once every molecule has been put in one, as a recompile puts its kept molecules first and has
-// few others.
+// A full cluster takes nothing more, and its nets attract nothing to it. Nor does any cluster once every molecule has
+// been put in one, as a recompile puts its kept molecules first and has few others.
 void PACKER::grow(int cluster)
 {
-    if (is_full(cluster) || m_free_molecules == 0 || !may_take_from_pools(cluster))
+    if (is_full(cluster) || m_free_molecules == 0)
         return;
     m_growing = cluster;
     m_input_count = 0;
@@ -667,31 +581,31 @@ void PACKER::note_nets(int molecule)
 {
     m_input_count += count_new_inputs(molecule);
     const auto attract = [this](int net) {
-        if (m_free_on_net[net] == 0 || m_read_by[net] == m_growing || m_driven_by[net] == m_growing ||
+        if (m_read_by[net] == m_growing || m_driven_by[net] == m_growing ||
             molecules_on(net).size() > k_max_attracting_pins)
             return;
         for (const int other : molecules_on(net))
             if (is_free(other) && m_gains[other]++ == 0)
                 m_candidates.push_back(other);
     };
-    for (const int net : inputs(molecule)) {
+    for (const int net : m_pins.inputs(molecule)) {
         attract(net);
         m_read_by[net] = m_growing;
     }
-    for (const int net : outputs(molecule)) {
+    for (const int net : m_pins.outputs(molecule)) {
         attract(net);
         m_driven_by[net] = m_growing;
     }
 }
 
 // Negative when the molecule drives nets that the cluster had to fetch so far.
-int PACKER::count_new_inputs(int molecule)
+int PACKER::count_new_inputs(int molecule) const
 {
     int count = 0;
-    for (const int net : inputs(molecule))
+    for (const int net : m_pins.inputs(molecule))
         count += m_read_by[net] != m_growing && m_driven_by[net] != m_growing;
     if (m_design.fabric.kinds()[m_molecules[molecule].kind].element == DEV_ELEMENT_LAB)
-        for (const int net : outputs(molecule))
+        for (const int net : m_pins.outputs(molecule))
             count -= m_read_by[net] == m_growing;
     return count;
 }
@@ -718,8 +632,9 @@ bool PACKER::try_to_add(int index, int molecule)
         has_partner_elsewhere(index, molecule) ||
         m_input_count + count_new_inputs(molecule) > input_lines * m_limits.share_of_input_lines)
         return false;
-    const auto new_signals = std::ranges::count_if(
-        global_signals(molecule), [&](int signal) { return !std::ranges::count(cluster.global_signals, signal); });
+    const auto new_signals = std::ranges::count_if(m_pins.global_signals(molecule), [&](int signal) {
+        return !std::ranges::count(cluster.global_signals, signal);
+    });
     if (new_signals > 0 && std::ssize(cluster.global_signals) + new_signals > m_limits.global_signals)
         return false;
     const int rank = find_rank(index, molecule);
@@ -730,27 +645,12 @@ bool PACKER::try_to_add(int index, int molecule)
     return true;
 }
 
-// A cluster that grows holds a molecule already, which only the molecules of the pools may join: one that fills its
-// block stays alone. All of a pool's molecules may join a cluster or none.
-bool PACKER::may_take_from_pools(int cluster)
-{
-    return std::ranges::any_of(m_pools, [&](POOL& pool) {
-        return passes_taken_molecules(pool) && may_join(cluster, m_molecules[pool.molecules[pool.first_free]]);
-    });
-}
-
-// Moves the pool's first free molecule past those that have been put; false when none is left.
-bool PACKER::passes_taken_molecules(POOL& pool) const
-{
-    while (pool.first_free < pool.molecules.size() && !is_free(pool.molecules[pool.first_free]))
-        ++pool.first_free;
-    return pool.first_free < pool.molecules.size();
-}
-
 void PACKER::add_unrelated(int cluster)
 {
     for (POOL& pool : m_pools) {
-        if (!passes_taken_molecules(pool) || !may_join(cluster, m_molecules[pool.molecules.front()]))
+        while (pool.first_free < pool.molecules.size() && !is_free(pool.molecules[pool.first_free]))
+            ++pool.first_free;
+        if (!may_join(cluster, m_molecules[pool.molecules.front()]))
             continue;
         int failures = 0;
         for (std::size_t i = pool.first_free; i < pool.molecules.size() && failures < k_max_unrelated_tries; ++i)
