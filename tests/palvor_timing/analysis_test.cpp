@@ -6,6 +6,7 @@
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
 
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -107,6 +108,33 @@ TEST_F(Timing, SetupAndHoldAfterASetupAnalysisLeaveWhatAFreshAnalysisLeaves)
         EXPECT_EQ(slacks_of(analysed), slacks_of(fresh)) << static_cast<int>(change);
         EXPECT_EQ(analysed.get_worst_slack(), fresh.get_worst_slack()) << static_cast<int>(change);
     }
+}
+
+// A graph made for a builder that sets every delay itself has the edges of one that takes the inputs' delays, in
+// their order and between the same nodes, each without a delay.
+TEST_F(Timing, AGraphMadeWithoutDelaysHasTheSameEdgesEachWithoutADelay)
+{
+    constexpr int k_carried_delay = 250;
+    for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        for (CDB_ATOM_ITERM* input : atom->iterms())
+            input->set_delay(k_carried_delay);
+    TDB_NETLIST carried(*design.netlist(), 1000);
+    const std::unique_ptr<TDB_NETLIST> without =
+        TDC_ACCESSORIES::make_timing_netlist_without_delays(*design.netlist(), TDC_BUILD_SETTINGS{});
+
+    const auto edges_of = [](const TDB_NETLIST& graph) {
+        std::vector<std::tuple<const CDB_ATOM_ITERM*, int, int>> edges;
+        for (const TDB_EDGE& edge : graph.edges())
+            edges.emplace_back(edge.get_iterm(), edge.get_source()->get_index(), edge.get_destination()->get_index());
+        return edges;
+    };
+    ASSERT_FALSE(carried.edges().empty());
+    EXPECT_EQ(edges_of(*without), edges_of(carried));
+    for (const TDB_EDGE& edge : carried.edges())
+        EXPECT_EQ(edge.get_ic_delay().get_delay(), k_carried_delay);
+    for (const TDB_EDGE& edge : without->edges())
+        EXPECT_EQ(edge.get_ic_delay().get_delay(), 0);
+    EXPECT_EQ(without->get_clock_period(), TDC_BUILD_SETTINGS{}.default_clock_period);
 }
 
 TEST_F(Timing, ACombinationalLoopIsCutAndEveryEdgeStillGetsASlack)

@@ -71,12 +71,12 @@ int to_slack(std::int64_t picoseconds)
 
 } // namespace
 
-TDB_EDGE::TDB_EDGE(TDB_NODE* source, TDB_NODE* destination, CDB_ATOM_ITERM* iterm)
-    : m_source(source), m_destination(destination), m_iterm(iterm), m_ic_delay{iterm->get_delay(), iterm->get_delay()},
+TDB_EDGE::TDB_EDGE(TDB_NODE* source, TDB_NODE* destination, CDB_ATOM_ITERM* iterm, TDB_DELAY ic_delay)
+    : m_source(source), m_destination(destination), m_iterm(iterm), m_ic_delay(ic_delay),
       m_source_index(source->get_index()), m_destination_index(destination->get_index())
 {}
 
-TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
+TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period, EDGE_DELAYS edge_delays)
     : m_clock_period(clock_period), m_worst_slack(clock_period)
 {
     // The nodes of an atom's outputs follow each other, so each output's node is found by its atom's id and its place
@@ -118,14 +118,14 @@ TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period)
             int place = 0;
             for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
                 if (!is_boundary(atom) && atom->oterm_depends_on_iterm(oterm, iterm))
-                    add_edge(*driver, m_nodes[first_node.at(atom->get_id()) + place], iterm);
+                    add_edge(*driver, m_nodes[first_node.at(atom->get_id()) + place], iterm, edge_delays);
                 ++place;
             }
             if (m_edges.size() != edges_before)
                 continue;
             if (!end_point)
                 end_point = &add_node(atom, nullptr);
-            add_edge(*driver, *end_point, iterm);
+            add_edge(*driver, *end_point, iterm, edge_delays);
         }
     }
 
@@ -175,9 +175,11 @@ void TDB_NETLIST::set_analysis_filter(const std::vector<const TDB_NODE*>& nodes,
         m_analysed[node->m_index] = include;
 }
 
-void TDB_NETLIST::add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm)
+void TDB_NETLIST::add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm, EDGE_DELAYS edge_delays)
 {
-    m_edges.emplace_back(&source, &destination, iterm);
+    const TDB_DELAY delay =
+        edge_delays == EDGE_DELAYS::CARRIED_BY_INPUTS ? TDB_DELAY{iterm->get_delay(), iterm->get_delay()} : TDB_DELAY{};
+    m_edges.emplace_back(&source, &destination, iterm, delay);
     ++source.m_fanout_count;
     ++destination.m_fanin_count;
 }

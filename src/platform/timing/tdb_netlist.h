@@ -28,7 +28,7 @@ struct TDB_DELAY {
 
 class TDB_EDGE {
 public:
-    TDB_EDGE(TDB_NODE* source, TDB_NODE* destination, CDB_ATOM_ITERM* iterm);
+    TDB_EDGE(TDB_NODE* source, TDB_NODE* destination, CDB_ATOM_ITERM* iterm, TDB_DELAY ic_delay);
 
     TDB_NODE* get_source() const { return m_source; }
     TDB_NODE* get_destination() const { return m_destination; }
@@ -94,8 +94,16 @@ private:
 
 class TDB_NETLIST {
 public:
-    // The edges start with the delays that the inputs carry.
-    TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period);
+    // What the edges' delays start as.
+    enum class EDGE_DELAYS {
+        CARRIED_BY_INPUTS,
+        // For a builder that gives every edge its delay afterwards. The graph then reads nothing of the atoms that an
+        // annotation changes, so that the atoms may be annotated on another thread while it is made.
+        NONE,
+    };
+
+    TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period,
+                EDGE_DELAYS edge_delays = EDGE_DELAYS::CARRIED_BY_INPUTS);
     TDB_NETLIST(const TDB_NETLIST&) = delete;
     TDB_NETLIST& operator=(const TDB_NETLIST&) = delete;
 
@@ -137,7 +145,7 @@ private:
 
     TDB_NODE& add_node(const CDB_ATOM_NODE* atom, CDB_ATOM_OTERM* oterm);
     static void set_cell_delays(TDB_NODE& node);
-    void add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm);
+    void add_edge(TDB_NODE& source, TDB_NODE& destination, CDB_ATOM_ITERM* iterm, EDGE_DELAYS edge_delays);
     void fill_fan_lists();
     void sort_topologically();
     bool is_analysed(int node_index) const { return m_analysed.empty() || m_analysed[node_index]; }

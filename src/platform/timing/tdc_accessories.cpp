@@ -43,6 +43,20 @@ bool TDC_ACCESSORIES::build_timing_netlist(const CDB_ATOM_NETLIST* atoms, const 
     return true;
 }
 
+std::unique_ptr<TDB_NETLIST> TDC_ACCESSORIES::make_timing_netlist_without_delays(const CDB_ATOM_NETLIST& atoms,
+                                                                                 const TDC_BUILD_SETTINGS& settings)
+{
+    return std::make_unique<TDB_NETLIST>(atoms, settings.default_clock_period, TDB_NETLIST::EDGE_DELAYS::NONE);
+}
+
+void TDC_ACCESSORIES::take_timing_netlist(std::unique_ptr<TDB_NETLIST> netlist, const TDC_BUILD_SETTINGS& settings)
+{
+    INTERNAL_ASSERT(netlist != nullptr);
+    tdb_get_manager()->reset();
+    m_settings = settings;
+    tdb_get_manager()->set_netlist(std::move(netlist));
+}
+
 bool TDC_ACCESSORIES::rebuild_timing_netlist(const CDB_ATOM_NETLIST* atoms,
                                              const std::vector<unsigned>& changed_atom_ids,
                                              const TDC_BUILD_SETTINGS& settings)

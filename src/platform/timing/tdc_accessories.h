@@ -3,6 +3,7 @@
 #include "platform/timing/dtm_atom_node.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ public:
     bool build_timing_netlist(const CDB_ATOM_NETLIST* atoms, const TDC_BUILD_SETTINGS& settings);
     bool rebuild_timing_netlist(const CDB_ATOM_NETLIST* atoms, const std::vector<unsigned>& changed_atom_ids,
                                 const TDC_BUILD_SETTINGS& settings);
+    // A build in two steps, for a builder that gives every edge its delay afterwards: the graph of the atoms, its
+    // edges without delays, which reads only the atoms' kinds and connections and may be made on any thread while
+    // nobody changes those; then the graph put in the place of the last timing netlist, as a build would leave it.
+    static std::unique_ptr<TDB_NETLIST> make_timing_netlist_without_delays(const CDB_ATOM_NETLIST& atoms,
+                                                                           const TDC_BUILD_SETTINGS& settings);
+    void take_timing_netlist(std::unique_ptr<TDB_NETLIST> netlist, const TDC_BUILD_SETTINGS& settings);
     void reset_nodes_and_assignments();
     void delete_nodes_and_assignments();
 

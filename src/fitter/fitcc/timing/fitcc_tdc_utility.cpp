@@ -6,6 +6,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -16,6 +17,8 @@
 #include "platform/timing/tdc_atom_netlist_taint_manager.h"
 #include "platform/toolbox/cut_atom_dumper.h"
 
+#include <future>
+#include <memory>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -59,35 +62,46 @@ FITCC_TDC_UTILITY::~FITCC_TDC_UTILITY()
     cleanup_tdc_utility(m_reset_tdb_netlist_on_deletion);
 }
 
+// Where the fitter sets the delays, the edges start without any, and the timing netlist, which then reads nothing that
+// the annotation and the default delays change, is made on a thread of its own while they are given.
 void FITCC_TDC_UTILITY::setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_models model, OPTIONS options)
 {
+    const bool fitter_sets_delays = mode != TAPI_INVOKE_KEEP_DELAYS && !options.skip_dat;
+    const TDC_BUILD_SETTINGS settings = choose_build_settings();
+    TDC_ACCESSORIES* accessories = tdc_get_accessories();
+    const CDB_ATOM_NETLIST* atoms = m_env->get_atom_netlist();
+    std::future<std::unique_ptr<TDB_NETLIST>> timing_netlist_made;
+    if (fitter_sets_delays && atoms) {
+        // The last timing netlist goes before the next is made, as a build lets it go.
+        accessories->delete_nodes_and_assignments();
+        timing_netlist_made = gen_start_beside(
+            [atoms, settings] { return TDC_ACCESSORIES::make_timing_netlist_without_delays(*atoms, settings); });
+    }
     if (!options.skip_dat)
         initialize_dat(mode, model, options.force_post_map_routing, options.incremental_rebuild, false);
-    const bool fitter_sets_delays = mode != TAPI_INVOKE_KEEP_DELAYS && !options.skip_dat;
     if (fitter_sets_delays)
         set_default_iterm_delays();
-    const TDC_BUILD_SETTINGS settings = choose_build_settings();
     dump_atom_netlist_if_asked();
 
-    TDC_ACCESSORIES* accessories = tdc_get_accessories();
     {
         const GEN_PROFILER profile("TDB", "Initialize TDB netlist");
-        const CDB_ATOM_NETLIST* atoms = m_env->get_atom_netlist();
         const auto& changed_atom_ids = tdc_get_atom_netlist_taint_manager()->get_tainted_atom_ids();
-        m_had_tdc_init_errors = options.incremental_rebuild
-                                    ? !accessories->rebuild_timing_netlist(atoms, changed_atom_ids, settings)
-                                    : !accessories->build_timing_netlist(atoms, settings);
+        if (timing_netlist_made.valid()) {
+            // A rebuild makes the whole graph again, as this does, but only where some atom has changed.
+            INTERNAL_ASSERT(!options.incremental_rebuild || !changed_atom_ids.empty());
+            accessories->take_timing_netlist(timing_netlist_made.get(), settings);
+        } else {
+            m_had_tdc_init_errors = options.incremental_rebuild
+                                        ? !accessories->rebuild_timing_netlist(atoms, changed_atom_ids, settings)
+                                        : !accessories->build_timing_netlist(atoms, settings);
+        }
     }
     m_fmain_tdc.emplace(&m_fmain_tdb_edge_util);
-    // Set-up stops after a failed build, where it would otherwise go on to zero the delays and index the edges: the
-    // timing netlist is then unfinished, and no query should read a connection of it. The index stays empty, so every
-    // terminal has no record; callers learn of the failure through get_had_tdc_init_errors.
+    // Set-up stops after a failed build, where it would otherwise go on to index the edges: the timing netlist is then
+    // unfinished, and no query should read a connection of it. The index stays empty, so every terminal has no record;
+    // callers learn of the failure through get_had_tdc_init_errors.
     if (m_had_tdc_init_errors)
         return;
-
-    if (fitter_sets_delays)
-        for (TDB_EDGE& edge : accessories->get_timing_netlist()->edges())
-            accessories->set_ic_delay(&edge, 0, 0);
     index_connected_iterms();
 }
 
