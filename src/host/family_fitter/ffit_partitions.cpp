@@ -14,6 +14,7 @@
 #include "platform/base/flat_map.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
+#include "platform/base/parts_ahead.h"
 #include "platform/base/profiler.h"
 #include "platform/base/ztl_text_store.h"
 #include "platform/device/dev_part_manager.h"
@@ -40,7 +41,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -831,62 +834,175 @@ private:
     std::unique_ptr<PDB_CHECK_AHEAD> m_check_ahead; // of the first file taken, where it is that routing
 };
 
+// A file of each partition that takes its fitted netlist, of the stage's database, by partition id, and none for
+// the others.
+std::vector<std::string> files_of_fitted_partitions(const BPM_BOUNDARY_PORT_MANAGER& partitions, const char* stage)
+{
+    std::vector<std::string> files(static_cast<std::size_t>(partitions.get_num_partitions()));
+    for (int partition = 0; partition < partitions.get_num_partitions(); ++partition) {
+        const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
+        if (stored && takes_fitted_netlist(partitions.get_partition(partition).source))
+            files[static_cast<std::size_t>(partition)] =
+                CMP_PARTITION_DATABASE::of(*stored, stage).get_file(DBM_SEGMENT::NETLIST);
+    }
+    return files;
+}
+
+// What the merge reads of a file of each partition, read on threads of their own ahead of the merge, which takes it
+// in the partitions' order. A read only reads its file and what `read` reads besides, which nothing may change until
+// the reads are stopped, and a read that fails fails where the merge takes it, as the merge's own read would have:
+// the messages keep their order. A file that the merge does not take is read for nothing, and its failure is not told.
+template <class RESULT>
+class PARTITION_READS_AHEAD {
+public:
+    using READ = std::function<RESULT(int partition, const std::string& file)>;
+
+    // `files` are the partitions' files by partition id, empty for those that the merge does not take.
+    PARTITION_READS_AHEAD(std::vector<std::string> files, READ read)
+        : m_files(std::move(files)), m_read(std::move(read)),
+          m_reads(std::make_unique<READS>(static_cast<int>(m_files.size()), k_threads, k_ahead,
+                                          [this](int partition) { return read_ahead(partition); }))
+    {}
+    PARTITION_READS_AHEAD(const PARTITION_READS_AHEAD&) = delete;
+    PARTITION_READS_AHEAD& operator=(const PARTITION_READS_AHEAD&) = delete;
+
+    // What the read of `file`, the partition's, gave, or the read of it now where it was not read ahead.
+    RESULT take(int partition, const std::string& file)
+    {
+        INTERNAL_ASSERT(partition >= m_next && partition < std::ssize(m_files));
+        if (!m_reads || file != m_files[static_cast<std::size_t>(partition)])
+            return m_read(partition, file);
+        for (; m_next < partition; ++m_next)
+            m_reads->take(m_next);
+        OUTCOME outcome = m_reads->take(m_next++);
+        if (outcome.failure)
+            std::rethrow_exception(outcome.failure);
+        return outcome.result ? std::move(*outcome.result) : m_read(partition, file);
+    }
+
+    // The reads that are running are finished, and no other is begun; the merge reads its files itself from here.
+    void stop() { m_reads.reset(); }
+
+private:
+    // Two threads keep well ahead of the merge, which reads and sets the places of a partition's fit in the time
+    // that one of them reads a partition's file.
+    static constexpr int k_threads = 2;
+    static constexpr int k_ahead = 4;
+
+    // No result and no failure where the file was not read.
+    struct OUTCOME {
+        std::optional<RESULT> result;
+        std::exception_ptr failure;
+    };
+    using READS = GEN_PARTS_AHEAD<OUTCOME>;
+
+    OUTCOME read_ahead(int partition) const
+    {
+        const std::string& file = m_files[static_cast<std::size_t>(partition)];
+        if (file.empty() || !FIO_FILE_SYSTEM::exists(file))
+            return {};
+        try {
+            return {m_read(partition, file), nullptr};
+        } catch (...) {
+            return {std::nullopt, std::current_exception()};
+        }
+    }
+
+    const std::vector<std::string> m_files;
+    const READ m_read;
+    int m_next = 0;                // the first partition not taken
+    std::unique_ptr<READS> m_reads; // last, so that its threads end before what they read goes
+};
+
 // The positions in the netlist of the atoms of each partition, where the records of the synthesis that it was read
 // from, which the load kept, still hold it as it stands: their positions there are the same. They are asked when the
 // merge begins, as the reads of stored records that follow count as edits of netlists, which they are not of this
-// one; the merge's own edit of it, where a partition takes boundary atoms, lets them go.
+// one; the merge's own edit of it, where a partition takes boundary atoms, lets them go. Each partition's stored
+// synthesis is compared with the records ahead of the merge: only the file and the records are read, which nothing
+// changes until the merge of the kept partitions ends.
 class CURRENT_RECORDS {
 public:
-    explicit CURRENT_RECORDS(const CDB_ATOM_NETLIST& netlist) : m_records(CMP_STAGE_DATABASE::kept_records_of(netlist))
-    {}
-
-    // The netlist is edited.
-    void forget() { m_records = nullptr; }
-
-    // Whether the stored synthesis of the partition has the same atoms as `atoms`, the partition's, and the same
-    // connections between them, as their records' bytes tell: false where that is not known.
-    bool holds_same_atoms(const std::string& file, const std::vector<CDB_ATOM_NODE*>& atoms)
+    // `atoms` are those of each partition by partition id.
+    CURRENT_RECORDS(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
+                    const PARTITION_ATOMS& atoms)
+        : m_records(CMP_STAGE_DATABASE::kept_records_of(netlist))
     {
-        const std::optional<std::vector<std::int32_t>> positions = m_records ? positions_of(atoms) : std::nullopt;
-        return positions && m_records->holds_part(file, *positions);
+        if (!m_records)
+            return;
+        const CDB_ATOM_MAP<std::int32_t> position = positions_by_id();
+        m_positions.reserve(atoms.size());
+        for (const std::vector<CDB_ATOM_NODE*>& atoms_of_partition : atoms)
+            m_positions.push_back(positions_of(atoms_of_partition, position));
+        m_comparisons.emplace(files_of_fitted_partitions(partitions, DBM_TYPE_MAP),
+                              [this](int partition, const std::string& file) { return compare(partition, file); });
+    }
+    CURRENT_RECORDS(const CURRENT_RECORDS&) = delete;
+    CURRENT_RECORDS& operator=(const CURRENT_RECORDS&) = delete;
+
+    // The netlist is edited, or the merge of the kept partitions ends.
+    void forget()
+    {
+        m_comparisons.reset();
+        m_records = nullptr;
+    }
+
+    // Whether `file`, the stored synthesis of the partition, has the same atoms as the partition's atoms, and the same
+    // connections between them, as their records' bytes tell: false where that is not known. The partitions are asked
+    // about in their order.
+    bool holds_same_atoms(const std::string& file, int partition)
+    {
+        return m_records && m_comparisons->take(partition, file);
     }
 
 private:
-    // None where some atom is not that of its position among the records.
-    std::optional<std::vector<std::int32_t>> positions_of(const std::vector<CDB_ATOM_NODE*>& atoms)
+    bool compare(int partition, const std::string& file) const
     {
-        constexpr std::int32_t k_none = -1;
+        const std::optional<std::vector<std::int32_t>>& positions = m_positions[static_cast<std::size_t>(partition)];
+        return positions && m_records->holds_part(file, *positions);
+    }
+
+    // The position of each atom among the records, by atom id.
+    CDB_ATOM_MAP<std::int32_t> positions_by_id() const
+    {
         const std::vector<CDB_STORED_RECORDS::ATOM>& records = m_records->get_atoms();
-        if (!m_position) {
-            m_position.emplace(k_none);
-            m_position->reserve(records.size());
-            for (std::size_t position = 0; position < records.size(); ++position)
-                (*m_position)[records[position].id] = static_cast<std::int32_t>(position);
-        }
+        CDB_ATOM_MAP<std::int32_t> position(k_none);
+        position.reserve(records.size());
+        for (std::size_t at = 0; at < records.size(); ++at)
+            position[records[at].id] = static_cast<std::int32_t>(at);
+        return position;
+    }
+
+    // None where some atom is not that of its position among the records.
+    static std::optional<std::vector<std::int32_t>> positions_of(const std::vector<CDB_ATOM_NODE*>& atoms,
+                                                                 const CDB_ATOM_MAP<std::int32_t>& position)
+    {
         std::vector<std::int32_t> positions;
         positions.reserve(atoms.size());
         for (const CDB_ATOM_NODE* atom : atoms) {
-            const std::int32_t position = m_position->at(atom->get_id());
-            if (position == k_none || (!positions.empty() && position <= positions.back()))
+            const std::int32_t at = position.at(atom->get_id());
+            if (at == k_none || (!positions.empty() && at <= positions.back()))
                 return std::nullopt;
-            positions.push_back(position);
+            positions.push_back(at);
         }
         return positions;
     }
 
+    static constexpr std::int32_t k_none = -1;
+
     const CDB_STORED_RECORDS* m_records;
-    std::optional<CDB_ATOM_MAP<std::int32_t>> m_position; // by atom id, made when first asked for
+    std::vector<std::optional<std::vector<std::int32_t>>> m_positions; // by partition id, of the partitions' atoms
+    std::optional<PARTITION_READS_AHEAD<bool>> m_comparisons;         // last, as its threads read the others
 };
 
 // `is_kept` tells whether the partition took its last fit.
 // What the merge reads of every partition: its atoms in the netlist, and the name trees of its stored stages.
 struct MERGE_INPUTS {
+    CURRENT_RECORDS current_records; // first, as it is made from the atoms before they are moved here
     PARTITION_ATOMS atoms;
     STORED_HIERARCHIES hierarchies;
     FFIT_BOUNDARY_ATOMS boundary_atoms;
     std::optional<HDB_OWN_PATHS> current_names; // of the tree that names the netlist's atoms
     std::string current_names_file;             // the synthesis's, which that tree is read from
-    CURRENT_RECORDS current_records;
 
     // The ids of a stored tree that stand for the current names; none without a current tree.
     FFIT_STORED_NAMES* stored_ids(const HDB_CMP_ACTION_PT_INSTANCE& tree)
@@ -904,7 +1020,7 @@ bool is_synthesis_as_stored(MERGE_INPUTS& inputs, int partition, const CMP_PARTI
     if (!inputs.current_names || !database.exists())
         return false;
     const std::string file = database.get_file(DBM_SEGMENT::NETLIST);
-    if (!FIO_FILE_SYSTEM::exists(file) || !inputs.current_records.holds_same_atoms(file, inputs.atoms[partition]))
+    if (!FIO_FILE_SYSTEM::exists(file) || !inputs.current_records.holds_same_atoms(file, partition))
         return false;
     const HDB_CMP_ACTION_PT_INSTANCE* tree = inputs.hierarchies.read(database);
     return tree && inputs.stored_ids(*tree)->holds_same_names();
@@ -1060,12 +1176,13 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
     CDB_DFP_RESULT* regions = facade.get_chip_entry()->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
     EARLIER_ROUTING routing(facade, *partitions);
-    MERGE_INPUTS inputs{atoms_by_partition(*partitions, *netlist),
+    PARTITION_ATOMS atoms = atoms_by_partition(*partitions, *netlist);
+    MERGE_INPUTS inputs{CURRENT_RECORDS(*netlist, *partitions, atoms),
+                        std::move(atoms),
                         {},
                         FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at()),
                         {},
-                        dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY),
-                        CURRENT_RECORDS(*netlist)};
+                        dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY)};
     if (HDB_NAME_MGR::is_initialized() && HDB_NAME_MGR::get_cap_inst())
         inputs.current_names.emplace(*HDB_NAME_MGR::get_cap_inst());
     bool merged = true;
@@ -1077,6 +1194,8 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
                 merged = merge_partition(*partitions, inputs, partition, *regions, routing, &kept);
             is_kept[partition] = kept;
         }
+        // The split of the synthesis that follows takes the records that the comparisons read.
+        inputs.current_records.forget();
         // The comparison above reads the synthesis that the last fit was made from, which this one replaces.
         if (merged && ffit_is_rapid_recompile())
             merged = merge_hybrid_netlists(facade, *partitions, inputs, is_kept, *regions, routing);
