@@ -910,7 +910,7 @@ private:
 
     const std::vector<std::string> m_files;
     const READ m_read;
-    int m_next = 0;                // the first partition not taken
+    int m_next = 0;                 // the first partition not taken
     std::unique_ptr<READS> m_reads; // last, so that its threads end before what they read goes
 };
 
@@ -991,7 +991,7 @@ private:
 
     const CDB_STORED_RECORDS* m_records;
     std::vector<std::optional<std::vector<std::int32_t>>> m_positions; // by partition id, of the partitions' atoms
-    std::optional<PARTITION_READS_AHEAD<bool>> m_comparisons;         // last, as its threads read the others
+    std::optional<PARTITION_READS_AHEAD<bool>> m_comparisons;          // last, as its threads read the others
 };
 
 // `is_kept` tells whether the partition took its last fit.
