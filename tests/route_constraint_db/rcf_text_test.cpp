@@ -74,7 +74,8 @@ TEST(RoutingConstraintText, ARoutedDesignRoundTripsWireForWire)
 // where two placed atoms share a name, which give one placement record, where the first stood, with the second's place,
 // where two routed nets share one, of which the set keeps the first, in the first part or in parts far apart, and where
 // the netlist is long enough to be walked in parts side by side, with nets whose destinations lie in the next part and
-// a namesake far from the first of its name; a netlist without routing leaves none.
+// a namesake far from the first of its name, and where a net has so many steps, as a clock has, that they are written
+// in pieces side by side; a netlist without routing leaves none.
 TEST(RoutingConstraintDatabases, StoreTheCollectedRoutingNetByNetAsTheSetWouldBe)
 {
     struct CASE {
@@ -82,11 +83,13 @@ TEST(RoutingConstraintDatabases, StoreTheCollectedRoutingNetByNetAsTheSetWouldBe
         bool has_namesake;
         int chained;          // atoms after the design's, each driven by the one before through a wire
         bool has_routed_twin; // a second atom named "source", whose net is routed too
+        int fanned_out = 0;   // luts more that the source drives beside "left", each a branch and a destination
     };
     for (const CASE& c :
          {CASE{"atoms of names of their own", false, 0, false}, CASE{"two atoms of one name", true, 0, false},
           CASE{"a netlist walked in parts", true, 2500, false}, CASE{"two routed nets of one name", false, 0, true},
-          CASE{"two routed nets of one name in parts far apart", false, 2500, true}}) {
+          CASE{"two routed nets of one name in parts far apart", false, 2500, true},
+          CASE{"a net written in pieces", false, 0, false, 20000}}) {
         SCOPED_TRACE(c.what);
         ROUTED_DESIGN f;
         ASSERT_TRUE(f.device.route().has_every_element() && f.device.place().has_every_block());
@@ -95,6 +98,11 @@ TEST(RoutingConstraintDatabases, StoreTheCollectedRoutingNetByNetAsTheSetWouldBe
             const int sub_location = 2 * (link % 2); // where the design's two luts of that LAB stand
             driver = f.place(f.design.lut("chain" + std::to_string(link), {f.design.out(driver)}), 3, 1, sub_location);
             f.design.route(driver->get_input_term_by_type(DB_DATA_A), {{CDB_RE_WIRE_ENUM, f.input1}});
+        }
+        for (int lut = 0; lut < c.fanned_out; ++lut) {
+            CDB_ATOM_NODE* sink = f.design.lut("fan-out " + std::to_string(lut), {f.design.out(f.source)});
+            f.design.route(sink->get_input_term_by_type(DB_DATA_A),
+                           {{CDB_RE_WIRE_ENUM, f.row0}, {CDB_RE_WIRE_ENUM, f.row1}, {CDB_RE_WIRE_ENUM, f.input0}});
         }
         const CDB_ATOM_NODE* namesake = c.has_namesake ? f.place(f.design.lut("left"), 1, 1, 2) : nullptr;
         if (c.has_routed_twin) {

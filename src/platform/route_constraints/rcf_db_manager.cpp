@@ -18,7 +18,9 @@
 #include <cereal/types/memory.hpp>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <future>
 #include <latch>
 #include <memory_resource>
 #include <mutex>
@@ -405,6 +407,11 @@ public:
     void save(PDB_SEGMENT_WRITER& archive) const;
 
 private:
+    // A net of so many steps is written in pieces side by side: a clock reaches most of a design's registers, and its
+    // steps, each destination with the name of its atom, were a part that every other part of a store waited for.
+    static constexpr std::size_t k_steps_in_pieces = std::size_t{1} << 15;
+    static constexpr std::size_t k_pieces = 4;
+
     struct STEP_RECORD {
         int id = 0;
         int source_step = STEP::NO_SOURCE_STEP;
@@ -430,6 +437,9 @@ private:
         m_steps.push_back(record);
         return record.id;
     }
+
+    void save_steps(PDB_SEGMENT_WRITER& archive, std::span<const STEP_RECORD> steps, RCF_NET_WALKER& namer) const;
+    void save_steps_in_pieces(PDB_SEGMENT_WRITER& archive) const;
 
     const DEV_DIE_INFO& m_die;
     RCF_NET_WALKER& m_walker;
@@ -478,34 +488,77 @@ private:
     GEN_FLAT_MAP<std::string_view, std::size_t> m_by_name;
 };
 
-// As serialize() writes a constraint, a step and a choice, field by field; the fixed fields of a step and its choice
-// go to the buffer together.
+// A net made in memory stands on no line of a file.
+constexpr int k_no_line = 0;
+
+// As serialize() writes a constraint, a step and a choice, field by field.
 void STREAMED_NET::save(PDB_SEGMENT_WRITER& archive) const
 {
-    constexpr int k_line = 0;                 // a net made in memory stands on no line of a file
+    archive(m_name, k_no_line, std::string());
+    archive(cereal::make_size_tag(static_cast<cereal::size_type>(m_steps.size())));
+    if (m_steps.size() >= k_steps_in_pieces && m_die.has_every_element_made())
+        save_steps_in_pieces(archive);
+    else
+        save_steps(archive, m_steps, m_walker);
+}
+
+// The steps of a piece lie one after the other in the file, and each is written as it would be alone: the pieces'
+// bytes, one after the other, are those of the steps written in one go. Each piece names its destinations with a
+// walker of its own, and the die is asked only once it has every element made, as the parts of a store are made.
+void STREAMED_NET::save_steps_in_pieces(PDB_SEGMENT_WRITER& archive) const
+{
+    const std::size_t piece_steps = (m_steps.size() + k_pieces - 1) / k_pieces;
+    const auto piece = [&](std::size_t number) {
+        const std::size_t first = std::min(number * piece_steps, m_steps.size());
+        return std::span(m_steps).subspan(first, std::min(piece_steps, m_steps.size() - first));
+    };
+    // The later pieces are written into buffers of their own, which go after the first; their threads end before
+    // the buffers go, as the futures go first.
+    std::array<PDB_SEGMENT_WRITER, k_pieces> later;
+    std::vector<std::future<void>> written;
+    for (std::size_t number = 1; number < k_pieces; ++number) {
+        const auto save_piece = [this, &later, piece, number] {
+            RCF_NET_WALKER namer(piece(number).size());
+            save_steps(later[number], piece(number), namer);
+        };
+        try {
+            written.push_back(std::async(std::launch::async, save_piece));
+        } catch (const std::system_error&) { // without a thread, the piece is written here
+            save_piece();
+        }
+    }
+    save_steps(archive, piece(0), m_walker);
+    for (std::future<void>& piece_written : written)
+        piece_written.get();
+    for (std::size_t number = 1; number < k_pieces; ++number)
+        archive.save_made(later[number].bytes());
+}
+
+// The fixed fields of a step and its choice go to the buffer together.
+void STREAMED_NET::save_steps(PDB_SEGMENT_WRITER& archive, std::span<const STEP_RECORD> steps,
+                              RCF_NET_WALKER& namer) const
+{
     constexpr std::uint64_t k_no_text = 0;    // the length of an empty text
     constexpr int k_no_port = -1;             // the port of a choice of an element
     constexpr std::uint32_t k_one_choice = 1; // the count of a step's choices, where it has any
     using VALUES = std::array<std::int16_t, CHOICE::NUM_VALUES>;
-    archive(m_name, k_line, std::string());
-    archive(cereal::make_size_tag(static_cast<cereal::size_type>(m_steps.size())));
-    for (const STEP_RECORD& step : m_steps) {
+    for (const STEP_RECORD& step : steps) {
         if (step.is_branch()) {
-            archive.save_fixed(step.id, step.source_step, step.flags, k_line, std::uint32_t{0});
+            archive.save_fixed(step.id, step.source_step, step.flags, k_no_line, std::uint32_t{0});
         } else if (!step.input) {
             const RCF_ELEMENT_PLACE place = rcf_element_place(m_die, step.gid);
             const auto x = static_cast<std::int16_t>(place.x), y = static_cast<std::int16_t>(place.y);
             const auto sub_location = static_cast<std::int16_t>(place.sub_location);
             const auto index = static_cast<std::int16_t>(place.index);
             const VALUES values = {x, y, sub_location, index, x, y, sub_location, index};
-            archive.save_fixed(step.id, step.source_step, step.flags, k_line, k_one_choice, place.type, values,
+            archive.save_fixed(step.id, step.source_step, step.flags, k_no_line, k_one_choice, place.type, values,
                                step.gid, false, k_no_text, k_no_text, k_no_port);
         } else {
             VALUES open;
             open.fill(CHOICE::ANY);
-            archive.save_fixed(step.id, step.source_step, step.flags, k_line, k_one_choice, DEV_ELEMENT_INVALID, open,
-                               DEV_ILLEGAL_GLOBAL_ID, true);
-            save_text(archive, m_walker.name_of(step.input->get_my_node()));
+            archive.save_fixed(step.id, step.source_step, step.flags, k_no_line, k_one_choice, DEV_ELEMENT_INVALID,
+                               open, DEV_ILLEGAL_GLOBAL_ID, true);
+            save_text(archive, namer.name_of(step.input->get_my_node()));
             if (const std::string_view port = rcf_port_type_name(step.input); !port.empty())
                 save_text(archive, port);
             else
@@ -534,9 +587,10 @@ struct STORED_PART {
 // fit is most of a store's work, and each part is walked apart from the others, from what nothing changes while the
 // store runs: the netlists, the names and the die. The die's questions of places change it while it still has
 // elements or blocks to make, and the parts are then made on the writer's thread. A part is a few hundred kilobytes,
-// and few are made ahead of the one written. The makers share the process's one heap, so a part's room and the walker
-// that made it serve the parts after it, rather than each part taking and freeing room of its own while the others
-// wait for the heap.
+// and up to two dozen are made ahead of the one written: the makers go on with them while the first part, which holds
+// a design's clock, is still being made, and more held more memory without being written sooner. The makers share the
+// process's one heap, so a part's room and the walker that made it serve the parts after it, rather than each part
+// taking and freeing room of its own while the others wait for the heap.
 class STORE_PARTS {
 public:
     STORE_PARTS(std::span<const CDB_ATOM_NODE* const> atoms, const DEV_DIE_INFO& die, int mode)
@@ -557,7 +611,7 @@ public:
 private:
     static constexpr std::size_t k_atoms_per_part = 1024;
     static constexpr int k_threads = 4;
-    static constexpr int k_parts_ahead = 8;
+    static constexpr int k_parts_ahead = 24;
 
     // A store of one part makes it as it is written.
     static int threads_for(const DEV_DIE_INFO& die, int parts)
