@@ -275,6 +275,34 @@ TEST_F(PlaceRoute, LocationsAreKeptAndDragTheirCarryChainAlong)
     EXPECT_THAT(position("ram0"), ElementsAre(4, 7, testing::_));
 }
 
+// A recompile keeps nearly every atom in its block, and the few others join the blocks that have room for them.
+TEST_F(PlaceRoute, TheFreeAtomsOfAKeptPlacementJoinItsBlocks)
+{
+    generate({.logic_cells = 1100, .registered_percent = 100, .inputs = 4, .outputs = 4});
+    ASSERT_EQ(place(), "");
+    const auto lab_of = [&](const std::string& name) {
+        const auto [x, y, z] = position(name);
+        return std::pair(x, y);
+    };
+    std::map<std::string, std::pair<int, int>> kept; // by name: the cell of the atom's block
+    std::set<std::pair<int, int>> labs;
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes()) {
+        const std::string name = atom->get_string_hpath();
+        if (name == "lut7" || name == "reg7")
+            continue;
+        const auto [x, y] = kept[name] = lab_of(name);
+        constraint(name).area = {x, y, 1, 1};
+        if (atom->is_lcell_comb())
+            labs.insert(kept[name]);
+    }
+
+    ASSERT_EQ(place(), "");
+    for (const auto& [name, block] : kept)
+        EXPECT_EQ(lab_of(name), block) << name;
+    EXPECT_TRUE(labs.contains(lab_of("lut7")));
+    EXPECT_EQ(lab_of("reg7"), lab_of("lut7"));
+}
+
 TEST_F(PlaceRoute, RegionsHoldTheirMembersAndReservedOnesNothingElse)
 {
     generate({.logic_cells = 400, .registered_percent = 0});

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
 #include <ranges>
 #include <span>
 
@@ -30,6 +31,13 @@ constexpr LIMITS k_limits_by_tightness[PNR_PROBLEM::MAX_TIGHTNESS + 1] = {
 // A larger net says little about which atoms belong together.
 constexpr std::size_t k_max_attracting_pins = 32;
 constexpr int k_max_unrelated_tries = 32;
+// A first compile leaves most molecules free for the clusters to gather, and so does a recompile of a partition in
+// every few, which grows as many clusters as it keeps; a recompile of a small change keeps the placement of nearly
+// all, and grows few clusters. From this share of free molecules on, every molecule's nets are found beforehand, in
+// one pass, and else only those that the growth of a cluster asks for.
+constexpr double k_least_free_share_for_whole_index = 0.01;
+// Where more free molecules may join a cluster than are looked at, it is grown without a look at whether any has room.
+constexpr int k_max_room_checks = 32;
 
 // The nets of a molecule, each once.
 struct PINS {
@@ -38,36 +46,47 @@ struct PINS {
     std::vector<int> global_signals;
 };
 
-// The pins of every molecule, their lists one after the other in one store, rather than three lists of each of the
-// design's molecules, which took an allocation each and as many to let go.
-class MOLECULE_PINS {
+void note_once(int net, std::vector<int>& list)
+{
+    if (!std::ranges::count(list, net))
+        list.push_back(net);
+}
+
+// A few short lists of numbers for each of many owners, such as the nets of each molecule, one after the other in one
+// store, rather than lists of their own, which took an allocation each and as many to let go. An owner's lists may be
+// added in any order, and only once; a list that has been handed out stays valid until the next is added.
+template <std::size_t LIST_COUNT>
+class LIST_STORE {
 public:
-    void reserve(std::size_t molecules) { m_lists.reserve(molecules); }
-    // The next molecule's. Its lists hold a few nets each, which are appended one by one.
-    void add(const PINS& pins)
+    explicit LIST_STORE(std::size_t owners) : m_lists(owners, k_unset) {}
+    bool has(int owner) const { return m_lists[owner].front() != k_unset.front(); }
+    void add(int owner, const std::array<const std::vector<int>*, LIST_COUNT>& lists)
     {
-        const std::size_t first = m_nets.size();
-        for (const std::vector<int>* list : {&pins.inputs, &pins.outputs, &pins.global_signals})
-            for (const int net : *list)
-                m_nets.push_back(net);
-        m_lists.push_back(
-            {first, first + pins.inputs.size(), first + pins.inputs.size() + pins.outputs.size(), m_nets.size()});
+        INTERNAL_ASSERT(!has(owner));
+        LISTS& ends = m_lists[owner];
+        ends.front() = m_numbers.size();
+        for (std::size_t which = 0; which < LIST_COUNT; ++which) {
+            for (const int number : *lists[which])
+                m_numbers.push_back(number);
+            ends[which + 1] = m_numbers.size();
+        }
     }
-    int size() const { return static_cast<int>(m_lists.size()); }
-    std::span<const int> inputs(int molecule) const { return list(molecule, 0); }
-    std::span<const int> outputs(int molecule) const { return list(molecule, 1); }
-    std::span<const int> global_signals(int molecule) const { return list(molecule, 2); }
+    std::span<const int> list(int owner, std::size_t which) const
+    {
+        const LISTS& ends = m_lists[owner];
+        return std::span(m_numbers).subspan(ends[which], ends[which + 1] - ends[which]);
+    }
 
 private:
-    // Where each list of a molecule starts, and where the last ends.
-    using LISTS = std::array<std::size_t, 4>;
-    std::span<const int> list(int molecule, std::size_t which) const
-    {
-        const LISTS& lists = m_lists[molecule];
-        return std::span(m_nets).subspan(lists[which], lists[which + 1] - lists[which]);
-    }
+    // Where each list of an owner starts, and where the last ends.
+    using LISTS = std::array<std::size_t, LIST_COUNT + 1>;
+    static constexpr LISTS k_unset = [] {
+        LISTS unset;
+        unset.fill(SIZE_MAX);
+        return unset;
+    }();
 
-    std::vector<int> m_nets;
+    std::vector<int> m_numbers;
     std::vector<LISTS> m_lists;
 };
 
@@ -79,34 +98,55 @@ struct REACH_LINK {
     const CDB_ATOM_ITERM* input;
 };
 
-// Nets numbered in the order in which they are first met. A net is found by its source's atom and the source's place
-// among the atom's outputs, in a table of all outputs of the netlist, rather than hashed.
-class NET_NUMBERS {
+// Every output of the netlist in one table, those of each atom one after the other in the order of the atoms. A net is
+// known by its source's place in the table, which is found from the source's atom and the source's place among the
+// atom's outputs, rather than hashed.
+class OUTPUT_TABLE {
 public:
-    explicit NET_NUMBERS(const PNR_DESIGN& design)
+    explicit OUTPUT_TABLE(const PNR_DESIGN& design)
         : m_design(design), m_first_of(static_cast<std::size_t>(design.index.size()) + 1, 0)
     {
         for (int atom = 0; atom < design.index.size(); ++atom)
             m_first_of[static_cast<std::size_t>(atom) + 1] = static_cast<int>(design.index.atom(atom)->oterms().size());
         std::partial_sum(m_first_of.begin(), m_first_of.end(), m_first_of.begin());
-        m_numbers.assign(m_first_of.back(), PNR_NONE);
     }
 
-    int number_of(const CDB_ATOM_OTERM* source)
+    int size() const { return m_first_of.back(); }
+    int place_of(const CDB_ATOM_OTERM* source) const
     {
         const CDB_ATOM_NODE* atom = source->get_my_node();
         const auto outputs = atom->oterms();
         std::size_t place = 0;
         while (place < outputs.size() && outputs[place] != source)
             ++place;
-        return number_of_output(m_design.number_of(atom), place);
+        return place_of_output(m_design.number_of(atom), place);
     }
     // The same for the output at that place among those of the atom of that number, which a caller that walks an
     // atom's outputs knows.
-    int number_of_output(int atom, std::size_t place)
+    int place_of_output(int atom, std::size_t place) const
     {
         INTERNAL_ASSERT(atom != PNR_NONE && m_first_of[atom] + static_cast<int>(place) < m_first_of[atom + 1]);
-        int& number = m_numbers[m_first_of[atom] + place];
+        return m_first_of[atom] + static_cast<int>(place);
+    }
+    const CDB_ATOM_OTERM* output_at(int place) const
+    {
+        const int atom = static_cast<int>(std::ranges::upper_bound(m_first_of, place) - m_first_of.begin()) - 1;
+        return m_design.index.atom(atom)->oterms()[place - m_first_of[atom]];
+    }
+
+private:
+    const PNR_DESIGN& m_design;
+    std::vector<int> m_first_of; // by atom number: the atom's first output in the table
+};
+
+// Nets numbered in the order in which they are first met, as the global signals are, which the clusters count.
+class NET_NUMBERS {
+public:
+    explicit NET_NUMBERS(const OUTPUT_TABLE& outputs) : m_outputs(outputs), m_numbers(outputs.size(), PNR_NONE) {}
+
+    int number_of(const CDB_ATOM_OTERM* source)
+    {
+        int& number = m_numbers[m_outputs.place_of(source)];
         if (number == PNR_NONE)
             number = m_count++;
         return number;
@@ -114,11 +154,22 @@ public:
     int size() const { return m_count; }
 
 private:
-    const PNR_DESIGN& m_design;
-    std::vector<int> m_first_of; // by atom number: the atom's first output in the table
+    const OUTPUT_TABLE& m_outputs;
     std::vector<int> m_numbers;
     int m_count = 0;
 };
+
+bool is_open_or_dedicated(const CDB_ATOM_ITERM* input)
+{
+    return !input->get_source() || pnr_is_dedicated(input);
+}
+
+// An input that reads its source's net over the block's input lines, or within the block: not a global signal, nor a
+// dedicated connection.
+bool reads_net(const CDB_ATOM_ITERM* input)
+{
+    return !pnr_is_global(input) && !is_open_or_dedicated(input);
+}
 
 // The molecules that are still free, among those that need the same kinds of site under the same constraint.
 struct POOL {
@@ -130,7 +181,8 @@ class PACKER {
 public:
     PACKER(PNR_DESIGN& design, PNR_MOLECULE_RUNS runs)
         : m_design(design), m_limits(k_limits_by_tightness[design.problem.tightness]),
-          m_molecules(std::move(runs.molecules)), m_runs(std::move(runs.runs))
+          m_molecules(std::move(runs.molecules)), m_runs(std::move(runs.runs)), m_outputs(design),
+          m_pins(m_molecules.size()), m_global_signals(m_molecules.size())
     {
         m_cluster_of.assign(m_molecules.size(), PNR_NONE);
         m_free_molecules = m_molecules.size();
@@ -141,13 +193,34 @@ public:
     std::string pack();
 
 private:
+    bool indexes_every_molecule() const;
     void index_nets();
-    std::span<const int> molecules_on(int net) const
+    void number_global_signals();
+    std::span<const int> global_signals(int molecule) const { return m_global_signals.list(molecule, 0); }
+    // The molecule's inputs and outputs, and the molecules on a net as far as they may be attracted: without the
+    // whole index, none for a net that no free molecule was on. Both are asked for in the innermost loops of the
+    // growth.
+    std::array<std::span<const int>, 2> pins_of(int molecule)
     {
-        return std::span(m_molecules_on_net)
-            .subspan(m_first_on_net[net], m_first_on_net[net + 1] - m_first_on_net[net]);
+        if (!m_pins.has(molecule))
+            find_pins(molecule, nullptr);
+        return {m_pins.list(molecule, 0), m_pins.list(molecule, 1)};
     }
-    void index_molecules_on_nets(int net_count);
+    std::span<const int> molecules_on(int net)
+    {
+        if (m_whole_index)
+            return std::span(m_molecules_on_net)
+                .subspan(m_first_on_net[net], m_first_on_net[net + 1] - m_first_on_net[net]);
+        if (!m_free_molecule_was_on[net])
+            return {};
+        if (!m_molecules_on_nets->has(net))
+            find_molecules_on(net);
+        return m_molecules_on_nets->list(net, 0);
+    }
+    void find_pins(int molecule, NET_NUMBERS* global_signals);
+    void index_molecules_on_nets();
+    void find_molecules_on(int net);
+    void mark_nets_of_free_molecules();
     void index_reaches();
     void index_slot_lists();
     // The place of the atom's list of slots among those of the block kind, which has few.
@@ -165,14 +238,19 @@ private:
     int find_rank(int cluster, int molecule) const;
     void pass_taken_slots(int cluster, int list);
     bool reaches_hold(int cluster, int molecule, int rank) const;
-    bool has_partner_elsewhere(int cluster, int molecule) const;
+    [[gnu::always_inline]] inline bool has_partner_elsewhere(int cluster, int molecule) const;
     std::string check_reaches() const;
     void put(int cluster, int molecule, int rank);
     void grow(int cluster);
     void note_nets(int molecule);
     bool try_to_add(int cluster, int molecule);
     bool may_join(int cluster, const PNR_MOLECULE& molecule) const;
-    int count_new_inputs(int molecule) const;
+    int count_new_inputs(int molecule);
+    // Both are asked for whenever a molecule is tried.
+    [[gnu::always_inline]] inline bool may_enter(int cluster, int molecule) const;
+    [[gnu::always_inline]] inline bool has_room_for_signals(int cluster, int molecule) const;
+    bool has_room_for_a_free_molecule(int cluster);
+    void pass_taken_molecules(POOL& pool) const;
     void add_unrelated(int cluster);
     bool is_free(int molecule) const { return m_cluster_of[molecule] == PNR_NONE; }
     // A cluster without a free slot takes no molecule; a recompile's kept clusters are mostly so.
@@ -182,10 +260,24 @@ private:
     LIMITS m_limits;
     std::vector<PNR_MOLECULE> m_molecules;
     std::vector<PNR_MOLECULE_RUNS::RUN> m_runs;
-    MOLECULE_PINS m_pins;
-    // The molecules on each net, in the order of the molecules: those of net n from m_first_on_net[n] on.
+    // Where few molecules are free, only the nets of those clusters that may take one of them are asked for: a
+    // molecule's nets are then found when first asked for, and the molecules on a net only for a net that a free
+    // molecule is on, from the net's fan-outs. A global signal is numbered in the order in which it is first met, so
+    // that all are numbered beforehand.
+    bool m_whole_index = false;
+    OUTPUT_TABLE m_outputs;
+    LIST_STORE<2> m_pins;           // by molecule: inputs and outputs
+    LIST_STORE<1> m_global_signals; // by molecule
+    PINS m_pins_at_hand;            // in room kept from one molecule to the next
+    // With the whole index, the molecules on each net, in the order of the molecules: those of net n from
+    // m_first_on_net[n] on.
     std::vector<int> m_molecules_on_net;
     std::vector<std::size_t> m_first_on_net;
+    // Else those that have been asked for, and by net whether a free molecule was on it once the fixed molecules and
+    // the macros had been put: a net without attracts nothing.
+    std::optional<LIST_STORE<1>> m_molecules_on_nets;
+    std::vector<char> m_free_molecule_was_on;
+    std::vector<int> m_molecules_at_hand;
     std::vector<int> m_molecule_of; // by atom
     // Each block kind's lists of slots and their elements, in the order of the elements.
     std::vector<std::vector<const std::vector<int>*>> m_slot_lists; // by block kind
@@ -214,11 +306,19 @@ private:
 
 std::string PACKER::pack()
 {
-    index_nets();
+    m_whole_index = indexes_every_molecule();
+    if (m_whole_index)
+        index_nets();
+    else
+        number_global_signals();
+    m_read_by.assign(m_outputs.size(), PNR_NONE);
+    m_driven_by.assign(m_outputs.size(), PNR_NONE);
     index_reaches();
     if (std::string failure = pack_fixed_molecules(); !failure.empty())
         return failure;
     pack_macros();
+    if (!m_whole_index)
+        mark_nets_of_free_molecules();
     fill_pools();
     for (int cluster = 0; cluster < std::ssize(m_design.clusters); ++cluster)
         grow(cluster);
@@ -233,59 +333,114 @@ std::string PACKER::pack()
     return check_reaches();
 }
 
+// Whether enough molecules are left free, once those that a location or a macro puts have been put, that nearly every
+// molecule's nets will be asked for.
+bool PACKER::indexes_every_molecule() const
+{
+    std::size_t left_free = 0;
+    for (const auto& [first, length] : m_runs)
+        left_free += length == 1 && m_molecules[first].fixed_block == PNR_NONE;
+    return static_cast<double>(left_free) >=
+           k_least_free_share_for_whole_index * static_cast<double>(m_molecules.size());
+}
+
+// Every molecule's nets and global signals, in one pass, and then the molecules on every net.
 void PACKER::index_nets()
 {
-    NET_NUMBERS nets(m_design);
-    NET_NUMBERS global_signals(m_design);
-    const auto note_number = [](int number, std::vector<int>& list) {
-        if (!std::ranges::count(list, number))
-            list.push_back(number);
-    };
-    const auto note = [&](NET_NUMBERS& numbers, const CDB_ATOM_OTERM* source, std::vector<int>& list) {
-        note_number(numbers.number_of(source), list);
-    };
-    m_pins.reserve(m_molecules.size());
-    PINS pins; // of the molecule at hand, in room kept from the one before
-    for (const PNR_MOLECULE& molecule : m_molecules) {
-        pins.inputs.clear();
-        pins.outputs.clear();
-        pins.global_signals.clear();
-        for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
-            const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
-            for (std::size_t place = 0; place < atom->oterms().size(); ++place)
-                note_number(nets.number_of_output(member.atom, place), pins.outputs);
-            for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+    NET_NUMBERS global_signals(m_outputs);
+    for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule)
+        find_pins(molecule, &global_signals);
+    m_design.global_signal_count = global_signals.size();
+    index_molecules_on_nets();
+}
+
+void PACKER::number_global_signals()
+{
+    NET_NUMBERS numbers(m_outputs);
+    std::vector<int>& signals = m_pins_at_hand.global_signals;
+    for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule) {
+        signals.clear();
+        for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members)
+            for (const CDB_ATOM_ITERM* input : m_design.atoms[member.atom].node->iterms())
                 if (pnr_is_global(input))
-                    note(global_signals, input->get_source(), pins.global_signals);
-                else if (input->get_source() && !pnr_is_dedicated(input))
-                    note(nets, input->get_source(), pins.inputs);
+                    note_once(numbers.number_of(input->get_source()), signals);
+        m_global_signals.add(molecule, {&signals});
+    }
+    m_design.global_signal_count = numbers.size();
+}
+
+// The molecule's nets, and its global signals too where they are to be numbered.
+void PACKER::find_pins(int molecule, NET_NUMBERS* global_signals)
+{
+    PINS& pins = m_pins_at_hand;
+    pins.inputs.clear();
+    pins.outputs.clear();
+    pins.global_signals.clear();
+    for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members) {
+        const CDB_ATOM_NODE* atom = m_design.atoms[member.atom].node;
+        for (std::size_t place = 0; place < atom->oterms().size(); ++place)
+            note_once(m_outputs.place_of_output(member.atom, place), pins.outputs);
+        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+            if (pnr_is_global(input)) {
+                if (global_signals)
+                    note_once(global_signals->number_of(input->get_source()), pins.global_signals);
+            } else if (!is_open_or_dedicated(input)) {
+                note_once(m_outputs.place_of(input->get_source()), pins.inputs);
             }
         }
-        std::erase_if(pins.inputs, [&](int net) { return std::ranges::count(pins.outputs, net); });
-        m_pins.add(pins);
     }
-
-    m_design.global_signal_count = static_cast<int>(global_signals.size());
-    m_read_by.assign(nets.size(), PNR_NONE);
-    m_driven_by.assign(nets.size(), PNR_NONE);
-    index_molecules_on_nets(nets.size());
+    std::erase_if(pins.inputs, [&](int net) { return std::ranges::count(pins.outputs, net); });
+    m_pins.add(molecule, {&pins.inputs, &pins.outputs});
+    if (global_signals)
+        m_global_signals.add(molecule, {&pins.global_signals});
 }
 
 // The molecules on each net, in the order of the molecules; each net's molecules are counted first, and then dealt out.
-void PACKER::index_molecules_on_nets(int net_count)
+void PACKER::index_molecules_on_nets()
 {
     const auto for_each_pin = [this](auto visit) {
-        for (int molecule = 0; molecule < m_pins.size(); ++molecule)
-            for (const std::span<const int> list : {m_pins.inputs(molecule), m_pins.outputs(molecule)})
+        for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule)
+            for (const std::span<const int> list : pins_of(molecule))
                 for (const int net : list)
                     visit(net, molecule);
     };
-    m_first_on_net.assign(static_cast<std::size_t>(net_count) + 1, 0);
+    m_first_on_net.assign(static_cast<std::size_t>(m_outputs.size()) + 1, 0);
     for_each_pin([this](int net, int) { ++m_first_on_net[net + 1]; });
     std::partial_sum(m_first_on_net.begin(), m_first_on_net.end(), m_first_on_net.begin());
     std::vector<std::size_t> next(m_first_on_net.begin(), m_first_on_net.end() - 1);
     m_molecules_on_net.resize(m_first_on_net.back());
     for_each_pin([&](int net, int molecule) { m_molecules_on_net[next[net]++] = molecule; });
+}
+
+// The molecule of the net's source, and those of the sinks that read it, as find_pins() has it, in their order.
+void PACKER::find_molecules_on(int net)
+{
+    std::vector<int>& molecules = m_molecules_at_hand;
+    molecules.clear();
+    const auto note = [&](const CDB_ATOM_NODE* atom) {
+        const int number = m_design.number_of(atom);
+        if (const int molecule = number == PNR_NONE ? PNR_NONE : m_molecule_of[number]; molecule != PNR_NONE)
+            molecules.push_back(molecule);
+    };
+    const CDB_ATOM_OTERM* source = m_outputs.output_at(net);
+    note(source->get_my_node());
+    for (const CDB_ATOM_ITERM* input : source->fanouts())
+        if (reads_net(input))
+            note(input->get_my_node());
+    std::ranges::sort(molecules);
+    molecules.erase(std::ranges::unique(molecules).begin(), molecules.end());
+    m_molecules_on_nets->add(net, {&molecules});
+}
+
+void PACKER::mark_nets_of_free_molecules()
+{
+    m_molecules_on_nets.emplace(static_cast<std::size_t>(m_outputs.size()));
+    m_free_molecule_was_on.assign(m_outputs.size(), false);
+    for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule)
+        if (is_free(molecule))
+            for (const std::span<const int> list : pins_of(molecule))
+                for (const int net : list)
+                    m_free_molecule_was_on[net] = true;
 }
 
 void PACKER::index_reaches()
@@ -533,7 +688,7 @@ void PACKER::put(int index, int molecule, int rank)
         slot = member.atom;
         pass_taken_slots(index, list);
     }
-    for (const int signal : m_pins.global_signals(molecule))
+    for (const int signal : global_signals(molecule))
         if (!std::ranges::count(cluster.global_signals, signal))
             cluster.global_signals.push_back(signal);
     m_free_molecules -= is_free(molecule);
@@ -552,10 +707,12 @@ void PACKER::pass_taken_slots(int cluster, int list)
 }
 
 // A full cluster takes nothing more, and its nets attract nothing to it. Nor does any cluster once every molecule has
-// been put in one, as a recompile puts its kept molecules first and has few others.
+// been put in one, as a recompile puts its kept molecules first and has few others, nor one that none of them may
+// enter: growing it would only mark its own nets, which no other cluster reads. Where most molecules are free, nearly
+// every cluster that is not full has room for one, and the look would be wasted.
 void PACKER::grow(int cluster)
 {
-    if (is_full(cluster) || m_free_molecules == 0)
+    if (is_full(cluster) || m_free_molecules == 0 || (!m_whole_index && !has_room_for_a_free_molecule(cluster)))
         return;
     m_growing = cluster;
     m_input_count = 0;
@@ -581,31 +738,35 @@ void PACKER::note_nets(int molecule)
 {
     m_input_count += count_new_inputs(molecule);
     const auto attract = [this](int net) {
-        if (m_read_by[net] == m_growing || m_driven_by[net] == m_growing ||
-            molecules_on(net).size() > k_max_attracting_pins)
+        if (m_read_by[net] == m_growing || m_driven_by[net] == m_growing)
             return;
-        for (const int other : molecules_on(net))
+        const std::span<const int> molecules = molecules_on(net);
+        if (molecules.size() > k_max_attracting_pins)
+            return;
+        for (const int other : molecules)
             if (is_free(other) && m_gains[other]++ == 0)
                 m_candidates.push_back(other);
     };
-    for (const int net : m_pins.inputs(molecule)) {
+    const auto [inputs, outputs] = pins_of(molecule);
+    for (const int net : inputs) {
         attract(net);
         m_read_by[net] = m_growing;
     }
-    for (const int net : m_pins.outputs(molecule)) {
+    for (const int net : outputs) {
         attract(net);
         m_driven_by[net] = m_growing;
     }
 }
 
 // Negative when the molecule drives nets that the cluster had to fetch so far.
-int PACKER::count_new_inputs(int molecule) const
+int PACKER::count_new_inputs(int molecule)
 {
+    const auto [inputs, outputs] = pins_of(molecule);
     int count = 0;
-    for (const int net : m_pins.inputs(molecule))
+    for (const int net : inputs)
         count += m_read_by[net] != m_growing && m_driven_by[net] != m_growing;
     if (m_design.fabric.kinds()[m_molecules[molecule].kind].element == DEV_ELEMENT_LAB)
-        for (const int net : m_pins.outputs(molecule))
+        for (const int net : outputs)
             count -= m_read_by[net] == m_growing;
     return count;
 }
@@ -624,18 +785,27 @@ bool PACKER::may_join(int index, const PNR_MOLECULE& molecule) const
     return molecule.region == cluster.region && pnr_intersect(molecule.area, cluster.area) == cluster.area;
 }
 
-bool PACKER::try_to_add(int index, int molecule)
+// What a molecule needs of a cluster but for its input lines, which only the nets of both tell.
+bool PACKER::may_enter(int cluster, int molecule) const
+{
+    return !is_full(cluster) && is_free(molecule) && may_join(cluster, m_molecules[molecule]) &&
+           !has_partner_elsewhere(cluster, molecule);
+}
+
+bool PACKER::has_room_for_signals(int index, int molecule) const
 {
     const PNR_CLUSTER& cluster = m_design.clusters[index];
-    const int input_lines = m_design.fabric.kinds()[cluster.kind].input_lines;
-    if (is_full(index) || !is_free(molecule) || !may_join(index, m_molecules[molecule]) ||
-        has_partner_elsewhere(index, molecule) ||
-        m_input_count + count_new_inputs(molecule) > input_lines * m_limits.share_of_input_lines)
-        return false;
-    const auto new_signals = std::ranges::count_if(m_pins.global_signals(molecule), [&](int signal) {
-        return !std::ranges::count(cluster.global_signals, signal);
-    });
-    if (new_signals > 0 && std::ssize(cluster.global_signals) + new_signals > m_limits.global_signals)
+    const auto new_signals = std::ranges::count_if(
+        global_signals(molecule), [&](int signal) { return !std::ranges::count(cluster.global_signals, signal); });
+    return new_signals == 0 || std::ssize(cluster.global_signals) + new_signals <= m_limits.global_signals;
+}
+
+bool PACKER::try_to_add(int index, int molecule)
+{
+    const int input_lines = m_design.fabric.kinds()[m_design.clusters[index].kind].input_lines;
+    if (!may_enter(index, molecule) ||
+        m_input_count + count_new_inputs(molecule) > input_lines * m_limits.share_of_input_lines ||
+        !has_room_for_signals(index, molecule))
         return false;
     const int rank = find_rank(index, molecule);
     if (rank == PNR_NONE)
@@ -645,11 +815,38 @@ bool PACKER::try_to_add(int index, int molecule)
     return true;
 }
 
+// Whether a free molecule may enter the cluster, as far as can be told without the nets, or more might than are looked
+// at. A cluster that grows holds a molecule already, which only the molecules of the pools may join: one that fills
+// its block stays alone.
+bool PACKER::has_room_for_a_free_molecule(int cluster)
+{
+    int looked_at = 0;
+    for (POOL& pool : m_pools) {
+        pass_taken_molecules(pool);
+        for (std::size_t i = pool.first_free; i < pool.molecules.size(); ++i) {
+            const int molecule = pool.molecules[i];
+            if (!is_free(molecule))
+                continue;
+            if (++looked_at > k_max_room_checks ||
+                (may_enter(cluster, molecule) && has_room_for_signals(cluster, molecule) &&
+                 find_rank(cluster, molecule) != PNR_NONE))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Moves the pool's first free molecule past those that have been put.
+void PACKER::pass_taken_molecules(POOL& pool) const
+{
+    while (pool.first_free < pool.molecules.size() && !is_free(pool.molecules[pool.first_free]))
+        ++pool.first_free;
+}
+
 void PACKER::add_unrelated(int cluster)
 {
     for (POOL& pool : m_pools) {
-        while (pool.first_free < pool.molecules.size() && !is_free(pool.molecules[pool.first_free]))
-            ++pool.first_free;
+        pass_taken_molecules(pool);
         if (!may_join(cluster, m_molecules[pool.molecules.front()]))
             continue;
         int failures = 0;
