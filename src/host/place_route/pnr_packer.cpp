@@ -171,6 +171,22 @@ bool reads_net(const CDB_ATOM_ITERM* input)
     return !pnr_is_global(input) && !is_open_or_dedicated(input);
 }
 
+// What sets the molecules of one pool apart from others: their area and region, and the kinds of site of their members,
+// in ascending order.
+struct POOL_KEY {
+    std::array<int, 5> area_and_region;
+    std::vector<DEV_ELEMENT_ENUM> elements;
+
+    auto operator<=>(const POOL_KEY&) const = default;
+};
+
+void note_element_once(DEV_ELEMENT_ENUM element, std::vector<DEV_ELEMENT_ENUM>& elements)
+{
+    const auto place = std::ranges::lower_bound(elements, element);
+    if (place == elements.end() || *place != element)
+        elements.insert(place, element);
+}
+
 // The molecules that are still free, among those that need the same kinds of site under the same constraint.
 struct POOL {
     std::vector<int> molecules;
@@ -528,22 +544,28 @@ void PACKER::pack_macros()
     }
 }
 
+// Molecules that come one after the other mostly share a pool, so a molecule's key is looked up only where it differs
+// from the one before.
 void PACKER::fill_pools()
 {
-    std::map<std::tuple<int, int, int, int, int, std::set<DEV_ELEMENT_ENUM>>, std::size_t> pool_of_key;
+    std::map<POOL_KEY, std::size_t> pool_of_key;
+    POOL_KEY key;      // of the molecule at hand
+    POOL_KEY last_key; // of the last one that was looked up, in room kept from one molecule to the next
+    std::size_t pool = 0;
     for (int index = 0; index < std::ssize(m_molecules); ++index) {
         const PNR_MOLECULE& molecule = m_molecules[index];
         if (!is_free(index) || molecule.fills_block)
             continue;
-        std::set<DEV_ELEMENT_ENUM> elements;
-        for (const PNR_MOLECULE::MEMBER& member : molecule.members)
-            elements.insert(m_design.atoms[member.atom].element);
         const GEN_RECT& area = molecule.area;
-        const std::size_t pool =
-            pool_of_key
-                .try_emplace({area.x, area.y, area.width, area.height, molecule.region, elements}, m_pools.size())
-                .first->second;
-        m_pools.resize(pool_of_key.size());
+        key.area_and_region = {area.x, area.y, area.width, area.height, molecule.region};
+        key.elements.clear();
+        for (const PNR_MOLECULE::MEMBER& member : molecule.members)
+            note_element_once(m_design.atoms[member.atom].element, key.elements);
+        if (m_pools.empty() || key != last_key) {
+            pool = pool_of_key.try_emplace(key, m_pools.size()).first->second;
+            m_pools.resize(pool_of_key.size());
+            std::swap(key, last_key);
+        }
         m_pools[pool].molecules.push_back(index);
     }
 }
