@@ -511,18 +511,20 @@ std::string PACKER::pack_fixed_molecules()
     for (const std::vector<int>& molecules : std::views::values(fixed_by_order))
         fixed.insert(fixed.end(), molecules.begin(), molecules.end());
 
-    std::map<int, int> cluster_in_block;
+    std::vector<int> cluster_in_block(m_design.fabric.blocks().size(), PNR_NONE);
     for (const int molecule : fixed) {
         const PNR_MOLECULE& wanted = m_molecules[molecule];
-        const auto [entry, is_new] = cluster_in_block.try_emplace(wanted.fixed_block, std::ssize(m_design.clusters));
-        if (is_new)
-            m_design.macros.push_back({new_cluster(wanted)});
-        const int rank = find_rank(entry->second, molecule);
+        int& cluster = cluster_in_block[wanted.fixed_block];
+        if (cluster == PNR_NONE) {
+            cluster = new_cluster(wanted);
+            m_design.macros.push_back({cluster});
+        }
+        const int rank = find_rank(cluster, molecule);
         if (rank == PNR_NONE)
             return fmt::format("node \"{}\" is assigned to {}, where other nodes leave no room for it",
                                pnr_name_of(m_design.atoms[wanted.members.front().atom].node),
                                m_design.fabric.name_of(m_design.fabric.blocks()[wanted.fixed_block]));
-        put(entry->second, molecule, rank);
+        put(cluster, molecule, rank);
     }
     return {};
 }
@@ -578,7 +580,8 @@ int PACKER::new_cluster(const PNR_MOLECULE& seed)
                                  .region = seed.region,
                                  .fixed_block = seed.fixed_block,
                                  .io_standard = seed.io_standard});
-    m_members.emplace_back();
+    // A cluster holds at most a molecule a slot, so its list of members takes a single allocation.
+    m_members.emplace_back().reserve(m_design.fabric.kinds()[seed.kind].slot_count);
     m_free_slots.push_back(m_design.fabric.kinds()[seed.kind].slot_count);
     m_first_free_ranks.emplace_back(m_design.fabric.kinds()[seed.kind].slots.size(), 0);
     return static_cast<int>(m_members.size()) - 1;
