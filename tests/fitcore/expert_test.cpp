@@ -196,6 +196,19 @@ TEST(PostFitCheck, CatchesWhatAnEngineMustNeverDo)
     EXPECT_INTERNAL_ERROR(fit.run(), "FITCC", "CDB_RE_NETLIST is not legal");
     fit.after_routing = [&] { other->set(CGA_BOOL_LATCH, true); };
     EXPECT_INTERNAL_ERROR(fit.run(), "FITCC", "Circuit has insane latches at the end of the fitter");
+    // The routing is checked beside the sites, and its fault is still the one told where both are broken.
+    const std::function<void()> also_broken[] = {
+        [&] { other->clear_location(); },
+        [&] { fit.move_to(other, "FF_X9_Y5_N1"); },
+        [&] { other->set(CGA_BOOL_LATCH, true); },
+    };
+    for (const auto& sabotage : also_broken) {
+        fit.after_routing = [&] {
+            fit.move_to(fit.reg, "FF_X9_Y5_N1");
+            sabotage();
+        };
+        EXPECT_INTERNAL_ERROR(fit.run(), "FITCC", "CDB_RE_NETLIST is not legal");
+    }
     fit.after_routing = [] {};
 
     // A look-up table may drive one signal, and this one drives two inputs.

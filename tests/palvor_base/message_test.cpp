@@ -1,10 +1,15 @@
 #include "platform/base/debug_print.h"
+#include "platform/base/earlier_check.h"
 #include "support/base/test_support.h"
 
 #define MSG_CATALOG "palvor_base/test_msgs.inc"
 #include "platform/base/message_catalog_declare.inc"
 #define MSG_CATALOG "palvor_base/test_msgs.inc"
 #include "platform/base/message_catalog_register.inc"
+
+#include <cstdio>
+#include <string>
+#include <thread>
 
 using testing::ElementsAre;
 
@@ -78,6 +83,37 @@ TEST(InternalError, NamesTheConditionAndThePlace)
     const int count = 0;
     EXPECT_INTERNAL_ERROR(INTERNAL_ASSERT(count > 0), "TEST", "count > 0");
     EXPECT_INTERNAL_ERROR(INTERNAL_ERROR("x"), "TEST", "File: tests/palvor_base/message_test.cpp, Line: ");
+}
+
+// The earlier checks run beside the faulty work here, and are settled before its fault is told, the outer first.
+TEST(InternalError, WaitsForTheChecksBesideThatComeBeforeIt)
+{
+    const auto fault_after_settling = [](bool earlier_finds_a_fault) {
+        const MSG_EARLIER_CHECK outer([] { std::fputs("outer settled\n", stderr); });
+        const MSG_EARLIER_CHECK inner([=] {
+            std::fputs("inner settled\n", stderr);
+            if (earlier_finds_a_fault)
+                INTERNAL_ERROR("the earlier check failed");
+        });
+        INTERNAL_ERROR("only the later check failed");
+    };
+    const auto told_after_settling = [](const std::string& fault) {
+        return testing::AllOf(testing::HasSubstr("outer settled\ninner settled\nInternal Error: Module: TEST"),
+                              testing::HasSubstr(fault), is_internal_error("TEST", fault));
+    };
+    EXPECT_EXIT(fault_after_settling(false), testing::ExitedWithCode(MSG_INTERNAL_ERROR::EXIT_STATUS),
+                told_after_settling("only the later check failed"));
+    EXPECT_EXIT(fault_after_settling(true), testing::ExitedWithCode(MSG_INTERNAL_ERROR::EXIT_STATUS),
+                told_after_settling("the earlier check failed"));
+
+    // Once it is gone, and on another thread, a fault is told at once.
+    {
+        const MSG_EARLIER_CHECK gone([] { INTERNAL_ERROR("the earlier check failed"); });
+    }
+    EXPECT_INTERNAL_ERROR(INTERNAL_ERROR("only the later check failed"), "TEST", "only the later check failed");
+    const MSG_EARLIER_CHECK here([] { INTERNAL_ERROR("the earlier check failed"); });
+    EXPECT_INTERNAL_ERROR(std::thread([] { INTERNAL_ERROR("a fault of another thread"); }).join(), "TEST",
+                          "a fault of another thread");
 }
 
 TEST(DebugChannel, ShowsOnlyTheListedModulesUpToTheLevel)

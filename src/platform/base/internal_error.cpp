@@ -1,5 +1,7 @@
 #include "platform/base/internal_error.h"
 
+#include "platform/base/earlier_check.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +19,7 @@ namespace {
 
 void MSG_INTERNAL_ERROR::report(std::string_view text, const char* module, const char* file, int line)
 {
+    MSG_EARLIER_CHECK::settle_all();
     std::string_view source = file;
     while (source.starts_with("../"))
         source.remove_prefix(3);

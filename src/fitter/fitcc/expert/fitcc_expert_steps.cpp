@@ -11,7 +11,6 @@
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
 #include "fitter/fitcc/legality/fitcc_atom_mod_drc.h"
 #include "fitter/fitcc/legality/fitcc_post_fit_legality_op.h"
-#include "fitter/fitcc/legality/fitcc_re_netlist_validator.h"
 #include "fitter/fitcc/messages/fitcc_msgs.h"
 #include "fitter/fitcc/netlist_edits/fitcc_user_atom_dup.h"
 #include "fitter/fitcc/regions/fitcc_asd_utility.h"
@@ -282,8 +281,7 @@ void FITCC_EXPERT::fitter_post_check() const
     fitcc_dump_if_requested(get_env(), {"fitcc_dump_netlist_before_fitter_post_check", FITCC_DUMP_FORMAT::NETLIST,
                                         ".before_fitter_post_check"});
     DEBUG_PRINTF("Checking the final fit...");
-    fitcc_validate_re_netlist(m_env.get());
-    FITCC_POST_FIT_CHECKER(m_env.get()).run_legality_checks();
+    fitcc_check_final_fit(m_env.get());
     {
         GEN_PROFILER family_profile(PALVOR_MODULE_TAG, "FITCC_FAMILY_EXPERT::fitter_post_check");
         FITCC_ENV::get_family_expert()->fitter_post_check();

@@ -4,10 +4,13 @@
 #include "fitter/fitcc/device/fitcc_expand_to_block_util.h"
 #include "fitter/fitcc/env/fitcc_env.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
+#include "fitter/fitcc/legality/fitcc_re_netlist_validator.h"
 #include "fitter/fitcc/placement/fitcc_working_placement.h"
 #include "platform/base/debug_print.h"
+#include "platform/base/earlier_check.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/profiler.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -166,13 +169,44 @@ FITCC_POST_FIT_CHECKER::FITCC_POST_FIT_CHECKER(FITCC_ENV* env) : m_env(env)
 
 void FITCC_POST_FIT_CHECKER::run_legality_checks() const
 {
+    check_placement();
+    check_latches();
+}
+
+void FITCC_POST_FIT_CHECKER::check_placement() const
+{
     check_all_atoms_placed();
     if (!cfg_is_on("fitcc_skip_post_fit_placement_validation")) {
         check_placement_physically_possible();
         check_user_constraints_satisfied();
     }
+}
+
+void FITCC_POST_FIT_CHECKER::check_latches() const
+{
     INTERNAL_ASSERT_TEXT(cut_sanity_check_latch_info(m_env->get_atom_netlist()),
                          "Circuit has insane latches at the end of the fitter");
+}
+
+void fitcc_check_final_fit(FITCC_ENV* env)
+{
+    if (msg_is_any_debug_enabled()) {
+        fitcc_validate_re_netlist(env);
+        FITCC_POST_FIT_CHECKER(env).run_legality_checks();
+        return;
+    }
+    {
+        // The routing's bin holds the time from its start to its answer, that of the sites' checks beside it.
+        GEN_PROFILER profile(PALVOR_MODULE_TAG, "Validate RE Netlist");
+        FITCC_RE_NETLIST_CHECK_BESIDE routing(env);
+        {
+            const MSG_EARLIER_CHECK routing_first([&routing] { routing.finish(); });
+            FITCC_POST_FIT_CHECKER(env).check_placement();
+        }
+        routing.finish();
+    }
+    // Its errors are messages, which come after the routing's fault.
+    FITCC_POST_FIT_CHECKER(env).check_latches();
 }
 
 // The checks ask for every atom's location in turn, as the reports do after them.

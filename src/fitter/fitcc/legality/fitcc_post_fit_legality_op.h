@@ -18,6 +18,10 @@ public:
     explicit FITCC_POST_FIT_CHECKER(FITCC_ENV* env);
 
     void run_legality_checks() const;
+    // The checks of the atoms' sites, then that of the latches, which posts an error for each latch that it finds
+    // unsound.
+    void check_placement() const;
+    void check_latches() const;
 
 private:
     using RECT = FITCC_DEVICE::GRID_RECT;
@@ -48,3 +52,9 @@ private:
     FITCC_ENV* m_env;
     const FITCC_DESIGN* m_design;
 };
+
+// The check of the routing (fitcc_validate_re_netlist) and then these of the placement, the first fault found ending
+// the process. The routing's runs beside those of the sites, which read neither the routing nor the device's graph,
+// and its fault is still the one told where both find one. Where some debug line may be shown, whose order that would
+// change, they run one after the other.
+void fitcc_check_final_fit(FITCC_ENV* env);

@@ -6,6 +6,7 @@
 #include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
@@ -14,8 +15,13 @@
 #include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 
+#include <memory>
+
 FITCC_RE_NETLIST_VALIDATOR_INTERFACE::FITCC_RE_NETLIST_VALIDATOR_INTERFACE(const FITCC_ENV* env)
-    : m_env(env), m_is_structured_asic(env->get_device()->is_structured_asic_family()),
+    : m_is_structured_asic(env->get_device()->is_structured_asic_family()),
+      // Asked of the family once, before the check, which may run on a thread of its own.
+      m_allows_antennas(
+          DEV_FAMILY_MANAGER().test_trait_of(env->get_internal_family_code(), DEV_FAMILY_TRAIT_HAS_ROUTING_VALIDATION)),
       m_rules_by_element(DEV_ELEMENT_MAX + 1)
 {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
@@ -70,8 +76,7 @@ bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::is_connection_legal(const CDB_RE_NODE
 
 bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::allows_antennas() const
 {
-    return DEV_FAMILY_MANAGER().test_trait_of(m_env->get_internal_family_code(),
-                                              DEV_FAMILY_TRAIT_HAS_ROUTING_VALIDATION);
+    return m_allows_antennas;
 }
 
 int FITCC_RE_NETLIST_VALIDATOR_INTERFACE::get_max_fanout(const CDB_RE_NODE* node) const
@@ -91,17 +96,57 @@ void FITCC_RE_NETLIST_VALIDATOR_INTERFACE::fetch_fanouts_ahead(DEV_GLOBAL_ID gid
     m_route_info->fetch_fanouts(gid);
 }
 
-void fitcc_validate_re_netlist(const FITCC_ENV* env)
+namespace {
+
+const CDB_RE_NETLIST* get_checked_re_netlist(const FITCC_ENV* env)
 {
     INTERNAL_ASSERT(env != 0);
-    GEN_PROFILER profile(PALVOR_MODULE_TAG, "Validate RE Netlist");
     const CDB_RE_NETLIST* re_netlist = env->get_chip_db_entry()->get_re_netlist();
-    const CDB_ATOM_NETLIST* atom_netlist = env->get_atom_netlist();
-    INTERNAL_ASSERT(re_netlist->get_associated_atom_netlist() == atom_netlist);
+    INTERNAL_ASSERT(re_netlist->get_associated_atom_netlist() == env->get_atom_netlist());
+    return re_netlist;
+}
 
-    const FITCC_RE_NETLIST_VALIDATOR_INTERFACE validator(env);
-    if (std::string reason; !cdb_re_validate_re_netlist(re_netlist, &validator, &reason)) {
-        DEBUG_PRINTF("Reason: %s", reason.c_str());
-        INTERNAL_ERROR("CDB_RE_NETLIST is not legal");
-    }
+// The reason when the routing is illegal.
+std::optional<std::string> find_routing_fault(const CDB_RE_NETLIST* re_netlist,
+                                              const FITCC_RE_NETLIST_VALIDATOR_INTERFACE& validator)
+{
+    if (std::string reason; !cdb_re_validate_re_netlist(re_netlist, &validator, &reason))
+        return reason;
+    return std::nullopt;
+}
+
+void report_routing_fault(const std::optional<std::string>& reason)
+{
+    if (!reason)
+        return;
+    DEBUG_PRINTF("Reason: %s", reason->c_str());
+    INTERNAL_ERROR("CDB_RE_NETLIST is not legal");
+}
+
+} // namespace
+
+void fitcc_validate_re_netlist(const FITCC_ENV* env)
+{
+    GEN_PROFILER profile(PALVOR_MODULE_TAG, "Validate RE Netlist");
+    const CDB_RE_NETLIST* re_netlist = get_checked_re_netlist(env);
+    report_routing_fault(find_routing_fault(re_netlist, FITCC_RE_NETLIST_VALIDATOR_INTERFACE(env)));
+}
+
+FITCC_RE_NETLIST_CHECK_BESIDE::FITCC_RE_NETLIST_CHECK_BESIDE(const FITCC_ENV* env)
+{
+    const CDB_RE_NETLIST* re_netlist = get_checked_re_netlist(env);
+    // The validator reads what it needs of the environment as it is made, on this thread.
+    auto validator = std::make_shared<const FITCC_RE_NETLIST_VALIDATOR_INTERFACE>(env);
+    m_fault = gen_start_beside([re_netlist, validator] { return find_routing_fault(re_netlist, *validator); });
+}
+
+FITCC_RE_NETLIST_CHECK_BESIDE::~FITCC_RE_NETLIST_CHECK_BESIDE()
+{
+    if (m_fault.valid())
+        m_fault.wait();
+}
+
+void FITCC_RE_NETLIST_CHECK_BESIDE::finish()
+{
+    report_routing_fault(m_fault.get());
 }

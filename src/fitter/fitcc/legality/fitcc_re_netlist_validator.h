@@ -4,6 +4,9 @@
 #include "platform/netlist/cdb_re_netlist.h"
 
 #include <array>
+#include <future>
+#include <optional>
+#include <string>
 #include <vector>
 
 class DDKN_ROUTE_INFO;
@@ -39,10 +42,10 @@ private:
     const ELEMENT_RULES& rules_of_kind(DEV_GLOBAL_ID gid) const;
     const ELEMENT_RULES& read_rules_of_kind(DEV_GLOBAL_ID gid) const;
 
-    const FITCC_ENV* m_env;
     const DEV_DIE_INFO* m_die_info;
     const DDKN_ROUTE_INFO* m_route_info;
     bool m_is_structured_asic; // its wires are drawn for the design, and so are not in the device's graph
+    bool m_allows_antennas;
     mutable std::vector<ELEMENT_RULES> m_rules_by_element;
     struct RECENT_SOURCE {
         DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID;
@@ -54,3 +57,20 @@ private:
 
 // Illegal routing is an internal error, after a debug line with the reason.
 void fitcc_validate_re_netlist(const FITCC_ENV* env);
+
+// The same check on a thread of its own, from its start until the caller asks for its answer, while the caller does
+// work that changes nothing that the check reads: the routing netlist, the atoms and the device's routing graph.
+class FITCC_RE_NETLIST_CHECK_BESIDE {
+public:
+    explicit FITCC_RE_NETLIST_CHECK_BESIDE(const FITCC_ENV* env);
+    // Waits for the check, which reads what the caller holds.
+    ~FITCC_RE_NETLIST_CHECK_BESIDE();
+    FITCC_RE_NETLIST_CHECK_BESIDE(const FITCC_RE_NETLIST_CHECK_BESIDE&) = delete;
+    FITCC_RE_NETLIST_CHECK_BESIDE& operator=(const FITCC_RE_NETLIST_CHECK_BESIDE&) = delete;
+
+    // Waits for the answer; illegal routing is the internal error of fitcc_validate_re_netlist.
+    void finish();
+
+private:
+    std::future<std::optional<std::string>> m_fault; // the reason when the routing is illegal
+};
