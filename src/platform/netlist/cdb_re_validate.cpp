@@ -1,5 +1,6 @@
 #include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/run_beside.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_id_set.h"
 #include "platform/netlist/cdb_re_netlist.h"
@@ -90,17 +91,28 @@ private:
 // says less, the check is made again marking each input, which tells which and names the first fault.
 enum class SINKS { COUNTED, MARKED };
 
+// A check that only answers whether the routing is legal may be made in two parts side by side, which read the nodes
+// each for their own questions: those of the elements ask the device, and those of the nets follow the routing from
+// the atoms. Neither reads what the other writes, and the routing is legal when both pass.
+enum class PARTS { ALL, ELEMENTS, NETS };
+
 // Each check answers whether it passed, and otherwise leaves its reason.
 class ROUTING_CHECK {
 public:
     ROUTING_CHECK(const CDB_RE_NETLIST& netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE& rules, SINKS sinks,
-                  std::string* reason)
-        : m_netlist(netlist), m_rules(rules), m_sinks_marked(sinks == SINKS::MARKED), m_reason(reason)
+                  std::string* reason, PARTS parts = PARTS::ALL)
+        : m_netlist(netlist), m_rules(rules), m_sinks_marked(sinks == SINKS::MARKED), m_reason(reason),
+          m_checks_elements(parts != PARTS::NETS), m_checks_nets(parts != PARTS::ELEMENTS)
     {
-        m_numbering.reserve(netlist.nodes().size());
+        if (m_checks_nets)
+            m_numbering.reserve(netlist.nodes().size());
     }
 
-    bool run() { return check_nodes() && check_nets() && check_all_elements_driven() && check_all_inputs_routed(); }
+    bool run()
+    {
+        return check_nodes() &&
+               (!m_checks_nets || (check_nets() && check_all_elements_driven() && check_all_inputs_routed()));
+    }
 
 private:
     template <class... ARGS>
@@ -112,35 +124,45 @@ private:
     }
 
     // The one pass over every node: a large routing's nodes do not stay in the cache from one pass to the next, so
-    // this pass also numbers their inputs, lists the nodes of atoms, where the walks of the nets start, and marks the
-    // elements that must have a driver.
+    // this pass checks the elements and, for the walks of the nets, numbers their inputs, lists the nodes of atoms,
+    // where the walks start, and marks the elements that must have a driver.
     bool check_nodes()
     {
-        const bool ids_must_be_unique = m_rules.requires_unique_global_ids();
-        const bool allows_antennas = m_rules.allows_antennas();
-        const bool needs_drivers = m_rules.requires_driven_elements();
-        CDB_ID_SET used_ids;
         const CDB_RE_NETLIST::NODE_RANGE nodes = m_netlist.nodes();
         for (std::size_t slot = 0; slot < nodes.size(); ++slot) {
-            fetch_nodes_ahead(nodes, slot);
             const CDB_RE_NODE* node = nodes[slot];
-            const std::size_t first_input = m_numbering.number_next(node);
-            if (node->is_src_or_dest())
-                m_atom_nodes.push_back(node);
-            else if (needs_drivers && !node->get_single_iterm()->is_vcc_or_gnd())
-                mark_needing_driver(first_input);
-            if (node->is_routing_resource()) {
-                const std::uint32_t id = node->get_global_id();
-                if (ids_must_be_unique && id != CDB_NO_LOCATION && !used_ids.insert(id))
-                    return check_waiting_connections() && fail("The {} is used twice", describe(node));
-                if (!allows_antennas && !node->get_single_oterm()->has_fanout())
-                    return check_waiting_connections() && fail("The {} drives nothing", describe(node));
-            }
-            for (const CDB_RE_OBJECT* output : node->oterms())
-                if (!check_fanouts(node, output))
-                    return false;
+            if (m_checks_nets)
+                number_inputs(node);
+            if (m_checks_elements && !check_element(nodes, slot))
+                return false;
         }
         return check_waiting_connections();
+    }
+
+    void number_inputs(const CDB_RE_NODE* node)
+    {
+        const std::size_t first_input = m_numbering.number_next(node);
+        if (node->is_src_or_dest())
+            m_atom_nodes.push_back(node);
+        else if (m_needs_drivers && !node->get_single_iterm()->is_vcc_or_gnd())
+            mark_needing_driver(first_input);
+    }
+
+    bool check_element(const CDB_RE_NETLIST::NODE_RANGE& nodes, std::size_t slot)
+    {
+        fetch_nodes_ahead(nodes, slot);
+        const CDB_RE_NODE* node = nodes[slot];
+        if (node->is_routing_resource()) {
+            const std::uint32_t id = node->get_global_id();
+            if (m_ids_must_be_unique && id != CDB_NO_LOCATION && !m_used_ids.insert(id))
+                return check_waiting_connections() && fail("The {} is used twice", describe(node));
+            if (!m_allows_antennas && !node->get_single_oterm()->has_fanout())
+                return check_waiting_connections() && fail("The {} drives nothing", describe(node));
+        }
+        for (const CDB_RE_OBJECT* output : node->oterms())
+            if (!check_fanouts(node, output))
+                return false;
+        return true;
     }
 
     // A large routing's elements lie far apart in the device's tables, and the elements that they drive far apart in
@@ -418,6 +440,12 @@ private:
     const CDB_RE_NETLIST_VALIDATOR_INTERFACE& m_rules;
     const bool m_sinks_marked;
     std::string* m_reason;
+    const bool m_checks_elements;
+    const bool m_checks_nets;
+    const bool m_ids_must_be_unique = m_rules.requires_unique_global_ids();
+    const bool m_allows_antennas = m_rules.allows_antennas();
+    const bool m_needs_drivers = m_rules.requires_driven_elements();
+    CDB_ID_SET m_used_ids;
     static constexpr std::size_t k_word_bits = 64;
     CDB_RE_INPUT_NUMBERING m_numbering;           // made as the nodes are checked
     std::vector<const CDB_RE_NODE*> m_atom_nodes; // in the netlist's order
@@ -438,9 +466,15 @@ private:
 
 } // namespace
 
+// The check that names the first fault makes every part in its order, and is made only once the parts have found one.
+// The validator is asked about the elements on a thread of the check's own, and only there.
 bool cdb_re_validate_re_netlist(const CDB_RE_NETLIST* netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE* validator,
                                 std::string* reason)
 {
-    return ROUTING_CHECK(*netlist, *validator, SINKS::COUNTED, nullptr).run() ||
-           ROUTING_CHECK(*netlist, *validator, SINKS::MARKED, reason).run();
+    bool elements_pass = false;
+    bool nets_pass = false;
+    gen_run_beside(
+        [&] { elements_pass = ROUTING_CHECK(*netlist, *validator, SINKS::COUNTED, nullptr, PARTS::ELEMENTS).run(); },
+        [&] { nets_pass = ROUTING_CHECK(*netlist, *validator, SINKS::COUNTED, nullptr, PARTS::NETS).run(); });
+    return (elements_pass && nets_pass) || ROUTING_CHECK(*netlist, *validator, SINKS::MARKED, reason).run();
 }

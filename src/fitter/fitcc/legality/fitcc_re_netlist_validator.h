@@ -14,7 +14,8 @@ class DEV_DIE_INFO;
 class DEV_ELEMENT_DESC;
 class FITCC_ENV;
 
-// What the check of a routing netlist needs to know about the current device.
+// What the check of a routing netlist needs to know about the current device. The check asks about the elements on one
+// thread of its own, where the rules of their kinds are kept.
 class FITCC_RE_NETLIST_VALIDATOR_INTERFACE : public CDB_RE_NETLIST_VALIDATOR_INTERFACE {
 public:
     explicit FITCC_RE_NETLIST_VALIDATOR_INTERFACE(const FITCC_ENV* env);
