@@ -140,8 +140,11 @@ void MOLECULE_BUILDER::keep(std::span<PNR_MOLECULE> run)
 void MOLECULE_BUILDER::add_register(PNR_MOLECULE& molecule, PNR_MOLECULE::MEMBER logic_cell)
 {
     const PNR_ATOM& source = m_atoms[logic_cell.atom];
+    // A recompile gives nearly every logic cell a site, so that is asked first.
+    if (source.site || molecule.fixed_block != PNR_NONE)
+        return;
     const CDB_ATOM_OTERM* output = source.node->get_output_term_by_type(DB_COMB_OUT);
-    if (!output || source.site || molecule.fixed_block != PNR_NONE)
+    if (!output)
         return;
     for (const CDB_ATOM_ITERM* input : output->fanouts()) {
         const int id = m_design.number_of(input->get_my_node());

@@ -672,6 +672,8 @@ bool PACKER::has_partner_elsewhere(int cluster, int index) const
 
 std::string PACKER::check_reaches() const
 {
+    if (!m_design.fabric.limits_reaches()) // as index_reaches() has found no link then
+        return {};
     std::vector<std::pair<int, int>> place_of(m_design.atoms.size(), {PNR_NONE, PNR_NONE}); // cluster and position
     for (int cluster = 0; cluster < std::ssize(m_design.clusters); ++cluster)
         for (int position = 0; position < std::ssize(m_design.clusters[cluster].atoms); ++position)
