@@ -23,6 +23,18 @@ protected:
         return *fit.env()->get_tdc_utility_or_create_if_necessary();
     }
 
+    // Of every input, in the order of the atoms and their inputs, after an analysis.
+    std::vector<int> analysed_slacks(FITCC_TDC_UTILITY& timing)
+    {
+        timing.perform_timing_analysis(false);
+        std::vector<int> found;
+        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+            for (const CDB_ATOM_ITERM* input : atom->iterms())
+                found.push_back(
+                    timing.get_slack_of_connection(atom, input->get_port_type(), input->get_literal_index()));
+        return found;
+    }
+
     TEST_FITTER fit;
     TEST_NETLIST design{fit.compile.cap()};
     CDB_ATOM_OTERM* clock = design.out(design.lut("clk"));
@@ -59,15 +71,6 @@ TEST_F(Timing, DelayOnAConnectionComesOffItsSlack)
 // The delays that the inputs carry reach the timing netlist as they would one connection at a time.
 TEST_F(Timing, TheInputsDelaysAreAnnotatedAsEachConnectionsOwn)
 {
-    const auto slacks = [this](FITCC_TDC_UTILITY& timing) {
-        timing.perform_timing_analysis(false);
-        std::vector<int> found;
-        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
-            for (const CDB_ATOM_ITERM* input : atom->iterms())
-                found.push_back(
-                    timing.get_slack_of_connection(atom, input->get_port_type(), input->get_literal_index()));
-        return found;
-    };
     FITCC_TDC_UTILITY& timing = start();
     int delay = 100;
     std::vector<std::pair<CDB_ATOM_ITERM*, int>> delays;
@@ -78,17 +81,37 @@ TEST_F(Timing, TheInputsDelaysAreAnnotatedAsEachConnectionsOwn)
     for (const auto& [input, routed] : delays)
         timing.annotate_delay_of_connection(input->get_my_node(), input->get_port_type(), input->get_literal_index(),
                                             routed);
-    const std::vector<int> one_at_a_time = slacks(timing);
+    const std::vector<int> one_at_a_time = analysed_slacks(timing);
 
     for (const auto& [input, routed] : delays)
         input->set_delay(routed);
     // A delay written since is replaced by the one that the input carries.
     timing.annotate_delay_of_connection(last, DB_DATA_B, 0, 0);
     timing.annotate_delays_carried_by_inputs();
-    EXPECT_EQ(slacks(timing), one_at_a_time);
+    EXPECT_EQ(analysed_slacks(timing), one_at_a_time);
 
     last->get_input_term_by_type(DB_DATA_B)->set_delay(-1001);
     EXPECT_INTERNAL_ERROR(timing.annotate_delays_carried_by_inputs(), "FITCC", "MIN_DELAY");
+}
+
+// A utility that indexes its edges beside the analysis answers each connection as one that indexed them at once.
+TEST_F(Timing, AUtilityIndexedBesideItsAnalysisAnswersAsOneIndexedAtOnce)
+{
+    const auto slacks_after_analysis = [this](FITCC_TDC_UTILITY& timing) {
+        int delay = 100;
+        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+            for (CDB_ATOM_ITERM* input : atom->iterms())
+                input->set_delay(delay += 70);
+        timing.annotate_delays_carried_by_inputs();
+        return analysed_slacks(timing);
+    };
+    fit.start();
+    const std::vector<int> beside = slacks_after_analysis(*fit.env()->get_tdc_utility_indexed_beside());
+    fit.env()->delete_tdc_utility_completely();
+    const std::vector<int> at_once = slacks_after_analysis(*fit.env()->get_tdc_utility_or_create_if_necessary());
+
+    EXPECT_EQ(beside, at_once);
+    EXPECT_EQ(std::ranges::count(beside, FITCC_TDC_UTILITY::NEUTRAL_SLACK), 3); // the clock inputs
 }
 
 // The timing netlist knows only the atoms of the moment that it was built: one added since has no connections in it.

@@ -347,21 +347,23 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
 }
 
 // Which atom the records of a connection are kept under does not depend on its slacks: the atoms are found while the
-// analysis runs, and the records take the slacks once it has ended.
+// analysis runs, and the records take the slacks once it has ended. Neither asks for a connection's edges, which the
+// utility indexes meanwhile; the step ends once the index is made.
 void FITAPI::analyse_timing() const
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Timing analysis");
     FITCC_TDC_UTILITY* timing = build_timing_with_routed_delays();
     AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
     const TDB_NETLIST* graph = tdc_get_accessories()->get_timing_netlist();
-    if (!manager || !graph) {
+    if (manager && graph) {
+        std::vector<AMM_RECORDED_ATOM> recorded_atoms;
+        gen_run_beside([timing] { timing->perform_timing_analysis(false); },
+                       [&] { recorded_atoms = find_recorded_atoms(*manager, *graph); });
+        record_slacks(*manager, *graph, recorded_atoms);
+    } else {
         timing->perform_timing_analysis(false);
-        return;
     }
-    std::vector<AMM_RECORDED_ATOM> recorded_atoms;
-    gen_run_beside([timing] { timing->perform_timing_analysis(false); },
-                   [&] { recorded_atoms = find_recorded_atoms(*manager, *graph); });
-    record_slacks(*manager, *graph, recorded_atoms);
+    timing->wait_for_connection_index();
 }
 
 // Building the timing netlist puts estimates in the place of the router's delays, so they are kept aside and put back.
@@ -382,7 +384,7 @@ FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
     delays.reserve(connected_inputs);
     for_each_connected_input([&delays](CDB_ATOM_ITERM* input) { delays.emplace_back(input, input->get_delay()); });
 
-    FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_or_create_if_necessary();
+    FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_indexed_beside();
     for (const auto& [input, delay] : delays)
         input->set_delay(delay);
     timing->annotate_delays_carried_by_inputs();

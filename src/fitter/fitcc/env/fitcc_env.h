@@ -139,6 +139,9 @@ public:
                                            dat_timing_models timing_model = DAT_ALL_MODELS, bool skip_dat = false,
                                            bool force_post_map_routing = false, bool force_utility_creation = false,
                                            bool force_tdb_netlist_builds_from_scratch = false);
+    // As the call above with its defaults, for a caller that analyses the timing netlist at once: a utility made for it
+    // indexes the edges by pin beside the analysis (FITCC_TDC_UTILITY::OPTIONS::index_beside).
+    FITCC_TDC_UTILITY* get_tdc_utility_indexed_beside();
     void provide_timing_info_access();
     void delete_tdc_utility_completely();
     void cleanup_tan_after_register_duplication();
@@ -207,6 +210,7 @@ private:
     CDB_ATOM_NODE* find_atom(unsigned atom_id) const;
     void taint_atom(unsigned atom_id);
     void notify_netlist_dependents(bool from_periphery);
+    FITCC_TDC_UTILITY* get_or_create_tdc_utility(TDC_REQUEST request);
     bool tdc_utility_must_be_replaced(const TDC_REQUEST& request) const;
     bool tdc_utility_must_be_annotated(const TDC_REQUEST& request) const;
     void create_tdc_utility(const TDC_REQUEST& request);

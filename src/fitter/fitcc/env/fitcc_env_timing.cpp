@@ -27,6 +27,7 @@ struct FITCC_ENV::TDC_REQUEST {
     bool force_utility_creation;
     bool force_tdb_netlist_builds_from_scratch;
     bool rebuild_incrementally = false;
+    bool index_beside = false;
 };
 
 namespace {
@@ -56,23 +57,35 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(
     FITCC_TDC_UTILITY_REQUEST_TYPE request_type, TAPI_INVOKE_MODE invoke_mode, dat_timing_models timing_model,
     bool skip_dat, bool force_post_map_routing, bool force_utility_creation, bool force_tdb_netlist_builds_from_scratch)
 {
-    INTERNAL_ASSERT_TEXT(request_type == MUST_REFLECT_NETLIST || request_type == CAN_IGNORE_CHANGES,
+    return get_or_create_tdc_utility({request_type, invoke_mode, timing_model, skip_dat, force_post_map_routing,
+                                      force_utility_creation, force_tdb_netlist_builds_from_scratch});
+}
+
+FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside()
+{
+    return get_or_create_tdc_utility({.type = MUST_REFLECT_NETLIST,
+                                      .invoke_mode = TAPI_INVOKE_POST_SYNTHESIS,
+                                      .timing_model = DAT_ALL_MODELS,
+                                      .skip_dat = false,
+                                      .force_post_map_routing = false,
+                                      .force_utility_creation = false,
+                                      .force_tdb_netlist_builds_from_scratch = false,
+                                      .index_beside = true});
+}
+
+FITCC_TDC_UTILITY* FITCC_ENV::get_or_create_tdc_utility(TDC_REQUEST request)
+{
+    INTERNAL_ASSERT_TEXT(request.type == MUST_REFLECT_NETLIST || request.type == CAN_IGNORE_CHANGES,
                          "Unkown request type for get TDC utility");
-    if (timing_model == DAT_CURRENT_MODEL)
-        timing_model = get_current_model(m_tdc_utility.get());
+    if (request.timing_model == DAT_CURRENT_MODEL)
+        request.timing_model = get_current_model(m_tdc_utility.get());
     TDC_ATOM_NETLIST_TAINT_MANAGER* taint_manager = tdc_get_atom_netlist_taint_manager();
     if (!m_tdc_utility)
         taint_manager->taint_whole_netlist();
 
-    TDC_REQUEST request{request_type,
-                        invoke_mode,
-                        timing_model,
-                        skip_dat,
-                        force_post_map_routing,
-                        force_utility_creation,
-                        force_tdb_netlist_builds_from_scratch};
-    request.rebuild_incrementally = m_tdc_utility && m_tdc_utility->get_timing_model() == timing_model &&
-                                    taint_manager->can_rebuild_incrementally(force_tdb_netlist_builds_from_scratch);
+    request.rebuild_incrementally =
+        m_tdc_utility && m_tdc_utility->get_timing_model() == request.timing_model &&
+        taint_manager->can_rebuild_incrementally(request.force_tdb_netlist_builds_from_scratch);
 
     if (m_tdc_utility && tdc_utility_must_be_replaced(request))
         delete_or_reset_tdc_utility(request.rebuild_incrementally);
@@ -80,7 +93,7 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(
     if (must_create)
         create_tdc_utility(request);
     else if (tdc_utility_must_be_annotated(request))
-        m_tdc_utility->annotate_timing(invoke_mode, timing_model, force_post_map_routing,
+        m_tdc_utility->annotate_timing(request.invoke_mode, request.timing_model, request.force_post_map_routing,
                                        request.rebuild_incrementally);
 
     if (m_netlist_reuse_utility)
@@ -112,7 +125,8 @@ bool FITCC_ENV::tdc_utility_must_be_annotated(const TDC_REQUEST& request) const
 void FITCC_ENV::create_tdc_utility(const TDC_REQUEST& request)
 {
     const FITCC_TDC_UTILITY::OPTIONS options{request.skip_dat, request.force_post_map_routing,
-                                             request.force_utility_creation, request.rebuild_incrementally};
+                                             request.force_utility_creation, request.rebuild_incrementally,
+                                             request.index_beside};
     m_tdc_utility = std::make_unique<FITCC_TDC_UTILITY>(this, request.invoke_mode, request.timing_model, options);
     tdc_get_atom_netlist_taint_manager()->mark_clean();
 }

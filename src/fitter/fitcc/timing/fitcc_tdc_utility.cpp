@@ -59,6 +59,7 @@ FITCC_TDC_UTILITY::FITCC_TDC_UTILITY(const FITCC_ENV* env, TAPI_INVOKE_MODE mode
 
 FITCC_TDC_UTILITY::~FITCC_TDC_UTILITY()
 {
+    wait_for_connection_index();
     cleanup_tdc_utility(m_reset_tdb_netlist_on_deletion);
 }
 
@@ -102,7 +103,17 @@ void FITCC_TDC_UTILITY::setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_mode
     // callers learn of the failure through get_had_tdc_init_errors.
     if (m_had_tdc_init_errors)
         return;
-    index_connected_iterms();
+    // The index reads the edges' inputs and the design's pins, which an analysis leaves as they are.
+    if (options.index_beside)
+        m_index_made = gen_start_beside([this] { index_connected_iterms(); }).share();
+    else
+        index_connected_iterms();
+}
+
+void FITCC_TDC_UTILITY::wait_for_connection_index() const
+{
+    if (m_index_made.valid())
+        m_index_made.get();
 }
 
 void FITCC_TDC_UTILITY::set_default_iterm_delays() const
@@ -175,6 +186,7 @@ FITCC_TDC_UTILITY::CONNECTION_EDGES FITCC_TDC_UTILITY::get_edges_of_connection(c
     INTERNAL_ASSERT(bus_index >= 0);
     if (!m_env->tdc_is_on())
         return {};
+    wait_for_connection_index();
 
     const int atom_id = atom_node->get_id();
     INTERNAL_ASSERT(atom_id >= 0 && atom_id <= m_env->get_design()->get_max_atom_id());
@@ -196,6 +208,7 @@ FITCC_TDC_UTILITY::CONNECTION_EDGES FITCC_TDC_UTILITY::get_edges_of_connection_a
 {
     if (!m_env->tdc_is_on())
         return {};
+    wait_for_connection_index();
     const CONNECTION_EDGES all(m_all_connected_iterm_tdb_edges);
     std::size_t end = next;
     while (end < all.size() && all[end]->get_iterm() == input)
@@ -220,16 +233,20 @@ void FITCC_TDC_UTILITY::annotate_delay_of_connection(const CDB_ATOM_NODE* atom_n
         tdc_get_accessories()->set_ic_delay(edge, delay, delay);
 }
 
-// The index holds every edge that a connection has, so each edge is written once from its own input, with no search
-// for the edges of each connection by its pin.
+// The edges that the index holds, those with an input, are each written once from their own input, with no search for
+// the edges of each connection by its pin: in the order of the timing netlist, which needs no index, so that this
+// may come while the index is made beside it.
 void FITCC_TDC_UTILITY::annotate_delays_carried_by_inputs() const
 {
-    if (!m_env->tdc_is_on())
+    TDB_NETLIST* timing_netlist = tdc_get_accessories()->get_timing_netlist();
+    if (!m_env->tdc_is_on() || m_had_tdc_init_errors || !timing_netlist)
         return;
-    for (TDB_EDGE* edge : m_all_connected_iterm_tdb_edges) {
-        const int delay = edge->get_iterm()->get_delay();
+    for (TDB_EDGE& edge : timing_netlist->edges()) {
+        if (!edge.is_for_tdc())
+            continue;
+        const int delay = edge.get_iterm()->get_delay();
         INTERNAL_ASSERT(delay >= FITCC_TDC_UTILITY_ASSERTED_MIN_DELAY);
-        tdc_get_accessories()->set_ic_delay(edge, delay, delay);
+        tdc_get_accessories()->set_ic_delay(&edge, delay, delay);
     }
 }
 

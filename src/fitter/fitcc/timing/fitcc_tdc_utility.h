@@ -8,6 +8,7 @@
 #include "platform/timing/tdc_accessories.h"
 #include "platform/timing/tdc_utility.h"
 
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
@@ -45,6 +46,9 @@ public:
         bool force_post_map_routing;
         bool force_utility_creation;
         bool incremental_rebuild;
+        // For a builder that analyses the timing netlist at once, which needs no connection's edges: the edges are
+        // indexed by pin on a thread of its own meanwhile, and what reads the index waits for it.
+        bool index_beside = false;
     };
 
     // ---- The timing netlist and its analysis: fitcc_tdc_utility.cpp
@@ -57,6 +61,8 @@ public:
     // Each connection that the timing netlist holds takes the delay that its input carries, as
     // annotate_delay_of_connection would give it for every input in turn.
     void annotate_delays_carried_by_inputs() const;
+    // Once the index of the edges is made, where it is made beside the builder's work; any failure of it shows here.
+    void wait_for_connection_index() const;
     void perform_timing_analysis(bool quiet) override;
     void perform_min_timing_analysis();
     // What perform_timing_analysis() and then perform_min_timing_analysis() leave, from one walk of the timing
@@ -188,6 +194,7 @@ private:
     // up to the first edge of the next pin.
     std::vector<TDB_EDGE*> m_all_connected_iterm_tdb_edges;
     std::vector<int> m_first_edge_of_pin;
+    std::shared_future<void> m_index_made; // while the index is made beside the builder's work
     int m_longest_path_delay = 0;
     int m_longest_critical_path_delay = 0;
     // The last analysis was the minimum-delay one, so the slack queries answer hold slacks.
