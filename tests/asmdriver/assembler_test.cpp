@@ -1,11 +1,15 @@
+#include "host/asmdrv/asmdrv_device_ahead.h"
 #include "host/asmdrv/asmdrv_fit_check.h"
 #include "host/asmdrv/asmdrv_framework.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
 #include "platform/base/file_system.h"
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/facade/cmp_stage_database.h"
 #include "platform/project/pjc_project.h"
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
@@ -231,6 +235,36 @@ TEST_P(Assembler, RefusesARoutedInputOfAnAtomThatHasNoDriver)
     design.routing()->get_or_create_term(sink->get_input_term_by_type(DB_DATA_A));
     store_fit(true);
     expect_refusal("input dataa[0] of atom \"sink\" is connected, but its routing has no driver");
+}
+
+// The device of the part that the fit's head names is made ahead, and let go should the fit read name another, as a
+// fit saved meanwhile would.
+TEST_P(Assembler, MakesTheDeviceOfTheFitsPartAhead)
+{
+    const CMP_STAGE_DATABASE fit("top", CMP_STAGE_FITTED);
+    EXPECT_EQ(ASMDRV_DEVICE_AHEAD::start(fit), nullptr);
+    store_fit(true);
+    const DEV_PART_ENUM part = compile.chip()->get_part_enum();
+
+    const std::unique_ptr<ASMDRV_DEVICE_AHEAD::READY> ready = ASMDRV_DEVICE_AHEAD::start(fit)->take(part);
+    ASSERT_NE(ready, nullptr);
+    EXPECT_EQ(ready->device->get_basic_info()->get_part_enum(), part);
+    EXPECT_NE(ready->device.get(), DMGR_UTILITY::get_current_device());
+    EXPECT_NE(ready->take_die(), nullptr);
+    EXPECT_EQ(ASMDRV_DEVICE_AHEAD::start(fit)->take(static_cast<DEV_PART_ENUM>(part + 1)), nullptr);
+}
+
+// Only a netlist file large for the die has the die add the routing elements that it defers before the fit is read.
+TEST_P(Assembler, PreparesTheDieAheadOnlyForALargeNetlistFile)
+{
+    const DEV_PART_ENUM part = compile.chip()->get_part_enum();
+    for (const bool is_large : {false, true}) {
+        const std::shared_ptr<DEV_DEVICE> device = DMGR_UTILITY::make_device(part);
+        const DDKN_ROUTE_INFO& graph = *device->get_die_info()->get_ddkn_die_info()->get_route_info();
+        ASSERT_TRUE(graph.has_deferred_elements());
+        asmdrv_prepare_die_for_netlist_file(*device->get_die_info(), is_large ? std::uint64_t{1} << 40 : 1 << 10);
+        EXPECT_EQ(graph.has_every_element(), is_large) << is_large;
+    }
 }
 
 TEST_P(Assembler, TwoAssembliesInOneProcessGiveTheSameImage)

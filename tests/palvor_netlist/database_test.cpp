@@ -435,6 +435,35 @@ TEST(Database, ADamagedFileIsRefusedByName)
     }
 }
 
+// The head of the file is enough: a fault further on is the whole read's to find.
+TEST(Database, TheHeadOfAChipDatabaseNamesItsPartUnchecked)
+{
+    const TEMP_FOLDER folder;
+    TEST_NETLIST design;
+    design.lut("a");
+    const auto part = static_cast<DEV_PART_ENUM>(1402); // as any part's number
+    design.chip()->set_part_enum(part);
+    design.chip()->save("good.cdb");
+    const std::string good = read_text_file("good.cdb");
+    std::string altered = good;
+    altered[altered.size() / 2] ^= 1;
+    write_text_file("altered.cdb", altered);
+    write_text_file("envelope.cdb", good.substr(0, k_pdb_envelope_bytes + 6));
+    write_text_file("no_database.cdb", "a chip entry");
+    cdb_save_atom_netlist("other_kind.cdb", *design.netlist());
+
+    const std::map<std::string, DEV_PART_ENUM> expected = {
+        {"good.cdb", part},
+        {"altered.cdb", part},
+        {"envelope.cdb", DEV_PART_INVALID},
+        {"no_database.cdb", DEV_PART_INVALID},
+        {"other_kind.cdb", DEV_PART_INVALID},
+        {"missing.cdb", DEV_PART_INVALID},
+    };
+    for (const auto& [path, answer] : expected)
+        EXPECT_EQ(cdb_read_chip_part(path), answer) << path;
+}
+
 // A part written from the stored records of a chip entry is byte for byte the part that the entry itself gives: its
 // atoms' records as they were, the fan-outs among them numbered anew, and no routing. Each atom is known by its id and
 // by its name, or, where it has none, by the name of the output that the netlist prefers.

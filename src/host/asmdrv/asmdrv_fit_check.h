@@ -4,6 +4,7 @@
 // checksum need not hold to that.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,10 @@ class DEV_PAD_INFO;
 // made of them. A routing of more nodes than the die has cells has the die add them before anything asks about one,
 // which costs less than planning them and then adding the plan. The answers are the same either way.
 void asmdrv_prepare_die_for_routing(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip);
+// The same ahead of the fit's read, from the size of its netlist file alone, for a die that nothing else asks about
+// meanwhile: a file large for the die, as that of a routing that reaches most of its cells is, has it add its routing
+// elements and the edges that the check's walk wants added (DDKN_ROUTE_INFO::prepare_fanin_places).
+void asmdrv_prepare_die_for_netlist_file(const DEV_DIE_INFO& die, std::uint64_t file_bytes);
 
 // The first thing that the part cannot hold, as a sentence; none when the fit is sound. Without the pads, the I/O
 // standards go unchecked.

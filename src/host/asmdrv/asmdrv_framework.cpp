@@ -1,6 +1,7 @@
 #include "host/asmdrv/asmdrv_framework.h"
 
 #include "comp/h/asmram_export.h"
+#include "host/asmdrv/asmdrv_device_ahead.h"
 #include "host/asmdrv/asmdrv_dsp_check.h"
 #include "host/asmdrv/asmdrv_fit_check.h"
 #include "host/asmdrv/asmdrv_plug_ins.h"
@@ -37,7 +38,11 @@ ASMDRV_FRAMEWORK::~ASMDRV_FRAMEWORK() = default;
 
 bool ASMDRV_FRAMEWORK::initialize_databases()
 {
-    return get_facade()->open_databases() && load_fit() && check_fit_suits_settings() && load_device();
+    if (!get_facade()->open_databases())
+        return false;
+    m_device_ahead =
+        ASMDRV_DEVICE_AHEAD::start(CMP_STAGE_DATABASE(get_facade()->get_revision_name(), CMP_STAGE_FITTED));
+    return load_fit() && check_fit_suits_settings() && load_device();
 }
 
 bool ASMDRV_FRAMEWORK::load_fit()
@@ -94,7 +99,12 @@ bool ASMDRV_FRAMEWORK::check_fit_suits_settings() const
 bool ASMDRV_FRAMEWORK::load_device()
 {
     const CDB_CHIP_DB_ENTRY& chip = *get_facade()->get_chip_entry();
-    if (!DMGR_UTILITY::create_device(chip.get_part_enum()))
+    const std::unique_ptr<ASMDRV_DEVICE_AHEAD::READY> ready =
+        m_device_ahead ? m_device_ahead->take(chip.get_part_enum()) : nullptr;
+    m_device_ahead.reset();
+    if (ready)
+        DMGR_UTILITY::set_current_device(ready->device);
+    else if (!DMGR_UTILITY::create_device(chip.get_part_enum()))
         return fail("The part that the design was fitted into is not installed");
     if (!ASM_DDB_PROXY::supports(chip.get_base_family_enum()))
         return fail("The Assembler does not support the family of part {}", chip.get_device_name());
@@ -102,7 +112,7 @@ bool ASMDRV_FRAMEWORK::load_device()
     const DEV_DEVICE& device = *DMGR_UTILITY::get_current_device();
     asmdrv_prepare_die_for_routing(*device.get_die_info(), chip);
     try {
-        m_die = asmdb_load_die(device);
+        m_die = ready ? ready->take_die() : asmdb_load_die(device);
     } catch (const ASMDB_DESCRIPTION_ERROR& error) {
         return fail("Can't assemble for part {}: {}", chip.get_device_name(), error.what());
     }

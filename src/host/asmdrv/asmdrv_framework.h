@@ -6,6 +6,7 @@
 #include <vector>
 
 class ASMDB_DIE;
+class ASMDRV_DEVICE_AHEAD;
 class PGMIO_BITFIELD;
 struct PGMIO_SECTION;
 
@@ -31,6 +32,7 @@ private:
     bool load_device();
     bool assemble();
 
+    std::unique_ptr<ASMDRV_DEVICE_AHEAD> m_device_ahead; // until the fit takes the device
     std::unique_ptr<ASMDB_DIE> m_die;
     std::unique_ptr<PGMIO_BITFIELD> m_image;
     std::vector<PGMIO_SECTION> m_sections; // beside the chip's image

@@ -25,12 +25,6 @@ bool is_part(const std::shared_ptr<DEV_DEVICE>& device, DEV_PART_ENUM part)
     return device && device->get_basic_info()->get_part_enum() == part;
 }
 
-std::shared_ptr<DEV_DEVICE> make_device(DEV_PART_ENUM part)
-{
-    const DEV_PART_RECORD& record = DEV_CATALOG::get().get_part(part);
-    return record.make_device ? record.make_device() : nullptr;
-}
-
 bool is_installed(DEV_PART_ENUM part)
 {
     return static_cast<bool>(DEV_CATALOG::get().get_part(part).make_device);
@@ -44,7 +38,7 @@ const std::shared_ptr<DEV_DEVICE>& look_at_device(DEV_PART_ENUM part)
     if (is_part(devices().current, part))
         return devices().current;
     if (!is_part(devices().spare, part))
-        devices().spare = make_device(part);
+        devices().spare = DMGR_UTILITY::make_device(part);
     return devices().spare;
 }
 
@@ -99,8 +93,20 @@ bool DMGR_UTILITY::create_device(DEV_PART_ENUM part)
 {
     std::shared_ptr<DEV_DEVICE> spare = std::move(devices().spare);
     destroy_device();
-    devices().current = is_part(spare, part) ? std::move(spare) : make_device(part);
+    devices().current = is_part(spare, part) ? std::move(spare) : DMGR_UTILITY::make_device(part);
     return devices().current != nullptr;
+}
+
+std::shared_ptr<DEV_DEVICE> DMGR_UTILITY::make_device(DEV_PART_ENUM part)
+{
+    const DEV_PART_RECORD& record = DEV_CATALOG::get().get_part(part);
+    return record.make_device ? record.make_device() : nullptr;
+}
+
+void DMGR_UTILITY::set_current_device(std::shared_ptr<DEV_DEVICE> device)
+{
+    destroy_device();
+    devices().current = std::move(device);
 }
 
 bool DMGR_UTILITY::create_typical_device(DEV_FAMILY_ENUM family)

@@ -27,6 +27,12 @@ public:
     // asks only which part it compiles for, and what the catalogue says of it, derives no die.
     static bool choose_device(DEV_PART_ENUM part);
     static bool choose_typical_device(DEV_FAMILY_ENUM family);
+    // A device of the part, made as create_device makes one but left to the caller, current to nobody: a thread of
+    // its own may derive what the device will be asked while the process goes on, and set_current_device then makes
+    // it the current one. Null for a part that is not installed.
+    static std::shared_ptr<DEV_DEVICE> make_device(DEV_PART_ENUM part);
+    // Replaces the current device with one that make_device made.
+    static void set_current_device(std::shared_ptr<DEV_DEVICE> device);
     static void destroy_device();
     // Leaves no device, as destroy_device, but hands the current one to the caller instead of freeing it.
     static std::shared_ptr<DEV_DEVICE> release_device();

@@ -11,6 +11,7 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_cmp_entry.h"
 #include "platform/netlist/cdb_netlist_changes.h"
+#include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/cdb_stored_places.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_file.h"
@@ -231,6 +232,14 @@ std::optional<PDB_STAMP> CMP_STAGE_DATABASE::read_hierarchy_stamp() const
     } catch (const PDB_DATABASE_EXCEPTION&) {
         return std::nullopt;
     }
+}
+
+std::optional<CMP_STAGE_DATABASE::NETLIST_HEAD> CMP_STAGE_DATABASE::read_netlist_head() const
+{
+    const std::optional<FIO_FILE_IDENTITY> file = FIO_FILE_SYSTEM::get_identity(m_netlist_file);
+    if (!file)
+        return std::nullopt;
+    return NETLIST_HEAD{cdb_read_chip_part(m_netlist_file), file->size};
 }
 
 void CMP_STAGE_DATABASE::save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const

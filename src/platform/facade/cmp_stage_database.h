@@ -1,9 +1,11 @@
 // The database of one stage of a revision: a hierarchy file and a netlist file, which only make sense together.
 #pragma once
 
+#include "platform/device/dev_types.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/persist/pdb_file.h"
 
+#include <cstdint>
 #include <optional>
 
 class CDB_DB_ENTRIES;
@@ -41,6 +43,14 @@ public:
     static const CDB_STORED_RECORDS* kept_records_of(const CDB_ATOM_NETLIST& netlist);
     // Lets go of the records that a load kept, if no load_records() has taken them, and of the tree kept.
     static void release_kept_records();
+    // What the stage's netlist file tells before it is read: the part that its head names, as cdb_read_chip_part()
+    // guesses it, and the file's size. Nothing for a stage whose netlist is not stored.
+    struct NETLIST_HEAD {
+        DEV_PART_ENUM part = DEV_PART_INVALID;
+        std::uint64_t file_bytes = 0;
+    };
+    std::optional<NETLIST_HEAD> read_netlist_head() const;
+
     void save(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
     // Completes an interrupted save that counts as done, and discards one that does not.
     void settle() const;

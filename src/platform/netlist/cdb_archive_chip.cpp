@@ -92,10 +92,25 @@ void CDB_ARCHIVER::transfer_mask_data(ARCHIVE& archive, MSF_MASK_DATA& data)
     }
 }
 
+DEV_PART_ENUM CDB_ARCHIVER::read_part(PDB_SEGMENT_READER& in)
+{
+    DEV_FAMILY_ENUM base_family{}, internal_family{}, external_family{};
+    DEV_PART_ENUM part = DEV_PART_INVALID;
+    transfer_part(in, base_family, internal_family, external_family, part);
+    return part;
+}
+
+template <class ARCHIVE>
+void CDB_ARCHIVER::transfer_part(ARCHIVE& archive, DEV_FAMILY_ENUM& base_family, DEV_FAMILY_ENUM& internal_family,
+                                 DEV_FAMILY_ENUM& external_family, DEV_PART_ENUM& part)
+{
+    archive(base_family, internal_family, external_family, part);
+}
+
 template <class ARCHIVE>
 void CDB_ARCHIVER::transfer_fields(ARCHIVE& archive, CDB_CHIP_DB_ENTRY& chip)
 {
-    archive(chip.m_base_family, chip.m_internal_family, chip.m_external_family, chip.m_part);
+    transfer_part(archive, chip.m_base_family, chip.m_internal_family, chip.m_external_family, chip.m_part);
 #define FLAG(name) archive(chip.m_options.name);
 #define VALUE(type, name, initial)                                                                                     \
     archive(chip.m_options.name);                                                                                      \
@@ -144,6 +159,21 @@ std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_read_chip_bytes(std::string_view bytes, c
         pdb_throw_damaged(path, failure.what());
     } catch (const std::length_error&) {
         pdb_throw_damaged(path, "it holds an impossible size");
+    }
+}
+
+DEV_PART_ENUM cdb_read_chip_part(const std::string& path)
+{
+    // Far more than the families and the part take, however their values are laid out.
+    constexpr std::size_t k_head_bytes = 64;
+    try {
+        const std::string head = pdb_read_head(path, k_chip_segment, k_head_bytes);
+        PDB_SEGMENT_READER in(head);
+        return CDB_ARCHIVER::read_part(in);
+    } catch (const PDB_DATABASE_EXCEPTION&) {
+        return DEV_PART_INVALID;
+    } catch (const cereal::Exception&) {
+        return DEV_PART_INVALID;
     }
 }
 

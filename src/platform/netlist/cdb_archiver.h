@@ -45,6 +45,8 @@ public:
     void write(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip);
     void write_part(PDB_SEGMENT_WRITER& out, const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms);
     std::unique_ptr<CDB_CHIP_DB_ENTRY> read_chip(PDB_SEGMENT_READER& in);
+    // Of the entry's fields, the part alone.
+    static DEV_PART_ENUM read_part(PDB_SEGMENT_READER& in);
 
     // A stored netlist's records, read in part.
     CDB_STORED_PLACES read_places(PDB_SEGMENT_READER& in);
@@ -93,6 +95,10 @@ private:
     static void transfer_mask_data(ARCHIVE& archive, MSF_MASK_DATA& data);
     template <class ARCHIVE>
     static void transfer_fields(ARCHIVE& archive, CDB_CHIP_DB_ENTRY& chip);
+    // The families and the part, which lead the entry's fields.
+    template <class ARCHIVE>
+    static void transfer_part(ARCHIVE& archive, DEV_FAMILY_ENUM& base_family, DEV_FAMILY_ENUM& internal_family,
+                              DEV_FAMILY_ENUM& external_family, DEV_PART_ENUM& part);
 
     // An atom's record, which every read and write of atoms shares.
     template <class ARCHIVE>

@@ -1,6 +1,7 @@
 // An atom netlist in files of its own.
 #pragma once
 
+#include "platform/device/dev_types.h"
 #include "platform/netlist/cdb_types.h"
 
 #include <memory>
@@ -31,6 +32,11 @@ PDB_WRITTEN_SEGMENT cdb_save_chip_uncommitted(const std::string& path, const CDB
 /// naming the file, for bytes of another layout or damaged ones.
 std::string cdb_write_chip_bytes(const CDB_CHIP_DB_ENTRY& chip);
 std::unique_ptr<CDB_CHIP_DB_ENTRY> cdb_read_chip_bytes(std::string_view bytes, const std::string& path);
+
+/// The part that a chip database names, from the head of the file alone: not checked, so a guess that a whole read
+/// may contradict, for a caller that gets the part's device ready while the file is read. DEV_PART_INVALID where the
+/// head can't be read.
+DEV_PART_ENUM cdb_read_chip_part(const std::string& path);
 
 /// Reads and checks a netlist in the JSON form of docs/formats.md, creating its names below the action point's root.
 /// Initialisation files are looked for beside it. On the first fault the answer is null, and `error` a sentence that

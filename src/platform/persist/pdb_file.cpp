@@ -308,6 +308,17 @@ void check_contents(const std::string& path, const ENVELOPED& file)
         SOUND_FILES::get().add(*file.identity);
 }
 
+// A file of another kind or version is no file of the segment, whatever its contents.
+void require_segment(const std::string& path, const HEADER& header, const PDB_SEGMENT_INFO& segment)
+{
+    if (header.kind != checksum_of(segment.kind))
+        pdb_throw_damaged(path, fmt::format("it holds no {}", segment.kind));
+    if (header.version != segment.version)
+        throw PDB_DATABASE_EXCEPTION(
+            fmt::format("Database file \"{}\" was written by {} version of the software (format {}, expected {})", path,
+                        header.version > segment.version ? "a newer" : "an older", header.version, segment.version));
+}
+
 } // namespace
 
 void PDB_CONTENTS::RELEASE::operator()(char* block) const
@@ -377,15 +388,21 @@ std::string pdb_read_file(const std::string& path, const PDB_SEGMENT_INFO& segme
 PDB_CONTENTS pdb_read_contents(const std::string& path, const PDB_SEGMENT_INFO& segment)
 {
     ENVELOPED file = read_enveloped(path);
-    const HEADER& header = file.header;
-    if (header.kind != checksum_of(segment.kind))
-        pdb_throw_damaged(path, fmt::format("it holds no {}", segment.kind));
-    if (header.version != segment.version)
-        throw PDB_DATABASE_EXCEPTION(
-            fmt::format("Database file \"{}\" was written by {} version of the software (format {}, expected {})", path,
-                        header.version > segment.version ? "a newer" : "an older", header.version, segment.version));
+    require_segment(path, file.header, segment);
     check_contents(path, file);
     return std::move(file.contents);
+}
+
+std::string pdb_read_head(const std::string& path, const PDB_SEGMENT_INFO& segment, std::size_t count)
+{
+    const FILE_PTR file = open_to_read(path);
+    const HEADER header = read_header(file.get(), path);
+    require_segment(path, header, segment);
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(count, header.size)), '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+    if (std::ferror(file.get()))
+        throw_unreadable(path);
+    return head;
 }
 
 void pdb_finish_writes(FIO_FLUSH_GROUP& writes)

@@ -116,6 +116,11 @@ struct PDB_STAMP {
 };
 // Reads only the header. Throws PDB_DATABASE_EXCEPTION for a file that is missing or is no database.
 PDB_STAMP pdb_read_stamp(const std::string& path);
+// The first `count` bytes of the contents of a database file of the segment, or all of them where it holds fewer,
+// read without the rest and so not checked: for a caller that guesses from the head of a large file what it holds
+// before it is read whole. Throws PDB_DATABASE_EXCEPTION, as a read does, for a file that is missing, is no database,
+// or is of another kind or version.
+std::string pdb_read_head(const std::string& path, const PDB_SEGMENT_INFO& segment, std::size_t count);
 
 // Whether two files hold the same bytes from `from` on, read side by side a block at a time and not checked, so that
 // files that differ early, as the name trees of two stages of one design do in their stamps, are hardly read, and no
