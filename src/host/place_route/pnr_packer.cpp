@@ -31,13 +31,11 @@ constexpr LIMITS k_limits_by_tightness[PNR_PROBLEM::MAX_TIGHTNESS + 1] = {
 // A larger net says little about which atoms belong together.
 constexpr std::size_t k_max_attracting_pins = 32;
 constexpr int k_max_unrelated_tries = 32;
-// A first compile leaves most molecules free for the clusters to gather, and so does a recompile of a partition in
-// every few, which grows as many clusters as it keeps; a recompile of a small change keeps the placement of nearly
-// all, and grows few clusters. From this share of free molecules on, every molecule's nets are found beforehand, in
-// one pass, and else only those that the growth of a cluster asks for.
-constexpr double k_least_free_share_for_whole_index = 0.01;
-// Where more free molecules may join a cluster than are looked at, it is grown without a look at whether any has room.
-constexpr int k_max_room_checks = 32;
+// A first compile leaves most molecules free for the clusters to gather, and a recompile, which keeps the placement of
+// all but the changed partitions, few, which only the kept clusters with room for them may take. From this share of
+// free molecules on, every molecule's nets are found beforehand, in one pass, and else only those that the growth of a
+// cluster asks for.
+constexpr double k_least_free_share_for_whole_index = 0.5;
 
 // The nets of a molecule, each once.
 struct PINS {
@@ -188,9 +186,15 @@ void note_element_once(DEV_ELEMENT_ENUM element, std::vector<DEV_ELEMENT_ENUM>& 
 }
 
 // The molecules that are still free, among those that need the same kinds of site under the same constraint.
-struct POOL {
+struct FREE_LIST {
     std::vector<int> molecules;
     std::size_t first_free = 0;
+};
+
+// Without the whole index, the pool's molecules are also dealt by shape: those of one shape find a rank in a cluster or
+// none does, as they differ only in their nets and global signals.
+struct POOL : FREE_LIST {
+    std::vector<FREE_LIST> shapes;
 };
 
 class PACKER {
@@ -266,7 +270,8 @@ private:
     [[gnu::always_inline]] inline bool may_enter(int cluster, int molecule) const;
     [[gnu::always_inline]] inline bool has_room_for_signals(int cluster, int molecule) const;
     bool has_room_for_a_free_molecule(int cluster);
-    void pass_taken_molecules(POOL& pool) const;
+    void pass_taken_molecules(FREE_LIST& list) const;
+    void deal_shapes();
     void add_unrelated(int cluster);
     bool is_free(int molecule) const { return m_cluster_of[molecule] == PNR_NONE; }
     // A cluster without a free slot takes no molecule; a recompile's kept clusters are mostly so.
@@ -333,9 +338,11 @@ std::string PACKER::pack()
     if (std::string failure = pack_fixed_molecules(); !failure.empty())
         return failure;
     pack_macros();
-    if (!m_whole_index)
-        mark_nets_of_free_molecules();
     fill_pools();
+    if (!m_whole_index) {
+        mark_nets_of_free_molecules();
+        deal_shapes();
+    }
     for (int cluster = 0; cluster < std::ssize(m_design.clusters); ++cluster)
         grow(cluster);
     for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule) {
@@ -349,8 +356,7 @@ std::string PACKER::pack()
     return check_reaches();
 }
 
-// Whether enough molecules are left free, once those that a location or a macro puts have been put, that nearly every
-// molecule's nets will be asked for.
+// Whether most molecules are left free once those that a location or a macro puts have been put.
 bool PACKER::indexes_every_molecule() const
 {
     std::size_t left_free = 0;
@@ -842,32 +848,54 @@ bool PACKER::try_to_add(int index, int molecule)
     return true;
 }
 
-// Whether a free molecule may enter the cluster, as far as can be told without the nets, or more might than are looked
-// at. A cluster that grows holds a molecule already, which only the molecules of the pools may join: one that fills
-// its block stays alone.
+// Whether a free molecule of some shape may join the cluster and finds a rank in it. A cluster that grows holds a
+// molecule already, which only the molecules of the pools may join: one that fills its block stays alone.
 bool PACKER::has_room_for_a_free_molecule(int cluster)
 {
-    int looked_at = 0;
-    for (POOL& pool : m_pools) {
-        pass_taken_molecules(pool);
-        for (std::size_t i = pool.first_free; i < pool.molecules.size(); ++i) {
-            const int molecule = pool.molecules[i];
-            if (!is_free(molecule))
+    for (POOL& pool : m_pools)
+        for (FREE_LIST& shape : pool.shapes) {
+            pass_taken_molecules(shape);
+            if (shape.first_free == shape.molecules.size())
                 continue;
-            if (++looked_at > k_max_room_checks ||
-                (may_enter(cluster, molecule) && has_room_for_signals(cluster, molecule) &&
-                 find_rank(cluster, molecule) != PNR_NONE))
+            const int molecule = shape.molecules[shape.first_free];
+            if (may_join(cluster, m_molecules[molecule]) && find_rank(cluster, molecule) != PNR_NONE)
                 return true;
         }
-    }
     return false;
 }
 
-// Moves the pool's first free molecule past those that have been put.
-void PACKER::pass_taken_molecules(POOL& pool) const
+// Moves the list's first free molecule past those that have been put.
+void PACKER::pass_taken_molecules(FREE_LIST& list) const
 {
-    while (pool.first_free < pool.molecules.size() && !is_free(pool.molecules[pool.first_free]))
-        ++pool.first_free;
+    while (list.first_free < list.molecules.size() && !is_free(list.molecules[list.first_free]))
+        ++list.first_free;
+}
+
+// What find_rank() reads of a molecule: its kind, its rank if it has one, the controls that it shares, and each
+// member's list of slots and offset. The area and region are the pool's. A molecule that a member's reach ties to
+// its partners is a shape of its own.
+void PACKER::deal_shapes()
+{
+    std::map<std::pair<std::vector<int>, std::vector<const void*>>, std::size_t> shape_of_key;
+    std::pair<std::vector<int>, std::vector<const void*>> key;
+    for (POOL& pool : m_pools) {
+        shape_of_key.clear();
+        for (const int index : pool.molecules) {
+            const PNR_MOLECULE& molecule = m_molecules[index];
+            std::vector<int>& ranks = key.first;
+            ranks = {molecule.kind, molecule.fixed_rank};
+            for (const PNR_MOLECULE::MEMBER& member : molecule.members) {
+                ranks.push_back(slot_list_of(molecule.kind, member.atom));
+                ranks.push_back(member.offset);
+                if (!m_reach_links[member.atom].empty())
+                    ranks.push_back(-index - 1);
+            }
+            key.second = molecule.shared_controls;
+            const std::size_t shape = shape_of_key.try_emplace(key, pool.shapes.size()).first->second;
+            pool.shapes.resize(shape_of_key.size());
+            pool.shapes[shape].molecules.push_back(index);
+        }
+    }
 }
 
 void PACKER::add_unrelated(int cluster)
