@@ -57,9 +57,12 @@ FITCC_TDC_UTILITY::FITCC_TDC_UTILITY(const FITCC_ENV* env, TAPI_INVOKE_MODE mode
         setup_tdc_utility(mode, model, options);
 }
 
+// An index still being made reads the timing netlist, which the clean-up lets go. A failure of it is not thrown from
+// here, where an exception may be on its way already: whoever needed the index has been told of it.
 FITCC_TDC_UTILITY::~FITCC_TDC_UTILITY()
 {
-    wait_for_connection_index();
+    if (m_index_made.valid())
+        m_index_made.wait();
     cleanup_tdc_utility(m_reset_tdb_netlist_on_deletion);
 }
 
