@@ -15,6 +15,7 @@
 #include "platform/netlist/cdb_types.h"
 
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -304,9 +305,14 @@ bool ZTK_RR_UTILITY_IMPL::delete_marked_nodes(ZTK_RR_DATABASE* db, const ZTK_RR_
     CDB_ATOM_NETLIST* netlist = db->get_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     const int db_type = db->get_db_type();
+    // Whether each atom came from the previous fit is asked once: the fit's atoms are found in a table as large as the
+    // fit, and an atom that the table does not hold needs no removal from it.
+    std::vector<bool> from_fits;
+    from_fits.reserve(doomed.size());
     unsigned count = 0;
     for (CDB_ATOM_NODE* node : doomed) {
         const bool from_fit = is_from_previous_fit(node);
+        from_fits.push_back(from_fit);
         if (has_flag(ZTK_RR_FLAG_SWEEP_DEBUG))
             ztk_debug_print(
                 "RR_SWEEP: db = %d: Marking %s node for deletion. id = %d, name = %s, type = %d, fanout = %d", db_type,
@@ -318,9 +324,10 @@ bool ZTK_RR_UTILITY_IMPL::delete_marked_nodes(ZTK_RR_DATABASE* db, const ZTK_RR_
     }
     *removed += count;
     m_fib_manager->clear_nodes_from_internal_caches(doomed);
+    auto from_fit_of_next = from_fits.begin();
     for (CDB_ATOM_NODE* node : doomed) {
         INTERNAL_ASSERT_TEXT(node != nullptr, "node");
-        const bool from_fit = is_from_previous_fit(node);
+        const bool from_fit = *from_fit_of_next++;
         netlist->delete_node(node);
         // The block-configuration netlist must not keep a pointer to an atom that is destroyed here.
         if (db->get_chip())
@@ -329,7 +336,8 @@ bool ZTK_RR_UTILITY_IMPL::delete_marked_nodes(ZTK_RR_DATABASE* db, const ZTK_RR_
         deleted->try_emplace(node, DELETED_ATOM{static_cast<std::uint32_t>(node->get_id()),
                                                 static_cast<std::uint32_t>(db_type), from_fit,
                                                 from_fit || can_remove_cmap_nodes});
-        m_node_to_timing_info_map.erase(node);
+        if (from_fit)
+            m_node_to_timing_info_map.erase(node);
         CDB_ATOM_NODE::delete_node(node);
     }
     return !doomed.empty();
