@@ -47,7 +47,7 @@ PNR_FABRIC::PNR_FABRIC(const DEV_DEVICE& device) : m_device(device), m_die(*devi
 
     for (const DDKN_BLK_TYPE_INFO* type : place_info.get_blk_type_info_list()) {
         const DEV_ELEMENT_ENUM element = type->get_element_enum();
-        if (!m_kind_with_site.contains(element))
+        if (kind_with_site_or_none(element) == PNR_NONE)
             continue;
         m_element_of_primitive[type->get_associated_block_type_name()] = element;
         const DEV_ELEMENT_DESC& description = *device.get_basic_info()->get_element_by_enum(element);

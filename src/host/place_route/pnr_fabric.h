@@ -2,6 +2,7 @@
 #pragma once
 
 #include "host/place_route/pnr_problem.h"
+#include "platform/base/internal_error.h"
 #include "platform/ids/db_input_port_type.h"
 #include "platform/ids/dev_element.h"
 #include "platform/ids/dev_io_standard.h"
@@ -9,6 +10,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 class CDB_ATOM_NODE;
 class DDKN_DIE_INFO;
@@ -64,7 +66,12 @@ public:
 
     // The kind of site that the atom needs; DEV_ELEMENT_INVALID when the device has none.
     DEV_ELEMENT_ENUM site_element(const CDB_ATOM_NODE* atom) const;
-    int kind_with_site(DEV_ELEMENT_ENUM element) const { return m_kind_with_site.at(element); }
+    int kind_with_site(DEV_ELEMENT_ENUM element) const
+    {
+        const int kind = kind_with_site_or_none(element);
+        INTERNAL_ASSERT(kind != PNR_NONE);
+        return kind;
+    }
     // Whether a wire runs straight from a site of one kind to a site of the other in the same block.
     bool are_linked(DEV_ELEMENT_ENUM from, DEV_ELEMENT_ENUM to) const { return m_links.contains({from, to}); }
     bool limits_reaches() const { return !m_reached_inputs.empty(); }
@@ -88,6 +95,10 @@ private:
     void add_kind(const PNR_BLOCK& block);
     void find_next(PNR_BLOCK& block) const;
     int block_of(DEV_GLOBAL_ID site) const;
+    int kind_with_site_or_none(DEV_ELEMENT_ENUM element) const
+    {
+        return element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX ? m_kind_with_site[element] : PNR_NONE;
+    }
 
     const DEV_DEVICE& m_device;
     const DDKN_DIE_INFO& m_die;
@@ -95,7 +106,8 @@ private:
     std::vector<PNR_BLOCK_KIND> m_kinds;
     // Asked for the block of every constrained atom, so hashed rather than ordered.
     std::unordered_map<DEV_GLOBAL_ID, int> m_block_of_gid;
-    std::map<DEV_ELEMENT_ENUM, int> m_kind_with_site;
+    // By element, or PNR_NONE: asked for several times for every atom, so a table rather than a map.
+    std::vector<int> m_kind_with_site = std::vector<int>(DEV_ELEMENT_MAX, PNR_NONE);
     std::map<std::string, DEV_ELEMENT_ENUM> m_element_of_primitive;
     std::map<std::pair<int, int>, DEV_ELEMENT_ENUM> m_element_for_purpose; // by element and mode
     std::set<std::pair<DEV_ELEMENT_ENUM, DEV_ELEMENT_ENUM>> m_links;
