@@ -24,7 +24,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <numeric>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -160,16 +162,26 @@ public:
     ROUTER(const DEV_DEVICE& device, CDB_RE_NETLIST& routing, const PNR_ROUTING_RULES& rules)
         : m_device(device), m_die(*device.get_die_info()->get_ddkn_die_info()), m_graph(*m_die.get_route_info()),
           m_routing(routing), m_rules(rules)
-    {
-        for (const DEV_GLOBAL_ID region_line : m_die.get_global_ids(DEV_ELEMENT_ROW_CLOCK))
-            for (const DEV_GLOBAL_ID clock_line : m_die.get_fanouts(region_line))
-                m_clock_lines[cell_of(clock_line)].emplace_back(region_line, clock_line);
-    }
+    {}
 
     PNR_ROUTING route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_progress);
 
 private:
     using CELL = std::pair<int, int>;
+    // The clock lines of each cell, each with its region line, in the order of the region lines: a cell's lines lie
+    // side by side in one table, found by the cell's place in the rectangle of cells that have any.
+    struct CLOCK_LINES {
+        GEN_RECT cells;
+        std::vector<std::size_t> first_of_cell; // and the end of the last
+        std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> lines;
+
+        std::span<const std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> of(CELL cell) const;
+        std::size_t place_of(CELL cell) const
+        {
+            return static_cast<std::size_t>(cell.first - cells.x) * cells.height +
+                   static_cast<std::size_t>(cell.second - cells.y);
+        }
+    };
 
     CELL cell_of(DEV_GLOBAL_ID gid) const
     {
@@ -194,6 +206,7 @@ private:
     GIDS find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input);
     std::string explain_missing_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const;
     GIDS find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
+    const CLOCK_LINES& clock_lines();
     GIDS find_control_line(const CDB_ATOM_ITERM* input) const;
     void take_selects(const SIGNAL& signal);
     GIDS choose_buffers(const CDB_ATOM_OTERM* output, GIDS buffers) const;
@@ -230,7 +243,8 @@ private:
         return std::span(m_connections).subspan(signal.first_connection, signal.connection_count);
     }
     std::vector<PNR_NET> m_nets;
-    std::map<CELL, std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>>> m_clock_lines; // with their region lines
+    // Found when a connection first needs a clock line: the global signals of a recompile mostly keep their routes.
+    std::optional<CLOCK_LINES> m_clock_lines;
     std::map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_region_line;
     std::unordered_map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_fixed_line; // of the fixed routes so far
     SHARED_TAPS m_shared;                                                           // of the signal that is written
@@ -603,10 +617,52 @@ std::string ROUTER::explain_missing_fixed_route(DEV_GLOBAL_ID source, const CDB_
 // A signal takes the first free line of a region, and keeps it for all the cells there.
 GIDS ROUTER::find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell)
 {
-    for (const auto& [region_line, clock_line] : m_clock_lines[cell])
+    for (const auto& [region_line, clock_line] : clock_lines().of(cell))
         if (m_owner_of_region_line.try_emplace(region_line, output).first->second == output)
             return {global_line, region_line, clock_line};
     return {};
+}
+
+// Each cell's lines are counted, and then placed in the order of the region lines.
+const ROUTER::CLOCK_LINES& ROUTER::clock_lines()
+{
+    if (m_clock_lines)
+        return *m_clock_lines;
+    struct LINE {
+        CELL cell;
+        DEV_GLOBAL_ID region_line;
+        DEV_GLOBAL_ID clock_line;
+    };
+    std::vector<LINE> found;
+    for (const DEV_GLOBAL_ID region_line : m_die.get_global_ids(DEV_ELEMENT_ROW_CLOCK))
+        for (const DEV_GLOBAL_ID clock_line : m_die.get_fanouts(region_line))
+            found.push_back({cell_of(clock_line), region_line, clock_line});
+    CLOCK_LINES& table = m_clock_lines.emplace();
+    if (found.empty())
+        return table;
+    const auto [left, right] =
+        std::ranges::minmax(found | std::views::transform([](const LINE& line) { return line.cell.first; }));
+    const auto [bottom, top] =
+        std::ranges::minmax(found | std::views::transform([](const LINE& line) { return line.cell.second; }));
+    table.cells = GEN_RECT::from_corners(left, bottom, right, top);
+    table.first_of_cell.assign(static_cast<std::size_t>(table.cells.width) * table.cells.height + 1, 0);
+    for (const LINE& line : found)
+        ++table.first_of_cell[table.place_of(line.cell) + 1];
+    std::partial_sum(table.first_of_cell.begin(), table.first_of_cell.end(), table.first_of_cell.begin());
+    std::vector<std::size_t> next(table.first_of_cell.begin(), table.first_of_cell.end() - 1);
+    table.lines.resize(found.size());
+    for (const LINE& line : found)
+        table.lines[next[table.place_of(line.cell)]++] = {line.region_line, line.clock_line};
+    return table;
+}
+
+// None for a cell without clock lines.
+std::span<const std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> ROUTER::CLOCK_LINES::of(CELL cell) const
+{
+    if (lines.empty() || !cells.contains(cell.first, cell.second))
+        return {};
+    const std::size_t place = place_of(cell);
+    return std::span(lines).subspan(first_of_cell[place], first_of_cell[place + 1] - first_of_cell[place]);
 }
 
 GIDS ROUTER::find_control_line(const CDB_ATOM_ITERM* input) const
