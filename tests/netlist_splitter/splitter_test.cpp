@@ -204,6 +204,32 @@ TEST_F(NetlistSplitter, TheSynthesisIsSplitAsItWasStored)
     EXPECT_THAT(names_in(*fitted_left), testing::ElementsAre("left|held"));
 }
 
+// A split of a compile whose names are those of the last split's gives the partitions the name tree that it gave them,
+// a second name of that file rather than one written again, and a name made since gives them a tree written anew; each
+// holds the bytes that a write of the tree gives.
+TEST_F(NetlistSplitter, TheNameTreeOfTheLastSplitIsKeptWhileItsBytesStand)
+{
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_SYNTHESIZED));
+    ASSERT_TRUE(asplit_start(compile.facade()));
+    const std::string tree = CMP_PARTITION_DATABASE::of(stored("left"), DBM_TYPE_CMP).get_file(DBM_SEGMENT::HIERARCHY);
+    const std::filesystem::path outside = std::filesystem::path(tree).parent_path().parent_path();
+    const std::string last = (outside / "last.hdb").string(), written = (outside / "written.hdb").string();
+    ASSERT_TRUE(FIO_FILE_SYSTEM::share(tree, last));
+
+    for (const bool is_name_made : {false, true}) {
+        SCOPED_TRACE(is_name_made ? "a name made since" : "the same names");
+        if (is_name_made)
+            design.lut("left|made since");
+        ASSERT_TRUE(asplit_start(compile.facade()));
+        EXPECT_EQ(FIO_FILE_SYSTEM::is_same_file(tree, last), !is_name_made);
+        compile.cap()->write_pdb(written);
+        EXPECT_EQ(fio_read_file(tree), fio_read_file(written));
+        for (const char* partition : {"Top", "right"})
+            EXPECT_TRUE(FIO_FILE_SYSTEM::is_same_file(
+                tree, CMP_PARTITION_DATABASE::of(stored(partition), DBM_TYPE_CMP).get_file(DBM_SEGMENT::HIERARCHY)));
+    }
+}
+
 namespace {
 
 // The partitions' databases of the synthesis that a rapid recompile split before its fit, seen by the save that

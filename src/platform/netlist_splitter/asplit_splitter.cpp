@@ -184,12 +184,16 @@ public:
             throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
     }
 
-    // The name tree of the stage goes to each partition byte for byte as it was written for the first.
-    void write_hierarchy(const CMP_PARTITION_DATABASE& database, const HDB_CMP_ACTION_PT_INSTANCE& cap_inst)
+    // The name tree of the stage goes to each partition byte for byte as it was written for the first. A recompile that
+    // changed no name finds the first's tree in `earlier`, the file of a partition that the split has not reached,
+    // which the last split gave each partition: the first gets a second name of that file rather than a write.
+    void write_hierarchy(const CMP_PARTITION_DATABASE& database, const HDB_CMP_ACTION_PT_INSTANCE& cap_inst,
+                         const std::optional<std::string>& earlier)
     {
         const std::string file = database.get_file(DBM_SEGMENT::HIERARCHY);
         if (!m_hierarchy) {
-            database.write_hierarchy(cap_inst);
+            if (!earlier || !cap_inst.holds_pdb_as_written(*earlier) || !FIO_FILE_SYSTEM::share(*earlier, file))
+                database.write_hierarchy(cap_inst);
             m_hierarchy = file;
         } else if (!FIO_FILE_SYSTEM::share(*m_hierarchy, file)) {
             throw PDB_DATABASE_EXCEPTION("Can't write database file " + file);
@@ -243,6 +247,17 @@ void copy_revision_files(const CMP_PARTITION_DATABASE& database, const REVISION_
         SHARED_FILES::copy_if_present(from, to);
 }
 
+// The name tree that the last split gave the last partition, which the split reaches after every other: none for a
+// single partition.
+std::optional<std::string> last_partitions_hierarchy(const BPM_BOUNDARY_PORT_MANAGER& bp_manager,
+                                                     const ASPLIT_STAGE_DATA& stage)
+{
+    const int partitions = bp_manager.get_num_partitions();
+    if (partitions < 2)
+        return std::nullopt;
+    return database_of(bp_manager, partitions - 1, stage.database_type).get_file(DBM_SEGMENT::HIERARCHY);
+}
+
 // The contents of the partitions' chip databases, most of a split's work, made ahead of the tool's thread, which takes
 // them in the partitions' order and writes every file as before: in the same order, in its own flush group, with its
 // messages. Each part holds its file whole until it is written, so few are made ahead: enough to keep the tool's thread
@@ -263,6 +278,7 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& at
     CHIP_PARTS_AHEAD chips(bp_manager.get_num_partitions(), k_chip_parts_ahead, k_chip_parts_ahead,
                            [&](int partition) { return seal_chip(atoms.all[static_cast<std::size_t>(partition)]); });
     const PARTITION_FOLDER folder(bp_manager, stage.database_type);
+    const std::optional<std::string> earlier_hierarchy = last_partitions_hierarchy(bp_manager, stage);
     for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
         const CMP_PARTITION_DATABASE database = database_of(bp_manager, partition, stage.database_type);
         DEBUG_PRINTF("Splitting partition %s into %s", bp_manager.get_idu_partition(partition)->get_name().c_str(),
@@ -271,7 +287,7 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& at
         chips.take(partition).write(database.get_file(DBM_SEGMENT::NETLIST));
         shared.write_floorplan_result(database, *stage.chip, atoms.in_regions[partition]);
         copy_revision_files(database, revision_files_of(stage, revision));
-        shared.write_hierarchy(database, *stage.cap_inst);
+        shared.write_hierarchy(database, *stage.cap_inst, earlier_hierarchy);
     }
     pdb_finish_writes(flushes);
 }

@@ -105,6 +105,9 @@ public:
     void write_pdb(const std::string& path, const PDB_STAMP& netlist = {}) const;
     /// As write_pdb(), but the file is in its place only once committed.
     PDB_WRITTEN_SEGMENT write_pdb_uncommitted(const std::string& path, const PDB_STAMP& netlist) const;
+    /// Whether the file holds the bytes that write_pdb() would write with the netlist's stamp, which a second name of
+    /// it then gives as well; false where the file cannot be read or is damaged.
+    bool holds_pdb_as_written(const std::string& path, const PDB_STAMP& netlist = {}) const;
     /// Goes back to the names and assignments of a file that this action point wrote. No name is destroyed: those
     /// made since stay, without options and flagged REUSABLE.
     void restore_from_pdb(const std::string& path);

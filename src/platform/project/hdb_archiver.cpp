@@ -54,11 +54,31 @@ public:
     static void write(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap, const PDB_STAMP& netlist)
     {
         cap.m_binder->bind();
-        out(cap.get_name());
-        save_text(out, cap.get_rooted_at()->get_unit_name());
-        out(netlist.size, netlist.checksum);
+        write_front(out, cap, netlist);
         const std::string_view body = written_body(cap);
         out.saveBinary(body.data(), body.size());
+    }
+
+    /// Whether the contents of the file are those that write() gives, front and body; the read checks the envelope,
+    /// which the contents and the segment then make what a write would make it.
+    static bool holds_as_written(const HDB_CMP_ACTION_PT_INSTANCE& cap, const std::string& path,
+                                 const PDB_STAMP& netlist)
+    {
+        cap.m_binder->bind();
+        PDB_SEGMENT_WRITER front;
+        write_front(front, cap, netlist);
+        const std::string_view body = written_body(cap);
+        // Files of another size, as trees with names added or taken away are, are not read.
+        const std::optional<FIO_FILE_IDENTITY> identity = FIO_FILE_SYSTEM::get_identity(path);
+        if (!identity || identity->size != k_pdb_envelope_bytes + front.bytes().size() + body.size())
+            return false;
+        try {
+            const PDB_CONTENTS contents = pdb_read_contents(path, k_hierarchy_segment);
+            const std::string_view held = contents.view();
+            return held.starts_with(front.bytes()) && held.substr(front.bytes().size()) == body;
+        } catch (const PDB_DATABASE_EXCEPTION&) {
+            return false;
+        }
     }
 
     static std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read(PDB_SEGMENT_READER& in, PDB_STAMP& netlist)
@@ -145,14 +165,19 @@ public:
     static std::size_t body_offset(const HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
         PDB_SEGMENT_WRITER front;
-        front(cap.get_name());
-        save_text(front, cap.get_rooted_at()->get_unit_name());
-        PDB_STAMP netlist;
-        front(netlist.size, netlist.checksum);
+        write_front(front, cap, PDB_STAMP{});
         return k_pdb_envelope_bytes + front.bytes().size();
     }
 
 private:
+    /// The names of the revision and of the root, and the netlist's stamp.
+    static void write_front(PDB_SEGMENT_WRITER& out, const HDB_CMP_ACTION_PT_INSTANCE& cap, const PDB_STAMP& netlist)
+    {
+        out(cap.get_name());
+        save_text(out, cap.get_rooted_at()->get_unit_name());
+        out(netlist.size, netlist.checksum);
+    }
+
     /// What lies in front of the body: the names of the revision and of the root, and the netlist's stamp.
     struct FRONT {
         std::string revision;
@@ -707,6 +732,11 @@ void HDB_CMP_ACTION_PT_INSTANCE::write_pdb(const std::string& path, const PDB_ST
 {
     if (!shares_read_file(path, netlist))
         write_pdb_uncommitted(path, netlist).commit();
+}
+
+bool HDB_CMP_ACTION_PT_INSTANCE::holds_pdb_as_written(const std::string& path, const PDB_STAMP& netlist) const
+{
+    return HDB_ARCHIVER::holds_as_written(*this, path, netlist);
 }
 
 PDB_WRITTEN_SEGMENT HDB_CMP_ACTION_PT_INSTANCE::write_pdb_uncommitted(const std::string& path,
