@@ -63,16 +63,17 @@ FAULT find_clock_buffer_fault(const CDB_ATOM_NODE& buffer)
     return std::nullopt;
 }
 
-// The checks by kind of atom.
+// The checks by kind of atom. Every atom of the netlist is asked for each kind, which the table of its type answers in
+// place, with no call through a pointer to a member.
 struct BUFFER_RULE {
-    bool (CDB_ATOM_NODE::*is_kind)() const;
+    CDB_ATOM_BASIC_TYPE kind;
     FAULT (*find_fault)(const CDB_ATOM_NODE&);
 };
 constexpr BUFFER_RULE k_buffer_rules[] = {
-    {&CDB_ATOM_NODE::is_io_pad, find_pad_fault},
-    {&CDB_ATOM_NODE::is_io_obuf, find_output_buffer_fault},
-    {&CDB_ATOM_NODE::is_io_ibuf, find_input_buffer_fault},
-    {&CDB_ATOM_NODE::is_clkbuf, find_clock_buffer_fault},
+    {CDB_KIND_IO_PAD, find_pad_fault},
+    {CDB_KIND_IO_OBUF, find_output_buffer_fault},
+    {CDB_KIND_IO_IBUF, find_input_buffer_fault},
+    {CDB_KIND_CLKBUF, find_clock_buffer_fault},
 };
 
 } // namespace
@@ -81,7 +82,7 @@ std::optional<std::string> map_find_buffer_fault(const CDB_ATOM_NETLIST& netlist
 {
     for (const CDB_ATOM_NODE* atom : netlist.nodes())
         for (const BUFFER_RULE& rule : k_buffer_rules)
-            if ((atom->*rule.is_kind)())
+            if (atom->is_kind(rule.kind))
                 if (const FAULT fault = rule.find_fault(*atom))
                     return fmt::format("atom \"{}\": {}", atom->get_string_hpath(), *fault);
     return std::nullopt;
