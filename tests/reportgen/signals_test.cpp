@@ -111,10 +111,10 @@ TEST(SignalTables, ASignalOfManyLoadsCountsAlikeInEveryTableAndAfterItsLoadsChan
     const RPT_DEVICE_INFO info;
     RPT_COLLECTOR collector(f.compile.facade(), &info);
     const RPT_SURVEY survey(collector);
-    EXPECT_EQ(survey.max_fanout, k_loads + 2);
-    EXPECT_EQ(survey.total_fanout, k_loads + 2); // the wire's own load is counted with the wire's output
-    EXPECT_EQ(survey.global_signals, 1);
-    EXPECT_EQ(survey.clock_regions.global_outputs, 1);
+    EXPECT_EQ(survey.fanouts().max_fanout, k_loads + 2);
+    EXPECT_EQ(survey.fanouts().total_fanout, k_loads + 2); // the wire's own load is counted with the wire's output
+    EXPECT_EQ(survey.fanouts().global_signals, 1);
+    EXPECT_EQ(survey.clock_regions().global_outputs, 1);
     const std::map<std::string, std::string> control =
         record_of(collector.collect_control_signal_table().get(), "clock");
     EXPECT_EQ(control.at("Fan-Out"), std::to_string(k_loads + 1));
@@ -228,16 +228,18 @@ TEST(HighFanout, TheSummaryCountsTheSameLoadsWhicheverAsksFirst)
         TEXT_ROWS rows;
         if (table_first)
             rows = data_rows_of(collector.collect_non_global_high_fanout_signals_table().get());
+        // The summary's walk runs beside, and the table may ask while it does.
         const RPT_SURVEY survey(collector);
         if (!table_first)
             rows = data_rows_of(collector.collect_non_global_high_fanout_signals_table().get());
 
         // The clock buffer is no load, nor is the buffer of the pin's own pad, nor the wire of a global signal.
         EXPECT_EQ(rows, (TEXT_ROWS{{"second", "2"}, {"first", "2"}, {"buffer", "1"}, {"pin~input", "1"}}));
-        EXPECT_EQ(survey.total_fanout, 12);
-        EXPECT_EQ(survey.max_fanout, 2);
-        EXPECT_EQ(survey.highest_nonglobal_fanout, 2);
-        EXPECT_EQ(survey.global_signals, 1);
+        const RPT_FANOUT_SURVEY& fanouts = survey.fanouts();
+        EXPECT_EQ(fanouts.total_fanout, 12);
+        EXPECT_EQ(fanouts.max_fanout, 2);
+        EXPECT_EQ(fanouts.highest_nonglobal_fanout, 2);
+        EXPECT_EQ(fanouts.global_signals, 1);
     }
 }
 

@@ -35,6 +35,9 @@ public:
         }
     }
 
+    // Keeps the lists of `other` for the outputs that have none here.
+    void keep_lists_of(RPT_LOAD_LISTS&& other) const { m_lists.merge(other.m_lists); }
+
 private:
     static constexpr int k_many_loads = 1024;
     static constexpr std::size_t k_loads_ahead = 16;

@@ -51,7 +51,7 @@ public:
         add_pin_rows();
         m_rows.blank_row();
         add_hps_usage_rows(m_collector, m_table);
-        m_rows.count(RDB_GLOBAL_SIGNALS, m_survey.global_signals);
+        m_rows.count(RDB_GLOBAL_SIGNALS, m_survey.fanouts().global_signals);
         add_memory_rows(ram_estimator);
         add_dsp_rows();
         add_clock_rows();
@@ -246,7 +246,7 @@ private:
         const auto line_or_wire = [](DEV_ELEMENT_ENUM line, DEV_ELEMENT_ENUM wire) {
             return available(line) == 0 && available(wire) > 0 ? wire : line;
         };
-        const RPT_CLOCK_REGION_USAGE& usage = m_survey.clock_regions;
+        const RPT_CLOCK_REGION_USAGE& usage = m_survey.clock_regions();
         add_element(line_or_wire(DEV_ELEMENT_GLOBAL_CLOCK, DEV_ELEMENT_GLOBAL_CLOCK_WIRE), usage.global_outputs);
         add_element(line_or_wire(DEV_ELEMENT_LOCAL_CLOCK, DEV_ELEMENT_REGIONAL_CLOCK_WIRE), usage.quadrants);
         m_rows.usage(plural_name(DEV_ELEMENT_FAST_CLOCK), usage.octants, rpt_count_dkn_fclk_elements());
@@ -340,13 +340,14 @@ private:
 
     void add_fanout_rows() const
     {
-        if (m_survey.total_fanout <= 0)
+        const RPT_FANOUT_SURVEY& fanouts = m_survey.fanouts();
+        if (fanouts.total_fanout <= 0)
             return;
-        m_rows.count(RDB_MAX_FANOUT, m_survey.max_fanout);
-        if (m_survey.highest_nonglobal_fanout > 0)
-            m_rows.count(RDB_HIGHEST_NONGLOBAL_FANOUT, m_survey.highest_nonglobal_fanout);
-        m_rows.count(RDB_TOTAL_FANOUT, m_survey.total_fanout);
-        const double average = m_survey.max_fanout > 0 ? 1.0 * m_survey.total_fanout / m_survey.atom_count : 0.0;
+        m_rows.count(RDB_MAX_FANOUT, fanouts.max_fanout);
+        if (fanouts.highest_nonglobal_fanout > 0)
+            m_rows.count(RDB_HIGHEST_NONGLOBAL_FANOUT, fanouts.highest_nonglobal_fanout);
+        m_rows.count(RDB_TOTAL_FANOUT, fanouts.total_fanout);
+        const double average = fanouts.max_fanout > 0 ? 1.0 * fanouts.total_fanout / m_survey.atom_count : 0.0;
         m_rows.text(RDB_AVERAGE_FANOUT, fmt::format("{:.2f}", average));
     }
 

@@ -1,6 +1,7 @@
 #include "comp/rpt/summary/rpt_survey.h"
 
 #include "comp/rpt/rpt_collector.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_family_manager.h"
@@ -67,21 +68,16 @@ bool counts_as_product_term(const CDB_ATOM_NODE* atom, const CUT_PRODUCT_TERM& t
 
 } // namespace
 
-RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector)
+RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector) : m_collector(collector)
 {
-    // The loads of each atom's outputs are counted in this pass, while the atom is at hand, unless the table of high
-    // fan-out signals has counted them.
-    std::optional<RPT_FANOUT_SURVEY> counting;
-    if (!collector.has_fanout_survey())
-        counting.emplace();
-    const RPT_LOAD_KINDS& loads = collector.get_load_kinds();
+    const RPT_LOAD_KINDS* kinds = &collector.get_load_kinds();
+    const CDB_ATOM_NETLIST* netlist = collector.get_netlist();
+    const bool counts_fanouts = !collector.has_fanout_survey();
     const bool no_placement = !collector.get_routing();
-    for (const CDB_ATOM_NODE* atom : collector.get_netlist()->nodes()) {
+    m_walk = gen_start_beside([=] { return walk_loads(*netlist, *kinds, counts_fanouts, no_placement); });
+
+    for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         ++atom_count;
-        if (counting)
-            counting->add_atom(atom, loads, collector.get_load_lists());
-        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom) && !CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
-            rpt_count_clock_region_usage(atom, clock_regions, no_placement, collector.get_load_lists());
         if (atom->is_pin())
             count_pin(atom, collector.get_device(), collector.get_internal_family());
         if (atom->is_mcell() || atom->is_sexp())
@@ -96,12 +92,45 @@ RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector)
         multiplier_mode_cells += atom->test_bit(CDB_ATOM_BITS_MULTIPLIER_MODE);
         unvm_atoms += atom->is_unvm();
     }
-    const RPT_FANOUT_SURVEY& fanouts =
-        counting ? collector.keep_fanout_survey(std::move(*counting)) : collector.get_fanout_survey();
-    global_signals = fanouts.global_signals;
-    max_fanout = fanouts.max_fanout;
-    highest_nonglobal_fanout = fanouts.highest_nonglobal_fanout;
-    total_fanout = fanouts.total_fanout;
+}
+
+// Each output's loads are walked for its fan-outs and then, while they are at hand, for the clock regions they reach.
+RPT_SURVEY::LOADS RPT_SURVEY::walk_loads(const CDB_ATOM_NETLIST& netlist, const RPT_LOAD_KINDS& kinds,
+                                         bool counts_fanouts, bool no_placement)
+{
+    LOADS loads;
+    if (counts_fanouts)
+        loads.fanouts.emplace();
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        if (loads.fanouts)
+            loads.fanouts->add_atom(atom, kinds, loads.lists);
+        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom) && !CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
+            rpt_count_clock_region_usage(atom, loads.clock_regions, no_placement, loads.lists);
+    }
+    return loads;
+}
+
+const RPT_SURVEY::LOADS& RPT_SURVEY::loads() const
+{
+    if (!m_loads) {
+        m_loads = m_walk.get();
+        // The table of high fan-out signals may have walked the survey meanwhile, to the same counts.
+        if (m_loads->fanouts && !m_collector.has_fanout_survey())
+            m_collector.keep_fanout_survey(std::move(*m_loads->fanouts));
+        m_collector.get_load_lists().keep_lists_of(std::move(m_loads->lists));
+    }
+    return *m_loads;
+}
+
+const RPT_FANOUT_SURVEY& RPT_SURVEY::fanouts() const
+{
+    loads();
+    return m_collector.get_fanout_survey();
+}
+
+const RPT_CLOCK_REGION_USAGE& RPT_SURVEY::clock_regions() const
+{
+    return loads().clock_regions;
 }
 
 void RPT_SURVEY::count_pin(const CDB_ATOM_NODE* atom, const DEV_DEVICE* device, DEV_FAMILY_ENUM internal_family)

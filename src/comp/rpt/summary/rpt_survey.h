@@ -2,19 +2,26 @@
 #pragma once
 
 #include "comp/rpt/rpt_clock_regions.h"
+#include "comp/rpt/rpt_collector.h"
 #include "platform/ids/dev_family.h"
 #include "platform/ids/dev_pad_data.h"
 #include "platform/toolbox/rutil_ram_estimator.h"
 
+#include <future>
+#include <optional>
 #include <set>
 
 class DEV_DEVICE;
-class RPT_COLLECTOR;
 
-// One pass over the atoms.
+// One pass over the atoms, and one over the loads of their outputs beside it.
 class RPT_SURVEY {
 public:
     explicit RPT_SURVEY(const RPT_COLLECTOR& collector);
+
+    // Counted in the walk over the loads; the first call waits for it. The fan-out survey is the collector's, which
+    // keeps what the walk counted unless it has one already.
+    const RPT_FANOUT_SURVEY& fanouts() const;
+    const RPT_CLOCK_REGION_USAGE& clock_regions() const;
 
     int atom_count = 0;
     int register_count = 0;
@@ -30,17 +37,30 @@ public:
     int turbo_mcells = 0;
     int lending_mcells = 0; // those that feed a parallel expander
     int unvm_atoms = 0;
-    int global_signals = 0;
-    int max_fanout = 0;
-    int highest_nonglobal_fanout = 0;
-    int total_fanout = 0;
-    RPT_CLOCK_REGION_USAGE clock_regions;
 
 private:
+    // What the walk over the loads counts.
+    struct LOADS {
+        std::optional<RPT_FANOUT_SURVEY> fanouts; // unless the collector had one when the walk began
+        RPT_CLOCK_REGION_USAGE clock_regions;
+        RPT_LOAD_LISTS lists; // of the outputs that have many loads, which the collector keeps
+    };
+
+    static LOADS walk_loads(const CDB_ATOM_NETLIST& netlist, const RPT_LOAD_KINDS& kinds, bool counts_fanouts,
+                            bool no_placement);
+    const LOADS& loads() const;
+
     void count_pin(const CDB_ATOM_NODE* atom, const DEV_DEVICE* device, DEV_FAMILY_ENUM internal_family);
     void count_product_terms(const CDB_ATOM_NODE* atom);
 
     std::set<int> m_counted_clock_pads;
+    const RPT_COLLECTOR& m_collector;
+    // A large design's loads lie all over the memory, and the walk waits on them, while the pass over the atoms and
+    // the summary's rows of logic and pins have more to count. The walk reads the netlist, the kinds of loads and the
+    // device's placement data, which the summary loads before, and gathers lists of its own. Waited for when the
+    // survey is destroyed.
+    mutable std::future<LOADS> m_walk;
+    mutable std::optional<LOADS> m_loads; // once the walk is taken
 };
 
 int rpt_count_atom_registers(const CDB_ATOM_NODE* atom);
