@@ -19,11 +19,14 @@ using testing::HasSubstr;
 #include <cstddef>
 #include <fcntl.h>
 #include <optional>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern "C" int no_such_function();
 
@@ -794,4 +797,31 @@ TEST(Profiler, WritesItsBinsWhenTheProcessEnds)
     EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
     EXPECT_THAT(read_text_file("profile.tsv"), testing::EndsWith("\t2\tFITCC\tPrefit\n"));
     EXPECT_EQ(gen_format_elapsed_sec(90061.9), "25:01:01");
+}
+
+// Threads that open bins of their own and one bin that they share, at once: no bin is lost and no call uncounted.
+TEST(Profiler, CountsTheBinsOfThreadsThatProfileAtOnce)
+{
+    constexpr int thread_count = 8;
+    constexpr int calls_per_thread = 200;
+    const auto calls_of = [](std::string_view name) {
+        const std::vector<GEN_PROFILE_BIN>& bins = GEN_PROFILER::get_bins();
+        const auto bin = std::find_if(bins.begin(), bins.end(), [&](const GEN_PROFILE_BIN& each) {
+            return each.module == "THREADS" && each.name == name;
+        });
+        return bin == bins.end() ? std::uint64_t{0} : bin->calls;
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < thread_count; ++thread)
+            threads.emplace_back([thread] {
+                for (int call = 0; call < calls_per_thread; ++call) {
+                    const GEN_PROFILER shared("THREADS", "shared");
+                    const GEN_PROFILER own("THREADS", fmt::format("own {} {}", thread, call));
+                }
+            });
+    }
+    EXPECT_EQ(calls_of("shared"), std::uint64_t{thread_count * calls_per_thread});
+    for (int thread = 0; thread < thread_count; ++thread)
+        EXPECT_EQ(calls_of(fmt::format("own {} {}", thread, calls_per_thread - 1)), 1u) << thread;
 }

@@ -8,11 +8,15 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 #include <sys/resource.h>
 
 namespace {
 
+// A bin may be opened or closed on any thread: the lock keeps the bins and their totals whole.
 struct PROFILE {
+    std::mutex lock;
     std::vector<GEN_PROFILE_BIN> bins;
     std::unordered_map<std::string, std::size_t> bin_of_key;
 };
@@ -44,7 +48,8 @@ struct PROFILE_WRITER {
 
 GEN_PROFILER::GEN_PROFILER(std::string_view module, std::string_view name)
 {
-    auto& [bins, bin_of_key] = profile();
+    auto& [lock, bins, bin_of_key] = profile();
+    const std::scoped_lock locked(lock);
     const auto [entry, is_new] = bin_of_key.try_emplace(fmt::format("{}\t{}", module, name), bins.size());
     if (is_new)
         bins.push_back({std::string(module), std::string(name)});
@@ -54,9 +59,11 @@ GEN_PROFILER::GEN_PROFILER(std::string_view module, std::string_view name)
 
 GEN_PROFILER::~GEN_PROFILER()
 {
+    const double seconds = gen_get_sec_wallclock() - m_start;
+    const std::scoped_lock locked(profile().lock);
     GEN_PROFILE_BIN& bin = profile().bins[m_bin];
     ++bin.calls;
-    bin.seconds += gen_get_sec_wallclock() - m_start;
+    bin.seconds += seconds;
 }
 
 const std::vector<GEN_PROFILE_BIN>& GEN_PROFILER::get_bins()

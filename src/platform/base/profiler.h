@@ -13,7 +13,8 @@ struct GEN_PROFILE_BIN {
     double seconds = 0;
 };
 
-// Adds its lifetime to the bin of that module and name. It serves wherever a profile bin is opened and closed.
+// Adds its lifetime to the bin of that module and name. It serves wherever a profile bin is opened and closed, on any
+// thread.
 class GEN_PROFILER {
 public:
     explicit GEN_PROFILER(std::string_view name) : GEN_PROFILER({}, name) {}
@@ -22,7 +23,7 @@ public:
     GEN_PROFILER(const GEN_PROFILER&) = delete;
     GEN_PROFILER& operator=(const GEN_PROFILER&) = delete;
 
-    // In the order of their first use.
+    // In the order of their first use; read where no other thread opens or closes a bin.
     static const std::vector<GEN_PROFILE_BIN>& get_bins();
 
 private:
