@@ -6,6 +6,7 @@
 #include "platform/device/dev_die_info.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <memory>
@@ -13,6 +14,32 @@
 #include <span>
 #include <tuple>
 #include <utility>
+
+namespace {
+
+// Whether every element is below `end`, compared a group at a time, each place of the group into a flag of its own,
+// which the compiler can do several at once: a derived die's cells add millions of edges many at once, whose
+// destinations one comparison and branch each cost more than half of adding them.
+bool are_all_below(std::span<const DEV_GLOBAL_ID> gids, std::size_t end)
+{
+    if (end > std::numeric_limits<DEV_GLOBAL_ID>::max())
+        return true;
+    const auto limit = static_cast<DEV_GLOBAL_ID>(end);
+    constexpr std::size_t k_group = 8;
+    std::array<std::uint32_t, k_group> beyond{};
+    std::size_t first = 0;
+    for (; first + k_group <= gids.size(); first += k_group)
+        for (std::size_t place = 0; place < k_group; ++place)
+            beyond[place] |= gids[first + place] >= limit;
+    std::uint32_t any = 0;
+    for (; first < gids.size(); ++first)
+        any |= gids[first] >= limit;
+    for (const std::uint32_t place : beyond)
+        any |= place;
+    return any == 0;
+}
+
+} // namespace
 
 void DDKN_EDGE_VISITOR::visit_fanins(DEV_GLOBAL_ID to, std::span<const DEV_GLOBAL_ID> sources)
 {
@@ -293,8 +320,7 @@ void DDKN_ROUTE_INFO::add_edges(std::span<const DEV_GLOBAL_ID> from, std::span<c
     m_first_fanin.clear(); // the fan-in index is out of date
     forget_census();       // and so are the places of fan-ins
     const std::size_t nodes = m_nodes.size();
-    for (const DEV_GLOBAL_ID destination : to)
-        INTERNAL_ASSERT(destination < nodes);
+    INTERNAL_ASSERT(are_all_below(to, nodes));
     std::size_t stored = 0, next = 0; // in `to`: the end of what is in the store, and the next element's fan-outs
     const auto store_run = [&] {
         m_edges.insert(m_edges.end(), to.begin() + static_cast<std::ptrdiff_t>(stored),
