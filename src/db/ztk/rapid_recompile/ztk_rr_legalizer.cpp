@@ -116,15 +116,11 @@ ZTK_RR_LEGALIZER::~ZTK_RR_LEGALIZER()
 bool ZTK_RR_LEGALIZER::run()
 {
     placement_stats("pre");
-    // Only the ALE fanout step reads the map, and it is off unless asked for: the map, a decoding of every placed
-    // cell's location, is then not made. When it is, it is made ahead of the registers' unpacking, which unplaces some.
-    const bool fixes_alm_fanout = cfg_is_on("rr_fix_max_alm_fanout", false);
     ALE_MAP ale_map;
-    if (fixes_alm_fanout)
-        build_placement_maps(&ale_map);
+    build_placement_maps(&ale_map);
     if (cfg_is_on("rr_fix_ioff", true))
         fix_output_ioff_fanout();
-    if (fixes_alm_fanout)
+    if (cfg_is_on("rr_fix_max_alm_fanout", false))
         fix_max_alm_fanout(&ale_map);
     if (cfg_is_on("rr_free_nc_rcf", false))
         free_nc_rcf();
