@@ -938,44 +938,50 @@ TEST(RapidRecompileFinalSlacks, TheFinalAnalysisReflectsTheNetlistAndWithTheSwit
 
 // The pass over the connections names each atom once for all of its inputs: every input's record is kept under its
 // own atom's name, where a search of the manager finds it, with the setup slack and its ratio of the analysis before
-// the minimum-delay one, the hold slack and the budgets of the input.
+// the minimum-delay one, the hold slack and the budgets of the input, whether the slacks start beside the fit's checks
+// or after them.
 TEST(RapidRecompileFinalSlacks, EachInputIsRecordedUnderItsOwnAtom)
 {
-    TEMP_FOLDER folder;
-    ZIC_FIXTURE zic;
-    TEST_FITTER& fit = zic.fit;
-    time_for_rapid_recompile(fit);
-    CDB_ATOM_NODE* first = fit.add_register("first");
-    CDB_ATOM_NODE* second = fit.add_register("second");
-    std::vector<CDB_ATOM_ITERM*> inputs;
-    for (CDB_ATOM_NODE* sink : {fit.add_lut("sum"), fit.add_lut("carry")})
-        for (const DB_INPUT_PORT_TYPE port : {DB_DATA_A, DB_DATA_B})
-            inputs.push_back(TEST_FITTER::connect(port == DB_DATA_A ? first : second, sink, port));
-    AMM_ATOM_MOD_MANAGER* manager = start_keeping_final_slacks(zic);
-    FITCC_INCREMENTAL_UTILITY* incremental = fit.env()->get_netlist_reuse_utility();
-    ASSERT_NE(fit.env()->get_tdc_utility_or_create_if_necessary(), nullptr);
-    incremental->save_connection_delay_budgets(inputs[1], 0.5F, 2.0F);
+    for (const bool starts_beside : {false, true}) {
+        TEMP_FOLDER folder;
+        ZIC_FIXTURE zic;
+        TEST_FITTER& fit = zic.fit;
+        time_for_rapid_recompile(fit);
+        CDB_ATOM_NODE* first = fit.add_register("first");
+        CDB_ATOM_NODE* second = fit.add_register("second");
+        std::vector<CDB_ATOM_ITERM*> inputs;
+        for (CDB_ATOM_NODE* sink : {fit.add_lut("sum"), fit.add_lut("carry")})
+            for (const DB_INPUT_PORT_TYPE port : {DB_DATA_A, DB_DATA_B})
+                inputs.push_back(TEST_FITTER::connect(port == DB_DATA_A ? first : second, sink, port));
+        AMM_ATOM_MOD_MANAGER* manager = start_keeping_final_slacks(zic);
+        FITCC_INCREMENTAL_UTILITY* incremental = fit.env()->get_netlist_reuse_utility();
+        ASSERT_NE(fit.env()->get_tdc_utility_or_create_if_necessary(), nullptr);
+        incremental->save_connection_delay_budgets(inputs[1], 0.5F, 2.0F);
 
-    incremental->save_extra_fitter_info();
-    const TDB_NETLIST* timing = tdc_get_accessories()->get_timing_netlist();
-    ASSERT_NE(timing, nullptr);
-    std::set<const AMM_ITERM_INFO*> records;
-    for (const CDB_ATOM_ITERM* input : inputs) {
-        const AMM_ITERM_INFO* record = manager->get_iterm_info(input);
-        ASSERT_NE(record, nullptr) << input->get_my_node()->get_string_hpath();
-        const auto edge = std::ranges::find(timing->edges(), input, &TDB_EDGE::get_iterm);
-        ASSERT_NE(edge, timing->edges().end());
-        EXPECT_EQ(record->slack, edge->get_wc_slack());
-        EXPECT_EQ(record->hold_slack, edge->get_hold_slack());
-        EXPECT_EQ(record->slack_ratio, edge->get_slack_ratio());
-        records.insert(record);
+        // Started beside the checks of the fit, the slacks are kept as they are after them.
+        if (starts_beside)
+            EXPECT_TRUE(incremental->start_extra_fitter_info_beside());
+        incremental->save_extra_fitter_info();
+        const TDB_NETLIST* timing = tdc_get_accessories()->get_timing_netlist();
+        ASSERT_NE(timing, nullptr);
+        std::set<const AMM_ITERM_INFO*> records;
+        for (const CDB_ATOM_ITERM* input : inputs) {
+            const AMM_ITERM_INFO* record = manager->get_iterm_info(input);
+            ASSERT_NE(record, nullptr) << input->get_my_node()->get_string_hpath();
+            const auto edge = std::ranges::find(timing->edges(), input, &TDB_EDGE::get_iterm);
+            ASSERT_NE(edge, timing->edges().end());
+            EXPECT_EQ(record->slack, edge->get_wc_slack());
+            EXPECT_EQ(record->hold_slack, edge->get_hold_slack());
+            EXPECT_EQ(record->slack_ratio, edge->get_slack_ratio());
+            records.insert(record);
+        }
+        EXPECT_EQ(records.size(), inputs.size());
+        const AMM_ITERM_INFO* budgeted = manager->get_iterm_info(inputs[1]);
+        EXPECT_EQ(budgeted->min_delay_budget, 0.5F);
+        EXPECT_EQ(budgeted->max_delay_budget, 2.0F);
+        EXPECT_EQ(manager->get_iterm_info(inputs[0])->min_delay_budget, -1.0F);
+        DRL_BIND("atom_mod_mgr", amm_destroy)();
     }
-    EXPECT_EQ(records.size(), inputs.size());
-    const AMM_ITERM_INFO* budgeted = manager->get_iterm_info(inputs[1]);
-    EXPECT_EQ(budgeted->min_delay_budget, 0.5F);
-    EXPECT_EQ(budgeted->max_delay_budget, 2.0F);
-    EXPECT_EQ(manager->get_iterm_info(inputs[0])->min_delay_budget, -1.0F);
-    DRL_BIND("atom_mod_mgr", amm_destroy)();
 }
 
 } // namespace

@@ -281,6 +281,7 @@ void FITCC_EXPERT::fitter_post_check() const
     fitcc_dump_if_requested(get_env(), {"fitcc_dump_netlist_before_fitter_post_check", FITCC_DUMP_FORMAT::NETLIST,
                                         ".before_fitter_post_check"});
     DEBUG_PRINTF("Checking the final fit...");
+    m_env->get_netlist_reuse_utility()->start_extra_fitter_info_beside();
     fitcc_check_final_fit(m_env.get());
     {
         GEN_PROFILER family_profile(PALVOR_MODULE_TAG, "FITCC_FAMILY_EXPERT::fitter_post_check");

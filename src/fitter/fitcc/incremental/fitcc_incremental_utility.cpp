@@ -274,6 +274,11 @@ void FITCC_INCREMENTAL_UTILITY::clear_saved_connection_delay_budgets()
         m_rr_util->clear_saved_connection_delay_budgets();
 }
 
+bool FITCC_INCREMENTAL_UTILITY::start_extra_fitter_info_beside()
+{
+    return m_rr_util && m_rr_util->start_final_slacks_beside();
+}
+
 void FITCC_INCREMENTAL_UTILITY::save_extra_fitter_info()
 {
     if (m_rr_util)

@@ -135,6 +135,9 @@ public:
     // Rapid recompile: the delay budgets of the fit, kept with the final slacks for the next compile.
     void save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget, float max_budget);
     void clear_saved_connection_delay_budgets();
+    // The final slacks begin beside the fit's checks and are kept once the checks have passed. Answers whether they
+    // began.
+    bool start_extra_fitter_info_beside();
     void save_extra_fitter_info();
 
     // The owned utilities, made by the refit preparation; null before it.

@@ -8,6 +8,7 @@
 #include "platform/atom_mod_mgr/amm_types.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
+#include "platform/base/earlier_check.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
@@ -24,7 +25,10 @@
 #include <algorithm>
 #include <cinttypes>
 #include <fmt/format.h>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -200,9 +204,73 @@ void FITCC_RR_UTILITY::clear_saved_connection_delay_budgets()
 
 // ---- The final slacks
 
+// The slacks start beside the checks where the annotation, which reads settings and the device, leaves the timing
+// netlist as it is and so may come after the checks, and where no debug line marks the order of the steps. The
+// settings are read here, before the thread starts, as their reading counts them; the call that keeps the slacks reads
+// none of them again.
+bool FITCC_RR_UTILITY::final_slacks_can_start_beside() const
+{
+    return !msg_is_any_debug_enabled() && ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled() && m_env->tdc_is_on() &&
+           live_atom_mod_manager() && !cfg_is_on("amm_slack_debug") && !cfg_is_on("fitcc_reuse_tdc_for_final_slacks") &&
+           !cfg_is_on("fitcc_reuse_dat_for_final_slacks") && !cfg_is_on("fitcc_reset_filter_for_final_slacks") &&
+           annotation_keeps_timing_netlist();
+}
+
+bool FITCC_RR_UTILITY::start_final_slacks_beside()
+{
+    INTERNAL_ASSERT_TEXT(!m_final_slacks_beside.valid(), "final slacks");
+    if (!final_slacks_can_start_beside())
+        return false;
+    m_fit_checked = {};
+    std::shared_future<void> fit_checked = m_fit_checked.get_future().share();
+    AMM_ATOM_MOD_MANAGER* manager = live_atom_mod_manager();
+    FITCC_TDC_UTILITY* tdc = m_env->get_tdc_utility_ptr();
+    // Where no thread could be started the slacks run here, before the checks, which they then cannot wait for.
+    const std::thread::id checks_thread = std::this_thread::get_id();
+    m_final_slacks_beside = gen_start_beside([this, manager, tdc, fit_checked, checks_thread] {
+        // On whichever thread a piece of the work runs, a fault of its own is told once the checks have passed.
+        const auto checks_first = [&fit_checked, checks_thread] {
+            if (std::this_thread::get_id() != checks_thread)
+                fit_checked.wait();
+        };
+        const auto after_checks = [&checks_first](std::function<void()> work) {
+            return [&checks_first, work = std::move(work)] {
+                const MSG_EARLIER_CHECK first(checks_first);
+                work();
+            };
+        };
+        bool slack_is_hold = false;
+        std::vector<CONNECTION> connections;
+        const auto analyse = [&] {
+            prepare_final_analysis(false, false);
+            slack_is_hold = run_final_analyses(tdc, true, false);
+        };
+        gen_run_beside(after_checks(analyse), after_checks([&] { connections = find_records(manager, *tdc); }));
+        keep_final_slacks_in_write_order(manager, connections, *tdc, slack_is_hold, after_checks);
+    });
+    return true;
+}
+
+// The annotation from the routing, which the slacks do not read, runs while they end.
+void FITCC_RR_UTILITY::keep_final_slacks_started_beside(AMM_ATOM_MOD_MANAGER* manager)
+{
+    m_fit_checked.set_value();
+    FITCC_TDC_UTILITY* tdc = m_env->get_tdc_utility_ptr();
+    FITCC_TDC_UTILITY* annotated = m_env->get_tdc_utility_or_create_if_necessary(
+        MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_ROUTING, DAT_ALL_MODELS, false, false, false, false);
+    INTERNAL_ASSERT_TEXT(annotated != nullptr, "tdc");
+    INTERNAL_ASSERT_TEXT(annotated == tdc, "tdc");
+    std::exchange(m_final_slacks_beside, {}).get();
+    manager->write_iterm_info(DBM_TYPE_CMP);
+}
+
 void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
 {
     GEN_PROFILER profile(PALVOR_MODULE_TAG, "cache_final_slacks");
+    if (m_final_slacks_beside.valid()) {
+        keep_final_slacks_started_beside(live_atom_mod_manager());
+        return;
+    }
     const bool debug = cfg_is_on("amm_slack_debug");
     if (!ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled()) {
         DEBUG_PRINTF("Fitter RR not enabled - no one else uses this info (yet)!");
@@ -241,10 +309,7 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
             prepare_final_analysis(resets_filter, debug);
         slack_is_hold = run_final_analyses(tdc, !reuses_utility, debug);
     };
-    const auto find = [&] {
-        hand_budgets_to_wire_partners();
-        connections = find_connections(manager, *tdc);
-    };
+    const auto find = [&] { connections = find_records(manager, *tdc); };
     if (!reuses_utility && !debug && annotation_keeps_timing_netlist()) {
         // Neither reads what the annotation changes, the atoms' delays and the timing models, nor a setting: the
         // slacks dumped for debugging are written by the analyses' thread.
@@ -261,15 +326,33 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
         }
         gen_run_beside(analyse, find);
     }
-    // The order in which the records are written depends on their atoms' names alone, and every connection has its
-    // record now: the order is made while the records take the slacks.
-    gen_run_beside([manager] { manager->order_iterm_info_for_write(); },
-                   [&] { keep_final_slacks(connections, *tdc, slack_is_hold); });
+    keep_final_slacks_in_write_order(manager, connections, *tdc, slack_is_hold,
+                                     [](std::function<void()> work) { return work; });
     if (debug)
         print_final_slacks(m_env->get_atom_netlist(), manager, tdc, [&](FITCC_TDC_UTILITY::CONNECTION_EDGES edges) {
             return slacks_of_connection(*tdc, slack_is_hold, edges);
         });
     manager->write_iterm_info(DBM_TYPE_CMP);
+}
+
+// The order in which the records are written depends on their atoms' names alone, and every connection has its record
+// now: the order is made while the records take the slacks. Each of the two is run as `guarded` makes it.
+template <class GUARDED>
+void FITCC_RR_UTILITY::keep_final_slacks_in_write_order(AMM_ATOM_MOD_MANAGER* manager,
+                                                        std::span<const CONNECTION> connections,
+                                                        const FITCC_TDC_UTILITY& tdc, bool slack_is_hold,
+                                                        const GUARDED& guarded) const
+{
+    gen_run_beside(guarded([manager] { manager->order_iterm_info_for_write(); }),
+                   guarded([&] { keep_final_slacks(connections, tdc, slack_is_hold); }));
+}
+
+// The records of the connections, with the budgets handed to the inputs that wires feed first.
+std::vector<FITCC_RR_UTILITY::CONNECTION> FITCC_RR_UTILITY::find_records(AMM_ATOM_MOD_MANAGER* manager,
+                                                                         const FITCC_TDC_UTILITY& tdc)
+{
+    hand_budgets_to_wire_partners();
+    return find_connections(manager, tdc);
 }
 
 // The annotation for the final slacks leaves the utility, its timing netlist and its index of the edges as they are

@@ -4,6 +4,7 @@
 
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 
+#include <future>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -24,8 +25,12 @@ public:
     // The first budgets saved for a connection stay until the tables are cleared.
     void save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget, float max_budget);
     void clear_saved_connection_delay_budgets();
+    // Starts the final slacks' analyses and the search of their connections on a thread of their own, where they can
+    // run beside the checks of the fit: they read nothing that the checks read and change, nor a setting. The call
+    // that keeps the slacks waits for them; where they cannot start, it runs them itself. Answers whether they started.
+    bool start_final_slacks_beside();
     // Keeps the final setup and hold slacks, the slack ratio and the budgets of every connection for the next
-    // compile.
+    // compile. Called once the fit has passed its checks.
     void save_extra_fitter_timing_info();
     // Once per utility: lets the router re-route the connections that failed hold in the last compile.
     bool adjust_vpr_rcf();
@@ -48,16 +53,27 @@ private:
     };
 
     void hand_budgets_to_wire_partners();
+    std::vector<CONNECTION> find_records(AMM_ATOM_MOD_MANAGER* manager, const FITCC_TDC_UTILITY& tdc);
     std::vector<CONNECTION> find_connections(AMM_ATOM_MOD_MANAGER* manager, const FITCC_TDC_UTILITY& tdc) const;
     void keep_final_slacks(std::span<const CONNECTION> connections, const FITCC_TDC_UTILITY& tdc,
                            bool slack_is_hold) const;
     void keep_budgets(const CDB_ATOM_ITERM* input, AMM_ITERM_INFO& record) const;
+    template <class GUARDED>
+    void keep_final_slacks_in_write_order(AMM_ATOM_MOD_MANAGER* manager, std::span<const CONNECTION> connections,
+                                          const FITCC_TDC_UTILITY& tdc, bool slack_is_hold,
+                                          const GUARDED& guarded) const;
     bool annotation_keeps_timing_netlist() const;
+    bool final_slacks_can_start_beside() const;
+    void keep_final_slacks_started_beside(AMM_ATOM_MOD_MANAGER* manager);
 
     FITCC_ENV* m_env;
     std::unordered_map<const CDB_ATOM_ITERM*, float> m_min_delay_budgets;
     std::unordered_map<const CDB_ATOM_ITERM*, float> m_max_delay_budgets;
     bool m_vpr_rcf_adjusted = false;
+    // The final slacks started beside the checks. The promise, kept when the checks have passed, is given up before
+    // the slacks are waited for: a fault of theirs is told after any fault of the checks.
+    std::future<void> m_final_slacks_beside;
+    std::promise<void> m_fit_checked;
 };
 
 // Drops the constraints of the connections whose hold slack in the last compile lay below the threshold.
