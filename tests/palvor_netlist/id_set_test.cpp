@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 // Dense ids, ids at the end of the table's reach and beyond it, and the largest id that is not the lack of one.
 TEST(IdSet, AnIdIsNewOnlyTheFirstTime)
@@ -16,6 +18,32 @@ TEST(IdSet, AnIdIsNewOnlyTheFirstTime)
         EXPECT_FALSE(ids.insert(id)) << id;
     for (const std::uint32_t id : {4U, 6U, (1U << 20) + 1, (1U << 26) + 1})
         EXPECT_TRUE(ids.insert(id)) << id;
+}
+
+// A set's table goes on to the next set: the next finds none of the ids of the sets before it, whether these wrote a
+// few pages of the table or most of them, nor those of a set that was moved away.
+TEST(IdSet, ALaterSetFindsNoIdOfAnEarlierOne)
+{
+    constexpr std::uint32_t k_ids_per_page = 4096 * 8;
+    const struct {
+        const char* name;
+        std::uint32_t step;
+    } k_spreads[] = {{"a page", 1}, {"a few pages", 4'099}, {"every page", k_ids_per_page}};
+    for (const auto& spread : k_spreads) {
+        std::vector<std::uint32_t> ids;
+        for (std::uint32_t id = 7; id < (1U << 26) && ids.size() < 2'048; id += spread.step)
+            ids.push_back(id);
+        {
+            CDB_ID_SET earlier;
+            for (const std::uint32_t id : ids)
+                ASSERT_TRUE(earlier.insert(id)) << spread.name;
+            CDB_ID_SET moved_to(std::move(earlier));
+            EXPECT_FALSE(moved_to.insert(ids.back())) << spread.name;
+        }
+        CDB_ID_SET later;
+        for (const std::uint32_t id : ids)
+            EXPECT_TRUE(later.insert(id)) << spread.name << " id " << id;
+    }
 }
 
 // A recompile numbers its atoms above those of earlier compiles, so the table starts at the lowest id that it holds;
