@@ -310,6 +310,13 @@ std::string DEV_DIE_INFO::get_location_name(DEV_GLOBAL_ID gid) const
 
 std::string DEV_DIE_INFO::get_location_name(const DEV_LOCATION& location, DEV_ELEMENT_ENUM element) const
 {
+    std::string name;
+    append_location_name(name, location, element);
+    return name;
+}
+
+void DEV_DIE_INFO::append_location_name(std::string& text, const DEV_LOCATION& location, DEV_ELEMENT_ENUM element) const
+{
     // Reports and the equation file name most atoms' places, so the coordinates are converted in place, each after
     // its label, without parsing a format or copying pieces, and the name is made in one piece.
     constexpr std::size_t k_coordinate_room = 3 + std::numeric_limits<int>::digits10 + 1; // "_X", a sign and digits
@@ -332,10 +339,8 @@ std::string DEV_DIE_INFO::get_location_name(const DEV_LOCATION& location, DEV_EL
         append_coordinate('I', location[DEV_LOCATION_INDEX]);
     const std::string& prefix =
         m_basic_info->get_element_by_enum(element)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX);
-    std::string name;
-    name.reserve(prefix.size() + static_cast<std::size_t>(end - coordinates.data()));
-    name.append(prefix).append(coordinates.data(), end);
-    return name;
+    text.reserve(text.size() + prefix.size() + static_cast<std::size_t>(end - coordinates.data()));
+    text.append(prefix).append(coordinates.data(), end);
 }
 
 std::string DEV_DIE_INFO::get_element_name(DEV_GLOBAL_ID gid) const

@@ -114,6 +114,8 @@ public:
     std::string get_location_name(DEV_GLOBAL_ID gid) const;
     // The same for a legal global id whose location and kind of element the caller has at hand.
     std::string get_location_name(const DEV_LOCATION& location, DEV_ELEMENT_ENUM element) const;
+    // The same, appended to the text, where a file that names the places of many atoms would make a string for each.
+    void append_location_name(std::string& text, const DEV_LOCATION& location, DEV_ELEMENT_ENUM element) const;
     // The name that the element was given; its location name when it has none.
     std::string get_element_name(DEV_GLOBAL_ID gid) const;
     // The element with that name of its own or, in any case of letters, with that location name.

@@ -97,15 +97,19 @@ DLOC_STATUS DLOC_TRANSLATOR::resolve(std::string_view name, DEV_LOCATION* locati
     return status;
 }
 
-std::optional<std::string> DLOC_TRANSLATOR::get_pin_name(DEV_GLOBAL_ID gid) const
+const DEV_PIN* DLOC_TRANSLATOR::find_named_pin(DEV_GLOBAL_ID gid) const
 {
     const DEV_PAD* pad = m_device.get_pad_info() ? m_device.get_pad_info()->get_pad_by_global_id(gid) : nullptr;
-    if (pad && pad->get_global_id() == gid) {
-        const DEV_PIN& pin =
-            m_device.get_pkg_info()->get_pin(pad->get_int_data_or(DEV_PAD_INT_PIN_ID, DEV_ILLEGAL_PIN_ID));
-        if (pin.is_valid_string_enum(DEV_PIN_STRING_USER_PIN_NAME))
-            return std::string(k_pin_prefix) + pin.get_string_data(DEV_PIN_STRING_USER_PIN_NAME);
-    }
+    if (!pad || pad->get_global_id() != gid)
+        return nullptr;
+    const DEV_PIN& pin = m_device.get_pkg_info()->get_pin(pad->get_int_data_or(DEV_PAD_INT_PIN_ID, DEV_ILLEGAL_PIN_ID));
+    return pin.is_valid_string_enum(DEV_PIN_STRING_USER_PIN_NAME) ? &pin : nullptr;
+}
+
+std::optional<std::string> DLOC_TRANSLATOR::get_pin_name(DEV_GLOBAL_ID gid) const
+{
+    if (const DEV_PIN* pin = find_named_pin(gid))
+        return std::string(k_pin_prefix) + pin->get_string_data(DEV_PIN_STRING_USER_PIN_NAME);
     return std::nullopt;
 }
 
@@ -119,10 +123,21 @@ std::string DLOC_TRANSLATOR::get_location_name(DEV_GLOBAL_ID gid) const
 std::string DLOC_TRANSLATOR::get_location_name(DEV_GLOBAL_ID gid, const DEV_LOCATION& location,
                                                DEV_ELEMENT_ENUM element) const
 {
-    if (std::optional<std::string> pin_name = get_pin_name(gid))
-        return std::move(*pin_name);
+    std::string name;
+    append_location_name(name, gid, location, element);
+    return name;
+}
+
+void DLOC_TRANSLATOR::append_location_name(std::string& text, DEV_GLOBAL_ID gid, const DEV_LOCATION& location,
+                                           DEV_ELEMENT_ENUM element) const
+{
+    if (const DEV_PIN* pin = find_named_pin(gid)) {
+        text.append(k_pin_prefix).append(pin->get_string_data(DEV_PIN_STRING_USER_PIN_NAME));
+        return;
+    }
     const DEV_DIE_INFO* die = m_device.get_die_info();
-    return die && die->is_valid_global_id(gid) ? die->get_location_name(location, element) : std::string();
+    if (die && die->is_valid_global_id(gid))
+        die->append_location_name(text, location, element);
 }
 
 std::string DLOC_TRANSLATOR::get_origin_name(int x, int y)

@@ -15,6 +15,7 @@
 #include <string_view>
 
 class DEV_DEVICE;
+struct DEV_PIN;
 
 enum DLOC_LOCATION_TYPE { DLOC_LOCATION_INVALID = 0, DLOC_LOCATION_POINT = 1, DLOC_LOCATION_RECTANGLE = 2 };
 
@@ -41,12 +42,17 @@ public:
     std::string get_location_name(DEV_GLOBAL_ID gid) const;
     // The same, from the global id's location and kind of element where the caller has them at hand.
     std::string get_location_name(DEV_GLOBAL_ID gid, const DEV_LOCATION& location, DEV_ELEMENT_ENUM element) const;
+    // The same, appended to the text, where a file that names the places of many atoms would make a string for each.
+    void append_location_name(std::string& text, DEV_GLOBAL_ID gid, const DEV_LOCATION& location,
+                              DEV_ELEMENT_ENUM element) const;
     static std::string get_origin_name(int x, int y);
     static std::string get_rectangle_name(int xmin, int ymin, int xmax, int ymax);
 
 private:
     // "PIN_" and the name of the pin of a bonded pad at the global id; none for any other.
     std::optional<std::string> get_pin_name(DEV_GLOBAL_ID gid) const;
+    // The pin of a bonded pad at the global id that has a name; null for any other.
+    const DEV_PIN* find_named_pin(DEV_GLOBAL_ID gid) const;
 
     const DEV_DEVICE& m_device;
 };

@@ -143,12 +143,11 @@ struct PLACES {
 void append_place(std::string& out, const PLACES* places, const CDB_ATOM_NODE& atom)
 {
     if (places && atom.is_placed()) {
-        const std::string name = places->translator.get_location_name(
-            atom.get_location_index(), places->locations.get_location(atom), places->locations.get_element_enum(atom));
-        if (!name.empty()) {
-            out.append(name);
+        const std::size_t start = out.size();
+        places->translator.append_location_name(out, atom.get_location_index(), places->locations.get_location(atom),
+                                                places->locations.get_element_enum(atom));
+        if (out.size() != start)
             return;
-        }
     }
     out.append(RDB_UNASSIGNED);
 }
