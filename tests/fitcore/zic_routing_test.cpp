@@ -959,8 +959,9 @@ TEST(RapidRecompileFinalSlacks, EachInputIsRecordedUnderItsOwnAtom)
         incremental->save_connection_delay_budgets(inputs[1], 0.5F, 2.0F);
 
         // Started beside the checks of the fit, the slacks are kept as they are after them.
-        if (starts_beside)
+        if (starts_beside) {
             EXPECT_TRUE(incremental->start_extra_fitter_info_beside());
+        }
         incremental->save_extra_fitter_info();
         const TDB_NETLIST* timing = tdc_get_accessories()->get_timing_netlist();
         ASSERT_NE(timing, nullptr);
