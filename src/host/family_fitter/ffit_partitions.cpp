@@ -1,11 +1,13 @@
 #include "host/family_fitter/ffit_partitions.h"
 
 #include "db/ztk/ztk_pr_utility.h"
-#include "fitter/fitcc/incremental/fitcc_zic_utility.h"
 #include "host/family_fitter/ffit_boundary_atoms.h"
 #include "host/family_fitter/ffit_by_name.h"
+#include "host/family_fitter/ffit_earlier_routing.h"
 #include "host/family_fitter/ffit_name_ids.h"
 #include "host/family_fitter/ffit_rapid_recompile.h"
+#include "host/family_fitter/ffit_shared_partition_files.h"
+#include "host/family_fitter/ffit_synthesis_shapes.h"
 #include "platform/base/debug_print.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
@@ -42,15 +44,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -66,182 +65,6 @@ bool takes_fitted_netlist(BPM_PARTITION_SOURCE source)
     return source == BPM_PARTITION_SOURCE_POST_FIT || source == BPM_PARTITION_SOURCE_POST_FIT_STRICT ||
            source == BPM_PARTITION_SOURCE_IMPORTED_POST_FIT;
 }
-
-// The name of an atom of a stored database, by its name id in the name tree that was stored with it, written over
-// `text`: a walk that only looks its atoms up by name keeps one text for all of them rather than making one for each,
-// and the paths that write them, the path of the last parent.
-void write_stored_name(HDB_NAME_ID name_id, const HDB_CMP_ACTION_PT_INSTANCE& names, HDB_SHORT_PATHS& paths,
-                       std::string& text)
-{
-    paths.write(names.get_instance_name(name_id), text);
-}
-
-// The names of a partition's atoms in the order of their netlist. The names' texts lie in a store of their own, which
-// a move leaves where they are, rather than each in a text of its own.
-struct NAMED_ATOMS {
-    std::vector<std::string_view> names;
-    std::unique_ptr<ZTL_TEXT_STORE> texts = std::make_unique<ZTL_TEXT_STORE>();
-
-    // `name` is the atom's name written over a text that every call may share.
-    void add(const std::string& name) { names.push_back(ZTL_TEXT_STORE::view(texts->add(name))); }
-};
-
-NAMED_ATOMS names_of_stored(const CDB_STORED_SHAPES& shapes, const HDB_CMP_ACTION_PT_INSTANCE& hierarchy)
-{
-    NAMED_ATOMS named;
-    named.names.reserve(shapes.atoms.size());
-    std::string name;
-    HDB_SHORT_PATHS paths;
-    for (const CDB_STORED_ATOM& atom : shapes.atoms) {
-        write_stored_name(atom.name_id, hierarchy, paths, name);
-        named.add(name);
-    }
-    return named;
-}
-
-// The partition's atoms as a stored netlist of them gives them: each input's source is the position of its atom among
-// the partition's, or none where the partition does not drive it. The atoms, whose ids tell them apart, are found by
-// id; the first of an id holds, and a source of another netlist may have the id of one of them.
-CDB_STORED_SHAPES shapes_of_current(const std::vector<CDB_ATOM_NODE*>& atoms)
-{
-    constexpr int k_none = -1;
-    CDB_ATOM_MAP<int> position{k_none}; // by atom id
-    position.reserve(atoms.size());
-    for (std::size_t atom = 0; atom < atoms.size(); ++atom)
-        if (int& first = position[atoms[atom]->get_id()]; first == k_none)
-            first = static_cast<int>(atom);
-    const auto position_of = [&](const CDB_ATOM_NODE* source) {
-        if (!source)
-            return k_none;
-        const int found = position.at(source->get_id());
-        return found != k_none && atoms[found] == source ? found : k_none;
-    };
-    CDB_STORED_SHAPES shapes;
-    shapes.has_netlist = true;
-    shapes.atoms.reserve(atoms.size());
-    for (const CDB_ATOM_NODE* atom : atoms) {
-        const auto first = static_cast<std::uint32_t>(shapes.inputs.size());
-        for (const CDB_ATOM_ITERM* input : atom->iterms())
-            shapes.inputs.push_back(
-                {input->get_port_type(), input->get_port_index(), position_of(input->get_source_node())});
-        shapes.atoms.push_back({atom->get_atom_type(), atom->get_instance_name_id(), first,
-                                static_cast<std::uint32_t>(shapes.inputs.size() - first)});
-    }
-    return shapes;
-}
-
-std::span<const CDB_STORED_INPUT> inputs_of(const CDB_STORED_SHAPES& shapes, std::size_t atom)
-{
-    const CDB_STORED_ATOM& record = shapes.atoms[atom];
-    return std::span(shapes.inputs).subspan(record.first_input, record.input_count);
-}
-
-// What each atom is within its partition, by name: its type, and the source of each input that the partition drives,
-// by name. Two synthesised netlists of a partition that agree on every atom's shape are the same netlist.
-std::map<std::string, std::string> shapes_by_name(const NAMED_ATOMS& named, const CDB_STORED_SHAPES& shapes)
-{
-    std::map<std::string, std::string> by_name;
-    std::vector<std::string> inputs;
-    for (std::size_t atom = 0; atom < shapes.atoms.size(); ++atom) {
-        inputs.clear();
-        for (const CDB_STORED_INPUT& input : inputs_of(shapes, atom))
-            if (input.source >= 0)
-                inputs.push_back(
-                    fmt::format("{}.{}<{}", static_cast<int>(input.port), input.index, named.names[input.source]));
-        std::ranges::sort(inputs);
-        std::string shape = std::to_string(static_cast<int>(shapes.atoms[atom].type));
-        for (const std::string& input : inputs)
-            shape += "|" + input;
-        by_name[std::string(named.names[atom])] = std::move(shape);
-    }
-    return by_name;
-}
-
-// A synthesis of unchanged logic lists its atoms, and each atom its inputs, in the order of the one before. Where both
-// netlists list the same names in the same order, the position of an atom stands for its name, and comparing the
-// atoms position by position, on the type and on the port, bit and source position of each input that the partition
-// drives, tells what comparing their shapes by name tells, without building the shapes: wholly where the names are
-// unique, and where some name is shared only when every atom lists its inputs as the other does. The names are their
-// paths, or the ids of names that stand for their paths.
-class SHAPES_IN_ORDER {
-public:
-    enum class VERDICT { SAME, DIFFERENT, UNKNOWN };
-
-    template <class NAME>
-    static VERDICT compare(const std::vector<NAME>& current_names, const CDB_STORED_SHAPES& current,
-                           const std::vector<NAME>& stored_names, const CDB_STORED_SHAPES& stored)
-    {
-        if (current.atoms.size() != stored.atoms.size() || current_names != stored_names)
-            return VERDICT::UNKNOWN;
-        bool is_reordered = false;
-        std::vector<DRIVEN_INPUT> current_inputs;
-        std::vector<DRIVEN_INPUT> stored_inputs;
-        for (std::size_t atom = 0; atom < current.atoms.size(); ++atom) {
-            if (current.atoms[atom].type != stored.atoms[atom].type)
-                return has_unique_names(current_names) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
-            if (have_same_driven_inputs(inputs_of(current, atom), inputs_of(stored, atom)))
-                continue;
-            driven_inputs(current, atom, &current_inputs);
-            driven_inputs(stored, atom, &stored_inputs);
-            std::ranges::sort(current_inputs);
-            std::ranges::sort(stored_inputs);
-            if (current_inputs != stored_inputs)
-                return has_unique_names(current_names) ? VERDICT::DIFFERENT : VERDICT::UNKNOWN;
-            is_reordered = true;
-        }
-        return !is_reordered || has_unique_names(current_names) ? VERDICT::SAME : VERDICT::UNKNOWN;
-    }
-
-private:
-    // A shape names an atom's sources by name, so a name that two atoms share, or that none has, leaves them apart.
-    template <class NAME>
-    static bool has_unique_names(const std::vector<NAME>& names)
-    {
-        std::unordered_set<NAME> seen;
-        seen.reserve(names.size());
-        return std::ranges::all_of(names, [&](const NAME& name) { return seen.insert(name).second; });
-    }
-
-    // An input that the partition drives: its port, its bit and the position of its source among the atoms.
-    struct DRIVEN_INPUT {
-        DB_INPUT_PORT_TYPE port;
-        int index;
-        int source;
-        auto operator<=>(const DRIVEN_INPUT&) const = default;
-    };
-
-    // Whether both list the same inputs that the partition drives in the same order, as nearly every atom of an
-    // unchanged synthesis does: the lists are read side by side, passing over the inputs that it does not drive.
-    static bool have_same_driven_inputs(std::span<const CDB_STORED_INPUT> current,
-                                        std::span<const CDB_STORED_INPUT> stored)
-    {
-        const auto is_same = [](const CDB_STORED_INPUT& left, const CDB_STORED_INPUT& right) {
-            return left.port == right.port && left.index == right.index && left.source == right.source;
-        };
-        // Most lists are alike input for input, those that the partition does not drive too.
-        if (std::ranges::equal(current, stored, is_same))
-            return true;
-        const auto is_driven = [](const CDB_STORED_INPUT& input) { return input.source >= 0; };
-        auto from_current = std::ranges::find_if(current, is_driven);
-        auto from_stored = std::ranges::find_if(stored, is_driven);
-        while (from_current != current.end() && from_stored != stored.end()) {
-            if (!is_same(*from_current, *from_stored))
-                return false;
-            from_current = std::find_if(std::next(from_current), current.end(), is_driven);
-            from_stored = std::find_if(std::next(from_stored), stored.end(), is_driven);
-        }
-        return from_current == current.end() && from_stored == stored.end();
-    }
-
-    // Into `inputs`, which one comparison fills for every atom in turn.
-    static void driven_inputs(const CDB_STORED_SHAPES& shapes, std::size_t atom, std::vector<DRIVEN_INPUT>* inputs)
-    {
-        inputs->clear();
-        for (const CDB_STORED_INPUT& input : inputs_of(shapes, atom))
-            if (input.source >= 0)
-                inputs->push_back({input.port, input.index, input.source});
-    }
-};
 
 // A stage's name tree is held by the merge's store of the trees that it read, or by the merge of a hybrid netlist.
 struct STORED_STAGE {
@@ -271,75 +94,6 @@ FITTED_STAGE places_of(STORED_STAGE&& whole)
 {
     return {cdb_stored_places_of(std::move(whole.chip)), whole.hierarchy};
 }
-
-// The files that the partitions bring of one kind, each taken once. The netlist splitter gives every partition of a
-// stage the same name tree, the revision's, and every partition of a fit that fit's routing: as second names of one
-// file, which are known without reading them, or as copies, which hold the same bytes as one taken before.
-template <class TAKEN>
-class SHARED_PARTITION_FILES {
-public:
-    // What was taken of the file or of one that holds the same bytes; null when none was.
-    const TAKEN* find(const std::string& file) const
-    {
-        const std::optional<std::size_t> found = position_of(file);
-        return found ? &m_taken[*found].taken : nullptr;
-    }
-
-    void add(const std::string& file, TAKEN taken) { m_taken.push_back({file, size_of(file), std::move(taken)}); }
-
-    // The file of what was taken, for which `is_it` holds; null where no such thing is kept.
-    template <class PREDICATE>
-    const std::string* file_of(const PREDICATE& is_it) const
-    {
-        const auto found = std::ranges::find_if(m_taken, [&](const ENTRY& entry) { return is_it(entry.taken); });
-        return found == m_taken.end() ? nullptr : &found->file;
-    }
-
-    // Lets go of what was taken for which `is_it` holds.
-    template <class PREDICATE>
-    void remove_if(const PREDICATE& is_it)
-    {
-        std::erase_if(m_taken, [&](const ENTRY& entry) { return is_it(entry.taken); });
-    }
-
-    // What was taken of the file or of one that holds the same bytes, which is no longer kept; none when none was.
-    std::optional<TAKEN> remove(const std::string& file)
-    {
-        const std::optional<std::size_t> found = position_of(file);
-        if (!found)
-            return std::nullopt;
-        TAKEN taken = std::move(m_taken[*found].taken);
-        m_taken.erase(m_taken.begin() + static_cast<std::ptrdiff_t>(*found));
-        return taken;
-    }
-
-private:
-    std::optional<std::size_t> position_of(const std::string& file) const
-    {
-        for (std::size_t entry = 0; entry < m_taken.size(); ++entry)
-            if (FIO_FILE_SYSTEM::is_same_file(m_taken[entry].file, file))
-                return entry;
-        const std::optional<std::uintmax_t> size = size_of(file);
-        for (std::size_t entry = 0; entry < m_taken.size(); ++entry)
-            if (size && m_taken[entry].size == size && pdb_have_same_bytes(file, m_taken[entry].file))
-                return entry;
-        return std::nullopt;
-    }
-
-    static std::optional<std::uintmax_t> size_of(const std::string& file)
-    {
-        std::error_code error;
-        const std::uintmax_t size = std::filesystem::file_size(file, error);
-        return error ? std::nullopt : std::optional(size);
-    }
-
-    struct ENTRY {
-        std::string file;
-        std::optional<std::uintmax_t> size;
-        TAKEN taken;
-    };
-    std::vector<ENTRY> m_taken;
-};
 
 // The name trees of the stored partitions, which stay as long as the store.
 class STORED_HIERARCHIES {
@@ -406,9 +160,10 @@ private:
         const HDB_CMP_ACTION_PT_INSTANCE* tree;
         std::unique_ptr<FFIT_STORED_NAMES> ids;
     };
-    SHARED_PARTITION_FILES<HIERARCHY> m_read;
-    SHARED_PARTITION_FILES<const HDB_CMP_ACTION_PT_INSTANCE*> m_named; // trees of m_read that stand for other files'
-    std::vector<IDS> m_ids;                                            // of trees that m_read holds
+    FFIT_SHARED_PARTITION_FILES<HIERARCHY> m_read;
+    FFIT_SHARED_PARTITION_FILES<const HDB_CMP_ACTION_PT_INSTANCE*>
+        m_named;            // trees of m_read that stand for other files'
+    std::vector<IDS> m_ids; // of trees that m_read holds
 };
 
 // Throws PDB_DATABASE_EXCEPTION for a damaged database; empty when the stage is not stored.
@@ -519,25 +274,27 @@ public:
     bool is_synthesis_unchanged(const SYNTHESIZED_STAGE& synthesized, FFIT_STORED_NAMES* stored_ids = nullptr)
     {
         INTERNAL_ASSERT(!m_by_name); // the table takes the names of the atoms
-        const CDB_STORED_SHAPES current = shapes_of_current(m_atoms);
-        std::optional<NAMED_ATOMS> stored;
-        const auto stored_names = [&]() -> const NAMED_ATOMS& {
+        const CDB_STORED_SHAPES current = ffit_shapes_of_current(m_atoms);
+        std::optional<FFIT_NAMED_ATOMS> stored;
+        const auto stored_names = [&]() -> const FFIT_NAMED_ATOMS& {
             if (!stored)
-                stored = names_of_stored(synthesized.records, *synthesized.hierarchy);
+                stored = ffit_names_of_stored(synthesized.records, *synthesized.hierarchy);
             return *stored;
         };
         const auto in_order = [&] {
             if (stored_ids && has_current_ids() && are_current(synthesized.records.atoms, *stored_ids))
-                return SHAPES_IN_ORDER::compare(current_ids(), current, stored_name_ids(synthesized.records),
-                                                synthesized.records);
-            return SHAPES_IN_ORDER::compare(current_names().names, current, stored_names().names, synthesized.records);
+                return FFIT_SHAPES_IN_ORDER::compare(current_ids(), current, stored_name_ids(synthesized.records),
+                                                     synthesized.records);
+            return FFIT_SHAPES_IN_ORDER::compare(current_names().names, current, stored_names().names,
+                                                 synthesized.records);
         };
         switch (in_order()) {
-        case SHAPES_IN_ORDER::VERDICT::SAME: return true;
-        case SHAPES_IN_ORDER::VERDICT::DIFFERENT: return false;
-        case SHAPES_IN_ORDER::VERDICT::UNKNOWN: break;
+        case FFIT_SHAPES_IN_ORDER::VERDICT::SAME: return true;
+        case FFIT_SHAPES_IN_ORDER::VERDICT::DIFFERENT: return false;
+        case FFIT_SHAPES_IN_ORDER::VERDICT::UNKNOWN: break;
         }
-        return shapes_by_name(current_names(), current) == shapes_by_name(stored_names(), synthesized.records);
+        return ffit_shapes_by_name(current_names(), current) ==
+               ffit_shapes_by_name(stored_names(), synthesized.records);
     }
 
     // Gives each atom the place that the fit gave the atom of its name, and its region of that fit, and the
@@ -560,7 +317,7 @@ public:
                 CDB_ATOM_NODE* const* found = by_id().find(stored.name_id);
                 atom = found ? *found : nullptr;
             } else {
-                write_stored_name(stored.name_id, *fitted.hierarchy, paths, name);
+                ffit_write_stored_name(stored.name_id, *fitted.hierarchy, paths, name);
                 atom = by_name().find(std::string_view(name));
             }
             if (!atom || atom->get_atom_type() != stored.type)
@@ -585,7 +342,7 @@ public:
 
 private:
     // The names of the partition's atoms, written when first asked for.
-    const NAMED_ATOMS& current_names()
+    const FFIT_NAMED_ATOMS& current_names()
     {
         if (!m_has_names) {
             m_has_names = true;
@@ -681,157 +438,12 @@ private:
     int m_partition;
     const std::vector<CDB_ATOM_NODE*>& m_atoms;
     HDB_OWN_PATHS* m_current_names;
-    NAMED_ATOMS m_current; // the same atoms' names once written; only their texts once the table is made
+    FFIT_NAMED_ATOMS m_current; // the same atoms' names once written; only their texts once the table is made
     bool m_has_names = false;
     bool m_has_copies = false;
     std::optional<bool> m_has_current_ids;
     std::optional<FFIT_BY_NAME<CDB_ATOM_NODE, std::string_view>> m_by_name;
     std::optional<ATOMS_BY_NAME_ID> m_by_id;
-};
-
-// The routing that a fit of the revision stores for the next one.
-std::string fitted_routing_base_name(const CMP_FACADE& facade)
-{
-    return gen_generate_pdb_filename(facade.get_revision_name(), DBM_TYPE_CMP);
-}
-
-// The routing of the merged partitions, where the fitter reads the earlier routing; none leaves no file behind. The
-// database keeps the set for the fitter, which reads it next.
-bool write_earlier_routing(const CMP_FACADE& facade, std::unique_ptr<RCF_INTERFACE_WRAPPER> routing)
-{
-    const std::string base_name = FITCC_ZIC_UTILITY::get_earlier_routing_base_name(facade);
-    const std::string text_file = base_name + fio_get_extension_string(FIO_TYPE_ROUTING_CONSTRAINTS);
-    if (routing->get_num_constraints() == 0)
-        return RCF_DB_MANAGER::remove_pdb(base_name) && FIO_FILE_SYSTEM::remove_if_exists(text_file);
-    if (FITCC_ZIC_UTILITY::reads_earlier_routing_database())
-        return RCF_DB_MANAGER::save_pdb_and_keep(base_name, std::move(routing));
-    if (routing->write_text(text_file, true, nullptr, nullptr, false))
-        return true;
-    msg_post_error(fmt::format("Can't write the routing of the preserved partitions to {}", text_file));
-    return false;
-}
-
-// The routing that the partitions bring from their last fits, each file merged once. Where the files differ, as when
-// partitions come from personas or archives of other compiles, a net keeps the routing that its own partition's file
-// gives it, which is the fit that placed its source; the other files fill in the nets that no partition of theirs
-// drives, in the order in which they came.
-class EARLIER_ROUTING {
-public:
-    EARLIER_ROUTING(const CMP_FACADE& facade, const BPM_BOUNDARY_PORT_MANAGER& partitions)
-        : m_partitions(partitions), m_last_fit_file(RCF_DB_MANAGER::get_file_name(fitted_routing_base_name(facade)))
-    {}
-
-    // The routing that the stage of the partition kept joins the earlier routing. It is read when it is written; the
-    // routing of the last fit, which the partitions of a recompile bring alone, is checked meanwhile.
-    void take(const IDU_PARTITION& stored, const char* stage, int partition)
-    {
-        const std::string base_name = CMP_PARTITION_DATABASE::of(stored, stage).get_base_name();
-        if (!RCF_DB_MANAGER::exists_pdb(base_name))
-            return;
-        const std::string file = RCF_DB_MANAGER::get_file_name(base_name);
-        if (const std::size_t* same = m_file_of.find(file)) {
-            m_taken.push_back({partition, *same});
-            return;
-        }
-        if (m_base_names.empty() && is_shared_as_it_stands(file))
-            m_check_ahead = PDB_CHECK_AHEAD::start(file);
-        m_file_of.add(file, m_base_names.size());
-        m_taken.push_back({partition, m_base_names.size()});
-        m_base_names.push_back(base_name);
-    }
-
-    // False, and the user is told, when a file cannot be read or the earlier routing not written.
-    bool write(const CMP_FACADE& facade) const
-    {
-        if (is_last_fit_routing()) {
-            const std::string earlier_routing = FITCC_ZIC_UTILITY::get_earlier_routing_base_name(facade);
-            if (!share_checked(m_base_names.front(), earlier_routing))
-                return false;
-            // The file is final from here: the fitter's preparation reads its nets, and the read has the loads of
-            // the design between.
-            RCF_DB_READ_AHEAD::start_early(earlier_routing);
-            return true;
-        }
-        std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>> files;
-        for (const std::string& base_name : m_base_names) {
-            files.emplace_back(RCF_DB_MANAGER::load_pdb(base_name));
-            if (!files.back())
-                return false;
-        }
-        return write_earlier_routing(facade, constraints(files));
-    }
-
-private:
-    // Whether the file is the routing that the revision's last fit stored, and the fitter reads a database: the merge
-    // of that file alone would write it as it stands, for the store collects each net once.
-    bool is_shared_as_it_stands(const std::string& file) const
-    {
-        return FITCC_ZIC_UTILITY::reads_earlier_routing_database() &&
-               FIO_FILE_SYSTEM::is_same_file(file, m_last_fit_file);
-    }
-
-    // Whether the partitions bring one file, and it is shared as it stands.
-    bool is_last_fit_routing() const
-    {
-        return m_base_names.size() == 1 && is_shared_as_it_stands(RCF_DB_MANAGER::get_file_name(m_base_names.front()));
-    }
-
-    // The earlier routing as a second name of the file, once the file is found sound; its nets are read by the fitter.
-    bool share_checked(const std::string& from_base_name, const std::string& to_base_name) const
-    {
-        return pdb_try([&] {
-            const std::string from = RCF_DB_MANAGER::get_file_name(from_base_name);
-            const std::string to = RCF_DB_MANAGER::get_file_name(to_base_name);
-            if (m_check_ahead)
-                m_check_ahead->check(from);
-            else
-                pdb_check_file(from);
-            if (!FIO_FILE_SYSTEM::share(from, to))
-                throw PDB_DATABASE_EXCEPTION(fmt::format("Can't copy database file {} to {}", from, to));
-        });
-    }
-
-    // Each file's nets are taken, not copied, once no partition's filter reads the file again.
-    std::unique_ptr<RCF_INTERFACE_WRAPPER>
-    constraints(const std::vector<std::unique_ptr<RCF_INTERFACE_WRAPPER>>& files) const
-    {
-        auto routing = std::make_unique<RCF_INTERFACE_WRAPPER>();
-        if (files.size() > 1)
-            for (const auto& [partition, file] : m_taken) {
-                NETS_OF_PARTITION own(m_partitions, partition);
-                routing->merge(files[file].get(), &own);
-            }
-        for (const std::unique_ptr<RCF_INTERFACE_WRAPPER>& file : files)
-            routing->merge_taking(file.get());
-        return routing;
-    }
-
-    struct TAKEN {
-        int partition;
-        std::size_t file;
-    };
-    // The nets whose sources lie in the partition.
-    class NETS_OF_PARTITION : public RCF_FILTER {
-    public:
-        NETS_OF_PARTITION(const BPM_BOUNDARY_PORT_MANAGER& partitions, int partition)
-            : m_partitions(partitions), m_partition(partition)
-        {}
-        bool keep_net(RCF_FILTER_NAME& name) override
-        {
-            return m_partitions.get_net_partition(name.get()) == m_partition;
-        }
-
-    private:
-        const BPM_BOUNDARY_PORT_MANAGER& m_partitions;
-        int m_partition;
-    };
-
-    const BPM_BOUNDARY_PORT_MANAGER& m_partitions;
-    std::vector<std::string> m_base_names;         // of each file taken, in the order in which they came
-    SHARED_PARTITION_FILES<std::size_t> m_file_of; // its index in m_base_names
-    std::vector<TAKEN> m_taken;
-    std::string m_last_fit_file;                    // the routing that the revision's last fit stored
-    std::unique_ptr<PDB_CHECK_AHEAD> m_check_ahead; // of the first file taken, where it is that routing
 };
 
 // A file of each partition that takes its fitted netlist, of the stage's database, by partition id, and none for
@@ -1035,7 +647,7 @@ bool takes_boundary_atoms(int partition)
 }
 
 bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs, int partition,
-                     CDB_DFP_RESULT& regions, EARLIER_ROUTING& routing, bool* is_kept)
+                     CDB_DFP_RESULT& regions, FFIT_EARLIER_ROUTING& routing, bool* is_kept)
 {
     *is_kept = false;
     const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
@@ -1084,7 +696,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
 
 // The partitions that did not keep their last fit take what their hybrid netlists kept of it.
 bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs,
-                           const std::vector<bool>& is_kept, CDB_DFP_RESULT& regions, EARLIER_ROUTING& routing)
+                           const std::vector<bool>& is_kept, CDB_DFP_RESULT& regions, FFIT_EARLIER_ROUTING& routing)
 {
     std::vector<const IDU_PARTITION*> recompiled;
     for (int partition = 0; partition < partitions.get_num_partitions(); ++partition)
@@ -1175,7 +787,7 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
         return true;
     CDB_DFP_RESULT* regions = facade.get_chip_entry()->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
-    EARLIER_ROUTING routing(facade, *partitions);
+    FFIT_EARLIER_ROUTING routing(facade, *partitions);
     PARTITION_ATOMS atoms = atoms_by_partition(*partitions, *netlist);
     MERGE_INPUTS inputs{CURRENT_RECORDS(*netlist, *partitions, atoms),
                         std::move(atoms),
@@ -1211,6 +823,6 @@ bool ffit_store_fitted_routing(CMP_FACADE& facade)
     const CDB_ATOM_NETLIST* netlist = facade.get_chip_entry()->get_atom_netlist();
     if (!active_partitions() || !netlist)
         return true;
-    return RCF_DB_MANAGER::save_collected_pdb(fitted_routing_base_name(facade), *netlist,
+    return RCF_DB_MANAGER::save_collected_pdb(ffit_fitted_routing_base_name(facade), *netlist,
                                               RCF_COLLECT_ROUTING_AND_PLACEMENT);
 }
