@@ -315,6 +315,53 @@ TEST(Netlists, EveryEditMovesTheCountOfChangesAndReadingDoesNot)
     EXPECT_TRUE(watch.seen.empty()) << "a watcher that stopped watching";
 }
 
+// A netlist's own count moves with every edit that changes what a walk of its atoms and their sources reads, and stands
+// through the edits of another netlist that reach none of its atoms.
+TEST(Netlists, ANetlistsCountFollowsItsOwnAtomsAndTheirSourcesAlone)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NETLIST* netlist = design.netlist();
+    CDB_ATOM_NETLIST elsewhere;
+    // `source` and `apart` lie in the other netlist alone; `source` drives `load`, which lies in this one.
+    CDB_ATOM_NODE* source = design.lut("source");
+    CDB_ATOM_NODE* apart = design.lut("apart");
+    CDB_ATOM_NODE* load = design.lut("load", {design.out(source)});
+    CDB_ATOM_ITERM* input = load->get_input_term_by_type(DB_DATA_A);
+    for (CDB_ATOM_NODE* atom : {source, apart}) {
+        elsewhere.add_node(atom);
+        netlist->delete_node(atom);
+    }
+
+    struct EDIT {
+        const char* name;
+        std::function<void()> make;
+        bool is_seen_here;
+    };
+    const EDIT edits[] = {
+        {"an atom of the other netlist connected to another of it",
+         [&] { apart->create_input_term(DB_DATA_A)->insert_fanin(design.out(source)); }, false},
+        {"an atom of the other netlist that drives nothing here renamed",
+         [&] { apart->set_instance_name(load->get_instance_name()); }, false},
+        {"an atom of the other netlist disconnected from another of it",
+         [&] { apart->get_input_term_by_type(DB_DATA_A)->disconnect_from_source(); }, false},
+        {"the source of an input here renamed", [&] { source->set_instance_name(apart->get_instance_name()); }, true},
+        {"the source of an input here given a new id", [&] { source->reset_id(); }, true},
+        {"an output of the source renamed", [&] { design.out(source)->set_instance_name(load->get_instance_name()); },
+         true},
+        {"an input here disconnected from the other netlist", [&] { input->disconnect_from_source(); }, true},
+        {"an input here connected to the other netlist", [&] { input->insert_fanin(design.out(source)); }, true},
+        {"an edit that names no netlist", [] { cdb_note_netlist_change(); }, true},
+        {"the source destroyed", [&] { CDB_ATOM_NODE::delete_node(source); }, true},
+        {"an atom of the other netlist destroyed", [&] { CDB_ATOM_NODE::delete_node(apart); }, false},
+    };
+    for (const EDIT& edit : edits) {
+        const std::uint64_t before = netlist->get_change_count();
+        edit.make();
+        EXPECT_EQ(netlist->get_change_count() != before, edit.is_seen_here) << edit.name;
+    }
+    EXPECT_EQ(input->get_source(), nullptr);
+}
+
 // A netlist that destroys its atoms says so, as nothing derived from them alone can be read after; one that only
 // unlists them does not.
 TEST(Netlists, ANetlistThatDestroysItsAtomsTellsTheWatchersWhichItIs)

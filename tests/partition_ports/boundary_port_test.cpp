@@ -151,6 +151,38 @@ TEST_F(BoundaryPorts, FollowEachChangeOfTheNetlistOrThePartitionsBetweenUpdates)
     EXPECT_EQ(trace(near), "left.in inner.out inner.source ") << "a partition taken from the one around it";
 }
 
+// The ports are derived again where their netlist's count moves, also for an edit of a source that another netlist
+// lists, and where a partition's record is given another parent; another field of the record leaves them as they are.
+TEST_F(BoundaryPorts, FollowASourceThatAnotherNetlistListsAndThePartitionsParents)
+{
+    CDB_ATOM_NODE* source = design.ff("left|inner|s");
+    CDB_ATOM_NODE* load = design.lut("right|sub|c", {design.out(source)});
+    CDB_ATOM_NETLIST elsewhere;
+    elsewhere.add_node(source);
+    design.netlist()->delete_node(source);
+    const std::string crossing = "right.in left.out inner.out inner.source ";
+    manager->update_ports();
+    EXPECT_EQ(trace(load), crossing);
+
+    manager->edit_partition(manager->get_partition_id("inner")).level = BPM_PRESERVE_ROUTING;
+    manager->update_ports();
+    EXPECT_EQ(trace(load), crossing) << "a record's level";
+
+    source->set_instance_name(far->get_instance_name());
+    manager->update_ports();
+    EXPECT_EQ(trace(load), "") << "the source renamed into the load's partition";
+
+    source->set_instance_name(beside->get_instance_name());
+    manager->update_ports();
+    EXPECT_EQ(trace(load), crossing) << "and back";
+
+    const int around_left = manager->get_partition(manager->get_partition_id("left")).parent;
+    manager->edit_partition(manager->get_partition_id("inner")).parent = around_left;
+    manager->update_ports();
+    EXPECT_EQ(trace(load), "right.in inner.out inner.source ") << "a partition taken from the one around it";
+    CDB_ATOM_NODE::delete_node(source);
+}
+
 TEST_F(BoundaryPorts, AreSavedAndComparedWithNewAssignments)
 {
     EXPECT_FALSE(manager->load_bp_info("top", DBM_TYPE_MAP));

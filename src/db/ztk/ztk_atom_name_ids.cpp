@@ -2,7 +2,6 @@
 
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_node.h"
-#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/netlist/cdb_ram_info.h"
 #include "platform/netlist/cga_interface.h"
 
@@ -63,7 +62,7 @@ void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor)
 // so no walk visits them and none of their internal errors can arise.
 void ztk_visit_atom_name_ids(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface, ZTK_ATOM_NAME_VISITOR& visitor)
 {
-    cdb_note_netlist_change(); // the ids are set in place
+    atom->note_identity_edit(); // the ids are set in place
     visit_node_names(atom, cga_iface, visitor);
     visit_ram_slices(atom, visitor);
     visit_output_names(atom, visitor);

@@ -10,6 +10,7 @@
 #include <optional>
 
 std::uint64_t cdb_changes::g_count = 0;
+std::uint64_t cdb_changes::g_last_unattributed = 0;
 bool cdb_changes::g_is_watched = false;
 
 namespace {
@@ -53,7 +54,7 @@ void CDB_ATOM_NETLIST::clear()
 {
     if (m_owns_nodes && cdb_changes::g_is_watched)
         cdb_changes::tell_watchers(this);
-    cdb_note_netlist_change();
+    note_change();
     for (CDB_ATOM_NODE* atom : *this) {
         if (m_owns_nodes)
             delete atom;
@@ -101,7 +102,7 @@ CDB_ATOM_NODE* CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* atom)
         return atom;
     // A slot is 32 bits in the atom; a netlist of four billion atoms would not fit in memory anyway.
     INTERNAL_ASSERT(m_slots.size() < std::numeric_limits<std::uint32_t>::max());
-    cdb_note_netlist_change();
+    note_change();
     atom->m_listings.push_back({this, static_cast<std::uint32_t>(m_slots.size())});
     m_slots.push_back(atom);
     ++m_size;
@@ -116,7 +117,7 @@ bool CDB_ATOM_NETLIST::delete_node(CDB_ATOM_NODE* atom)
     const std::optional<CDB_ATOM_NODE::LISTING> listing = atom->m_listings.find(this);
     if (!listing)
         return false;
-    cdb_note_netlist_change();
+    note_change();
     m_slots[listing->slot] = nullptr;
     atom->m_listings.erase(this);
     --m_size;

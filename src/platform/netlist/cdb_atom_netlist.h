@@ -4,6 +4,10 @@
 #include "platform/netlist/cdb_atom_locations.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_id_table.h"
+#include "platform/netlist/cdb_netlist_changes.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include <map>
 #include <memory>
@@ -54,6 +58,14 @@ public:
     CDB_ATOM_NETLIST& operator=(const CDB_ATOM_NETLIST&) = delete;
     /// Destroys the atoms if it owns them, and stops being the current netlist.
     ~CDB_ATOM_NETLIST();
+
+    /// Grows with every edit that can change what this netlist holds: an atom listed or unlisted here; an edit of an
+    /// atom listed here, of its terminals or of a connection into them; a new id or name of an atom that drives one of
+    /// them, or of its outputs; and every edit that names no netlist (cdb_note_netlist_change). A netlist made later
+    /// starts above what any netlist destroyed before it counted. While it stands where it stood, nothing derived from
+    /// the netlist's atoms, their terminals and their sources' ids and names needs to be derived again, whatever
+    /// other netlists went through meanwhile.
+    std::uint64_t get_change_count() const { return std::max(m_last_change, cdb_changes::g_last_unattributed); }
 
     /// for (CDB_ATOM_NODE* atom : netlist->nodes())
     const CDB_ATOM_NETLIST& nodes() const { return *this; }
@@ -114,6 +126,14 @@ private:
     friend class CDB_CHIP_DB_ENTRY;
     friend const CDB_ATOM_LOCATIONS& cdb_get_atom_locations(const CDB_ATOM_NETLIST& netlist, const DEV_DEVICE& device);
 
+    /// Counts an edit of this netlist, before it is made.
+    void note_change()
+    {
+        cdb_changes::count();
+        stamp_change();
+    }
+    /// Stamps this netlist with an edit counted already, one that touches other netlists too.
+    void stamp_change() { m_last_change = cdb_changes::g_count; }
     void reserve(std::size_t count);
     void index_id(CDB_ATOM_NODE* atom);
     void forget_id(const CDB_ATOM_NODE* atom);
@@ -125,6 +145,9 @@ private:
     // lies far from the ids of the atoms listed, is hashed.
     CDB_ID_TABLE<CDB_ATOM_NODE*> m_by_id; // null where no atom has the id
     std::unordered_multimap<int, CDB_ATOM_NODE*> m_other_ids;
+    // The count at the last edit that touched this netlist; from the count at its making, above that of any edit of a
+    // netlist destroyed before it, which might have lain at the same address.
+    std::uint64_t m_last_change = cdb_changes::g_count;
     int m_size = 0;
     int m_id_bound = 0;
     bool m_owns_nodes = true;

@@ -153,11 +153,44 @@ bool CDB_ATOM_NODE::LISTINGS::erase(const CDB_ATOM_NETLIST* netlist)
     return true;
 }
 
+void CDB_ATOM_NODE::note_edit() const
+{
+    cdb_changes::count();
+    stamp_listings();
+}
+
+void CDB_ATOM_NODE::note_identity_edit() const
+{
+    cdb_changes::count();
+    stamp_listings();
+    for (const std::unique_ptr<CDB_ATOM_OTERM>& output : m_outputs)
+        for (const CDB_ATOM_ITERM* load : output->fanouts())
+            load->get_my_node()->stamp_listings();
+}
+
+void CDB_ATOM_NODE::note_connection_edit(const CDB_ATOM_NODE& load, const CDB_ATOM_NODE& source)
+{
+    cdb_changes::count();
+    load.stamp_listings();
+    source.stamp_listings();
+}
+
+void CDB_ATOM_NODE::stamp_listings() const
+{
+    m_listings.for_each([](const LISTING& listing) { listing.netlist->stamp_change(); });
+}
+
 CDB_ATOM_NODE::~CDB_ATOM_NODE()
 {
-    cdb_note_netlist_change();
+    note_edit();
     while (!m_listings.empty())
         m_listings.back().netlist->delete_node(this);
+    // The connections are broken while the atom stands, before its members go: the count of the edit reads the
+    // listings of the atoms at both ends.
+    for (const std::unique_ptr<CDB_ATOM_ITERM>& input : m_inputs)
+        input->disconnect_from_source();
+    for (const std::unique_ptr<CDB_ATOM_OTERM>& output : m_outputs)
+        output->delete_all_fanouts();
     // At once for all of the terminals, which then find no routing node to tell one by one.
     if (m_routing_element)
         std::exchange(m_routing_element, nullptr)->as_atom_node()->forget_atom();
@@ -265,7 +298,7 @@ void CDB_ATOM_NODE::set_netlist(CDB_ATOM_NETLIST* netlist)
 
 void CDB_ATOM_NODE::reset_id()
 {
-    cdb_note_netlist_change();
+    note_identity_edit();
     m_listings.for_each([this](const LISTING& listing) { listing.netlist->forget_id(this); });
     m_id = take_next_id();
     m_listings.for_each([this](const LISTING& listing) { listing.netlist->index_id(this); });
@@ -278,7 +311,7 @@ HDB_INSTANCE_NAME* CDB_ATOM_NODE::get_instance_name() const
 
 void CDB_ATOM_NODE::set_instance_name(const HDB_INSTANCE_NAME* name)
 {
-    cdb_note_netlist_change();
+    note_identity_edit();
     m_name_id = HDB_NAME_MGR::get_iname_id(name);
 }
 
@@ -372,7 +405,7 @@ CDB_ATOM_ITERM* CDB_ATOM_NODE::add_input(int port, std::uint16_t index, std::str
     const auto [place, found] = find_place(m_inputs, port, index, generic_name);
     if (found)
         return found;
-    cdb_note_netlist_change();
+    note_edit();
     return m_inputs.emplace(place, new CDB_ATOM_ITERM(this, port, resolve_index(index), generic_name))->get();
 }
 
@@ -381,7 +414,7 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::add_output(int port, std::uint16_t index, std::st
     const auto [place, found] = find_place(m_outputs, port, index, generic_name);
     if (found)
         return found;
-    cdb_note_netlist_change();
+    note_edit();
     return m_outputs.emplace(place, new CDB_ATOM_OTERM(this, port, resolve_index(index), generic_name))->get();
 }
 
@@ -419,20 +452,20 @@ CDB_ATOM_OTERM* CDB_ATOM_NODE::create_output_term(DB_OUTPUT_PORT_TYPE port, std:
 
 void CDB_ATOM_NODE::destroy_term(const CDB_ATOM_ITERM* input)
 {
-    cdb_note_netlist_change();
+    note_edit();
     erase_term(m_inputs, input);
 }
 
 void CDB_ATOM_NODE::destroy_term(const CDB_ATOM_OTERM* output)
 {
-    cdb_note_netlist_change();
+    note_edit();
     erase_term(m_outputs, output);
 }
 
 void CDB_ATOM_NODE::swap_input_ports(DB_INPUT_PORT_TYPE a, DB_INPUT_PORT_TYPE b)
 {
     INTERNAL_ASSERT(implements(a) && implements(b) && !is_generic());
-    cdb_note_netlist_change();
+    note_edit();
     for (const std::unique_ptr<CDB_ATOM_ITERM>& input : m_inputs)
         if (input->is_used_as(a) || input->is_used_as(b))
             input->m_port = static_cast<std::uint16_t>(input->is_used_as(a) ? b : a);

@@ -140,7 +140,7 @@ HDB_INSTANCE_NAME* CDB_ATOM_TERM::get_instance_name() const
 
 void CDB_ATOM_TERM::set_instance_name(const HDB_INSTANCE_NAME* name)
 {
-    cdb_note_netlist_change();
+    get_my_node()->note_identity_edit();
     set_instance_name_id(HDB_NAME_MGR::get_iname_id(name));
 }
 
@@ -190,7 +190,7 @@ CDB_ATOM_NODE* CDB_ATOM_ITERM::get_source_node() const
 [[gnu::always_inline]] inline void CDB_ATOM_ITERM::link_to(CDB_ATOM_OTERM* source, bool as_last)
 {
     INTERNAL_ASSERT(source != nullptr);
-    cdb_note_netlist_change();
+    CDB_ATOM_NODE::note_connection_edit(*get_my_node(), *source->get_my_node());
     disconnect_from_source();
     m_source = source;
     m_previous_fanout = as_last ? source->m_last_fanout : nullptr;
@@ -215,7 +215,7 @@ void CDB_ATOM_ITERM::disconnect_from_source(CONNECT_STATE state)
     m_tie = state;
     if (!m_source)
         return;
-    cdb_note_netlist_change();
+    CDB_ATOM_NODE::note_connection_edit(*get_my_node(), *m_source->get_my_node());
     (m_previous_fanout ? m_previous_fanout->m_next_fanout : m_source->m_first_fanout) = m_next_fanout;
     (m_next_fanout ? m_next_fanout->m_previous_fanout : m_source->m_last_fanout) = m_previous_fanout;
     --m_source->m_fanout_count;

@@ -8,8 +8,18 @@ class CDB_ATOM_NETLIST;
 namespace cdb_changes {
 // Inline where it is counted, as a connection made or broken counts too; read through the functions below.
 extern std::uint64_t g_count;
+// The count at the last edit that names no netlist, which every netlist's count of changes takes as its own.
+extern std::uint64_t g_last_unattributed;
 extern bool g_is_watched;
 void tell_watchers(const CDB_ATOM_NETLIST* destroyed);
+
+/// Counts an edit, before it is made, for the watchers; the caller stamps what it touched with the new count.
+inline void count()
+{
+    if (g_is_watched) [[unlikely]]
+        tell_watchers(nullptr);
+    ++g_count;
+}
 } // namespace cdb_changes
 
 /// Grows with every edit of an atom netlist in the process: an atom listed or unlisted, made or destroyed, given a new
@@ -28,11 +38,11 @@ inline std::uint64_t cdb_netlist_change_count()
 void cdb_watch_next_netlist_change(void (*watcher)(void* context, const void* destroyed), void* context);
 void cdb_stop_watching_netlist_changes(const void* context);
 
-/// Counts an edit, before it is made, for the watchers. The netlist's own edits call it; code that sets a name's id in
-/// place, which the atom and the terminal do inline, calls it first as well.
+/// Counts an edit, before it is made, for the watchers, as one that may touch any netlist: code that sets a name's id
+/// in place, which the atom and the terminal do inline, calls it first. The netlist's own edits name the netlists that
+/// they touch instead (CDB_ATOM_NETLIST::get_change_count).
 inline void cdb_note_netlist_change()
 {
-    if (cdb_changes::g_is_watched) [[unlikely]]
-        cdb_changes::tell_watchers(nullptr);
-    ++cdb_changes::g_count;
+    cdb_changes::count();
+    cdb_changes::g_last_unattributed = cdb_changes::g_count;
 }

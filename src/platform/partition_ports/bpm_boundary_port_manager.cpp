@@ -243,12 +243,9 @@ public:
 
     int get_num_partitions() const override { return static_cast<int>(m_state.partitions.size()); }
     const BPM_PARTITION& get_partition(int partition) const override { return m_state.partitions[checked(partition)]; }
-    // An edit may give the partition another parent, from which the ports come.
-    BPM_PARTITION& edit_partition(int partition) override
-    {
-        m_state.ports.forget_derivation();
-        return m_state.partitions[checked(partition)];
-    }
+    // An edit may give the partition another parent, from which the ports come: the ports' update compares the
+    // parents with those that it derived them from.
+    BPM_PARTITION& edit_partition(int partition) override { return m_state.partitions[checked(partition)]; }
 
     const IDU_PARTITION* get_idu_partition(int partition) const override
     {

@@ -93,7 +93,9 @@ BPM_TERMINAL BPM_PORT_GRAPH::key_of(const CDB_ATOM_OTERM& output)
 
 bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions)
 {
-    const DERIVATION derivation{&netlist, &partitions, cdb_netlist_change_count()};
+    DERIVATION derivation{&netlist, &partitions, netlist.get_change_count(), {}};
+    for (int partition = 0; partition < partitions.get_num_partitions(); ++partition)
+        derivation.parents.push_back(partitions.get_partition(partition).parent);
     if (m_derived_from == derivation)
         return false;
     m_port_of_input.clear();
@@ -128,7 +130,7 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
     keep_sources(netlist, previous_sources);
     link_fanouts();
     set_statuses();
-    m_derived_from = derivation;
+    m_derived_from = std::move(derivation);
     return true;
 }
 

@@ -21,9 +21,10 @@ class BPM_PORT_GRAPH {
 public:
     /// Derives the ports of the netlist again. Derived ports keep their ids; those that the netlist no longer gives
     /// are excluded. Virtual ports, and terminals put on ports by hand, stay as they are while their atoms live.
-    /// Deriving them twice from the same netlist and partitions gives what the first time gave, so while no netlist
-    /// has changed since (by their count of changes), the same partitions are asked and the ports have not been edited
-    /// in between, the ports stand as they are. Answers whether it derived them.
+    /// Deriving them twice from the same netlist and partitions gives what the first time gave, so while the netlist
+    /// has not changed since (by its count of changes, which edits of other netlists leave alone), the same partitions
+    /// are asked and the ports have not been edited in between, the ports stand as they are. Answers whether it
+    /// derived them.
     bool update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions);
     /// The partitions' answers have changed, so the next update derives the ports again.
     void forget_derivation() { m_derived_from.reset(); }
@@ -78,7 +79,8 @@ private:
     struct DERIVATION {
         const CDB_ATOM_NETLIST* netlist;
         const BPM_BOUNDARY_PORT_MANAGER* partitions;
-        std::uint64_t netlist_changes;
+        std::uint64_t netlist_changes; // CDB_ATOM_NETLIST::get_change_count()
+        std::vector<int> parents;      // of the partitions, which an edit of their records may change
         bool operator==(const DERIVATION&) const = default;
     };
 

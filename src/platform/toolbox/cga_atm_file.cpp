@@ -8,7 +8,6 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_cmp_entry.h"
-#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/persist/pdb_segment.h"
 #include "platform/project/hdb_action_point.h"
@@ -24,7 +23,7 @@ using NAME_TABLE = std::map<std::uint32_t, std::string>;
 template <class VISIT>
 void for_each_name_id(CDB_ATOM_NODE* atom, VISIT visit)
 {
-    cdb_note_netlist_change(); // the ids are set in place
+    atom->note_identity_edit(); // the ids are set in place
     atom->set_instance_name_id(visit(atom->get_instance_name_id()));
     for (CDB_ATOM_OTERM* output : atom->oterms())
         output->set_instance_name_id(visit(output->get_instance_name_id()));
