@@ -56,6 +56,49 @@ TEST(Switches, AMalformedLineIsReportedWithFileAndLine)
                                "Error: palvor.ini:4: expected a line of the form name=value\n");
 }
 
+// Threads that read a switch of the file, read names that no one set, which the table adds, and set a switch, all at
+// once: every read answers what was set and is counted, and no name is lost.
+TEST(Switches, AreReadAndSetByThreadsAtOnce)
+{
+    constexpr int thread_count = 8;
+    constexpr int reads_per_thread = 2000;
+    const TEMP_FOLDER folder;
+    write_text_file("palvor.ini", "fast=on\neffort=7\n");
+    {
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < thread_count; ++thread)
+            threads.emplace_back([thread] {
+                for (int read = 0; read < reads_per_thread; ++read) {
+                    EXPECT_TRUE(cfg_is_on("fast"));
+                    EXPECT_EQ(cfg_get_int_value("effort"), 7);
+                    EXPECT_TRUE(cfg_get_value(fmt::format("unset {} {}", thread, read)).empty());
+                    cfg_set_value(fmt::format("set {}", thread), std::to_string(read));
+                }
+            });
+    }
+    for (int thread = 0; thread < thread_count; ++thread)
+        EXPECT_EQ(cfg_get_int_value(fmt::format("set {}", thread)), reads_per_thread - 1) << thread;
+    const CFG_ACCESS_COUNT most_read = cfg_get_single_most_accessed_ini();
+    EXPECT_EQ(most_read.name, "effort");
+    EXPECT_EQ(most_read.count, std::uint64_t{thread_count * reads_per_thread});
+}
+
+// A switch read once, first asked for by many threads at once, answers the file's value on each of them.
+TEST(Switches, AreReadOnceByThreadsAtOnce)
+{
+    constexpr int thread_count = 8;
+    const TEMP_FOLDER folder;
+    write_text_file("palvor.ini", "depth=12\n");
+    static const CFG_READ_ONCE<int> s_depth("depth", 3);
+    std::vector<int> answers(thread_count);
+    {
+        std::vector<std::jthread> threads;
+        for (int thread = 0; thread < thread_count; ++thread)
+            threads.emplace_back([&answers, thread] { answers[static_cast<std::size_t>(thread)] = s_depth; });
+    }
+    EXPECT_EQ(answers, std::vector<int>(thread_count, 12));
+}
+
 TEST(Loader, AMissingLibraryOrFunctionGivesItsText)
 {
     EXPECT_EQ(thr_drl_load("../lib/palvor_base"), nullptr);

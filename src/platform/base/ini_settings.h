@@ -2,6 +2,7 @@
 // has loaded a file before, the first look-up reads the one in the current directory.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@ inline constexpr const char* CFG_SETTINGS_FILE = "palvor.ini";
 // posted as an error with file and line, and gives false.
 bool cfg_load_settings(const std::string& path = CFG_SETTINGS_FILE);
 
-// A look-up costs one hash probe, and is counted.
+// A look-up costs one hash probe, and is counted. Switches may be read and set from any thread.
 bool cfg_is_on(std::string_view name, bool default_value = false);
 int cfg_get_int_value(std::string_view name, int default_value = 0); // the default too when it is no integer
 std::string cfg_get_value(std::string_view name);                    // empty when unset
@@ -28,6 +29,8 @@ void cfg_forget_switches_read_once();
 
 // A switch that is read at its first use and then kept for the run, as `static const bool s_x = cfg_is_on(...)`
 // would, except that cfg_forget_switches_read_once() reaches it. Declare it `static const`; it converts to its value.
+// Threads may read it at once: the first to find it stale reads the switch, and any other that does so meanwhile reads
+// the same value.
 template <class VALUE>
 class CFG_READ_ONCE {
 public:
@@ -38,11 +41,13 @@ public:
     operator VALUE() const { return value(); }
     VALUE value() const
     {
-        if (m_generation != cfg_read_once_generation()) {
-            m_value = read();
-            m_generation = cfg_read_once_generation();
-        }
-        return m_value;
+        const std::uint64_t generation = cfg_read_once_generation();
+        if (m_generation.load(std::memory_order_acquire) == generation)
+            return m_value.load(std::memory_order_relaxed);
+        const VALUE value = read();
+        m_value.store(value, std::memory_order_relaxed);
+        m_generation.store(generation, std::memory_order_release);
+        return value;
     }
 
 private:
@@ -56,8 +61,8 @@ private:
 
     const char* m_name;
     VALUE m_default;
-    mutable VALUE m_value{};
-    mutable std::uint64_t m_generation = 0;
+    mutable std::atomic<VALUE> m_value{};
+    mutable std::atomic<std::uint64_t> m_generation = 0;
 };
 
 struct CFG_ACCESS_COUNT {
