@@ -10,6 +10,8 @@
 #include "platform/project/hdb_name_id_map.h"
 #include "platform/route_constraints/rcf_db_manager.h"
 
+#include <cstdint>
+
 using testing::ElementsAre;
 
 namespace {
@@ -231,6 +233,25 @@ TEST(NameIdRemapping, ANodeNameThatWasNotCarriedOverIsCleared)
     merged.remap(merged.shifted());
     EXPECT_EQ(merged.ram->get(CGA_HDBID_LOGICAL_RAM_NAME), HDB_NO_NAME_ID);
     EXPECT_NE(merged.lut_name(), HDB_NO_NAME_ID);
+}
+
+// A remap to the ids that the names have already edits nothing, so what is derived from the netlist still holds; one
+// that moves any id is an edit of the netlist.
+TEST(NameIdRemapping, CountsAnEditOnlyWhereAnIdMoves)
+{
+    const MERGED_NETLIST merged;
+    const CDB_ATOM_NETLIST& netlist = *merged.design.compile.netlist();
+    std::map<HDB_NAME_ID, HDB_NAME_ID> same = merged.shifted();
+    for (auto& [from, to] : same)
+        to = from;
+    const std::uint64_t before = netlist.get_change_count();
+    merged.remap(same);
+    EXPECT_EQ(netlist.get_change_count(), before);
+
+    std::map<HDB_NAME_ID, HDB_NAME_ID> one_moved = same;
+    one_moved[merged.lut_output_name()] += 1000;
+    merged.remap(one_moved);
+    EXPECT_GT(netlist.get_change_count(), before);
 }
 
 TEST(NameIdRemappingDeathTest, AnyOtherNameMustHaveBeenCarriedOver)

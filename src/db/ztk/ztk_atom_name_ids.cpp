@@ -9,21 +9,48 @@ namespace {
 
 constexpr CDB_RAM_PORT_ENUM k_slice_ports[] = {CDB_RAM_PORT_A, CDB_RAM_PORT_B};
 
-void visit_node_names(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface, ZTK_ATOM_NAME_VISITOR& visitor)
+// The ids are set in place, so the atom's edit is counted before the first id that changes, and once. A walk that
+// changes none, as a remap to the ids that the names have already does, or a walk that only marks the names, edits
+// nothing: it costs no count, which would read every load of the atom's outputs.
+class IDENTITY_EDIT {
+public:
+    explicit IDENTITY_EDIT(const CDB_ATOM_NODE& atom) : m_atom(atom) {}
+    IDENTITY_EDIT(const IDENTITY_EDIT&) = delete;
+    IDENTITY_EDIT& operator=(const IDENTITY_EDIT&) = delete;
+
+    void before_change()
+    {
+        if (!m_is_counted)
+            m_atom.note_identity_edit();
+        m_is_counted = true;
+    }
+
+private:
+    const CDB_ATOM_NODE& m_atom;
+    bool m_is_counted = false;
+};
+
+void visit_node_names(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface, ZTK_ATOM_NAME_VISITOR& visitor,
+                      IDENTITY_EDIT& edit)
 {
     if (const HDB_NAME_ID id = atom->get_instance_name_id(); id != HDB_NO_NAME_ID)
-        atom->set_instance_name_id(visitor.visit_node_name(atom, ZTK_ATOM_OWN_NAME_KIND, id));
+        if (const HDB_NAME_ID new_id = visitor.visit_node_name(atom, ZTK_ATOM_OWN_NAME_KIND, id); new_id != id) {
+            edit.before_change();
+            atom->set_instance_name_id(new_id);
+        }
     for (const ID_ENTRY& entry : id_list(CGA_HDBID_DATA_ENUM{})) {
         const auto kind = static_cast<CGA_HDBID_DATA_ENUM>(entry.value);
         HDB_NAME_ID id = HDB_NO_NAME_ID;
         if (!cga_iface.get_hdbid_data(atom, kind, &id) || id == HDB_NO_NAME_ID)
             continue;
-        if (const HDB_NAME_ID new_id = visitor.visit_node_name(atom, entry.value, id); new_id != id)
+        if (const HDB_NAME_ID new_id = visitor.visit_node_name(atom, entry.value, id); new_id != id) {
+            edit.before_change();
             cga_iface.set_hdbid_data(atom, kind, new_id);
+        }
     }
 }
 
-void visit_ram_slices(CDB_ATOM_NODE* atom, ZTK_ATOM_NAME_VISITOR& visitor)
+void visit_ram_slices(CDB_ATOM_NODE* atom, ZTK_ATOM_NAME_VISITOR& visitor, IDENTITY_EDIT& edit)
 {
     for (const CDB_RAM_PORT_ENUM port : k_slice_ports) {
         const std::vector<CDB_RAM_SLICE_INFO>* stored = atom->parameters().find(port);
@@ -38,20 +65,27 @@ void visit_ram_slices(CDB_ATOM_NODE* atom, ZTK_ATOM_NAME_VISITOR& visitor)
             is_changed |= new_id != slice.logical_name_id;
             slice.logical_name_id = new_id;
         }
-        if (is_changed)
+        if (is_changed) {
+            edit.before_change();
             atom->set(port, std::move(slices));
+        }
     }
 }
 
-void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor)
+void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor, IDENTITY_EDIT& edit)
 {
     for (CDB_ATOM_OTERM* output : node->oterms()) {
         if (!output)
             continue;
-        if (const HDB_NAME_ID id = output->get_instance_name_id(); id != HDB_NO_NAME_ID)
-            output->set_instance_name_id(visitor.visit_used_name(id));
-        else
+        const HDB_NAME_ID id = output->get_instance_name_id();
+        if (id == HDB_NO_NAME_ID) {
             INTERNAL_ASSERT(node->is_box());
+            continue;
+        }
+        if (const HDB_NAME_ID new_id = visitor.visit_used_name(id); new_id != id) {
+            edit.before_change();
+            output->set_instance_name_id(new_id);
+        }
     }
 }
 
@@ -62,8 +96,8 @@ void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor)
 // so no walk visits them and none of their internal errors can arise.
 void ztk_visit_atom_name_ids(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface, ZTK_ATOM_NAME_VISITOR& visitor)
 {
-    atom->note_identity_edit(); // the ids are set in place
-    visit_node_names(atom, cga_iface, visitor);
-    visit_ram_slices(atom, visitor);
-    visit_output_names(atom, visitor);
+    IDENTITY_EDIT edit(*atom);
+    visit_node_names(atom, cga_iface, visitor, edit);
+    visit_ram_slices(atom, visitor, edit);
+    visit_output_names(atom, visitor, edit);
 }
