@@ -196,25 +196,40 @@ void DIE_BUILDER::connect_wires(int x, int y)
         list_taps(x, y, heading, 1, std::min(room, m_reach));
         std::size_t track = 0;
         for (const DEV_WIRE_DESCRIPTION& kind : m_description.wires) {
-            const std::size_t first_track = track;
-            track += kind.count;
             const int length = std::min(kind.length, room);
-            const int first_step = dev_die_builder::first_tap(&kind == &m_description.wires.front(), length);
-            for (std::size_t number = first_track; number < track; ++number) {
-                DEV_GLOBAL_ID* dealt = m_fanouts.data() + m_dealt;
-                for (int step = first_step; step <= length; ++step) {
-                    const TAP& tap = m_taps[step];
-                    dealt = tap.lines->deal(k_lines_per_tap, dealt);
-                    dealt = tap.left->deal(k_wires_per_turn, dealt);
-                    dealt = tap.right->deal(k_wires_per_turn, dealt);
-                }
-                dealt = m_taps[length].ahead->deal(k_wires_straight_on, dealt);
-                m_dealt = static_cast<std::size_t>(dealt - m_fanouts.data());
-                add_fanouts_dealt(wires[number]);
-            }
+            deal_tracks(wires[track], kind.count,
+                        dev_die_builder::first_tap(&kind == &m_description.wires.front(), length), length);
+            track += kind.count;
         }
         INTERNAL_ASSERT(track == wires.size());
     }
+}
+
+// The tracks of a kind deal from the same dealers in the same order, one track after the other, and each dealer deals
+// each of them as many: so each dealer deals to all the tracks in turn, each into its own places, and a dealer's state
+// is read and written once for all of them rather than once for each.
+void DIE_BUILDER::deal_tracks(DEV_GLOBAL_ID first, std::size_t tracks, int first_step, int length)
+{
+    if (tracks == 0)
+        return;
+    DEALER& ahead = *m_taps[length].ahead;
+    std::size_t each = ahead.count_dealt(k_wires_straight_on);
+    for (int step = first_step; step <= length; ++step) {
+        const TAP& tap = m_taps[step];
+        each += tap.lines->count_dealt(k_lines_per_tap) + tap.left->count_dealt(k_wires_per_turn) +
+                tap.right->count_dealt(k_wires_per_turn);
+    }
+    INTERNAL_ASSERT(tracks * each <= m_fanouts.size() - m_dealt);
+    DEV_GLOBAL_ID* dealt = m_fanouts.data() + m_dealt;
+    for (int step = first_step; step <= length; ++step) {
+        const TAP& tap = m_taps[step];
+        dealt = tap.lines->deal_to_each<k_lines_per_tap>(tracks, dealt, each);
+        dealt = tap.left->deal_to_each<k_wires_per_turn>(tracks, dealt, each);
+        dealt = tap.right->deal_to_each<k_wires_per_turn>(tracks, dealt, each);
+    }
+    ahead.deal_to_each<k_wires_straight_on>(tracks, dealt, each);
+    m_dealt += tracks * each;
+    add_fanouts_dealt(tracks, each, [first](std::size_t track) { return first + static_cast<DEV_GLOBAL_ID>(track); });
 }
 
 // The dealers of the cells that the wires of (x, y) tap in that heading, from `first_step` to `last_step` cells ahead.
@@ -239,34 +254,48 @@ void DIE_BUILDER::connect_outputs(int x, int y)
         const int neighbour = side == 0 ? x - 1 : x + 1;
         links[side] = is_on_grid(neighbour, y) ? &cell(neighbour, y).input_lines : &m_no_dealer;
     }
-    for (const DEV_GLOBAL_ID output : here.outputs) {
+    std::size_t each = 0;
+    for (const DEALER& heading : here.wires)
+        each += heading.count_dealt(k_wires_per_output);
+    for (const DEALER* lines : links)
+        each += lines->count_dealt(k_direct_links);
+    // As the tracks of a kind (deal_tracks), as many output buffers at a time as there is room for: at least one.
+    const std::span<const DEV_GLOBAL_ID> outputs = here.outputs;
+    for (std::size_t first = 0; first < outputs.size();) {
+        const std::size_t room = each == 0 ? outputs.size() : (m_fanouts.size() - m_dealt) / each;
+        const std::span<const DEV_GLOBAL_ID> run = outputs.subspan(first, std::min(outputs.size() - first, room));
+        INTERNAL_ASSERT(!run.empty());
         DEV_GLOBAL_ID* dealt = m_fanouts.data() + m_dealt;
         for (DEALER& heading : here.wires)
-            dealt = heading.deal(k_wires_per_output, dealt);
+            dealt = heading.deal_to_each<k_wires_per_output>(run.size(), dealt, each);
         for (DEALER* lines : links)
-            dealt = lines->deal(k_direct_links, dealt);
-        m_dealt = static_cast<std::size_t>(dealt - m_fanouts.data());
-        add_fanouts_dealt(output);
+            dealt = lines->deal_to_each<k_direct_links>(run.size(), dealt, each);
+        m_dealt += run.size() * each;
+        add_fanouts_dealt(run.size(), each, [&](std::size_t source) { return run[source]; });
+        first += run.size();
     }
 }
 
-// A wire deals at each cell that it taps, and at its end, where it goes straight on; an output buffer deals to the
-// wires of each heading and to the input lines of the cells beside it.
+// A wire deals at each cell that it taps, and at its end, where it goes straight on, and the tracks of a kind deal
+// together; an output buffer deals to the wires of each heading and to the input lines of the cells beside it.
 std::size_t DIE_BUILDER::count_most_dealt() const
 {
     const std::size_t by_wire =
         static_cast<std::size_t>(m_reach) * (k_lines_per_tap + 2 * k_wires_per_turn) + k_wires_straight_on;
+    const std::size_t most_tracks = std::ranges::max(m_description.wires, {}, &DEV_WIRE_DESCRIPTION::count).count;
     const std::size_t by_output = k_num_headings * k_wires_per_output + 2 * k_direct_links;
-    return std::max(by_wire, by_output);
+    return std::max(by_wire * std::max<std::size_t>(most_tracks, 1), by_output);
 }
 
 // While edges are collected, each element's fan-outs are collected as soon as they are dealt.
-void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
+template <typename SOURCE>
+void DIE_BUILDER::add_fanouts_dealt(std::size_t sources, std::size_t each, SOURCE source_of)
 {
     if (m_collecting) {
         INTERNAL_ASSERT(m_held == 0);
-        for (const DEV_GLOBAL_ID to : std::span(m_fanouts).first(m_dealt))
-            collect(from, to);
+        for (std::size_t source = 0; source < sources; ++source)
+            for (const DEV_GLOBAL_ID to : std::span(m_fanouts).subspan(source * each, each))
+                collect(source_of(source), to);
         m_dealt = 0;
         return;
     }
@@ -274,8 +303,10 @@ void DIE_BUILDER::add_fanouts_dealt(DEV_GLOBAL_ID from)
         m_dealt = m_held;
         return;
     }
-    m_held_sources.push_back(from);
-    m_held_counts.push_back(static_cast<std::uint32_t>(m_dealt - m_held));
+    for (std::size_t source = 0; source < sources; ++source) {
+        m_held_sources.push_back(source_of(source));
+        m_held_counts.push_back(static_cast<std::uint32_t>(each));
+    }
     m_held = m_dealt;
     if (m_fanouts.size() - m_dealt < m_most_dealt)
         add_fanouts_held();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 
 namespace dev_die_builder {
@@ -92,11 +93,11 @@ public:
     std::size_t size() const { return m_size; }
     DEV_GLOBAL_ID operator[](std::size_t position) const { return m_first + static_cast<DEV_GLOBAL_ID>(position); }
     bool contains(DEV_GLOBAL_ID gid) const { return gid >= m_first && gid - m_first < m_size; }
-    // How many `deal` would append.
+    // How many deal_to_each writes to each place.
     std::size_t count_dealt(int count) const { return std::min<std::size_t>(count, m_size); }
 
     // Whether dealing `count` elements, after so many were dealt from the start, deals the element; as pass() and
-    // deal() would, without moving on.
+    // deal_to_each() would, without moving on.
     bool deals(std::uint64_t dealt_before, int count, DEV_GLOBAL_ID gid) const
     {
         if (!contains(gid))
@@ -120,30 +121,52 @@ public:
         m_round = static_cast<std::uint32_t>(dealt / m_size % m_size);
     }
 
-    // Writes the next `count` elements from `into` on, or all when there are fewer, and answers the end of what it
-    // wrote. The dealer's state is kept in locals meanwhile: what is written has the type of its members, which the
-    // compiler would otherwise read again after each.
-    DEV_GLOBAL_ID* deal(int count, DEV_GLOBAL_ID* into)
+    // Deals COUNT elements, or all when there are fewer, to each of so many places in turn, as if to one after the
+    // other: the first place at `into`, each next `stride` after it. Answers the end of what it wrote to the first.
+    template <int COUNT>
+    DEV_GLOBAL_ID* deal_to_each(std::size_t places, DEV_GLOBAL_ID* into, std::size_t stride)
     {
+        if (m_size >= COUNT)
+            return deal_in_stretches(std::integral_constant<std::size_t, COUNT>{}, places, into, stride);
+        return deal_in_stretches(count_dealt(COUNT), places, into, stride);
+    }
+
+private:
+    // Within a round the elements follow one another from the round's place on, the first after the last: so they are
+    // written a stretch at a time, up to the end of the round or of the elements, with nothing to check between two
+    // of a stretch. The dealer's state is kept in locals meanwhile: what is written has the type of its members, which
+    // the compiler would otherwise read again after each.
+    template <typename COUNT>
+    DEV_GLOBAL_ID* deal_in_stretches(COUNT count, std::size_t places, DEV_GLOBAL_ID* into, std::size_t stride)
+    {
+        if (count == 0)
+            return into;
         const DEV_GLOBAL_ID first = m_first;
         const std::uint32_t size = m_size;
         std::uint32_t round = m_round, in_round = m_in_round;
         std::uint32_t next = round + in_round < size ? round + in_round : round + in_round - size;
-        for (std::size_t i = count_dealt(count); i > 0; --i) {
-            *into++ = first + next;
-            next = next + 1 == size ? 0 : next + 1;
-            if (++in_round == size) {
-                in_round = 0;
-                round = round + 1 == size ? 0 : round + 1;
-                next = round;
+        std::uint32_t stretch = std::min(size - in_round, size - next), left = stretch;
+        for (DEV_GLOBAL_ID* place = into; places > 0; --places, place += stride) {
+            for (std::size_t element = 0; element < count; ++element) {
+                place[element] = first + next++;
+                if (--left > 0)
+                    continue;
+                in_round += stretch;
+                if (in_round == size) {
+                    in_round = 0;
+                    round = round + 1 == size ? 0 : round + 1;
+                    next = round;
+                } else if (next == size) {
+                    next = 0;
+                }
+                stretch = left = std::min(size - in_round, size - next);
             }
         }
         m_round = round;
-        m_in_round = in_round;
-        return into;
+        m_in_round = in_round + (stretch - left);
+        return into + count;
     }
 
-private:
     DEV_GLOBAL_ID m_first = 0;
     std::uint32_t m_size = 0;
     std::uint32_t m_round = 0;    // how many rounds have been dealt, modulo their length
@@ -653,6 +676,7 @@ private:
     void connect_clock_network();
     void connect_wires(int x, int y);
     void list_taps(int x, int y, int heading, int first_step, int last_step);
+    void deal_tracks(DEV_GLOBAL_ID first, std::size_t tracks, int first_step, int length);
     void connect_outputs(int x, int y);
     void visit_wires(int x, int y);
     void visit_outputs(int x, int y);
@@ -678,7 +702,9 @@ private:
     template <typename NEEDS, typename TAKE>
     void for_each_edge_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, NEEDS needs, TAKE take) const;
     std::size_t count_most_dealt() const;
-    void add_fanouts_dealt(DEV_GLOBAL_ID from);
+    // Of so many sources, `each` fan-outs dealt to each in turn; source_of(number) gives the source of that number.
+    template <typename SOURCE>
+    void add_fanouts_dealt(std::size_t sources, std::size_t each, SOURCE source_of);
     void add_fanouts_held();
     void connect(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, DDKN_GRAPH_TYPE graph = DDKN_GRAPH_TYPE::ALL);
     void connect(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
@@ -790,10 +816,10 @@ private:
     std::vector<TAPPING> m_tapping_from_behind; // by the room ahead, up to m_reach, and the steps behind
     // By cell, for those asked about by has_edge, found once for each: the counts of dealt_before() by their keys.
     mutable std::vector<std::vector<std::pair<int, DEALT>>> m_dealt_before;
-    // The fan-outs dealt, the first m_dealt of them: those of the element being connected, after those of the elements
-    // before it that the graph is still to add, which are held so that it adds many at once. There is always room
-    // for the most that one element deals, so that dealing checks no room.
-    std::size_t m_most_dealt; // by one element
+    // The fan-outs dealt, the first m_dealt of them: those of the elements being connected, after those of the
+    // elements before them that the graph is still to add, which are held so that it adds many at once. There is
+    // always room for the most that one element, or the tracks of one kind, deal, so that dealing checks no room.
+    std::size_t m_most_dealt; // by one element or one kind's tracks
     GIDS m_fanouts;
     std::size_t m_dealt = 0;
     GIDS m_held_sources;
