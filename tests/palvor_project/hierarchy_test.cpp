@@ -534,6 +534,57 @@ TEST(ActionPoint, AnUnchangedTreeIsWrittenAsASecondNameOfTheFileThatItWasReadFro
     EXPECT_EQ(read_text_file("changed.hdb"), read_text_file("first.hdb"));
 }
 
+// A tree read from a file holds, as written with a netlist's stamp, a file of the bytes that a write of it gives: the
+// file that it was read from with that file's stamp, a copy of it, or one written with the stamp, whether or not the
+// tree or the file that it was read from has changed since; a file with another stamp, another byte or a damaged
+// envelope does not.
+TEST(ActionPoint, ATreeReadFromAFileHoldsTheFilesThatAWriteOfItGives)
+{
+    TEMP_FOLDER folder;
+    TEST_PROJECT project(k_settings);
+    make_tree(project);
+    project.cap()->write_pdb("first.hdb", {1, 2});
+    project.cap()->write_pdb("restamped.hdb", {3, 4});
+    ASSERT_TRUE(FIO_FILE_SYSTEM::share("first.hdb", "copy.hdb"));
+    std::string edited = read_text_file("first.hdb");
+    edited[edited.size() - 1] ^= 1;
+    write_text_file("edited.hdb", edited);
+    std::string resealed = read_text_file("first.hdb").substr(k_pdb_envelope_bytes);
+    resealed[resealed.size() - 1] ^= 1;
+    pdb_write_file("resealed.hdb", {"hierarchy", ".hdb", 3}, resealed);
+
+    struct CASE {
+        const char* file;
+        PDB_STAMP stamp;
+        bool is_held;
+    };
+    const CASE cases[] = {
+        {"first.hdb", {1, 2}, true},      {"copy.hdb", {1, 2}, true},     {"restamped.hdb", {3, 4}, true},
+        {"restamped.hdb", {1, 2}, false}, {"first.hdb", {3, 4}, false},   {"edited.hdb", {1, 2}, false},
+        {"resealed.hdb", {1, 2}, false},  {"missing.hdb", {1, 2}, false},
+    };
+    const std::pair<const char*, std::function<void(HDB_CMP_ACTION_PT_INSTANCE&)>> befores[] = {
+        {"as read", [](HDB_CMP_ACTION_PT_INSTANCE&) {}},
+        {"after a write", [](HDB_CMP_ACTION_PT_INSTANCE& tree) { tree.write_pdb("written.hdb"); }},
+        {"after its file was replaced",
+         [&](HDB_CMP_ACTION_PT_INSTANCE&) {
+             project.cap()->write_pdb("read.hdb", {1, 2});
+         }},
+    };
+    for (const auto& [before, make] : befores) {
+        ASSERT_TRUE(FIO_FILE_SYSTEM::share("first.hdb", "read.hdb"));
+        const auto tree = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("read.hdb");
+        make(*tree);
+        for (const CASE& test : cases)
+            EXPECT_EQ(tree->holds_pdb_as_written(test.file, test.stamp), test.is_held)
+                << before << ": " << test.file << " " << test.stamp.size;
+        ASSERT_TRUE(FIO_FILE_SYSTEM::remove_if_exists("read.hdb"));
+    }
+    const auto tree = HDB_CMP_ACTION_PT_INSTANCE::read_pdb("copy.hdb");
+    tree->get_rooted_at()->create_child("added");
+    EXPECT_FALSE(tree->holds_pdb_as_written("first.hdb", {1, 2}));
+}
+
 // What a tree tells of the file that it was read from: the file while both are as they were, nothing after either
 // changed, and nothing for a tree that was written but not read.
 TEST(ActionPoint, AnUnchangedTreeNamesTheFileThatItWasReadFrom)

@@ -61,21 +61,34 @@ public:
 
     /// Whether the contents of the file are those that write() gives, front and body; the read checks the envelope,
     /// which the contents and the segment then make what a write would make it.
+    /// An action point that nothing has changed since it was read from a file that is still as it was writes that
+    /// file's body, a whole design's names: the body is compared with the file's rather than made, unless a write has
+    /// made it already.
     static bool holds_as_written(const HDB_CMP_ACTION_PT_INSTANCE& cap, const std::string& path,
                                  const PDB_STAMP& netlist)
     {
         cap.m_binder->bind();
         PDB_SEGMENT_WRITER front;
         write_front(front, cap, netlist);
-        const std::string_view body = written_body(cap);
+        const std::optional<std::string> read_file =
+            cap.m_written || !cap.m_read_from ? std::nullopt : cap.path_to_read_file(cap.m_read_from->path);
+        const std::string_view body = read_file ? std::string_view() : written_body(cap);
+        const std::size_t size =
+            read_file ? cap.m_read_from->identity.size : k_pdb_envelope_bytes + front.bytes().size() + body.size();
         // Files of another size, as trees with names added or taken away are, are not read.
         const std::optional<FIO_FILE_IDENTITY> identity = FIO_FILE_SYSTEM::get_identity(path);
-        if (!identity || identity->size != k_pdb_envelope_bytes + front.bytes().size() + body.size())
+        if (!identity || identity->size != size)
             return false;
         try {
             const PDB_CONTENTS contents = pdb_read_contents(path, k_hierarchy_segment);
             const std::string_view held = contents.view();
-            return held.starts_with(front.bytes()) && held.substr(front.bytes().size()) == body;
+            if (!held.starts_with(front.bytes()))
+                return false;
+            if (!read_file)
+                return held.substr(front.bytes().size()) == body;
+            // The read file's front is of the same size, as it names the same revision and root.
+            return pdb_have_same_bytes(path, *read_file, k_pdb_envelope_bytes + front.bytes().size()) &&
+                   FIO_FILE_SYSTEM::get_identity(*read_file) == cap.m_read_from->identity;
         } catch (const PDB_DATABASE_EXCEPTION&) {
             return false;
         }
