@@ -5,6 +5,7 @@
 #include "fitter/fitcc/incremental/fitcc_rr_utility.h"
 #include "fitter/fitcc/incremental/fitcc_zic_rcf_filter.h"
 #include "fitter/fitcc/incremental/fitcc_zic_utility.h"
+#include "fitter/fitcc/timing/fitcc_tdc_utility.h"
 #include "platform/atom_mod_mgr/amm_atom_mod_manager.h"
 #include "platform/base/dyn_loader.h"
 #include "platform/base/environment.h"
@@ -602,6 +603,8 @@ TEST(RapidRecompileFinalSlacks, EachInputIsRecordedUnderItsOwnAtom)
         EXPECT_EQ(budgeted->min_delay_budget, 0.5F);
         EXPECT_EQ(budgeted->max_delay_budget, 2.0F);
         EXPECT_EQ(manager->get_iterm_info(inputs[0])->min_delay_budget, -1.0F);
+        // The inputs keep the delays of the annotation from the routing, on whichever thread it ran.
+        EXPECT_EQ(fit.env()->get_tdc_utility_ptr()->get_tapi_mode(), TAPI_INVOKE_POST_ROUTING);
         DRL_BIND("atom_mod_mgr", amm_destroy)();
     }
 }

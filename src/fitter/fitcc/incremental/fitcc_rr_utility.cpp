@@ -13,6 +13,9 @@
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
 #include "platform/base/run_beside.h"
+#include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
+#include "platform/device/dmgr_utility.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/persist/dbm_info.h"
@@ -105,6 +108,15 @@ CONNECTION_SLACKS slacks_of_connection(const FITCC_TDC_UTILITY& tdc, bool slack_
 AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
 {
     return DRL_BIND("atom_mod_mgr", amm_get_instance)();
+}
+
+// The annotation from the routing asks the die where an input that has no routing lies, and the checks ask the die
+// too: beside them it may only read it. It does where the device is derived, which the first question does here when
+// it was only chosen, and every element and block of its die is made, where a question of the die only reads it.
+bool die_only_read_by_annotation()
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device && device->get_die_info() && device->get_die_info()->has_every_element_made();
 }
 
 // The final analysis reflects the netlist as it is; with the switch "fitcc_reset_filter_for_final_slacks", also where
@@ -204,10 +216,9 @@ void FITCC_RR_UTILITY::clear_saved_connection_delay_budgets()
 
 // ---- The final slacks
 
-// The slacks start beside the checks where the annotation, which reads settings and the device, leaves the timing
-// netlist as it is and so may come after the checks, and where no debug line marks the order of the steps. The
-// settings are read here, before the thread starts, as their reading counts them; the call that keeps the slacks reads
-// none of them again.
+// The slacks start beside the checks where the annotation leaves the timing netlist as it is and so may come beside
+// them or after the checks, and where no debug line marks the order of the steps. The slacks' settings are read here,
+// before the thread starts; the annotation reads its own on whichever thread it runs.
 bool FITCC_RR_UTILITY::final_slacks_can_start_beside() const
 {
     return !msg_is_any_debug_enabled() && ZTK_RR_UTILITY::is_fitter_rapid_recompile_enabled() && m_env->tdc_is_on() &&
@@ -225,6 +236,7 @@ bool FITCC_RR_UTILITY::start_final_slacks_beside()
     std::shared_future<void> fit_checked = m_fit_checked.get_future().share();
     AMM_ATOM_MOD_MANAGER* manager = live_atom_mod_manager();
     FITCC_TDC_UTILITY* tdc = m_env->get_tdc_utility_ptr();
+    m_annotates_beside = die_only_read_by_annotation();
     // Where no thread could be started the slacks run here, before the checks, which they then cannot wait for.
     const std::thread::id checks_thread = std::this_thread::get_id();
     m_final_slacks_beside = gen_start_beside([this, manager, tdc, fit_checked, checks_thread] {
@@ -245,23 +257,40 @@ bool FITCC_RR_UTILITY::start_final_slacks_beside()
             prepare_final_analysis(false, false);
             slack_is_hold = run_final_analyses(tdc, true, false);
         };
-        gen_run_beside(after_checks(analyse), after_checks([&] { connections = find_records(manager, *tdc); }));
-        keep_final_slacks_in_write_order(manager, connections, *tdc, slack_is_hold, after_checks);
+        const auto keep_slacks = [&] {
+            gen_run_beside(after_checks(analyse), after_checks([&] { connections = find_records(manager, *tdc); }));
+            keep_final_slacks_in_write_order(manager, connections, *tdc, slack_is_hold, after_checks);
+        };
+        // The annotation reads neither what the checks nor what the slacks change, nor they what it changes.
+        if (m_annotates_beside)
+            gen_run_beside(
+                after_checks([this, tdc] { INTERNAL_ASSERT_TEXT(annotate_from_routing(false) == tdc, "tdc"); }),
+                keep_slacks);
+        else
+            keep_slacks();
     });
     return true;
 }
 
-// The annotation from the routing, which the slacks do not read, runs while they end.
+// Where the annotation from the routing could not run beside the checks, it runs here while the slacks end. The
+// records are written once the checks have passed.
 void FITCC_RR_UTILITY::keep_final_slacks_started_beside(AMM_ATOM_MOD_MANAGER* manager)
 {
     m_fit_checked.set_value();
-    FITCC_TDC_UTILITY* tdc = m_env->get_tdc_utility_ptr();
-    FITCC_TDC_UTILITY* annotated = m_env->get_tdc_utility_or_create_if_necessary(
-        MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_ROUTING, DAT_ALL_MODELS, false, false, false, false);
-    INTERNAL_ASSERT_TEXT(annotated != nullptr, "tdc");
-    INTERNAL_ASSERT_TEXT(annotated == tdc, "tdc");
+    if (!m_annotates_beside)
+        INTERNAL_ASSERT_TEXT(annotate_from_routing(false) == m_env->get_tdc_utility_ptr(), "tdc");
     std::exchange(m_final_slacks_beside, {}).get();
     manager->write_iterm_info(DBM_TYPE_CMP);
+}
+
+// The utility brought to reflect the netlist and its routing, which gives the atoms' inputs their delays from the
+// routing and the atoms their timing models.
+FITCC_TDC_UTILITY* FITCC_RR_UTILITY::annotate_from_routing(bool reuses_dat) const
+{
+    FITCC_TDC_UTILITY* annotated = m_env->get_tdc_utility_or_create_if_necessary(
+        MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_ROUTING, DAT_ALL_MODELS, reuses_dat, false, false, false);
+    INTERNAL_ASSERT_TEXT(annotated != nullptr, "tdc");
+    return annotated;
 }
 
 void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
@@ -291,12 +320,7 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     const bool reuses_utility = cfg_is_on("fitcc_reuse_tdc_for_final_slacks");
     const bool reuses_dat = !reuses_utility && cfg_is_on("fitcc_reuse_dat_for_final_slacks");
     const bool resets_filter = !reuses_utility && cfg_is_on("fitcc_reset_filter_for_final_slacks");
-    const auto annotate = [&] {
-        FITCC_TDC_UTILITY* annotated = m_env->get_tdc_utility_or_create_if_necessary(
-            MUST_REFLECT_NETLIST, TAPI_INVOKE_POST_ROUTING, DAT_ALL_MODELS, reuses_dat, false, false, false);
-        INTERNAL_ASSERT_TEXT(annotated != nullptr, "tdc");
-        return annotated;
-    };
+    const auto annotate = [&] { return annotate_from_routing(reuses_dat); };
 
     // The analyses change only the slacks on the timing netlist's edges, which nothing but the records' slacks read:
     // while they run, each connection with a source is given its record and its edges, and the records take the

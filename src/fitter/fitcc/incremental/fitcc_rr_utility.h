@@ -26,8 +26,9 @@ public:
     void save_connection_delay_budgets(const CDB_ATOM_ITERM* iterm, float min_budget, float max_budget);
     void clear_saved_connection_delay_budgets();
     // Starts the final slacks' analyses and the search of their connections on a thread of their own, where they can
-    // run beside the checks of the fit: they read nothing that the checks read and change, nor a setting. The call
-    // that keeps the slacks waits for them; where they cannot start, it runs them itself. Answers whether they started.
+    // run beside the checks of the fit: they read nothing that the checks change, nor the checks what they change. So
+    // does the annotation from the routing that the slacks are kept with, where it only reads the die. The call that
+    // keeps the slacks waits for them; where they cannot start, it runs them itself. Answers whether they started.
     bool start_final_slacks_beside();
     // Keeps the final setup and hold slacks, the slack ratio and the budgets of every connection for the next
     // compile. Called once the fit has passed its checks.
@@ -65,6 +66,7 @@ private:
     bool annotation_keeps_timing_netlist() const;
     bool final_slacks_can_start_beside() const;
     void keep_final_slacks_started_beside(AMM_ATOM_MOD_MANAGER* manager);
+    FITCC_TDC_UTILITY* annotate_from_routing(bool reuses_dat) const;
 
     FITCC_ENV* m_env;
     std::unordered_map<const CDB_ATOM_ITERM*, float> m_min_delay_budgets;
@@ -74,6 +76,7 @@ private:
     // the slacks are waited for: a fault of theirs is told after any fault of the checks.
     std::future<void> m_final_slacks_beside;
     std::promise<void> m_fit_checked;
+    bool m_annotates_beside = false; // the annotation from the routing as well, beside the checks
 };
 
 // Drops the constraints of the connections whose hold slack in the last compile lay below the threshold.
