@@ -12,6 +12,7 @@
 #include "platform/toolbox/cut_atom_counter.h"
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <set>
 #include <span>
@@ -32,6 +33,17 @@ int rpt_seconds_since(double start_time);
 
 // The logic atoms of a LAB. Where a logic element is several atoms, they stand from the highest position down.
 using RPT_LAB = std::vector<const CDB_ATOM_NODE*>;
+
+// The signals that come into each LAB and that each LAB makes.
+struct RPT_LAB_SIGNALS {
+    // For each signal that comes into a LAB from outside, the first input through which it enters: those of each LAB
+    // in turn, in the order of its atoms and their inputs.
+    std::vector<const CDB_ATOM_ITERM*> inputs;
+    std::vector<std::size_t> input_ends; // where those of each LAB end
+    // The outputs of each LAB that drive a load, all of them and those that reach an atom outside it.
+    std::vector<int> outputs;
+    std::vector<int> leaving_outputs;
+};
 
 // The loads that a walk over a signal's fan-out looks through or past: the wires that the router made, and the clock
 // buffers without a clock select. A design has few of them, so a load is told apart by its atom's address, without
@@ -206,14 +218,16 @@ public:
     std::span<const int> get_lab_positions(std::size_t lab) const { return m_lab_positions.at(lab); }
     // The position of the atom's LAB in get_lab_vector(), or -1 for an atom that no LAB holds.
     int get_lab_index(const CDB_ATOM_NODE* atom) const;
-    // For each signal that comes into the LAB from outside, the first input through which it enters. Found for all
-    // LABs on the first call.
+    // For each signal that comes into the LAB from outside, the first input through which it enters.
     std::span<const CDB_ATOM_ITERM* const> get_lab_input_signals(std::size_t lab);
     // Those of every LAB in turn, each LAB's as get_lab_input_signals() gives them.
     std::span<const CDB_ATOM_ITERM* const> get_all_lab_input_signals();
     // The number of signals that each LAB makes, all or only those that reach an atom outside it, in the order of
-    // get_lab_vector(). Counted for both on the first call, in one pass over the LABs' atoms.
+    // get_lab_vector().
     const std::vector<int>& get_lab_output_signal_counts(bool only_leaving);
+    // What those three give for every LAB of build_lab_vector(), found once, beside the panels from the grouping of
+    // the LABs on.
+    const RPT_LAB_SIGNALS& get_lab_signals();
 
     // Panels: settings
     RPT_TABLE collect_device_specific_options_table();
@@ -322,7 +336,6 @@ public:
 
 private:
     int group_logic_by_lab();
-    void find_lab_input_signals();
     void build_clock_buffer_index_map();
     void unload_die_route_and_place_data();
     void unload_die_gid_database();
@@ -355,18 +368,18 @@ private:
     std::optional<RPT_SIGNAL_SOURCES> m_signal_sources;
     mutable std::optional<std::vector<const CDB_ATOM_NODE*>> m_strobes; // listed with the atoms besides the logic
     std::optional<int> m_max_le_per_lab;                                // once the LABs are grouped
-    std::optional<std::pair<std::vector<int>, std::vector<int>>> m_lab_output_signals; // all, and leaving
     std::vector<RPT_LAB> m_lab_vector;
     std::vector<std::vector<int>> m_lab_positions;
     // By atom id: the atom and the position of its LAB.
     CDB_ATOM_MAP<std::pair<const CDB_ATOM_NODE*, int>> m_lab_by_atom_id{{nullptr, -1}};
-    std::vector<const CDB_ATOM_ITERM*> m_lab_inputs; // those of each LAB in turn
-    std::vector<std::size_t> m_lab_input_ends;       // where those of each LAB end
+    std::optional<RPT_LAB_SIGNALS> m_lab_signals;
     std::unique_ptr<RUTIL_RAM_ESTIMATOR> m_ram_estimator;
     std::shared_ptr<const CUT_RPT_ATOM_LOCATIONS> m_best_atom_locations;
     bool m_best_atom_locations_are_placed = false; // what they were worked out for
     std::vector<std::unique_ptr<RPT_LOGICAL_MEMORY>> m_memory_list;
     std::unordered_map<const HDB_INSTANCE_NAME*, RPT_LOGICAL_MEMORY*> m_memory_by_name;
+    // Last, so that a walk that no panel took is waited for before the LABs that it reads go.
+    std::future<RPT_LAB_SIGNALS> m_lab_signals_ahead;
 };
 
 // The position of a placed atom within its cell.

@@ -1,8 +1,7 @@
 // The charts of how full the LABs of a grid are.
 #include "comp/rpt/routing/rpt_lab_charts.h"
-#include "comp/rpt/rpt_atom_walk.h"
+#include "comp/rpt/routing/rpt_lab_signals.h"
 #include "comp/rpt/rpt_collector.h"
-#include "comp/rpt/rpt_pointer_set.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/netlist/cdb_atom_node.h"
@@ -79,42 +78,8 @@ std::string rpt_make_lab_chart_y_header(int total)
 
 const std::vector<int>& RPT_COLLECTOR::get_lab_output_signal_counts(bool only_leaving)
 {
-    if (!m_lab_output_signals) {
-        auto& [all, leaving] = m_lab_output_signals.emplace();
-        all.resize(m_lab_vector.size());
-        leaving.resize(m_lab_vector.size());
-        // A load leaves the LAB when its atom is none of the LAB's, which are at hand, where the load's atom lies far
-        // from it in memory. The LABs' atoms, which lie all over a large design, are walked as one list with their
-        // outputs and first loads asked of the memory ahead: most loads lie within the LAB, but the first that leaves
-        // it is most often the first.
-        std::vector<const CDB_ATOM_NODE*> atoms;
-        std::vector<std::size_t> lab_starts;
-        for (const RPT_LAB& lab : m_lab_vector) {
-            lab_starts.push_back(atoms.size());
-            atoms.insert(atoms.end(), lab.begin(), lab.end());
-        }
-        RPT_POINTER_SET is_lab_atom;
-        const auto leaves_lab = [&](const CDB_ATOM_ITERM* input) {
-            return !is_lab_atom.contains(input->get_my_node());
-        };
-        std::size_t visited = 0, lab = 0, next_lab = 0;
-        rpt_visit_scattered_atoms(
-            atoms, RPT_VISITED_TERMINALS::OUTPUTS_AND_FIRST_LOADS, [&](const CDB_ATOM_NODE* atom) {
-                for (; next_lab < lab_starts.size() && lab_starts[next_lab] == visited; ++next_lab) {
-                    lab = next_lab;
-                    is_lab_atom.reset(m_lab_vector[lab].size());
-                    for (const CDB_ATOM_NODE* lab_atom : m_lab_vector[lab])
-                        is_lab_atom.insert(lab_atom);
-                }
-                ++visited;
-                for (const CDB_ATOM_OTERM* output : atom->oterms())
-                    if ((output->is_used_as(DB_COMB_OUT) || output->is_used_as(DB_REG_OUT)) && output->has_fanout()) {
-                        ++all[lab];
-                        leaving[lab] += std::ranges::any_of(output->fanouts(), leaves_lab);
-                    }
-            });
-    }
-    return only_leaving ? m_lab_output_signals->second : m_lab_output_signals->first;
+    const RPT_LAB_SIGNALS& signals = get_lab_signals();
+    return only_leaving ? signals.leaving_outputs : signals.outputs;
 }
 
 RPT_CHART RPT_COLLECTOR::collect_le_per_lab_chart()

@@ -1,7 +1,7 @@
 // Groups the placed logic by LAB.
-#include "comp/rpt/rpt_atom_walk.h"
+#include "comp/rpt/routing/rpt_lab_signals.h"
 #include "comp/rpt/rpt_collector.h"
-#include "comp/rpt/rpt_pointer_set.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -288,8 +288,13 @@ bool rpt_compare_lab_atoms_by_third_coordinate(const CDB_ATOM_NODE* a, const CDB
 
 int RPT_COLLECTOR::build_lab_vector()
 {
-    if (!m_max_le_per_lab)
+    if (!m_max_le_per_lab) {
         m_max_le_per_lab = group_logic_by_lab();
+        // The LABs' signals are found beside the panels that come before the charts that count them: the panels read
+        // the atoms and their connections as the walks do and edit none, and the LABs stay as they are grouped.
+        if (!m_lab_vector.empty())
+            m_lab_signals_ahead = gen_start_beside([labs = &m_lab_vector] { return rpt_find_lab_signals(*labs); });
+    }
     return *m_max_le_per_lab;
 }
 
@@ -325,59 +330,21 @@ int RPT_COLLECTOR::get_lab_index(const CDB_ATOM_NODE* atom) const
 
 std::span<const CDB_ATOM_ITERM* const> RPT_COLLECTOR::get_lab_input_signals(std::size_t lab)
 {
-    const std::span<const CDB_ATOM_ITERM* const> inputs = get_all_lab_input_signals();
-    const std::size_t begin = lab == 0 ? 0 : m_lab_input_ends[lab - 1];
-    return inputs.subspan(begin, m_lab_input_ends[lab] - begin);
+    const RPT_LAB_SIGNALS& signals = get_lab_signals();
+    const std::size_t begin = lab == 0 ? 0 : signals.input_ends[lab - 1];
+    return std::span(signals.inputs).subspan(begin, signals.input_ends[lab] - begin);
 }
 
 std::span<const CDB_ATOM_ITERM* const> RPT_COLLECTOR::get_all_lab_input_signals()
 {
-    if (m_lab_input_ends.size() != m_lab_vector.size())
-        find_lab_input_signals();
-    return m_lab_inputs;
+    return get_lab_signals().inputs;
 }
 
-void RPT_COLLECTOR::find_lab_input_signals()
+const RPT_LAB_SIGNALS& RPT_COLLECTOR::get_lab_signals()
 {
-    m_lab_inputs.clear();
-    m_lab_input_ends.clear();
-    // The LABs' atoms in one list, walked with their terminals asked of the memory ahead.
-    std::vector<ATOM> atoms;
-    std::vector<std::size_t> lab_ends;
-    for (const RPT_LAB& lab : m_lab_vector) {
-        atoms.insert(atoms.end(), lab.begin(), lab.end());
-        lab_ends.push_back(atoms.size());
+    if (!m_lab_signals) {
+        build_lab_vector();
+        m_lab_signals = m_lab_signals_ahead.valid() ? m_lab_signals_ahead.get() : rpt_find_lab_signals(m_lab_vector);
     }
-    // The LAB's own outputs are at hand, unlike the atoms that drive it.
-    std::vector<const CDB_ATOM_OTERM*> own_outputs;
-    // The LAB's inputs with a source, in order, kept until its own outputs are all known.
-    std::vector<std::pair<const CDB_ATOM_ITERM*, const CDB_ATOM_OTERM*>> sourced_inputs;
-    RPT_POINTER_SET is_own_output, is_signal_seen;
-    const auto end_lab = [&] {
-        is_own_output.reset(own_outputs.size());
-        for (const CDB_ATOM_OTERM* output : own_outputs)
-            is_own_output.insert(output);
-        is_signal_seen.reset(sourced_inputs.size());
-        for (const auto& [input, source] : sourced_inputs)
-            if (!is_own_output.contains(source) && is_signal_seen.insert(source))
-                m_lab_inputs.push_back(input);
-        m_lab_input_ends.push_back(m_lab_inputs.size());
-        own_outputs.clear();
-        sourced_inputs.clear();
-    };
-    std::size_t visited = 0;
-    auto lab_end = lab_ends.begin();
-    const auto end_labs_done = [&] {
-        for (; lab_end != lab_ends.end() && *lab_end == visited; ++lab_end)
-            end_lab();
-    };
-    end_labs_done();
-    rpt_visit_scattered_atoms(atoms, RPT_VISITED_TERMINALS::INPUTS, [&](ATOM atom) {
-        own_outputs.insert(own_outputs.end(), atom->oterms().begin(), atom->oterms().end());
-        for (const CDB_ATOM_ITERM* input : atom->iterms())
-            if (const CDB_ATOM_OTERM* source = input->get_source())
-                sourced_inputs.emplace_back(input, source);
-        ++visited;
-        end_labs_done();
-    });
+    return *m_lab_signals;
 }
