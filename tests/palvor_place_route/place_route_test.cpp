@@ -406,6 +406,46 @@ TEST_F(PlaceRoute, TheChainsFollowAnEditOfTheNetlist)
     EXPECT_EQ(before->front().size(), 20);
 }
 
+// The fabric answers from lists of each cell's blocks what the die's search by cell answers: every site of every block
+// at its own cell and sub-location, any sub-location of its kind, and nothing for a sub-location that no site has.
+TEST_F(PlaceRoute, EverySiteIsFoundWhereTheDieFindsIt)
+{
+    generate({.logic_cells = 1});
+    const PNR_FABRIC fabric(device());
+    const DDKN_PLACE_INFO& places = *fabric.die().get_place_info();
+    const auto site_of = [&](DEV_GLOBAL_ID gid) -> std::optional<std::pair<int, int>> {
+        for (int index = 0; index < std::ssize(fabric.blocks()); ++index) {
+            const PNR_BLOCK& block = fabric.blocks()[index];
+            const auto position = std::ranges::find(block.sites, gid) - block.sites.begin();
+            if (position == std::ssize(block.sites))
+                continue;
+            const DEV_ELEMENT_ENUM element = places.get_place_block(gid)->get_element_enum();
+            const std::vector<int>& slots = fabric.kinds()[block.kind].slots.at(element);
+            return std::pair(index, static_cast<int>(std::ranges::find(slots, position) - slots.begin()));
+        }
+        return std::nullopt;
+    };
+    const auto found = [&](DEV_ELEMENT_ENUM element, int x, int y, int sub_location) {
+        const std::optional<PNR_SITE> site = fabric.find_site(element, x, y, sub_location);
+        return site ? std::optional(std::pair(site->block, site->rank)) : std::nullopt;
+    };
+    int sites = 0;
+    for (const PNR_BLOCK& block : fabric.blocks())
+        for (const DEV_GLOBAL_ID gid : block.sites) {
+            const DDKN_PLACE_BLOCK& site = *places.get_place_block(gid);
+            const DEV_ELEMENT_ENUM element = site.get_element_enum();
+            for (const int sub_location : {site.get_sub_location(), -1, 999, INT_MAX}) {
+                const DEV_GLOBAL_ID expected = places.get_global_id(element, site.get_x(), site.get_y(), sub_location);
+                ASSERT_EQ(found(element, site.get_x(), site.get_y(), sub_location),
+                          expected == DEV_ILLEGAL_GLOBAL_ID ? std::nullopt : site_of(expected))
+                    << gid << " at sub-location " << sub_location;
+            }
+            ++sites;
+        }
+    EXPECT_GT(sites, 80 * 16);
+    EXPECT_EQ(found(places.get_place_block(fabric.blocks()[0].sites[0])->get_element_enum(), -1, 0, 0), std::nullopt);
+}
+
 TEST_F(PlaceRoute, TwoAtomsCannotShareASite)
 {
     generate({});

@@ -85,9 +85,12 @@ void PNR_FABRIC::add_kind(const PNR_BLOCK& block)
 {
     PNR_BLOCK_KIND& kind = m_kinds.emplace_back();
     kind.element = m_die.get_element_enum(block.gid);
+    std::vector<std::pair<DEV_ELEMENT_ENUM, int>>& ranks = m_rank_at.emplace_back();
     for (const DEV_GLOBAL_ID site : block.sites) {
         const DEV_ELEMENT_ENUM element = m_die.get_element_enum(site);
-        kind.slots[element].push_back(kind.slot_count++);
+        std::vector<int>& slots = kind.slots[element];
+        ranks.emplace_back(element, static_cast<int>(slots.size()));
+        slots.push_back(kind.slot_count++);
         m_kind_with_site[element] = block.kind;
         for (const DEV_GLOBAL_ID destination : m_die.get_fanouts(site))
             if (std::ranges::count(block.sites, destination))
@@ -142,16 +145,86 @@ DEV_ELEMENT_ENUM PNR_FABRIC::site_element(const CDB_ATOM_NODE* atom) const
     return special == m_element_for_purpose.end() ? own->second : special->second;
 }
 
+// The block that DDKN_PLACE_INFO::get_global_id(element, x, y, sub_location) gives: the first that the search by cell
+// tries of those of the element and the sub-location, as the cell's list has them in the order of the search.
 std::optional<PNR_SITE> PNR_FABRIC::find_site(DEV_ELEMENT_ENUM element, int x, int y, int sub_location) const
+{
+    if (sub_location < 0 || sub_location > INT16_MAX) // any sub-location, or none that a block has
+        return search_site(element, x, y, sub_location);
+    const std::span<const COVERING_BLOCK> covering = blocks_covering(x, y);
+    const auto found = std::ranges::find(covering, key_of(element, sub_location), &COVERING_BLOCK::key);
+    if (found == covering.end())
+        return std::nullopt;
+    if (found->rank != PNR_NONE)
+        return PNR_SITE{found->block, found->rank};
+    return site_of(found->gid, found->block == PNR_NONE ? block_of(found->gid) : found->block, element);
+}
+
+std::optional<PNR_SITE> PNR_FABRIC::search_site(DEV_ELEMENT_ENUM element, int x, int y, int sub_location) const
 {
     const DEV_GLOBAL_ID site = m_die.get_place_info()->get_global_id(element, x, y, sub_location);
     if (site == DEV_ILLEGAL_GLOBAL_ID)
         return std::nullopt;
-    const int index = block_of(site);
+    return site_of(site, block_of(site), element);
+}
+
+std::optional<PNR_SITE> PNR_FABRIC::site_of(DEV_GLOBAL_ID site, int index, DEV_ELEMENT_ENUM element) const
+{
     const PNR_BLOCK& block = m_blocks[index];
     const std::vector<int>& slots = m_kinds[block.kind].slots.at(element);
     const auto slot = std::ranges::find(slots, site, [&](int position) { return block.sites[position]; });
     return PNR_SITE{index, static_cast<int>(slot - slots.begin())};
+}
+
+std::span<const PNR_FABRIC::COVERING_BLOCK> PNR_FABRIC::blocks_covering(int x, int y) const
+{
+    const DDKN_PLACE_INFO& places = *m_die.get_place_info();
+    if (!places.is_on_grid(x, y))
+        return {};
+    if (m_covering_of_cell.empty())
+        m_covering_of_cell.assign(static_cast<std::size_t>(places.get_nx()) * places.get_ny(), k_unlisted);
+    const CELL_LIST& list = m_covering_of_cell[static_cast<std::size_t>(x) * places.get_ny() + y];
+    if (list == k_unlisted)
+        list_blocks_covering(x, y);
+    return std::span(m_covering).subspan(list.first, list.second - list.first);
+}
+
+void PNR_FABRIC::list_blocks_covering(int x, int y) const
+{
+    const DDKN_PLACE_INFO& places = *m_die.get_place_info();
+    m_blocks_at_hand.clear();
+    places.append_blocks_covering(x, y, m_blocks_at_hand);
+    CELL_LIST& list = m_covering_of_cell[static_cast<std::size_t>(x) * places.get_ny() + y];
+    list.first = static_cast<std::uint32_t>(m_covering.size());
+    // Most blocks of a cell lie in one top-level block, whose sites come in the order of the search.
+    const DDKN_PLACE_BLOCK* outermost = nullptr;
+    int index = PNR_NONE;
+    std::size_t next_position = 0;
+    for (const DDKN_PLACE_BLOCK* block : m_blocks_at_hand) {
+        if (const DDKN_PLACE_BLOCK* top = block->get_top_level_block(); top != outermost) {
+            outermost = top;
+            const auto found = m_block_of_gid.find(top->get_global_id());
+            index = found == m_block_of_gid.end() ? PNR_NONE : found->second;
+            next_position = 0;
+        }
+        COVERING_BLOCK& covering = m_covering.emplace_back(key_of(block->get_element_enum(), block->get_sub_location()),
+                                                           block->get_global_id(), index, PNR_NONE);
+        if (index == PNR_NONE || block->get_first_child()) // only the innermost blocks are sites
+            continue;
+        const std::vector<DEV_GLOBAL_ID>& sites = m_blocks[index].sites;
+        const auto position = [&]() -> std::size_t {
+            for (std::size_t tried = 0; tried < sites.size(); ++tried, ++next_position)
+                if (sites[next_position %= sites.size()] == covering.gid)
+                    return next_position++;
+            return sites.size();
+        }();
+        if (position == sites.size())
+            continue;
+        const auto [element, rank] = m_rank_at[m_blocks[index].kind][position];
+        if (element == block->get_element_enum())
+            covering.rank = rank;
+    }
+    list.second = static_cast<std::uint32_t>(m_covering.size());
 }
 
 int PNR_FABRIC::find_only_block(int kind, int x, int y) const

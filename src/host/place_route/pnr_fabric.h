@@ -7,13 +7,17 @@
 #include "platform/ids/dev_element.h"
 #include "platform/ids/dev_io_standard.h"
 
+#include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CDB_ATOM_NODE;
 class DDKN_DIE_INFO;
+class DDKN_PLACE_BLOCK;
 class DEV_DEVICE;
 class DEV_PAD;
 
@@ -91,10 +95,30 @@ public:
     std::string name_of(const PNR_BLOCK& block) const;
 
 private:
+    // A block that covers a cell, by its kind of element and sub-location, with the site that it is in the fabric
+    // where it is one.
+    struct COVERING_BLOCK {
+        std::uint32_t key; // of the element and the sub-location
+        DEV_GLOBAL_ID gid;
+        int block; // PNR_NONE where its top-level block is none of the fabric's
+        int rank;  // PNR_NONE where it is no site of that block in the place that its kind gives the element
+    };
+    using CELL_LIST = std::pair<std::uint32_t, std::uint32_t>; // the first and the end in m_covering
+    static constexpr CELL_LIST k_unlisted = {UINT32_MAX, UINT32_MAX};
+    static std::uint32_t key_of(DEV_ELEMENT_ENUM element, int sub_location)
+    {
+        static_assert(DEV_ELEMENT_MAX <= UINT16_MAX);
+        return static_cast<std::uint32_t>(element) << 16 | static_cast<std::uint16_t>(sub_location);
+    }
+
     void add_block(DEV_GLOBAL_ID gid);
     void add_kind(const PNR_BLOCK& block);
     void find_next(PNR_BLOCK& block) const;
     int block_of(DEV_GLOBAL_ID site) const;
+    std::span<const COVERING_BLOCK> blocks_covering(int x, int y) const;
+    void list_blocks_covering(int x, int y) const;
+    std::optional<PNR_SITE> search_site(DEV_ELEMENT_ENUM element, int x, int y, int sub_location) const;
+    std::optional<PNR_SITE> site_of(DEV_GLOBAL_ID site, int block, DEV_ELEMENT_ENUM element) const;
     int kind_with_site_or_none(DEV_ELEMENT_ENUM element) const
     {
         return element > DEV_ELEMENT_INVALID && element < DEV_ELEMENT_MAX ? m_kind_with_site[element] : PNR_NONE;
@@ -113,6 +137,14 @@ private:
     std::set<std::pair<DEV_ELEMENT_ENUM, DEV_ELEMENT_ENUM>> m_links;
     std::set<std::pair<DEV_ELEMENT_ENUM, DB_INPUT_PORT_TYPE>> m_reached_inputs;
     std::vector<int> m_clock_capacities;
+    // By kind and by position in PNR_BLOCK::sites: the element of the site there and its rank among those.
+    std::vector<std::vector<std::pair<DEV_ELEMENT_ENUM, int>>> m_rank_at;
+    // A recompile asks for the site of nearly every atom, some tens in each cell, where the die's search walks the
+    // blocks that cover the cell every time: the blocks of a cell are listed once, when it is first asked about, in
+    // the order of the search. By cell, its list; k_unlisted until then. Not for use on several threads at once.
+    mutable std::vector<CELL_LIST> m_covering_of_cell;
+    mutable std::vector<COVERING_BLOCK> m_covering;
+    mutable std::vector<const DDKN_PLACE_BLOCK*> m_blocks_at_hand;
 };
 
 bool pnr_is_user_io(const DEV_PAD& pad);

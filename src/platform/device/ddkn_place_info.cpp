@@ -238,6 +238,14 @@ std::vector<DEV_GLOBAL_ID> DDKN_PLACE_INFO::get_top_level_blocks_at_coordinate(i
     return all_covering(x, y, [](const DDKN_PLACE_BLOCK& block) { return !block.is_contained(); });
 }
 
+void DDKN_PLACE_INFO::append_blocks_covering(int x, int y, std::vector<const DDKN_PLACE_BLOCK*>& blocks) const
+{
+    visit_blocks_covering(x, y, [&](const DDKN_PLACE_BLOCK& block) {
+        blocks.push_back(&block);
+        return false;
+    });
+}
+
 const DDKN_BLK_TYPE_INFO* DDKN_PLACE_INFO::get_block_type(DEV_ELEMENT_ENUM element) const
 {
     const auto found = m_types.find(element);

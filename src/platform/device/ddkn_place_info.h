@@ -299,6 +299,8 @@ public:
     std::vector<DEV_GLOBAL_ID> get_blocks_at_coordinate(DEV_ELEMENT_ENUM element, int x, int y) const;
     // Includes a large block whose origin is in another cell.
     std::vector<DEV_GLOBAL_ID> get_top_level_blocks_at_coordinate(int x, int y) const;
+    // Every block that covers the cell, in the order in which the searches by cell above try them; none off the grid.
+    void append_blocks_covering(int x, int y, std::vector<const DDKN_PLACE_BLOCK*>& blocks) const;
 
     // Null for a kind that is no block type of this die.
     const DDKN_BLK_TYPE_INFO* get_block_type(DEV_ELEMENT_ENUM element) const;
