@@ -70,7 +70,7 @@ std::string pnr_load_atoms(PNR_DESIGN& design)
     const PNR_PROBLEM& problem = design.problem;
     SITE_ELEMENTS site_elements(design.fabric);
     design.atoms.resize(static_cast<std::size_t>(design.index.size()));
-    std::map<DEV_ELEMENT_ENUM, int> demand;
+    std::vector<int> demand(DEV_ELEMENT_MAX, 0); // by element: counted for every atom, so a table
     // In the netlist's order, which decides the atom that a failure names.
     for (const CDB_ATOM_NODE* node : problem.netlist->nodes()) {
         const int number = design.number_of(node);
@@ -87,7 +87,11 @@ std::string pnr_load_atoms(PNR_DESIGN& design)
         ++demand[element];
     }
 
-    for (const auto& [element, needed] : demand) {
+    for (int kind_of_site = 0; kind_of_site < DEV_ELEMENT_MAX; ++kind_of_site) {
+        const int needed = demand[kind_of_site];
+        if (needed == 0)
+            continue;
+        const auto element = static_cast<DEV_ELEMENT_ENUM>(kind_of_site);
         const PNR_BLOCK_KIND& kind = design.fabric.kinds()[design.fabric.kind_with_site(element)];
         const auto usable_blocks = std::ranges::count_if(kind.blocks, [&](int block) {
             const DEV_PAD* pad = design.fabric.blocks()[block].pad;

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <optional>
 #include <span>
 #include <utility>
@@ -79,13 +78,27 @@ std::string MOLECULE_BUILDER::build()
             return fmt::format(
                 "the carry chain that starts at node \"{}\" does not fit the locations and regions of its nodes",
                 pnr_name_of(m_atoms[chain.front()].node));
-    // Registers come last, so that the logic cells that feed them have had the chance to take them along.
-    for (const bool registers : {false, true})
-        for (int atom = 0; atom < std::ssize(m_atoms); ++atom)
-            if (m_atoms[atom].node && !m_taken[atom] && m_atoms[atom].node->is_core_ff() == registers &&
-                !form_linked_group(atom))
-                return fmt::format("node \"{}\" and the nodes that are wired straight to it can't share one {}",
-                                   pnr_name_of(m_atoms[atom].node), m_fabric.name_of(kind_of(atom).element));
+    // Registers come last, so that the logic cells that feed them have had the chance to take them along: those that
+    // are still free when they are met wait in a list, in their order.
+    const auto form = [this](int atom) {
+        return form_linked_group(atom)
+                   ? std::string()
+                   : fmt::format("node \"{}\" and the nodes that are wired straight to it can't share one {}",
+                                 pnr_name_of(m_atoms[atom].node), m_fabric.name_of(kind_of(atom).element));
+    };
+    std::vector<int> registers;
+    for (int atom = 0; atom < std::ssize(m_atoms); ++atom) {
+        if (!m_atoms[atom].node || m_taken[atom])
+            continue;
+        if (m_atoms[atom].node->is_core_ff())
+            registers.push_back(atom);
+        else if (std::string failure = form(atom); !failure.empty())
+            return failure;
+    }
+    for (const int atom : registers)
+        if (!m_taken[atom])
+            if (std::string failure = form(atom); !failure.empty())
+                return failure;
     return {};
 }
 
@@ -204,22 +217,25 @@ bool MOLECULE_BUILDER::form_chain(const std::vector<int>& chain)
 std::vector<int> MOLECULE_BUILDER::find_linked_atoms(int first) const
 {
     std::vector<int> group = {first};
-    const auto follow = [&](const CDB_ATOM_ITERM* input, const CDB_ATOM_NODE* other) {
+    // The other end of a connection of a member, which is the source or the sink; a member's number is its own.
+    const auto follow = [&](int member, const CDB_ATOM_ITERM* input, const CDB_ATOM_NODE* other, bool is_source) {
         const int id = m_design.number_of(other);
-        const int source = m_design.number_of(input->get_source_node());
-        const int sink = m_design.number_of(input->get_my_node());
-        if (id != PNR_NONE && source != PNR_NONE && sink != PNR_NONE && pnr_is_dedicated(input) && !m_taken[id] &&
-            !std::ranges::count(group, id) && m_fabric.are_linked(m_atoms[source].element, m_atoms[sink].element))
+        if (id == PNR_NONE || m_taken[id] || !pnr_is_dedicated(input) || std::ranges::count(group, id))
+            return;
+        const int source = is_source ? id : member;
+        const int sink = is_source ? member : id;
+        if (m_fabric.are_linked(m_atoms[source].element, m_atoms[sink].element))
             group.push_back(id);
     };
     for (std::size_t i = 0; i < group.size(); ++i) {
-        const CDB_ATOM_NODE* atom = m_atoms[group[i]].node;
+        const int member = group[i];
+        const CDB_ATOM_NODE* atom = m_atoms[member].node;
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             if (input->get_source())
-                follow(input, input->get_source_node());
+                follow(member, input, input->get_source_node(), true);
         for (const CDB_ATOM_OTERM* output : atom->oterms())
             for (const CDB_ATOM_ITERM* input : output->fanouts())
-                follow(input, input->get_my_node());
+                follow(member, input, input->get_my_node(), false);
     }
     return group;
 }
@@ -244,15 +260,17 @@ bool MOLECULE_BUILDER::form_linked_group(int first)
     // kinds of site that the group takes cost an allocation.
     const std::vector<int> linked = block == DEV_ELEMENT_LAB ? std::vector<int>() : find_linked_atoms(first);
     const std::span<const int> group = block == DEV_ELEMENT_LAB ? std::span(&first, 1) : std::span(linked);
-    std::bitset<DEV_ELEMENT_MAX> elements;
+    // Each kind of site once in the molecule: a group is a few atoms, mostly one.
+    const auto has_element = [this](const PNR_MOLECULE& molecule, DEV_ELEMENT_ENUM element) {
+        return std::ranges::any_of(molecule.members, [&](const PNR_MOLECULE::MEMBER& member) {
+            return m_atoms[member.atom].element == element;
+        });
+    };
     for (const int id : group) {
         const CDB_ATOM_NODE* atom = m_atoms[id].node;
         const bool is_negative = atom->is_io_pad() && pnr_is_negative_pad(atom);
-        const DEV_ELEMENT_ENUM element = m_atoms[id].element;
-        if (is_negative ? !negative.members.empty() : elements.test(element))
+        if (is_negative ? !negative.members.empty() : has_element(molecule, m_atoms[id].element))
             return false;
-        if (!is_negative)
-            elements.set(element);
         if (!add(is_negative ? negative : molecule, id, 0))
             return false;
         if (atom->is_io_pad() && !is_negative)
