@@ -217,25 +217,39 @@ std::vector<TAPPING> DIE_BUILDER::count_tapping_from_behind() const
     return sums;
 }
 
-// What the wires of that heading tap at (x, y) from the cells behind it that come before `bound` in the order of
-// for_each_cell. The cells behind lie in one row or column, so those before `bound` are the nearest or the farthest
-// ones, as the heading goes towards higher or lower numbers.
-TAPPING DIE_BUILDER::tapping_from_cells_before(int x, int y, int heading, std::size_t bound) const
+// What the wires of each heading tap at (x, y) from the cells behind it that come before the cell `bound` in the order
+// of for_each_cell, which takes the columns in turn and the cells of each from the bottom up: one past the last cell
+// comes after all. The cells behind lie in the row or the column of (x, y), so those before the bound are the nearest
+// or the farthest ones, as the heading goes towards later cells or earlier ones.
+std::array<TAPPING, k_num_headings> DIE_BUILDER::tapping_from_cells_before(int x, int y, std::size_t bound) const
 {
-    const HEADING& ahead = k_headings[heading];
-    const int room = room_ahead(x, y, heading);
-    const int steps = std::min(room_ahead(x, y, (heading + k_num_headings / 2) % k_num_headings), m_reach);
-    // The cell so many steps behind is numbered `here - step * ahead_by`.
-    const auto here = static_cast<std::int64_t>(cell_index(x, y)), before = static_cast<std::int64_t>(bound);
-    const std::int64_t ahead_by = std::int64_t{ahead.dx} * m_ny + ahead.dy;
-    int first = 1, last = steps;
-    if (ahead_by > 0 && here >= before)
-        first = static_cast<int>(std::min<std::int64_t>((here - before) / ahead_by + 1, steps + 1));
-    else if (ahead_by < 0)
-        last = here >= before ? 0 : static_cast<int>(std::min<std::int64_t>((before - here - 1) / -ahead_by, steps));
-    if (first > last)
-        return {};
-    return tapping_from_behind(room, last) - tapping_from_behind(room, first - 1);
+    const int bound_x = static_cast<int>(bound / m_ny), bound_y = static_cast<int>(bound % m_ny);
+    constexpr int k_right = heading_of(DEV_DIRECTION_RIGHT), k_up = heading_of(DEV_DIRECTION_UP);
+    constexpr int k_left = heading_of(DEV_DIRECTION_LEFT), k_down = heading_of(DEV_DIRECTION_DOWN);
+    const std::array<int, k_num_headings> rooms = rooms_ahead(x, y);
+    // Of the wires of a heading, those of the cells from `first` to `last` steps behind, as far as there are cells.
+    const auto tapping_behind = [&](int heading, int first, int last) {
+        const int room = rooms[heading], behind = rooms[(heading + k_num_headings / 2) % k_num_headings];
+        last = std::min(std::min(last, behind), m_reach);
+        first = std::max(first, 1);
+        return first > last ? TAPPING{} : tapping_from_behind(room, last) - tapping_from_behind(room, first - 1);
+    };
+    std::array<TAPPING, k_num_headings> tapping{};
+    // The cells behind in the row, left of (x, y) for the wires heading right and right of it for those heading left:
+    // those whose column comes before the bound's, or is the bound's where the row is below the bound's.
+    const int last_column = y < bound_y ? bound_x : bound_x - 1;
+    tapping[k_right] = tapping_behind(k_right, x - last_column, m_reach);
+    tapping[k_left] = tapping_behind(k_left, 1, last_column - x);
+    // The cells behind in the column: all where the column comes before the bound's, none where after, and in the
+    // bound's column those below the bound.
+    if (x < bound_x) {
+        tapping[k_up] = tapping_behind(k_up, 1, m_reach);
+        tapping[k_down] = tapping_behind(k_down, 1, m_reach);
+    } else if (x == bound_x) {
+        tapping[k_up] = tapping_behind(k_up, y - bound_y + 1, m_reach);
+        tapping[k_down] = tapping_behind(k_down, 1, bound_y - y - 1);
+    }
+    return tapping;
 }
 
 // The fan-outs of a cell's wires and output buffers, as add_edges deals them: each dealer that they deal from first
@@ -541,16 +555,21 @@ std::vector<std::pair<int, int>> DIE_BUILDER::cells_tapped_by(int x, int y) cons
 // cell at (x, y). They lie in its row and its column, at most m_reach cells away.
 DEALT DIE_BUILDER::count_dealt_by_wires(int x, int y, std::size_t bound) const
 {
-    // What each of those tracks deals here in connect_wires.
+    // What each of those tracks deals here in connect_wires: from the input lines, from the wires that turn left and
+    // right, and where it ends from those that go on ahead. The wires of a heading are dealt by the tracks of the two
+    // headings that turn into it.
     const CELL& tap = m_cells[cell_index(x, y)];
+    const std::array<TAPPING, k_num_headings> from = tapping_from_cells_before(x, y, bound);
     DEALT dealt{};
+    std::uint64_t tracks = 0;
     for (int heading = 0; heading < k_num_headings; ++heading) {
-        const TAPPING from = tapping_from_cells_before(x, y, heading, bound);
-        dealt[k_input_lines] += from.tracks * tap.input_lines.count_dealt(k_lines_per_tap);
-        for (const int across : {turned_left(heading), turned_right(heading)})
-            dealt[across] += from.tracks * tap.wires[across].count_dealt(k_wires_per_turn);
-        dealt[heading] += from.ending * tap.wires[heading].count_dealt(k_wires_straight_on);
+        tracks += from[heading].tracks;
+        const DEALER& wires = tap.wires[heading];
+        dealt[heading] = (from[turned_left(heading)].tracks + from[turned_right(heading)].tracks) *
+                             wires.count_dealt(k_wires_per_turn) +
+                         from[heading].ending * wires.count_dealt(k_wires_straight_on);
     }
+    dealt[k_input_lines] = tracks * tap.input_lines.count_dealt(k_lines_per_tap);
     return dealt;
 }
 

@@ -55,7 +55,7 @@ inline constexpr std::size_t k_clock_network = std::numeric_limits<std::size_t>:
 inline constexpr int k_input_lines = k_num_headings;
 inline constexpr int k_num_dealers = k_num_headings + 1;
 
-inline int heading_of(DEV_DIRECTION_ENUM direction)
+inline constexpr int heading_of(DEV_DIRECTION_ENUM direction)
 {
     return static_cast<int>(std::ranges::find(k_headings, direction, &HEADING::direction) - std::begin(k_headings));
 }
@@ -551,6 +551,14 @@ private:
         const HEADING& ahead = k_headings[heading];
         return ahead.dx > 0 ? m_nx - 1 - x : ahead.dx < 0 ? x : ahead.dy > 0 ? m_ny - 1 - y : y;
     }
+    // In each heading, in the order of k_headings.
+    std::array<int, k_num_headings> rooms_ahead(int x, int y) const
+    {
+        std::array<int, k_num_headings> rooms{};
+        for (int heading = 0; heading < k_num_headings; ++heading)
+            rooms[heading] = room_ahead(x, y, heading);
+        return rooms;
+    }
 
     DEV_GLOBAL_ID next_gid() const { return static_cast<DEV_GLOBAL_ID>(m_die.get_num_global_ids()); }
 
@@ -720,7 +728,7 @@ private:
     {
         return m_tapping_from_behind[std::min(room, m_reach) * (m_reach + 1) + steps];
     }
-    TAPPING tapping_from_cells_before(int x, int y, int heading, std::size_t bound) const;
+    std::array<TAPPING, k_num_headings> tapping_from_cells_before(int x, int y, std::size_t bound) const;
     std::optional<std::size_t> cell_dealing_from(DEV_GLOBAL_ID gid) const;
     // The cell of a dealer, where it lies, and the dealer's number there.
     struct DEALER_PLACE {
