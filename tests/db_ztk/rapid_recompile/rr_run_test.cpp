@@ -599,6 +599,49 @@ TEST(RapidRecompileRun, ChangedLogicThatTheFitReachesFurtherCarriesTheChangeBack
     hybrid.close_cap_inst();
 }
 
+// A clock that also reaches a register that bounds the change does not carry the change of another register back to
+// its source, which keeps its fit; a signal that reaches no boundary through a clock input does, though it has other
+// loads. The source is no boundary itself, as its input is fed from outside the logic that could bound a change.
+TEST(RapidRecompileRun, AClockThatFeedsABoundaryDoesNotCarryTheChangeToItsSource)
+{
+    constexpr std::uint8_t k_not_a_boundary = 0x2; // the input's flag
+    for (const bool clocks_a_boundary : {true, false}) {
+        RR_DESIGN design;
+        CDB_ATOM_OTERM* a = design.atoms.input_pin("core|a").signal;
+        CDB_ATOM_OTERM* b = design.atoms.input_pin("core|b").signal;
+        CDB_ATOM_NODE* gate = design.atoms.lut("core|gate", {design.atoms.input_pin("core|enable").signal}, 0xAAAA);
+        (*gate->iterms().begin())->set_flags(k_not_a_boundary);
+        design.atoms.lut("core|user", {design.atoms.out(gate)});
+        CDB_ATOM_NODE* changed = design.atoms.ff("core|changed", a, design.atoms.out(gate));
+        CDB_ATOM_NODE* kept = design.atoms.ff("core|kept", b, clocks_a_boundary ? design.atoms.out(gate) : nullptr);
+        design.atoms.lut("core|sink", {design.atoms.out(changed), design.atoms.out(kept)});
+        design.write_stage(DBM_TYPE_FITTER_RR_PREVIOUS);
+        for (CDB_ATOM_NODE* atom : *design.compile.netlist())
+            if (atom->bit_is_legal(CDB_ATOM_BITS_POST_FIT))
+                atom->set_bit(CDB_ATOM_BITS_POST_FIT);
+        design.write_stage(DBM_TYPE_CMP);
+        write_text_file(RCF_DB_MANAGER::get_file_name(ZTK_DB_UTIL::get_filename(design.core(), DBM_TYPE_CMP)), "");
+        for (CDB_ATOM_NODE* atom : *design.compile.netlist())
+            atom->clear_bit(CDB_ATOM_BITS_POST_FIT);
+        changed->get_input_term_by_type(DB_DATA_IN)->insert_fanin(b);
+        design.write_stage(DBM_TYPE_MAP);
+
+        {
+            ZTK_RR_UTILITY utility(design.core());
+            ASSERT_TRUE(utility.diff_and_write_hybrid_netlist());
+            EXPECT_EQ(ZTK_RR_SETTINGS::get_instance().get_reason_text(design.core()), "Engaged");
+        }
+        ZTK_RR_DATABASE hybrid(design.core());
+        ASSERT_TRUE(hybrid.load(DBM_TYPE_FITTER_RR_CURRENT, ZTK_RR_FIB_MANAGER::PFIT_NETLIST));
+        hybrid.open_cap_inst();
+        const auto by_name = hybrid.get_netlist()->build_atom_name_map();
+        EXPECT_FALSE(ZTK_RR_UTILITY::is_post_fit_atom(by_name.at("core|changed")));
+        EXPECT_EQ(ZTK_RR_UTILITY::is_post_fit_atom(by_name.at("core|gate")), clocks_a_boundary);
+        EXPECT_TRUE(ZTK_RR_UTILITY::is_post_fit_atom(by_name.at("core|kept")));
+        hybrid.close_cap_inst();
+    }
+}
+
 TEST(RapidRecompileRun, ACopyOfTheNewSynthesisLeavesTheGroupOfItsBoundaryWhenValidationRemovesIt)
 {
     // Inputs flagged so are fed from outside the logic that could bound a change: the output buffers are then no

@@ -126,20 +126,41 @@ unsigned ZTK_RR_UTILITY_IMPL::traverse_changes(const ZTK_RR_DATABASE* db, const 
     return count;
 }
 
+// The sources of clock-like signals that feed a valid boundary of the netlist, one of its kind, through such an input:
+// such a signal does not carry the change across. A source is asked about through its own loads, once, when a cloud
+// first reaches it: a change of a few atoms reaches few of the sources of the boundaries' inputs, which would all be
+// walked to list them. The boundaries stay as they are while the clouds grow.
+class ZTK_RR_UTILITY_IMPL::SECONDARY_SOURCES {
+public:
+    SECONDARY_SOURCES(const ZTK_RR_FIB_MANAGER& fibs, int netlist_kind)
+        : m_fibs(fibs), m_settings(ZTK_RR_SETTINGS::get_instance()), m_kind(netlist_kind)
+    {}
+
+    bool contains(const CDB_ATOM_OTERM* source)
+    {
+        if (const bool* known = m_answers.find(source))
+            return *known;
+        const bool feeds_boundary = std::ranges::any_of(source->fanouts(), [&](const CDB_ATOM_ITERM* load) {
+            return m_settings.is_secondary_signal(load->get_port_type()) &&
+                   m_fibs.is_valid_fib(load->get_my_node(), m_kind);
+        });
+        m_answers.try_emplace(source, feeds_boundary);
+        return feeds_boundary;
+    }
+
+private:
+    const ZTK_RR_FIB_MANAGER& m_fibs;
+    const ZTK_RR_SETTINGS& m_settings;
+    int m_kind;
+    GEN_FLAT_MAP<const CDB_ATOM_OTERM*, bool, GEN_POINTER_HASH<const CDB_ATOM_OTERM*>> m_answers;
+};
+
 // Grows each seed that no earlier cloud absorbed into a cloud of its own; answers the clouds' total size.
 std::uint64_t ZTK_RR_UTILITY_IMPL::grow_clouds(const ZTK_RR_DATABASE* db, std::vector<CDB_ATOM_NODE*>* seeds)
 {
     const int kind = db->get_db_type();
     const std::string& partition = m_partition->get_name();
-    // A clock-like signal that feeds a boundary through such an input does not carry the change across.
-    // The valid boundaries of the netlist are those of its kind.
-    const ZTK_RR_SETTINGS& settings = ZTK_RR_SETTINGS::get_instance();
-    ZTK_RR_ORDERED_SET<const CDB_ATOM_OTERM*> secondary_sources;
-    for (const CDB_ATOM_NODE* node : m_fib_manager->get_valid_fibs(kind))
-        for (const CDB_ATOM_ITERM* iterm : node->iterms())
-            if (iterm->get_source() && settings.is_secondary_signal(iterm->get_port_type()))
-                secondary_sources.insert(iterm->get_source());
-
+    SECONDARY_SOURCES secondary_sources(*m_fib_manager, kind);
     m_cloud_count = 0;
     std::uint64_t total_size = 0;
     while (!seeds->empty()) {
@@ -233,7 +254,7 @@ void ZTK_RR_UTILITY_IMPL::expand_changed_nodes_to_fib_boundaries(ZTK_RR_DATABASE
 }
 
 void ZTK_RR_UTILITY_IMPL::grow_cloud(CDB_ATOM_NODE* node, std::vector<CDB_ATOM_NODE*>* working_set,
-                                     const ZTK_RR_ORDERED_SET<const CDB_ATOM_OTERM*>* secondary_sources)
+                                     SECONDARY_SOURCES* secondary_sources)
 {
     INTERNAL_ASSERT_TEXT(node != nullptr, "node");
     INTERNAL_ASSERT_TEXT(working_set != nullptr, "working_set");
@@ -261,12 +282,11 @@ void ZTK_RR_UTILITY_IMPL::grow_cloud(CDB_ATOM_NODE* node, std::vector<CDB_ATOM_N
     int max_per_oterm = 0;
     std::string max_oterm_name;
     for (const CDB_ATOM_OTERM* oterm : node->oterms()) {
-        const bool is_secondary_source = secondary_sources->contains(oterm);
         int added = 0;
         for (const CDB_ATOM_ITERM* fanout : oterm->fanouts()) {
             CDB_ATOM_NODE* destination = fanout->get_my_node();
             INTERNAL_ASSERT_TEXT(destination != nullptr, "dest_node");
-            if (is_secondary_source && settings.is_secondary_signal(fanout->get_port_type()))
+            if (settings.is_secondary_signal(fanout->get_port_type()) && secondary_sources->contains(oterm))
                 continue;
             if (m_fib_manager->is_valid_fib(destination, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST) ||
                 destination->test_flags(ZTK_RR_CHANGED_MARK))
@@ -305,7 +325,7 @@ void ZTK_RR_UTILITY_IMPL::grow_cloud(CDB_ATOM_NODE* node, std::vector<CDB_ATOM_N
         CDB_ATOM_NODE* source_node = source->get_my_node();
         INTERNAL_ASSERT_TEXT(source_node != nullptr, "src_node");
         if (m_fib_manager->is_valid_fib(source_node, ZTK_RR_FIB_MANAGER::HYBRID_NETLIST) ||
-            (secondary_sources->contains(source) && settings.is_secondary_signal(iterm->get_port_type())) ||
+            (settings.is_secondary_signal(iterm->get_port_type()) && secondary_sources->contains(source)) ||
             source_node->test_flags(ZTK_RR_CHANGED_MARK))
             continue;
         working_set->push_back(source_node);

@@ -193,8 +193,9 @@ private:
                                        const INVERSION_RULES* inversions) const;
 
     std::uint64_t grow_clouds(const ZTK_RR_DATABASE* db, std::vector<CDB_ATOM_NODE*>* seeds);
+    class SECONDARY_SOURCES;
     void grow_cloud(CDB_ATOM_NODE* node, std::vector<CDB_ATOM_NODE*>* working_set,
-                    const ZTK_RR_ORDERED_SET<const CDB_ATOM_OTERM*>* secondary_sources);
+                    SECONDARY_SOURCES* secondary_sources);
     void offer_critical_node(CRITICAL_NODES* queue, CDB_ATOM_NODE* node, int netlist_kind) const;
     void print_critical_nodes(CRITICAL_NODES* queue, int netlist_kind, const char* change) const;
     unsigned traverse_changes(const ZTK_RR_DATABASE* db, const char* label, std::vector<CDB_ATOM_NODE*>* seeds);
