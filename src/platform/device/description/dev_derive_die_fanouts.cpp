@@ -120,7 +120,7 @@ bool DIE_BUILDER::wire_deals(const WIRE_ORIGIN& origin, DEV_GLOBAL_ID wire, DEV_
     }
     const DEALER& dealt_from = m_cells[dealer->cell].dealer(number);
     const std::uint64_t before =
-        dealt_before(from_cell, tap_key(heading, step))[number] + tracks_before * dealt_from.count_dealt(count);
+        dealt_before(from_cell, tap_key(heading, step), number) + tracks_before * dealt_from.count_dealt(count);
     return dealt_from.deals(before, count, to);
 }
 
@@ -143,50 +143,56 @@ bool DIE_BUILDER::output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_
     const int count = is_own_wire ? k_wires_per_output : k_direct_links;
     const DEALER& dealt_from = m_cells[dealer->cell].dealer(number);
     const int key = is_own_wire ? k_own_cell : beside_key(tap_x > x);
-    const std::uint64_t before = dealt_before(from_cell, key)[number] + outputs_before * dealt_from.count_dealt(count);
+    const std::uint64_t before = dealt_before(from_cell, key, number) + outputs_before * dealt_from.count_dealt(count);
     return dealt_from.deals(before, count, to);
 }
 
 // Each key's counts are found when it is first asked about, and kept: a kept route asks of most cells that it crosses
-// about one or two of their keys, and the keys' counts do not depend on one another. They are answered by value, as
-// the cell's list of keys grows when another is first asked about.
-DEALT DIE_BUILDER::dealt_before(std::size_t from_cell, int key) const
+// about one or two of their keys, and the keys' counts do not depend on one another. A table by cell and key tells
+// where they are kept, so that finding them again reads two numbers.
+std::uint64_t DIE_BUILDER::dealt_before(std::size_t from_cell, int key, int number) const
 {
-    if (m_dealt_before.empty())
-        m_dealt_before.resize(m_cells.size());
-    // By ascending key, so that a search finds them.
-    std::vector<std::pair<int, DEALT>>& found = m_dealt_before[from_cell];
-    const auto entry = std::ranges::lower_bound(found, key, {}, &std::pair<int, DEALT>::first);
-    if (entry != found.end() && entry->first == key)
-        return entry->second;
+    // A cell's keys run from those of the cells beside it to those of the last heading's steps.
+    const int first_key = beside_key(1);
+    const auto keys = static_cast<std::size_t>(tap_key(k_num_headings, 0) - first_key);
+    const auto slot = static_cast<std::size_t>(key - first_key); // a key below the first runs past the last
+    if (slot >= keys)
+        return count_dealt_before(from_cell, key).value_or(DEALT{})[number];
+    if (m_dealt_before_of.empty())
+        m_dealt_before_of.resize(m_cells.size() * keys);
+    std::uint32_t& kept = m_dealt_before_of[from_cell * keys + slot];
+    if (kept == 0) {
+        const std::optional<DEALT> dealt = count_dealt_before(from_cell, key);
+        if (!dealt)
+            return 0;
+        m_dealt_before_counts.push_back(*dealt);
+        kept = static_cast<std::uint32_t>(m_dealt_before_counts.size());
+    }
+    return m_dealt_before_counts[kept - 1][number];
+}
 
+// Nothing for a key that the cell has no counts of: a cell beside it off the grid, or a step that no track taps.
+std::optional<DEALT> DIE_BUILDER::count_dealt_before(std::size_t from_cell, int key) const
+{
     const int x = static_cast<int>(from_cell / m_ny), y = static_cast<int>(from_cell % m_ny);
-    // Nothing for a key that the cell has no counts of: a cell beside it off the grid, or a step that no track taps.
-    const auto count = [&]() -> std::optional<DEALT> {
-        // All wires deal before the first output buffer, which deals from the wires of its own cell.
-        if (key == k_own_cell)
-            return count_dealt_by_wires(x, y, m_cells.size());
-        for (const int side : {1, 0})
-            if (key == beside_key(side)) {
-                const int beside = side == 0 ? x - 1 : x + 1;
-                if (!is_on_grid(beside, y))
-                    return std::nullopt;
-                return count_dealt_to_outputs(beside, y, from_cell);
-            }
-        const int heading = key / (m_reach + 1), step = key % (m_reach + 1);
-        if (key < 0 || heading >= k_num_headings || step < 1)
-            return std::nullopt;
-        const int room = room_ahead(x, y, heading);
-        if (step > std::min(room, m_reach) || tapping(room, step).tracks == 0)
-            return std::nullopt;
-        const HEADING& ahead = k_headings[heading];
-        return count_dealt_by_wires(x + step * ahead.dx, y + step * ahead.dy, from_cell);
-    };
-    const std::optional<DEALT> dealt = count();
-    if (!dealt)
-        return {};
-    found.insert(entry, {key, *dealt});
-    return *dealt;
+    // All wires deal before the first output buffer, which deals from the wires of its own cell.
+    if (key == k_own_cell)
+        return count_dealt_by_wires(x, y, m_cells.size());
+    for (const int side : {1, 0})
+        if (key == beside_key(side)) {
+            const int beside = side == 0 ? x - 1 : x + 1;
+            if (!is_on_grid(beside, y))
+                return std::nullopt;
+            return count_dealt_to_outputs(beside, y, from_cell);
+        }
+    const int heading = key / (m_reach + 1), step = key % (m_reach + 1);
+    if (key < 0 || heading >= k_num_headings || step < 1)
+        return std::nullopt;
+    const int room = room_ahead(x, y, heading);
+    if (step > std::min(room, m_reach) || tapping(room, step).tracks == 0)
+        return std::nullopt;
+    const HEADING& ahead = k_headings[heading];
+    return count_dealt_by_wires(x + step * ahead.dx, y + step * ahead.dy, from_cell);
 }
 
 // By the room that a heading leaves, where any room beyond the longest wire is as much as that, and by the step ahead.

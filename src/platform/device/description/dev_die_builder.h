@@ -749,8 +749,10 @@ private:
     bool wire_deals(const WIRE_ORIGIN& origin, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const;
     bool output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_GLOBAL_ID to) const;
     // What was dealt from the dealers of a cell that the wires or the output buffers of `from_cell` deal from, before
-    // they deal: of the cell so many steps ahead in that heading, of the cell itself, or of the cell beside it.
-    DEALT dealt_before(std::size_t from_cell, int key) const;
+    // they deal: of the cell so many steps ahead in that heading, of the cell itself, or of the cell beside it. Of the
+    // dealer of that number.
+    std::uint64_t dealt_before(std::size_t from_cell, int key, int number) const;
+    std::optional<DEALT> count_dealt_before(std::size_t from_cell, int key) const;
     int tap_key(int heading, int step) const { return heading * (m_reach + 1) + step; }
     static constexpr int k_own_cell = -1;
     static int beside_key(int side) { return -2 - side; }
@@ -822,8 +824,11 @@ private:
     int m_reach;                                // the most cells that a wire covers
     std::vector<TAPPING> m_tapping;             // by the room ahead, up to m_reach, and the step
     std::vector<TAPPING> m_tapping_from_behind; // by the room ahead, up to m_reach, and the steps behind
-    // By cell, for those asked about by has_edge, found once for each: the counts of dealt_before() by their keys.
-    mutable std::vector<std::vector<std::pair<int, DEALT>>> m_dealt_before;
+    // For the cells and keys asked about by has_edge, found once for each: the counts of dealt_before(), and by cell
+    // and key one more than the place of its counts, or 0. The table comes zeroed from the kernel, as the keys of a
+    // few cells touch few of its pages.
+    mutable std::vector<DEALT> m_dealt_before_counts;
+    mutable std::vector<std::uint32_t, GEN_ZEROED_ALLOCATOR<std::uint32_t>> m_dealt_before_of;
     // The fan-outs dealt, the first m_dealt of them: those of the elements being connected, after those of the
     // elements before them that the graph is still to add, which are held so that it adds many at once. There is
     // always room for the most that one element, or the tracks of one kind, deal, so that dealing checks no room.
