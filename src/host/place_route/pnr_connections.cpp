@@ -88,25 +88,16 @@ KEPT_CARRY_CHAINS KEPT_CARRY_CHAINS::s_kept;
 
 } // namespace
 
-bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port)
-{
-    return port == DB_CLOCK || port == DB_CLOCK0 || port == DB_CLOCK1 || port == DB_CLEAR || port == DB_CLEAR0 ||
-           port == DB_CLEAR1;
-}
-
 bool pnr_is_global_line(DEV_ELEMENT_ENUM element)
 {
     return element == DEV_ELEMENT_GLOBAL_CLOCK || element == DEV_ELEMENT_GLOBAL_CLOCK_WIRE;
 }
 
-bool pnr_is_global(const CDB_ATOM_ITERM* input)
+bool pnr_takes_global_from_source(const CDB_ATOM_ITERM* input)
 {
-    // The input's own port and setting come first: they answer for most inputs without a look at the source, which
-    // lies elsewhere in the netlist.
-    if (!pnr_takes_global_signal(input->get_port_type()) || input->get_global() == CDB_GLOBAL_TYPE_OFF)
-        return false;
-    // In an I/O only the clock multiplexers reach the global lines.
-    if (is_io_register(input->get_my_node()) && !input->is_used_as(DB_CLOCK))
+    // In an I/O only the clock multiplexers reach the global lines. Most such inputs are clocks, which need no look
+    // at their atom.
+    if (!input->is_used_as(DB_CLOCK) && is_io_register(input->get_my_node()))
         return false;
     const CDB_ATOM_OTERM* source = input->get_source();
     return source && source->is_used_as(DB_OPORT_CLOCK_OUT) && source->get_my_node()->is_clkbuf();

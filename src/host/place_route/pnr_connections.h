@@ -5,6 +5,7 @@
 #include "platform/ids/dev_element.h"
 
 #include "platform/device/dev_types.h"
+#include "platform/netlist/cdb_atom_term.h"
 
 #include <memory>
 #include <span>
@@ -18,12 +19,24 @@ class CDB_ATOM_NODE;
 class DDKN_DIE_INFO;
 class DDKN_ROUTE_INFO;
 
-bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port);
+constexpr bool pnr_takes_global_signal(DB_INPUT_PORT_TYPE port)
+{
+    return port == DB_CLOCK || port == DB_CLOCK0 || port == DB_CLOCK1 || port == DB_CLEAR || port == DB_CLEAR0 ||
+           port == DB_CLEAR1;
+}
 // The kinds of line by which a clock buffer reaches the lines of the clock regions: the global clock lines, and the
 // global wires of the buffers that lie in a block of their own.
 bool pnr_is_global_line(DEV_ELEMENT_ENUM element);
-// A clock or clear that comes from a clock buffer, and so runs on the clock network.
-bool pnr_is_global(const CDB_ATOM_ITERM* input);
+// Of an input whose port and setting let it take a global signal: whether its atom and its source do.
+bool pnr_takes_global_from_source(const CDB_ATOM_ITERM* input);
+// A clock or clear that comes from a clock buffer, and so runs on the clock network. The input's own port and setting
+// come first, here: they answer for nearly every input, which the placement and the periphery's preparation each ask
+// about, without a look at the source, which lies elsewhere in the netlist.
+inline bool pnr_is_global(const CDB_ATOM_ITERM* input)
+{
+    return pnr_takes_global_signal(input->get_port_type()) && input->get_global() != CDB_GLOBAL_TYPE_OFF &&
+           pnr_takes_global_from_source(input);
+}
 // A connection that general routing cannot make: a carry, a product, or one between the parts of an I/O.
 bool pnr_is_dedicated(const CDB_ATOM_ITERM* input);
 // The second pad of a differential buffer.
