@@ -64,6 +64,9 @@ void PNR_FABRIC::add_block(DEV_GLOBAL_ID gid)
                     {source.get_x(), source.get_y(), source.get_width(), source.get_height()},
                     static_cast<int>(kind - m_kinds.begin()),
                     {}};
+    // A block of a kind met before has its sites; the first one of its kind shows how many.
+    if (kind != m_kinds.end())
+        block.sites.reserve(static_cast<std::size_t>(kind->slot_count));
     collect_sites(source, block.sites);
 
     const std::vector<DDKN_CLOCK_REGION>& regions = clock_regions_of(m_die);
