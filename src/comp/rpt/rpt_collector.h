@@ -153,8 +153,10 @@ public:
     const DEV_ELEMENT_DESC* find_element(DEV_ELEMENT_ENUM element) const;
     // The element's routing class is one of those of the general interconnect.
     bool is_element_int23_in_4_to_6(DEV_ELEMENT_ENUM element) const;
-    // Found on the first call.
+    // Found on the first call, or taken from find_signal_sources_beside().
     const RPT_SIGNAL_SOURCES& get_signal_sources();
+    // Starts finding them on a thread of its own, for a caller that edits no atom and no connection until it asks.
+    void find_signal_sources_beside();
     // The atoms that CUT_UTIL::is_dqs() takes for strobes, in the netlist's order; listed with the atoms besides the
     // logic.
     std::span<const CDB_ATOM_NODE* const> get_strobes();
@@ -378,8 +380,9 @@ private:
     bool m_best_atom_locations_are_placed = false; // what they were worked out for
     std::vector<std::unique_ptr<RPT_LOGICAL_MEMORY>> m_memory_list;
     std::unordered_map<const HDB_INSTANCE_NAME*, RPT_LOGICAL_MEMORY*> m_memory_by_name;
-    // Last, so that a walk that no panel took is waited for before the LABs that it reads go.
+    // Last, so that a walk that no panel took is waited for before what it reads goes.
     std::future<RPT_LAB_SIGNALS> m_lab_signals_ahead;
+    std::future<RPT_SIGNAL_SOURCES> m_signal_sources_ahead;
 };
 
 // The position of a placed atom within its cell.

@@ -155,6 +155,8 @@ void RPT_MANAGER::create_standard_reports(bool fit_succeeded)
     const CUT_CORE_REGISTER_MEMO core_registers(reported_netlist(*m_facade));
     // Nor does any move an atom, and several of them ask where the logic lies.
     const CUT_RPT_ATOM_LOCATIONS_MEMO locations;
+    // Nor does any edit a connection, and the tables of signals come long after the first panels.
+    m_collector->find_signal_sources_beside();
     for (int id = RPT_PANEL_BEGIN; id < RPT_PANEL_END; ++id) {
         const GEN_PROFILER panel_profile("rpt", fmt::format("panel {}", id));
         rpt_debug_message("Creating report panel - RPT_COLLECTOR_PANEL_ENUM = %i  ...", id);

@@ -2,6 +2,7 @@
 #include "comp/rpt/rpt_collector.h"
 #include "comp/rpt/signals/rpt_signals.h"
 #include "db/ztk/ztk_pr_utility.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_re_netlist.h"
@@ -162,6 +163,37 @@ const CDB_ATOM_ITERM* find_latch_enable(const CDB_ATOM_NODE* atom)
 {
     const CUT_LATCH_INFO latch = cut_get_atom_latch_info(atom);
     return latch.is_latch ? atom->get_input_term_by_type(latch.enable_port) : nullptr;
+}
+
+// Most signals only feed data inputs, so the outputs that may have a control usage, and those with a global load, are
+// found before any loads are gathered. They are found from the inputs, atom after atom as the netlist lists them, which
+// keeps close to the order of the atoms in memory; asking each output of its loads would reach across the whole netlist
+// for every load. Atoms that follow each other often share a signal, which is then listed once. The walk only reads.
+RPT_SIGNAL_SOURCES find_signal_sources(const CDB_ATOM_NETLIST& netlist)
+{
+    RPT_SIGNAL_SOURCES sources;
+    const CDB_ATOM_OTERM* last_control = nullptr;
+    const CDB_ATOM_OTERM* last_global = nullptr;
+    for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+        const bool is_wire = CUT_LCELL_UTIL::atom_is_router_created_wire(atom);
+        const CDB_ATOM_ITERM* latch_enable = find_latch_enable(atom);
+        if (latch_enable)
+            sources.latch_enables.insert(latch_enable);
+        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
+            const CDB_ATOM_OTERM* source = input->get_source();
+            if (!source)
+                continue;
+            if (source != last_control && (is_wire || has_control_usage(input, latch_enable))) {
+                sources.may_control.insert(source);
+                last_control = source;
+            }
+            if (source != last_global && input->is_global()) {
+                sources.with_global_loads.insert(source);
+                last_global = source;
+            }
+        }
+    }
+    return sources;
 }
 
 // Where the walk back along a load's route to its clock line starts: its signal's atom and the node that drives the
@@ -336,37 +368,18 @@ std::span<const CDB_ATOM_NODE* const> RPT_COLLECTOR::get_strobes()
     return *m_strobes;
 }
 
-// Most signals only feed data inputs, so the outputs that may have a control usage, and those with a global load, are
-// found before any loads are gathered. They are found from the inputs, atom after atom as the netlist lists them, which
-// keeps close to the order of the atoms in memory; asking each output of its loads would reach across the whole netlist
-// for every load. Atoms that follow each other often share a signal, which is then listed once.
 const RPT_SIGNAL_SOURCES& RPT_COLLECTOR::get_signal_sources()
 {
-    if (m_signal_sources)
-        return *m_signal_sources;
-    RPT_SIGNAL_SOURCES& sources = m_signal_sources.emplace();
-    const CDB_ATOM_OTERM* last_control = nullptr;
-    const CDB_ATOM_OTERM* last_global = nullptr;
-    for (const CDB_ATOM_NODE* atom : get_netlist()->nodes()) {
-        const bool is_wire = CUT_LCELL_UTIL::atom_is_router_created_wire(atom);
-        const CDB_ATOM_ITERM* latch_enable = find_latch_enable(atom);
-        if (latch_enable)
-            sources.latch_enables.insert(latch_enable);
-        for (const CDB_ATOM_ITERM* input : atom->iterms()) {
-            const CDB_ATOM_OTERM* source = input->get_source();
-            if (!source)
-                continue;
-            if (source != last_control && (is_wire || has_control_usage(input, latch_enable))) {
-                sources.may_control.insert(source);
-                last_control = source;
-            }
-            if (source != last_global && input->is_global()) {
-                sources.with_global_loads.insert(source);
-                last_global = source;
-            }
-        }
-    }
-    return sources;
+    if (!m_signal_sources)
+        m_signal_sources =
+            m_signal_sources_ahead.valid() ? m_signal_sources_ahead.get() : find_signal_sources(*get_netlist());
+    return *m_signal_sources;
+}
+
+void RPT_COLLECTOR::find_signal_sources_beside()
+{
+    if (!m_signal_sources && !m_signal_sources_ahead.valid())
+        m_signal_sources_ahead = gen_start_beside([netlist = get_netlist()] { return find_signal_sources(*netlist); });
 }
 
 RPT_TABLE RPT_COLLECTOR::collect_control_signal_table()
