@@ -115,8 +115,10 @@ void FITCC_TDC_UTILITY::setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_mode
 
 void FITCC_TDC_UTILITY::wait_for_connection_index() const
 {
-    if (m_index_made.valid())
-        m_index_made.get();
+    if (!m_index_made.valid() || m_index_is_made.load(std::memory_order_acquire))
+        return;
+    m_index_made.get();
+    m_index_is_made.store(true, std::memory_order_release);
 }
 
 void FITCC_TDC_UTILITY::set_default_iterm_delays() const

@@ -8,6 +8,7 @@
 #include "platform/timing/tdc_accessories.h"
 #include "platform/timing/tdc_utility.h"
 
+#include <atomic>
 #include <future>
 #include <limits>
 #include <map>
@@ -195,6 +196,9 @@ private:
     std::vector<TDB_EDGE*> m_all_connected_iterm_tdb_edges;
     std::vector<int> m_first_edge_of_pin;
     std::shared_future<void> m_index_made; // while the index is made beside the builder's work
+    // Once a wait has found the index made. A wait for a future that is ready still costs a hundred instructions, and
+    // every question of a connection waits.
+    mutable std::atomic<bool> m_index_is_made = false;
     int m_longest_path_delay = 0;
     int m_longest_critical_path_delay = 0;
     // The last analysis was the minimum-delay one, so the slack queries answer hold slacks.
