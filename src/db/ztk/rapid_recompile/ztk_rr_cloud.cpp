@@ -357,15 +357,14 @@ void ZTK_RR_UTILITY_IMPL::propagate_changed_fibs(ZTK_RR_DATABASE* db, ZTK_RR_ITE
     netlist->clear_all_flags(ZTK_RR_CHANGED_MARK);
     const int kind = db->get_db_type();
     add_dummy_fib_group_inputs(changed_fib_inputs, kind);
-    for (const CDB_ATOM_NODE* fib : m_fib_manager->get_valid_fibs(kind)) {
-        INTERNAL_ASSERT_TEXT(fib != nullptr, "fib");
-        for (CDB_ATOM_ITERM* iterm : fib->iterms()) {
-            if (!iterm->get_source() || !changed_fib_inputs->contains(iterm))
-                continue;
-            CDB_ATOM_NODE* source = iterm->get_source_node();
-            if (source && !m_fib_manager->is_valid_fib(source, kind))
-                source->set_flags(ZTK_RR_CHANGED_MARK);
-        }
+    // The changed inputs of the valid boundaries of the netlist mark their sources, in any order. Each changed input
+    // asks whether its own atom is such a boundary: the changed inputs are few beside the inputs of every boundary.
+    for (const CDB_ATOM_ITERM* iterm : *changed_fib_inputs) {
+        if (!iterm->get_source() || !m_fib_manager->is_valid_fib(iterm->get_my_node(), kind))
+            continue;
+        CDB_ATOM_NODE* source = iterm->get_source_node();
+        if (source && !m_fib_manager->is_valid_fib(source, kind))
+            source->set_flags(ZTK_RR_CHANGED_MARK);
     }
     expand_changed_nodes_to_fib_boundaries(db);
     determine_changed_fibs_based_on_changed_nodes(db, changed_fib_inputs);
