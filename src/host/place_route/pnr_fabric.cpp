@@ -9,6 +9,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <ranges>
 
 namespace {
 
@@ -123,10 +124,14 @@ void PNR_FABRIC::find_next(PNR_BLOCK& block) const
             block.next = block_of(partner->get_global_id());
         return;
     }
-    for (const DEV_GLOBAL_ID site : block.sites)
-        for (const DEV_GLOBAL_ID destination : m_die.get_fanouts(site))
-            if (!m_die.is_router_id(destination) && m_die.get_enclosing_block(destination) != block.gid)
+    // The last destination outside the block, in the order of the sites and their fan-outs, names it: it is looked for
+    // from the end, as a carry chain leaves its block from the last sites.
+    for (const DEV_GLOBAL_ID site : std::views::reverse(block.sites))
+        for (const DEV_GLOBAL_ID destination : std::views::reverse(m_die.get_fanouts(site)))
+            if (!m_die.is_router_id(destination) && m_die.get_enclosing_block(destination) != block.gid) {
                 block.next = block_of(destination);
+                return;
+            }
 }
 
 int PNR_FABRIC::block_of(DEV_GLOBAL_ID site) const
