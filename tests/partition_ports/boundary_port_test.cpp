@@ -1,6 +1,7 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_segment.h"
+#include "platform/project/hdb_action_point.h"
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
 
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -181,6 +184,47 @@ TEST_F(BoundaryPorts, FollowASourceThatAnotherNetlistListsAndThePartitionsParent
     manager->update_ports();
     EXPECT_EQ(trace(load), "right.in inner.out inner.source ") << "a partition taken from the one around it";
     CDB_ATOM_NODE::delete_node(source);
+}
+
+// The partitions of atoms that were given none come from their names, so the ports are derived again where an atom is
+// given another name by its id, and where the tree moves, takes out or destroys the name of an atom or one around it.
+TEST_F(BoundaryPorts, FollowTheNamesOfTheAtomsByTheirIdsAndTheTreeThatTheyLieIn)
+{
+    const std::string crossing = "right.in left.out inner.out inner.source ";
+    CDB_ATOM_NODE* source = net->get_my_node();
+    HDB_INSTANCE_NAME* source_name = source->get_instance_name();
+    HDB_INSTANCE_NAME* inner = compile.name("left|inner");
+    HDB_CMP_ACTION_PT_INSTANCE& names = *compile.cap();
+    const auto with_source_name = [&](HDB_INSTANCE_NAME* name) {
+        std::vector<HDB_INSTANCE_NAME*> vector = names.get_name_vector();
+        vector[source_name->get_id()] = name;
+        names.set_name_vector(vector);
+    };
+    struct EDIT {
+        const char* name;
+        std::function<void()> make;
+        std::string far_trace;
+    };
+    const EDIT edits[] = {
+        {"the source given the id of a name in the load's partition",
+         [&] { source->set_instance_name_id(far->get_instance_name_id()); }, ""},
+        {"and its own again", [&] { source->set_instance_name_id(source_name->get_id()); }, crossing},
+        {"the source's name moved into the load's partition",
+         [&] { ASSERT_TRUE(compile.name("right")->insert_child(source_name)); }, ""},
+        {"and back", [&] { ASSERT_TRUE(inner->insert_child(source_name)); }, crossing},
+        {"the source's name taken from its parent", [&] { ASSERT_TRUE(inner->remove_child(source_name)); }, ""},
+        {"and put back", [&] { ASSERT_TRUE(inner->insert_child(source_name)); }, crossing},
+        {"the source's name taken out of the name vector", [&] { with_source_name(nullptr); }, ""},
+        {"and put back", [&] { with_source_name(source_name); }, crossing},
+        {"the name around the load destroyed", [&] { names.destroy_name(compile.name("right|sub")); }, ""},
+    };
+    manager->update_ports();
+    EXPECT_EQ(trace(far), crossing);
+    for (const EDIT& edit : edits) {
+        edit.make();
+        manager->update_ports();
+        EXPECT_EQ(trace(far), edit.far_trace) << edit.name;
+    }
 }
 
 TEST_F(BoundaryPorts, AreSavedAndComparedWithNewAssignments)

@@ -9,9 +9,10 @@ namespace {
 
 constexpr CDB_RAM_PORT_ENUM k_slice_ports[] = {CDB_RAM_PORT_A, CDB_RAM_PORT_B};
 
-// The ids are set in place, so the atom's edit is counted before the first id that changes, and once. A walk that
-// changes none, as a remap to the ids that the names have already does, or a walk that only marks the names, edits
-// nothing: it costs no count, which would read every load of the atom's outputs.
+// The ids of the atom's parameters are set in place, so the atom's edit is counted before the first of them that
+// changes, and once; the setters of the atom's own name and its outputs' count theirs. A walk that changes none, as a
+// remap to the ids that the names have already does, or a walk that only marks the names, edits nothing: it costs no
+// count, which would read every load of the atom's outputs.
 class IDENTITY_EDIT {
 public:
     explicit IDENTITY_EDIT(const CDB_ATOM_NODE& atom) : m_atom(atom) {}
@@ -34,10 +35,8 @@ void visit_node_names(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface, ZTK_A
                       IDENTITY_EDIT& edit)
 {
     if (const HDB_NAME_ID id = atom->get_instance_name_id(); id != HDB_NO_NAME_ID)
-        if (const HDB_NAME_ID new_id = visitor.visit_node_name(atom, ZTK_ATOM_OWN_NAME_KIND, id); new_id != id) {
-            edit.before_change();
+        if (const HDB_NAME_ID new_id = visitor.visit_node_name(atom, ZTK_ATOM_OWN_NAME_KIND, id); new_id != id)
             atom->set_instance_name_id(new_id);
-        }
     for (const ID_ENTRY& entry : id_list(CGA_HDBID_DATA_ENUM{})) {
         const auto kind = static_cast<CGA_HDBID_DATA_ENUM>(entry.value);
         HDB_NAME_ID id = HDB_NO_NAME_ID;
@@ -72,7 +71,7 @@ void visit_ram_slices(CDB_ATOM_NODE* atom, ZTK_ATOM_NAME_VISITOR& visitor, IDENT
     }
 }
 
-void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor, IDENTITY_EDIT& edit)
+void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor)
 {
     for (CDB_ATOM_OTERM* output : node->oterms()) {
         if (!output)
@@ -82,10 +81,8 @@ void visit_output_names(CDB_ATOM_NODE* node, ZTK_ATOM_NAME_VISITOR& visitor, IDE
             INTERNAL_ASSERT(node->is_box());
             continue;
         }
-        if (const HDB_NAME_ID new_id = visitor.visit_used_name(id); new_id != id) {
-            edit.before_change();
+        if (const HDB_NAME_ID new_id = visitor.visit_used_name(id); new_id != id)
             output->set_instance_name_id(new_id);
-        }
     }
 }
 
@@ -99,5 +96,5 @@ void ztk_visit_atom_name_ids(CDB_ATOM_NODE* atom, const CGA_INTERFACE& cga_iface
     IDENTITY_EDIT edit(*atom);
     visit_node_names(atom, cga_iface, visitor, edit);
     visit_ram_slices(atom, visitor, edit);
-    visit_output_names(atom, visitor, edit);
+    visit_output_names(atom, visitor);
 }

@@ -64,7 +64,8 @@ public:
     /// them, or of its outputs; and every edit that names no netlist (cdb_note_netlist_change). A netlist made later
     /// starts above what any netlist destroyed before it counted. While it stands where it stood, nothing derived from
     /// the netlist's atoms, their terminals and their sources' ids and names needs to be derived again, whatever
-    /// other netlists went through meanwhile.
+    /// other netlists went through meanwhile. The atoms' parameters, places and flags are no part of it, nor is the
+    /// tree that the names lie in (HDB_CMP_ACTION_PT_INSTANCE::get_tree_change_count).
     std::uint64_t get_change_count() const { return std::max(m_last_change, cdb_changes::g_last_unattributed); }
 
     /// for (CDB_ATOM_NODE* atom : netlist->nodes())

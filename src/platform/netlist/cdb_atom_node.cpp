@@ -168,6 +168,14 @@ void CDB_ATOM_NODE::note_identity_edit() const
             load->get_my_node()->stamp_listings();
 }
 
+void CDB_ATOM_NODE::note_output_identity_edit(const CDB_ATOM_OTERM& output) const
+{
+    cdb_changes::count();
+    stamp_listings();
+    for (const CDB_ATOM_ITERM* load : output.fanouts())
+        load->get_my_node()->stamp_listings();
+}
+
 void CDB_ATOM_NODE::note_connection_edit(const CDB_ATOM_NODE& load, const CDB_ATOM_NODE& source)
 {
     cdb_changes::count();
@@ -311,8 +319,13 @@ HDB_INSTANCE_NAME* CDB_ATOM_NODE::get_instance_name() const
 
 void CDB_ATOM_NODE::set_instance_name(const HDB_INSTANCE_NAME* name)
 {
+    set_instance_name_id(HDB_NAME_MGR::get_iname_id(name));
+}
+
+void CDB_ATOM_NODE::set_instance_name_id(HDB_NAME_ID id)
+{
     note_identity_edit();
-    m_name_id = HDB_NAME_MGR::get_iname_id(name);
+    m_name_id = id;
 }
 
 std::string CDB_ATOM_NODE::get_string_hpath() const

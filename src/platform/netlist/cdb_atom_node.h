@@ -57,10 +57,11 @@ public:
     HDB_INSTANCE_NAME* get_instance_name() const;
     HDB_NAME_ID get_instance_name_id() const { return m_name_id; }
     void set_instance_name(const HDB_INSTANCE_NAME* name);
-    void set_instance_name_id(HDB_NAME_ID id) { m_name_id = id; }
+    void set_instance_name_id(HDB_NAME_ID id);
     /// Counts a new id or name of the atom or of one of its outputs, before it is set, for the netlists that list the
-    /// atom and those that list the atoms that its outputs drive, which read them of their source. Code that sets the
-    /// name ids in place calls it first.
+    /// atom and those that list the atoms that its outputs drive, which read them of their source. The setters count
+    /// their own edits; code that sets other name ids of the atom in place, such as those of its parameters, calls it
+    /// first.
     void note_identity_edit() const;
     /// The short path of the name; empty without one.
     std::string get_string_hpath() const;
@@ -346,11 +347,15 @@ private:
     friend class CDB_ATOM_FACTORY_SINGLETON_POOL;
     friend class CDB_ATOM_ITERM;
     friend class CDB_ATOM_NETLIST;
+    friend class CDB_ATOM_OTERM;
     friend class CDB_ATOM_TERM;
     friend class CDB_RE_NODE;
 
     /// Counts an edit of the atom or of its terminals, before it is made, for the netlists that list it.
     void note_edit() const;
+    /// Counts a new name of one of the atom's outputs, before it is set, for the netlists that list the atom and those
+    /// that list the output's loads.
+    void note_output_identity_edit(const CDB_ATOM_OTERM& output) const;
     /// Counts a connection made or broken between an input of `load` and an output of `source`, for both.
     static void note_connection_edit(const CDB_ATOM_NODE& load, const CDB_ATOM_NODE& source);
     void stamp_listings() const;

@@ -140,7 +140,6 @@ HDB_INSTANCE_NAME* CDB_ATOM_TERM::get_instance_name() const
 
 void CDB_ATOM_TERM::set_instance_name(const HDB_INSTANCE_NAME* name)
 {
-    get_my_node()->note_identity_edit();
     set_instance_name_id(HDB_NAME_MGR::get_iname_id(name));
 }
 
@@ -164,6 +163,7 @@ HDB_NAME_ID CDB_ATOM_ITERM::get_name_aside() const
 
 void CDB_ATOM_ITERM::set_instance_name_id(HDB_NAME_ID id)
 {
+    get_my_node()->note_edit();
     if (id != HDB_NO_NAME_ID)
         names_of_inputs()[this] = id;
     else if (m_has_name_aside)
@@ -245,6 +245,12 @@ void CDB_ATOM_ITERM::set_delay_chain(DB_DELAY_CHAIN_TYPE type, int index, bool c
 CDB_ATOM_OTERM::~CDB_ATOM_OTERM()
 {
     delete_all_fanouts();
+}
+
+void CDB_ATOM_OTERM::set_instance_name_id(HDB_NAME_ID id)
+{
+    m_node->note_output_identity_edit(*this);
+    m_name_id = id;
 }
 
 std::string CDB_ATOM_OTERM::get_wysiwyg_port_name() const

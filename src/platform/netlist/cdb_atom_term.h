@@ -205,7 +205,7 @@ public:
     ~CDB_ATOM_OTERM();
 
     HDB_NAME_ID get_instance_name_id() const { return m_name_id; }
-    void set_instance_name_id(HDB_NAME_ID id) { m_name_id = id; }
+    void set_instance_name_id(HDB_NAME_ID id);
 
     DB_OUTPUT_PORT_TYPE get_port_type() const { return static_cast<DB_OUTPUT_PORT_TYPE>(m_port); }
     DB_OUTPUT_PORT_TYPE get_any_usage_as() const { return get_port_type(); }

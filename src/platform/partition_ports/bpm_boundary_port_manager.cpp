@@ -150,9 +150,9 @@ public:
 
     void update_ports() override
     {
-        INTERNAL_ASSERT(m_netlist != nullptr);
+        INTERNAL_ASSERT(m_netlist != nullptr && m_cap_inst != nullptr);
         // The table of the nets' partitions comes from what the ports come from.
-        if (m_state.ports.update(*m_netlist, *this))
+        if (m_state.ports.update(*m_netlist, *this, *m_cap_inst))
             m_partition_of_net.reset();
     }
 

@@ -3,6 +3,7 @@
 #include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_netlist_changes.h"
+#include "platform/project/hdb_action_point.h"
 
 #include <algorithm>
 #include <limits>
@@ -91,9 +92,10 @@ BPM_TERMINAL BPM_PORT_GRAPH::key_of(const CDB_ATOM_OTERM& output)
     return {output.get_my_node()->get_id(), output.get_port_type(), output.get_literal_index()};
 }
 
-bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions)
+bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
+                            const HDB_CMP_ACTION_PT_INSTANCE& names)
 {
-    DERIVATION derivation{&netlist, &partitions, netlist.get_change_count(), {}};
+    DERIVATION derivation{&netlist, &partitions, netlist.get_change_count(), names.get_tree_change_count(), {}};
     for (int partition = 0; partition < partitions.get_num_partitions(); ++partition)
         derivation.parents.push_back(partitions.get_partition(partition).parent);
     if (m_derived_from == derivation)

@@ -23,9 +23,11 @@ public:
     /// are excluded. Virtual ports, and terminals put on ports by hand, stay as they are while their atoms live.
     /// Deriving them twice from the same netlist and partitions gives what the first time gave, so while the netlist
     /// has not changed since (by its count of changes, which edits of other netlists leave alone), the same partitions
-    /// are asked and the ports have not been edited in between, the ports stand as they are. Answers whether it
+    /// are asked, the tree of `names`, through which the partitions find those of the atoms by their names, has not
+    /// changed either and the ports have not been edited in between, the ports stand as they are. Answers whether it
     /// derived them.
-    bool update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions);
+    bool update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
+                const HDB_CMP_ACTION_PT_INSTANCE& names);
     /// The partitions' answers have changed, so the next update derives the ports again.
     void forget_derivation() { m_derived_from.reset(); }
 
@@ -80,6 +82,7 @@ private:
         const CDB_ATOM_NETLIST* netlist;
         const BPM_BOUNDARY_PORT_MANAGER* partitions;
         std::uint64_t netlist_changes; // CDB_ATOM_NETLIST::get_change_count()
+        std::uint64_t name_changes;    // HDB_CMP_ACTION_PT_INSTANCE::get_tree_change_count()
         std::vector<int> parents;      // of the partitions, which an edit of their records may change
         bool operator==(const DERIVATION&) const = default;
     };

@@ -49,7 +49,7 @@ void HDB_CMP_ACTION_PT_INSTANCE::destroy_name(HDB_INSTANCE_NAME* name)
 {
     INTERNAL_ASSERT(name != nullptr && name->get_cap_inst() == this && name != get_rooted_at());
     hdb_tell_naming_watchers(*this);
-    note_change();
+    note_tree_change();
     while (!name->get_children().empty())
         destroy_name(name->get_children().back());
     for (const HDB_OPTION* option : name->get_source_options())
@@ -73,7 +73,7 @@ std::vector<HDB_INSTANCE_NAME*> HDB_CMP_ACTION_PT_INSTANCE::get_name_vector() co
 void HDB_CMP_ACTION_PT_INSTANCE::set_name_vector(const std::vector<HDB_INSTANCE_NAME*>& names)
 {
     INTERNAL_ASSERT(names.size() <= m_names.size());
-    note_change();
+    note_tree_change();
     m_taken_out.resize(m_names.size());
     for (HDB_NAME_ID id = 0; id < names.size(); ++id) {
         INTERNAL_ASSERT(!names[id] || names[id] == m_names[id].get());

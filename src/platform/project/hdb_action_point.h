@@ -6,6 +6,8 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_section.h"
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -127,6 +129,11 @@ public:
     HDB_NAME_ID get_next_iname_id() const { return static_cast<HDB_NAME_ID>(m_names.size()); }
     /// Destroys the name, which must not be the root, with its descendants and their options.
     void destroy_name(HDB_INSTANCE_NAME* name);
+    /// Moves with every change of which name an id leads to or of where a name lies in the tree: a name moved, taken
+    /// from its parent or destroyed, names taken out of the name vector or put back, and names read over those there.
+    /// No two action points share a value, so that what was derived from the ids and the tree of one stands while
+    /// this stands where it stood. New names leave it as it is.
+    std::uint64_t get_tree_change_count() const { return m_tree_changes; }
 
     // Entities and their files.
     std::vector<HDB_SOURCE_COMPONENT*> get_source_components() const;
@@ -257,6 +264,14 @@ private:
 
     const HDB_OPTION_INTERFACE* get_fallback(ACF_VARIABLE_TYPE_ENUM variable) const override;
     HDB_INSTANCE_NAME* add_name(std::string_view unit_name);
+    /// A change of the tree, which is a change of the action point too.
+    void note_tree_change()
+    {
+        note_change();
+        stamp_tree_change();
+    }
+    void stamp_tree_change() { m_tree_changes = next_tree_change(); }
+    static std::uint64_t next_tree_change() { return s_tree_changes.fetch_add(1, std::memory_order_relaxed) + 1; }
     void assign_defaults();
     void note_settings_change();
     /// The file that the action point was read from, while nothing has changed since.
@@ -286,9 +301,13 @@ private:
     bool shares_read_file(const std::string& path, const PDB_STAMP& netlist) const;
     bool is_taken_out(HDB_NAME_ID id) const { return id < m_taken_out.size() && m_taken_out[id]; }
 
+    // The last value that a change of any action point's tree took; action points are made on several threads.
+    static inline std::atomic<std::uint64_t> s_tree_changes = 0;
+
     ZTL_TEXT_STORE m_unit_names;                             // of the names, which it outlives
     std::vector<std::unique_ptr<HDB_INSTANCE_NAME>> m_names; // by id
     std::vector<bool> m_taken_out;                           // by id; empty while none is
+    std::uint64_t m_tree_changes = next_tree_change();
     HDB_FILE_DEPENDENCIES m_file_dependencies;
     PARTITION_MD5 m_partition_md5[HDB_PARTITION_STAGE_COUNT];
     std::map<std::string, std::unique_ptr<HDB_SOURCE_FILE>, std::less<>> m_source_files;

@@ -471,6 +471,8 @@ private:
 
     static void read_names(PDB_SEGMENT_READER& in, HDB_CMP_ACTION_PT_INSTANCE& cap)
     {
+        // A read over the names that the action point has may move them, or give an id a name again.
+        cap.stamp_tree_change();
         const auto next_id = take<HDB_NAME_ID>(in);
         pdb_require(next_id > HDB_CMP_ACTION_PT_INSTANCE::k_root_id, "the root name is missing");
         cap.m_names.resize(std::max(next_id, cap.get_next_iname_id()));

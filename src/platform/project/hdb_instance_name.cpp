@@ -412,7 +412,7 @@ bool HDB_INSTANCE_NAME::insert_child(HDB_INSTANCE_NAME* child)
         return true;
     if (is_within(child) || find_unit(child->get_unit_name()))
         return false;
-    m_cap_inst->note_change();
+    m_cap_inst->note_tree_change();
     child->detach();
     child->attach_to(this);
     return true;
@@ -422,7 +422,7 @@ bool HDB_INSTANCE_NAME::remove_child(HDB_INSTANCE_NAME* child)
 {
     if (!child || child->m_parent != this)
         return false;
-    m_cap_inst->note_change();
+    m_cap_inst->note_tree_change();
     child->detach();
     return true;
 }

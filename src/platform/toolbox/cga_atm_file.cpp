@@ -23,7 +23,7 @@ using NAME_TABLE = std::map<std::uint32_t, std::string>;
 template <class VISIT>
 void for_each_name_id(CDB_ATOM_NODE* atom, VISIT visit)
 {
-    atom->note_identity_edit(); // the ids are set in place
+    atom->note_identity_edit(); // the name ids of its parameters are set in place
     atom->set_instance_name_id(visit(atom->get_instance_name_id()));
     for (CDB_ATOM_OTERM* output : atom->oterms())
         output->set_instance_name_id(visit(output->get_instance_name_id()));
