@@ -111,11 +111,11 @@ AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
 }
 
 // The annotation from the routing asks the die where an input that has no routing lies, and the checks ask the die
-// too: beside them it may only read it. It does where the device is derived, which the first question does here when
-// it was only chosen, and every element and block of its die is made, where a question of the die only reads it.
+// too: beside them it may only read it. It does where the device is derived already, so that asking for it derives
+// nothing, and every element and block of its die is made, where a question of the die only reads it.
 bool die_only_read_by_annotation()
 {
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_DEVICE* device = DMGR_UTILITY::get_derived_device();
     return device && device->get_die_info() && device->get_die_info()->has_every_element_made();
 }
 
