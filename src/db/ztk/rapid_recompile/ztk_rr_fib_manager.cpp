@@ -54,10 +54,15 @@ bool ZTK_RR_FIB_MANAGER::is_dummy_fib(const CDB_ATOM_NODE* node, int db_type, bo
     return m_dummy_fib_list[db_type].contains(key) && (!also_valid || m_valid_fibs[db_type].contains(key));
 }
 
+bool ZTK_RR_FIB_MANAGER::has_dummy_fibs() const
+{
+    return std::ranges::any_of(m_dummy_fib_list, [](const NODE_SET& list) { return !list.empty(); });
+}
+
 bool ZTK_RR_FIB_MANAGER::is_any_dummy_fib(const CDB_ATOM_NODE* node, bool also_valid) const
 {
-    // Asked of every atom of a netlist at a time, where most partitions have no dummies at all.
-    if (std::ranges::all_of(m_dummy_fib_list, [](const NODE_SET& list) { return list.empty(); }))
+    // Asked of every atom of a netlist at a time.
+    if (!has_dummy_fibs())
         return false;
     for (int db_type = 0; db_type < NUM_NETLISTS; ++db_type)
         if (is_dummy_fib(node, db_type, also_valid))
@@ -457,12 +462,14 @@ void ZTK_RR_FIB_MANAGER::remove_all_inserted_dummy_fibs(bool remove_valid)
         if (!netlist)
             continue;
         std::vector<CDB_ATOM_NODE*> doomed;
-        for (CDB_ATOM_NODE* node : netlist->nodes()) {
-            if (!is_any_dummy_fib(node, false) || (!remove_valid && is_any_dummy_fib(node, true)))
-                continue;
-            if (disconnect_dummy_fib(node, db_type))
-                doomed.push_back(node);
-        }
+        // No atom is a dummy while no list holds one, and the netlist need not be walked for them.
+        if (has_dummy_fibs())
+            for (CDB_ATOM_NODE* node : netlist->nodes()) {
+                if (!is_any_dummy_fib(node, false) || (!remove_valid && is_any_dummy_fib(node, true)))
+                    continue;
+                if (disconnect_dummy_fib(node, db_type))
+                    doomed.push_back(node);
+            }
         if (m_dummy_fib_debug)
             ztk_debug_print("DUMMY_FIBS: db=%d: Removing %d dummy FIBS from netlist", db_type,
                             static_cast<int>(doomed.size()));

@@ -94,6 +94,8 @@ public:
     bool is_valid_fib(const CDB_ATOM_NODE* node, int db_type) const;
     bool is_dummy_fib(const CDB_ATOM_NODE* node, int db_type, bool also_valid) const;
     bool is_any_dummy_fib(const CDB_ATOM_NODE* node, bool also_valid) const;
+    /// Whether some netlist holds a dummy: most partitions have none at all.
+    bool has_dummy_fibs() const;
     /// A dummy on a duplicated output belongs to the group of the dummy on the original.
     CDB_ATOM_NODE* get_parent_dummy_fib(CDB_ATOM_NODE* child, int db_type) const;
     const NODE_SET* get_dummy_fib_children(const CDB_ATOM_NODE* parent, int db_type) const;

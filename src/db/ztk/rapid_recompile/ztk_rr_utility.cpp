@@ -140,6 +140,9 @@ unsigned ZTK_RR_UTILITY_IMPL::count_netlist_nodes(const CDB_ATOM_NETLIST* netlis
 {
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "prev_netlist");
     const bool counts_types = has_flag(ZTK_RR_FLAG_CLOUD_EXPANSION_DEBUG);
+    // Without dummies every atom counts, and the netlist knows how many it lists.
+    if (!counts_types && !(m_fib_manager && m_fib_manager->has_dummy_fibs()))
+        return static_cast<unsigned>(netlist->size());
     std::vector<unsigned> count_of_type(counts_types ? k_num_atom_types : 0);
     unsigned count = 0;
     for (const CDB_ATOM_NODE* node : netlist->nodes()) {
