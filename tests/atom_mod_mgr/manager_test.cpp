@@ -488,9 +488,9 @@ TEST(ConnectionRecords, AreVisitedInTheOrderOfTheirAtomsNames)
     EXPECT_EQ(visited, names);
 }
 
-// An order made ahead of the visit serves it with what the records hold by then; an atom added after it, or records
-// cleared and made anew, are visited in their places all the same.
-TEST(ConnectionRecords, AnOrderMadeAheadServesTheVisitUntilAnAtomIsAdded)
+// An order made ahead of the visit serves it with what the records hold by then; a record added after it, of a new
+// atom or of one that has records, or records cleared and made anew, are visited in their places all the same.
+TEST(ConnectionRecords, AnOrderMadeAheadServesTheVisitUntilARecordIsAdded)
 {
     using VISITED = std::vector<std::pair<std::string, int>>;
     const auto visit = [](const AMM_CONNECTION_RECORDS& records) {
@@ -500,23 +500,25 @@ TEST(ConnectionRecords, AnOrderMadeAheadServesTheVisitUntilAnAtomIsAdded)
         });
         return visited;
     };
-    enum class AFTER { CHANGED, ADDED, CLEARED };
+    enum class AFTER { CHANGED, ADDED, ADDED_TO_ATOM, CLEARED };
     const struct {
         AFTER after;
         VISITED expected;
     } cases[] = {
         {AFTER::CHANGED, {{"top|a", 1}, {"top|b", 20}, {"top|c", 3}}},
         {AFTER::ADDED, {{"top|a", 1}, {"top|ab", 4}, {"top|b", 2}, {"top|c", 3}}},
+        {AFTER::ADDED_TO_ATOM, {{"top|a", 1}, {"top|b", 2}, {"top|b", 7}, {"top|c", 3}}},
         {AFTER::CLEARED, {{"top|ab", 4}, {"top|d", 5}, {"top|e", 6}}},
     };
     for (const auto& [after, expected] : cases) {
         AMM_CONNECTION_RECORDS records;
         for (const auto& [name, slack] : {std::pair{"top|c", 3}, {"top|a", 1}, {"top|b", 2}})
             records.find_or_add({name, 0, 0}).record.slack = slack;
-        records.order_atoms_by_name();
+        records.order_for_each();
         switch (after) {
         case AFTER::CHANGED: records.find_or_add({"top|b", 0, 0}).record.slack = 20; break;
         case AFTER::ADDED: records.find_or_add({"top|ab", 0, 0}).record.slack = 4; break;
+        case AFTER::ADDED_TO_ATOM: records.find_or_add({"top|b", 1, 0}).record.slack = 7; break;
         case AFTER::CLEARED:
             records.clear();
             for (const auto& [name, slack] : {std::pair{"top|ab", 4}, {"top|e", 6}, {"top|d", 5}})

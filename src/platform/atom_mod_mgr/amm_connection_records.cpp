@@ -181,7 +181,7 @@ void AMM_CONNECTION_RECORDS::clear()
     m_slots = {};
     m_records = {};
     m_last_atom = k_no_atom;
-    m_atoms_by_name = {};
+    m_write_order = {};
 }
 
 std::size_t AMM_CONNECTION_RECORDS::find_slot(std::string_view atom_name, std::size_t hash) const
@@ -300,36 +300,43 @@ std::vector<std::uint32_t> AMM_CONNECTION_RECORDS::sort_atoms_by_name() const
     return places;
 }
 
-void AMM_CONNECTION_RECORDS::order_atoms_by_name()
+void AMM_CONNECTION_RECORDS::order_for_each()
 {
-    m_atoms_by_name = sort_atoms_by_name();
+    m_write_order = find_write_order();
 }
 
 void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
 {
-    std::vector<std::uint32_t> sorted_here;
-    const bool is_ordered = m_atoms_by_name.size() == m_atoms.size();
+    std::vector<PLACES> found_here;
+    const bool is_ordered = m_write_order.size() == m_records.size();
     if (!is_ordered)
-        sorted_here = sort_atoms_by_name();
-    const std::vector<std::uint32_t>& by_name = is_ordered ? m_atoms_by_name : sorted_here;
-
-    // A fit records an atom's connections in the order of its ports and bits, and the chain holds them from the last
-    // one made: turned round, the records are mostly in order already, which a look at them finds for far less than a
-    // sort of them costs.
-    const auto by_port_and_bit = [](const RECORD* left, const RECORD* right) {
-        return std::tie(left->port, left->index) < std::tie(right->port, right->index);
-    };
-    std::vector<const RECORD*> of_atom;
-    for (const std::uint32_t place : by_name) {
-        const ATOM* atom = &m_atoms[place];
-        const std::string_view name = name_of(*atom);
-        of_atom.clear();
-        for (std::uint32_t place = atom->last; place != k_end_of_chain; place = m_records[place].next)
-            of_atom.push_back(&m_records[place]);
-        std::ranges::reverse(of_atom);
-        if (!std::ranges::is_sorted(of_atom, by_port_and_bit))
-            std::ranges::sort(of_atom, by_port_and_bit);
-        for (const RECORD* record : of_atom)
-            visit(name, record->port, record->index, record->info);
+        found_here = find_write_order();
+    for (const auto& [atom, record] : is_ordered ? m_write_order : found_here) {
+        const RECORD& found = m_records[record];
+        visit(name_of(m_atoms[atom]), found.port, found.index, found.info);
     }
+}
+
+// A fit records an atom's connections in the order of its ports and bits, and the chain holds them from the last one
+// made: turned round, the records are mostly in order already, which a look at them finds for far less than a sort of
+// them costs.
+std::vector<AMM_CONNECTION_RECORDS::PLACES> AMM_CONNECTION_RECORDS::find_write_order() const
+{
+    const auto by_port_and_bit = [this](const PLACES& left, const PLACES& right) {
+        const RECORD& first = m_records[left.record];
+        const RECORD& second = m_records[right.record];
+        return std::tie(first.port, first.index) < std::tie(second.port, second.index);
+    };
+    std::vector<PLACES> order;
+    order.reserve(m_records.size());
+    for (const std::uint32_t atom : sort_atoms_by_name()) {
+        const auto of_atom = static_cast<std::ptrdiff_t>(order.size());
+        for (std::uint32_t place = m_atoms[atom].last; place != k_end_of_chain; place = m_records[place].next)
+            order.push_back({atom, place});
+        const auto records = std::ranges::subrange(order.begin() + of_atom, order.end());
+        std::ranges::reverse(records);
+        if (!std::ranges::is_sorted(records, by_port_and_bit))
+            std::ranges::sort(records, by_port_and_bit);
+    }
+    return order;
 }

@@ -43,10 +43,10 @@ public:
     /// In the order of the atoms' names, and of the ports and bits of each atom.
     using VISIT = std::function<void(std::string_view atom_name, int port, int index, const AMM_ITERM_INFO&)>;
     void for_each(const VISIT& visit) const;
-    /// Puts the atoms in the order of their names ahead of for_each(), for a caller that has other work to do
-    /// meanwhile: the contents of the records may change while it runs, but no atom may be added. The order serves
-    /// for_each() until an atom is added or the records are cleared.
-    void order_atoms_by_name();
+    /// Puts the records in the order of for_each() ahead of it, for a caller that has other work to do meanwhile: the
+    /// contents of the records may change while it runs, but no record may be added. The order serves for_each() until
+    /// a record is added or the records are cleared.
+    void order_for_each();
 
 private:
     static constexpr std::uint32_t k_end_of_chain = UINT32_MAX;
@@ -83,6 +83,12 @@ private:
     void grow_slots();
     // Places in m_atoms.
     std::vector<std::uint32_t> sort_atoms_by_name() const;
+    // A record by its atom's place in m_atoms and its own in m_records.
+    struct PLACES {
+        std::uint32_t atom;
+        std::uint32_t record;
+    };
+    std::vector<PLACES> find_write_order() const;
     AMM_ITERM_INFO* find_in_chain(std::uint32_t last, int port, int index);
 
     std::string m_name_text;
@@ -126,6 +132,7 @@ private:
     RECORD_BLOCKS m_records;
     // The connections of one atom are most often asked for one after the other.
     std::uint32_t m_last_atom = k_no_atom;
-    // Made by order_atoms_by_name(): it holds every atom while it holds as many as m_atoms, as atoms are only added.
-    std::vector<std::uint32_t> m_atoms_by_name;
+    // Made by order_for_each(): it holds every record while it holds as many as m_records, as records are only
+    // added.
+    std::vector<PLACES> m_write_order;
 };

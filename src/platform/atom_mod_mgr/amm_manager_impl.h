@@ -67,7 +67,7 @@ public:
     void get_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string* name, HDB_SHORT_PATHS& paths) const override;
     bool has_iterm_info() const override { return !m_iterm_info.empty(); }
     bool write_iterm_info(const char* database_type) override;
-    void order_iterm_info_for_write() override { m_iterm_info.order_atoms_by_name(); }
+    void order_iterm_info_for_write() override { m_iterm_info.order_for_each(); }
     // False when nothing is stored for the type.
     bool read_iterm_info(const char* database_type);
 
