@@ -1,5 +1,6 @@
 #include "fitter/fitcc/device/fitcc_expand_to_block_util.h"
 #include "fitter/fitcc/messages/fitcc_msgr.h"
+#include "platform/device/ddkn_place_info.h"
 #include "platform/netlist/cdb_dfp_result.h"
 #include "support/fitter/test_fitter.h"
 
@@ -137,6 +138,14 @@ TEST(Device, PlacesAnAtomOnceAndRecordsItsRegion)
     device->clear_atom_location(id);
     device->place_atom_at_parent_location(4, 4, -1, 1, id);
     EXPECT_EQ(atom->get_location_element(), DEV_ELEMENT_LAB);
+
+    // Writing a placement back moves the atom from wherever it was, uncleared, but not to a site of another kind.
+    const DDKN_PLACE_INFO& places = *device->get_place_info();
+    const auto site_at = [&](int x, int y, int z) { return places.get_place_block(places.get_global_id(x, y, z)); };
+    device->replace_atom_at_site(*site_at(2, 3, 3), id);
+    device->get_placed_atom_position(id, &x, &y, &z);
+    EXPECT_EQ(std::tuple(x, y, z), std::tuple(2, 3, 3));
+    EXPECT_INTERNAL_ERROR(device->replace_atom_at_site(*site_at(2, 2, 0), id), "FITCC", "illegal location");
 }
 
 using RECT = FITCC_DEVICE::GRID_RECT;

@@ -340,9 +340,10 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
         if (at + k_blocks_ahead < sites.size())
             places.fetch_place_block(sites[at + k_blocks_ahead].second);
         const auto [id, gid] = sites[at];
-        device.clear_atom_location(id);
         if (const DDKN_PLACE_BLOCK* site = places.get_place_block(gid))
-            device.place_atom_at_site(*site, id);
+            device.replace_atom_at_site(*site, id);
+        else
+            device.clear_atom_location(id);
     }
 }
 

@@ -116,6 +116,9 @@ public:
     void place_atom_at_sub_location(int x, int y, int sub_loc, int atom_id) const;
     // The same for a site that the caller has at hand, which is not found again from its coordinates.
     void place_atom_at_site(const DDKN_PLACE_BLOCK& site, int atom_id) const;
+    // Places an atom at a site wherever it was placed before, as writing a whole placement back does: the earlier
+    // site is neither cleared first nor checked.
+    void replace_atom_at_site(const DDKN_PLACE_BLOCK& site, int atom_id) const;
     void place_atom_at_parent_location(int x, int y, int z, int level, int atom_id) const;
     void clear_atom_location(int atom_id) const;
     void get_placed_atom_position(int atom_id, int* x_ptr, int* y_ptr, int* sub_location_ptr) const;
@@ -157,6 +160,7 @@ private:
     void check_coordinate(int x, int y, int sub_loc) const;
     CDB_ATOM_NODE* node_of(int atom_id) const;
     void record_placement_region(int atom_id) const;
+    void check_site_of(const CDB_ATOM_NODE& atom_node, const DDKN_PLACE_BLOCK& site) const;
     void take_site(int atom_id, CDB_ATOM_NODE& atom_node, const DDKN_PLACE_BLOCK& block) const;
     void check_second_placement(int atom_id, const DDKN_PLACE_BLOCK& old_block,
                                 const DDKN_PLACE_BLOCK& new_block) const;

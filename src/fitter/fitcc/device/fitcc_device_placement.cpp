@@ -190,14 +190,29 @@ void FITCC_DEVICE::place_atom_at_sub_location(int x, int y, int sub_loc, int ato
     take_site(atom_id, *atom_node, *block_at(x, y, sub_loc));
 }
 
+// The site is the die's own block of its global id, so its kind is asked of it and not found again.
+void FITCC_DEVICE::check_site_of(const CDB_ATOM_NODE& atom_node, const DDKN_PLACE_BLOCK& site) const
+{
+    INTERNAL_ASSERT(site.get_sub_location() != FMAIN_LOCKED_CONSTRAINT::NO_SUB_LOCATION);
+    INTERNAL_ASSERT_TEXT(
+        is_atom_type_compatible_with_element_enum(atom_node.get_wysiwyg_type(), site.get_element_enum()),
+        "Trying to place atom at illegal location");
+}
+
 void FITCC_DEVICE::place_atom_at_site(const DDKN_PLACE_BLOCK& site, int atom_id) const
 {
     CDB_ATOM_NODE* atom_node = node_of(atom_id);
-    INTERNAL_ASSERT(site.get_sub_location() != FMAIN_LOCKED_CONSTRAINT::NO_SUB_LOCATION);
-    INTERNAL_ASSERT_TEXT(can_atom_type_be_placed_at_gid(atom_node->get_wysiwyg_type(), site.get_global_id()),
-                         "Trying to place atom at illegal location");
+    check_site_of(*atom_node, site);
     record_placement_region(atom_id);
     take_site(atom_id, *atom_node, site);
+}
+
+void FITCC_DEVICE::replace_atom_at_site(const DDKN_PLACE_BLOCK& site, int atom_id) const
+{
+    CDB_ATOM_NODE* atom_node = node_of(atom_id);
+    check_site_of(*atom_node, site);
+    record_placement_region(atom_id);
+    atom_node->set_location(site.get_element_enum(), site.get_global_id());
 }
 
 void FITCC_DEVICE::take_site(int atom_id, CDB_ATOM_NODE& atom_node, const DDKN_PLACE_BLOCK& block) const
