@@ -87,7 +87,8 @@ private:
     int length_of(int net) const;
     int pick_block(int cluster, int range);
     bool plan_move(int macro, int first_block);
-    void apply(bool forwards);
+    void move_points(bool forwards);
+    void move_on_board(bool forwards);
     bool try_move(int range, double temperature);
 
     const PNR_DESIGN& m_design;
@@ -347,23 +348,31 @@ bool ANNEALER::plan_move(int index, int first_block)
     return std::ranges::all_of(m_steps, [this](const STEP& step) { return m_board.suits(step.cluster, step.to); });
 }
 
-void ANNEALER::apply(bool forwards)
+// The places that the lengths are measured from.
+void ANNEALER::move_points(bool forwards)
 {
-    for (const STEP& step : m_steps)
-        m_board.lift(step.cluster);
     for (const STEP& step : m_steps) {
         const int block = forwards ? step.to : step.from;
-        m_board.put(step.cluster, block);
         m_points[step.cluster] = {m_blocks[block].area.x, m_blocks[block].area.y};
     }
 }
 
+void ANNEALER::move_on_board(bool forwards)
+{
+    for (const STEP& step : m_steps)
+        m_board.lift(step.cluster);
+    for (const STEP& step : m_steps)
+        m_board.put(step.cluster, forwards ? step.to : step.from);
+}
+
+// The lengths decide first, from the moved places alone: the board, whose counts are only sums, takes a move only once
+// the lengths allow it, to say whether the clocks and voltages still fit.
 bool ANNEALER::try_move(int range, double temperature)
 {
     const int macro = m_movable[below(m_movable.size())];
     if (!plan_move(macro, pick_block(m_design.macros[macro].front(), range)))
         return false;
-    apply(true);
+    move_points(true);
 
     ++m_move_number;
     m_new_lengths.clear();
@@ -378,8 +387,14 @@ bool ANNEALER::try_move(int range, double temperature)
     }
 
     const double chance = m_random.get_rand() / (std::numeric_limits<int>::max() + 1.0);
-    if (!m_board.is_within_capacity() || (growth > 0 && chance >= std::exp(-growth / temperature))) {
-        apply(false);
+    if (growth > 0 && chance >= std::exp(-growth / temperature)) {
+        move_points(false);
+        return false;
+    }
+    move_on_board(true);
+    if (!m_board.is_within_capacity()) {
+        move_on_board(false);
+        move_points(false);
         return false;
     }
     for (const auto& [net, length] : m_new_lengths)
