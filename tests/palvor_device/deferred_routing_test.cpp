@@ -335,6 +335,33 @@ TEST(DerivedDie, TellsWhetherAnElementDrivesAnotherWithoutAddingItsFanouts)
     }
 }
 
+// What the die holds tells an edge without adding or deriving one: nothing for an element whose fan-outs are still to
+// add, until has_edge has found its destination's driver from the derivation, and the whole graph's answer once its
+// fan-outs are added.
+TEST(DerivedDie, TellsAnEdgeFromWhatItHoldsAlone)
+{
+    const std::vector<std::vector<DEV_GLOBAL_ID>> expected = whole_graph_fanouts("SR1K5Q64C6");
+    const DDKN_DIE_INFO& fresh = derive("SR1K5Q64C6");
+    const DDKN_ROUTE_INFO& graph = *fresh.get_route_info();
+    // An element whose edges the derivation tells, as it does a wire's, leaves its fan-outs to add; one whose edges it
+    // cannot tell has its cell's added.
+    std::optional<DEV_GLOBAL_ID> dealt;
+    for (DEV_GLOBAL_ID gid = static_cast<DEV_GLOBAL_ID>(expected.size()); gid-- > 0 && !dealt;) {
+        if (expected[gid].size() < 2 || graph.find_held_edge(gid, expected[gid].front()))
+            continue;
+        ASSERT_TRUE(graph.has_edge(gid, expected[gid].front())) << gid;
+        if (!graph.find_held_edge(gid, expected[gid].back()))
+            dealt = gid;
+    }
+    ASSERT_TRUE(dealt.has_value());
+    EXPECT_EQ(graph.find_held_edge(*dealt, expected[*dealt].front()), true);
+
+    fresh.get_fanouts(*dealt);
+    EXPECT_EQ(graph.find_held_edge(*dealt, expected[*dealt].back()), true);
+    EXPECT_EQ(graph.find_held_edge(*dealt, *dealt), false);
+    EXPECT_TRUE(graph.has_deferred_edges());
+}
+
 // A caller that will walk most of the graph has every edge added at once, after the fan-outs of a few cells, which
 // stay as they are.
 TEST(DerivedDie, AddsEveryEdgeAtOnceWhenAsked)

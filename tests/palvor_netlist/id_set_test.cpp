@@ -46,6 +46,36 @@ TEST(IdSet, ALaterSetFindsNoIdOfAnEarlierOne)
     }
 }
 
+// Two sets share an id only where one is in both, whether it is a bit of both tables or hashed in both; sets that
+// wrote the same pages of their tables with other ids share none.
+TEST(IdSet, TellsWhetherTwoSetsShareAnId)
+{
+    constexpr std::uint32_t k_far = 1U << 27;
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> first;
+        std::vector<std::uint32_t> second;
+        bool share;
+    } cases[] = {
+        {"neither has any", {}, {}, false},
+        {"one has none", {3, k_far}, {}, false},
+        {"ids of the same page", {3, 64, 4'095}, {4, 65, 4'096}, false},
+        {"an id of the table", {3, 70'000, 4'096}, {5, 70'000}, true},
+        {"ids far apart", {k_far, k_far + 2}, {k_far + 1}, false},
+        {"a hashed id", {7, k_far + 2}, {k_far + 2, 9}, true},
+    };
+    for (const auto& c : cases) {
+        CDB_ID_SET first;
+        CDB_ID_SET second;
+        for (const std::uint32_t id : c.first)
+            first.insert(id);
+        for (const std::uint32_t id : c.second)
+            second.insert(id);
+        EXPECT_EQ(first.shares_any_with(second), c.share) << c.name;
+        EXPECT_EQ(second.shares_any_with(first), c.share) << c.name;
+    }
+}
+
 // A recompile numbers its atoms above those of earlier compiles, so the table starts at the lowest id that it holds;
 // ids below it that join later, as of another netlist, lower the start. An id far from the others is refused, to be
 // hashed, and does not grow the table.

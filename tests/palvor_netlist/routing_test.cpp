@@ -1,6 +1,11 @@
 #include "support/base/test_support.h"
 #include "support/netlist/test_netlist.h"
 
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct STRICT_RULES : CDB_RE_NETLIST_VALIDATOR_INTERFACE {
@@ -32,6 +37,45 @@ struct ROUTED_DESIGN : TEST_NETLIST {
         route(b->iterms()[1], {{CDB_RE_WIRE_ENUM, 10}});
     }
     CDB_ATOM_ITERM* third_input() const { return connect(out(a), b, DB_DATA_C); }
+};
+
+// Rules that the check may hand to threads: each copy for a thread counts itself, and cannot tell the connections into
+// one element, which the rules themselves can.
+struct SHAREABLE_RULES : STRICT_RULES {
+    bool is_connection_legal(const CDB_RE_NODE* from, const CDB_RE_NODE* to) const override
+    {
+        return !(is_for_thread && to->get_global_id() == untold) && STRICT_RULES::is_connection_legal(from, to);
+    }
+    std::unique_ptr<const CDB_RE_NETLIST_VALIDATOR_INTERFACE> make_validator_for_thread() const override
+    {
+        ++*made_for_threads;
+        auto rules = std::make_unique<SHAREABLE_RULES>(*this);
+        rules->is_for_thread = true;
+        return rules;
+    }
+
+    std::uint32_t untold = CDB_NO_LOCATION;
+    bool is_for_thread = false;
+    std::shared_ptr<std::atomic<int>> made_for_threads = std::make_shared<std::atomic<int>>(0);
+};
+
+// A chain of look-up tables, each driving the next through a wire of its own: enough nodes that the check takes the
+// elements in halves side by side.
+struct LONG_CHAIN : TEST_NETLIST {
+    static constexpr int k_length = 5'000;
+    static constexpr std::uint32_t k_first_wire = 100'000;
+    static constexpr std::uint32_t k_first_site = 200'000;
+    std::vector<CDB_ATOM_NODE*> luts{lut("l0")};
+
+    LONG_CHAIN()
+    {
+        place(luts[0], k_first_site);
+        for (int i = 1; i < k_length; ++i) {
+            luts.push_back(lut("l" + std::to_string(i), {out(luts.back())}));
+            place(luts.back(), k_first_site + static_cast<std::uint32_t>(i));
+            route(luts.back()->iterms()[0], {{CDB_RE_WIRE_ENUM, k_first_wire + static_cast<std::uint32_t>(i)}});
+        }
+    }
 };
 
 } // namespace
@@ -102,6 +146,42 @@ TEST(Routing, ValidationNamesTheFirstFault)
         std::string reason;
         EXPECT_EQ(cdb_re_validate_re_netlist(design.routing(), &rules, &reason), *c.reason == '\0');
         EXPECT_THAT(reason, testing::HasSubstr(c.reason));
+    }
+}
+
+// The halves of a large routing find the faults that the whole check finds, a global id used in both halves too, and a
+// connection that a copy for a thread cannot tell is asked of the rules themselves.
+TEST(Routing, ALargeRoutingIsCheckedInHalvesThatFindEveryFault)
+{
+    const struct {
+        const char* name;
+        void (*spoil)(LONG_CHAIN&, SHAREABLE_RULES&);
+        const char* reason;
+    } cases[] = {
+        {"legal", [](LONG_CHAIN&, SHAREABLE_RULES&) {}, ""},
+        {"untold in the second half",
+         [](LONG_CHAIN&, SHAREABLE_RULES& rules) { rules.untold = LONG_CHAIN::k_first_wire + 4'000; }, ""},
+        {"an id of the first half used in the second",
+         [](LONG_CHAIN& d, SHAREABLE_RULES&) {
+             d.route(d.connect(d.out(d.luts[4'000]), d.luts[4'001], DB_DATA_B),
+                     {{CDB_RE_WIRE_ENUM, LONG_CHAIN::k_first_wire + 1}});
+         },
+         "routing element 100001 of type WIRE is used twice"},
+        {"an illegal connection in the second half",
+         [](LONG_CHAIN& d, SHAREABLE_RULES&) {
+             d.route(d.connect(d.out(d.luts[4'000]), d.luts[4'001], DB_DATA_B),
+                     {{CDB_RE_WIRE_ENUM, STRICT_RULES::k_unreachable}});
+         },
+         "cannot drive the routing element 666 of type WIRE"},
+    };
+    for (const auto& c : cases) {
+        LONG_CHAIN design;
+        SHAREABLE_RULES rules;
+        c.spoil(design, rules);
+        std::string reason;
+        EXPECT_EQ(cdb_re_validate_re_netlist(design.routing(), &rules, &reason), *c.reason == '\0') << c.name;
+        EXPECT_THAT(reason, testing::HasSubstr(c.reason)) << c.name;
+        EXPECT_EQ(*rules.made_for_threads, 2) << c.name;
     }
 }
 

@@ -151,24 +151,31 @@ int DDKN_ROUTE_INFO::find_fanout_edge(DEV_GLOBAL_ID gid, DEV_GLOBAL_ID destinati
 
 bool DDKN_ROUTE_INFO::has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
 {
-    if (m_deferred_routing && !has_fanouts_added(from)) {
-        if (is_found_driver(from, to))
+    if (const std::optional<bool> held = find_held_edge(from, to))
+        return *held;
+    if (const std::optional<bool> dealt = m_deferred_routing->has_edge(from, to)) {
+        if (*dealt) {
+            note_found_driver(from, to);
             return true;
-        if (const std::optional<bool> dealt = m_deferred_routing->has_edge(from, to)) {
-            if (*dealt) {
-                note_found_driver(from, to);
-                return true;
-            }
-            // Edges that were added to the element before its own, by a caller of add_edges.
-            if (from >= m_nodes.size())
-                return false;
-            const DDKN_ROUTE_ELEMENT& node = m_nodes[from];
-            const std::span<const DEV_GLOBAL_ID> added =
-                std::span(m_edges).subspan(node.m_first_edge, node.m_edge_count);
-            return std::ranges::find(added, to) != added.end();
         }
+        // Edges that were added to the element before its own, by a caller of add_edges.
+        if (from >= m_nodes.size())
+            return false;
+        const DDKN_ROUTE_ELEMENT& node = m_nodes[from];
+        const std::span<const DEV_GLOBAL_ID> added = std::span(m_edges).subspan(node.m_first_edge, node.m_edge_count);
+        return std::ranges::find(added, to) != added.end();
     }
     return find_fanout_edge(from, to) >= 0;
+}
+
+// Whole fan-outs are only read, as get_fanouts adds none of them.
+std::optional<bool> DDKN_ROUTE_INFO::find_held_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const
+{
+    if (!m_deferred_routing || has_fanouts_added(from))
+        return find_fanout_edge(from, to) >= 0;
+    if (is_found_driver(from, to))
+        return true;
+    return std::nullopt;
 }
 
 void DDKN_ROUTE_INFO::note_found_driver(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const

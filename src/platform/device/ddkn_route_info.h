@@ -346,6 +346,10 @@ public:
     // it where it can without adding the fan-outs of `from`: a caller that checks a route step by step, through cells
     // whose other elements it never asks about, then adds none of their edges.
     bool has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const;
+    // As has_edge, from what the die holds now: the fan-outs of `from` once they are whole, or the driver that has_edge
+    // last found of `to`. It adds and derives nothing, so that threads may ask it side by side while no question that
+    // may add to the die runs; nothing where only has_edge can tell.
+    std::optional<bool> find_held_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const;
 
     void add_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) { add_edges(from, {&to, 1}); }
     // An edge of one of the other graphs, which is an edge of the graph of all edges as well.

@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <mutex>
@@ -79,6 +80,24 @@ CDB_ID_SET& CDB_ID_SET::operator=(CDB_ID_SET&& other) noexcept
 CDB_ID_SET::~CDB_ID_SET()
 {
     give_back_table();
+}
+
+// Only the pages that both wrote can hold an id of both.
+bool CDB_ID_SET::shares_any_with(const CDB_ID_SET& other) const
+{
+    if (m_dense != nullptr && other.m_dense != nullptr)
+        for (std::size_t group = 0; group < m_pages_written.size(); ++group)
+            for (std::uint64_t bits = m_pages_written[group] & other.m_pages_written[group]; bits != 0;
+                 bits &= bits - 1) {
+                const std::size_t page = group * k_word_bits + static_cast<std::size_t>(std::countr_zero(bits));
+                for (std::size_t word = page * k_page_words; word < (page + 1) * k_page_words; ++word)
+                    if ((m_dense[word] & other.m_dense[word]) != 0)
+                        return true;
+            }
+    const bool is_smaller = m_sparse.size() <= other.m_sparse.size();
+    const std::unordered_set<std::uint32_t>& fewer = is_smaller ? m_sparse : other.m_sparse;
+    const std::unordered_set<std::uint32_t>& more = is_smaller ? other.m_sparse : m_sparse;
+    return std::ranges::any_of(fewer, [&more](std::uint32_t id) { return more.contains(id); });
 }
 
 std::uint64_t* CDB_ID_SET::take_table()

@@ -38,6 +38,8 @@ public:
         m_dense[word] |= bit;
         return is_new;
     }
+    // Whether some id is in both sets, as a check that split its ids among sets asks of them.
+    bool shares_any_with(const CDB_ID_SET& other) const;
 
     static constexpr std::uint32_t k_most_dense_ids = 1U << 26; // a table of 8 MB, mapped but for the pages written
     static constexpr std::uint32_t k_word_bits = 64;

@@ -600,6 +600,14 @@ public:
     /// they come: first for the device's element, and once that has come, for its fan-outs. Neither need do anything.
     virtual void fetch_element_ahead(std::uint32_t global_id) const { (void)global_id; }
     virtual void fetch_fanouts_ahead(std::uint32_t global_id) const { (void)global_id; }
+    /// A validator for a part of the check on a thread of its own, beside others like it: it asks the device only what
+    /// the device holds, adding nothing, and takes a connection that it cannot tell so for illegal, so that the check
+    /// asks this validator once the parts have ended. Null where the device cannot be asked so from several threads at
+    /// once, as by default.
+    virtual std::unique_ptr<const CDB_RE_NETLIST_VALIDATOR_INTERFACE> make_validator_for_thread() const
+    {
+        return nullptr;
+    }
 };
 
 /// False, with the first fault as the reason, when the routing is not legal.

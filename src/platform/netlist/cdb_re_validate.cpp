@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -96,14 +97,23 @@ enum class SINKS { COUNTED, MARKED };
 // the atoms. Neither reads what the other writes, and the routing is legal when both pass.
 enum class PARTS { ALL, ELEMENTS, NETS };
 
+// The nodes, by their place in the netlist, whose elements a part checks: the elements may be checked in several parts
+// side by side, each of some of the nodes, which then also find a global id used twice only among their own.
+struct SLOTS {
+    std::size_t first = 0;
+    std::size_t end = std::numeric_limits<std::size_t>::max();
+};
+
 // Each check answers whether it passed, and otherwise leaves its reason.
 class ROUTING_CHECK {
 public:
     ROUTING_CHECK(const CDB_RE_NETLIST& netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE& rules, SINKS sinks,
-                  std::string* reason, PARTS parts = PARTS::ALL)
+                  std::string* reason, PARTS parts = PARTS::ALL, SLOTS slots = {})
         : m_netlist(netlist), m_rules(rules), m_sinks_marked(sinks == SINKS::MARKED), m_reason(reason),
-          m_checks_elements(parts != PARTS::NETS), m_checks_nets(parts != PARTS::ELEMENTS)
+          m_checks_elements(parts != PARTS::NETS), m_checks_nets(parts != PARTS::ELEMENTS), m_slots(slots)
     {
+        INTERNAL_ASSERT_TEXT(!m_checks_nets || (slots.first == 0 && slots.end >= netlist.nodes().size()),
+                             "The walks of the nets number the inputs of every node");
         if (m_checks_nets)
             m_numbering.reserve(netlist.nodes().size());
     }
@@ -113,6 +123,9 @@ public:
         return check_nodes() &&
                (!m_checks_nets || (check_nets() && check_all_elements_driven() && check_all_inputs_routed()));
     }
+
+    // Of the nodes that it checked.
+    const CDB_ID_SET& used_ids() const { return m_used_ids; }
 
 private:
     template <class... ARGS>
@@ -129,7 +142,8 @@ private:
     bool check_nodes()
     {
         const CDB_RE_NETLIST::NODE_RANGE nodes = m_netlist.nodes();
-        for (std::size_t slot = 0; slot < nodes.size(); ++slot) {
+        const std::size_t end = std::min(m_slots.end, nodes.size());
+        for (std::size_t slot = m_slots.first; slot < end; ++slot) {
             const CDB_RE_NODE* node = nodes[slot];
             if (m_checks_nets)
                 number_inputs(node);
@@ -442,6 +456,7 @@ private:
     std::string* m_reason;
     const bool m_checks_elements;
     const bool m_checks_nets;
+    const SLOTS m_slots;
     const bool m_ids_must_be_unique = m_rules.requires_unique_global_ids();
     const bool m_allows_antennas = m_rules.allows_antennas();
     const bool m_needs_drivers = m_rules.requires_driven_elements();
@@ -464,17 +479,45 @@ private:
     std::vector<ATOM_TERM> m_atom_terms; // of the atom whose inputs are checked
 };
 
+// Fewer nodes are checked sooner than a thread starts.
+constexpr std::size_t k_least_nodes_in_halves = 8'192;
+
+// Checked in halves side by side where the routing is large and the validator has others for threads, each half by one
+// of them, and otherwise on this thread alone. Where the halves do not pass, as where one could not tell a connection,
+// the whole check of the elements asks the validator itself.
+bool check_elements(const CDB_RE_NETLIST& netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE& validator)
+{
+    const auto check_whole = [&] {
+        return ROUTING_CHECK(netlist, validator, SINKS::COUNTED, nullptr, PARTS::ELEMENTS).run();
+    };
+    if (netlist.nodes().size() < k_least_nodes_in_halves)
+        return check_whole();
+    const std::unique_ptr<const CDB_RE_NETLIST_VALIDATOR_INTERFACE> first_rules = validator.make_validator_for_thread();
+    const std::unique_ptr<const CDB_RE_NETLIST_VALIDATOR_INTERFACE> second_rules =
+        first_rules ? validator.make_validator_for_thread() : nullptr;
+    if (!second_rules)
+        return check_whole();
+    const std::size_t half = netlist.nodes().size() / 2;
+    ROUTING_CHECK first(netlist, *first_rules, SINKS::COUNTED, nullptr, PARTS::ELEMENTS, {0, half});
+    ROUTING_CHECK second(netlist, *second_rules, SINKS::COUNTED, nullptr, PARTS::ELEMENTS, {half});
+    bool first_passes = false;
+    bool second_passes = false;
+    gen_run_beside([&] { second_passes = second.run(); }, [&] { first_passes = first.run(); });
+    return (first_passes && second_passes && !first.used_ids().shares_any_with(second.used_ids())) || check_whole();
+}
+
 } // namespace
 
 // The check that names the first fault makes every part in its order, and is made only once the parts have found one.
-// The validator is asked about the elements on a thread of the check's own, and only there.
+// The validator is asked about the elements on a thread of the check's own, and only there, apart from the validators
+// that it makes for threads.
 bool cdb_re_validate_re_netlist(const CDB_RE_NETLIST* netlist, const CDB_RE_NETLIST_VALIDATOR_INTERFACE* validator,
                                 std::string* reason)
 {
     bool elements_pass = false;
     bool nets_pass = false;
     gen_run_beside(
-        [&] { elements_pass = ROUTING_CHECK(*netlist, *validator, SINKS::COUNTED, nullptr, PARTS::ELEMENTS).run(); },
+        [&] { elements_pass = check_elements(*netlist, *validator); },
         [&] { nets_pass = ROUTING_CHECK(*netlist, *validator, SINKS::COUNTED, nullptr, PARTS::NETS).run(); });
     return (elements_pass && nets_pass) || ROUTING_CHECK(*netlist, *validator, SINKS::MARKED, reason).run();
 }

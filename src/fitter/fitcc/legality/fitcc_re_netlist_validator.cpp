@@ -71,7 +71,20 @@ bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::is_connection_legal(const CDB_RE_NODE
     const DEV_GLOBAL_ID to = destination->get_global_id();
     if (from == DEV_ILLEGAL_GLOBAL_ID || to == DEV_ILLEGAL_GLOBAL_ID)
         return m_is_structured_asic;
-    return rules_of(from).has_unlisted_fanouts || m_route_info->has_edge(from, to);
+    if (rules_of(from).has_unlisted_fanouts)
+        return true;
+    return m_asks_held_edges_only ? m_route_info->find_held_edge(from, to).value_or(false)
+                                  : m_route_info->has_edge(from, to);
+}
+
+std::unique_ptr<const CDB_RE_NETLIST_VALIDATOR_INTERFACE>
+FITCC_RE_NETLIST_VALIDATOR_INTERFACE::make_validator_for_thread() const
+{
+    if (!m_die_info->has_every_element_made())
+        return nullptr;
+    auto validator = std::make_unique<FITCC_RE_NETLIST_VALIDATOR_INTERFACE>(*this);
+    validator->m_asks_held_edges_only = true;
+    return validator;
 }
 
 bool FITCC_RE_NETLIST_VALIDATOR_INTERFACE::allows_antennas() const

@@ -28,6 +28,9 @@ public:
     int get_max_fanout(const CDB_RE_NODE* node) const override;
     void fetch_element_ahead(DEV_GLOBAL_ID gid) const override;
     void fetch_fanouts_ahead(DEV_GLOBAL_ID gid) const override;
+    // Once the die has made every element, its questions of their kinds and of the edges that it holds only read: a
+    // copy with rules of its own that asks only those.
+    std::unique_ptr<const CDB_RE_NETLIST_VALIDATOR_INTERFACE> make_validator_for_thread() const override;
 
 private:
     // What the check asks of a kind of element, read from its description once for the kind.
@@ -47,6 +50,7 @@ private:
     const DDKN_ROUTE_INFO* m_route_info;
     bool m_is_structured_asic; // its wires are drawn for the design, and so are not in the device's graph
     bool m_allows_antennas;
+    bool m_asks_held_edges_only = false; // DDKN_ROUTE_INFO::find_held_edge
     mutable std::vector<ELEMENT_RULES> m_rules_by_element;
     struct RECENT_SOURCE {
         DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID;
