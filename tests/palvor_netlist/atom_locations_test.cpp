@@ -4,6 +4,8 @@
 #include "support/device/test_device.h"
 #include "support/netlist/test_netlist.h"
 
+#include <string>
+
 namespace {
 
 void expect_answers_as_the_die(const CDB_ATOM_LOCATIONS& locations, const DEV_DIE_INFO& die, const CDB_ATOM_NODE* atom)
@@ -99,4 +101,30 @@ TEST(AtomLocations, HoldAtomsWhoseIdsLieFarFromZeroAndFromOneAnother)
     for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
         expect_answers_as_the_die(locations, die, atom);
     EXPECT_EQ(locations.get_location(*next)[DEV_LOCATION_X], 5);
+}
+
+// A large netlist's atoms are read in halves side by side; each still answers as the die, those placed at a block, at
+// a routing element and nowhere alike.
+TEST(AtomLocations, AnswerWhatTheDieAnswersWhenReadInHalves)
+{
+    constexpr int k_atoms = 10'000;
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    device.add_lab(2, 1);
+    device.add_lab(5, 3);
+    const DEV_GLOBAL_ID wire = device.add_wire({.element = DEV_ELEMENT_LOCAL_LINE, .x = 2, .y = 1, .index = 0});
+    const DEV_DIE_INFO& die = device.die();
+    ASSERT_TRUE(die.has_every_element_made());
+    const int sites = die.get_num_elements(DEV_ELEMENT_LCELL_COMB);
+    TEST_NETLIST design;
+    for (int made = 0; made < k_atoms; ++made) {
+        CDB_ATOM_NODE* atom = design.lut("l" + std::to_string(made));
+        if (made % 7 == 3)
+            design.place(atom, wire);
+        else if (made % 7 != 5)
+            design.place(atom, die.get_global_id(DEV_ELEMENT_LCELL_COMB, made % sites));
+    }
+
+    const CDB_ATOM_LOCATIONS& locations = cdb_get_atom_locations(*design.netlist(), device.device());
+    for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        expect_answers_as_the_die(locations, die, atom);
 }

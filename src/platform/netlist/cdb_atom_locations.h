@@ -47,8 +47,20 @@ private:
         std::int16_t x, y, z, index, sub_location, element, block_element;
     };
 
+    // What the die answers for one atom, apart from the table and from the other atoms: its row, where the row can
+    // give its location back whole, and what tells the die's numbering of LABs.
+    struct READ {
+        ROW row{}; // of no global id where the atom has none
+        bool has_coordinates = false;
+        bool has_lab_number = false;
+        bool is_whole = false; // given back whole by a table without LAB numbers
+        bool is_whole_with_lab_numbers = false;
+    };
+    READ read_atom(const CDB_ATOM_NODE& atom) const;
+
     const ROW* row_of(const CDB_ATOM_NODE& atom) const;
-    DEV_LOCATION location_of(const ROW& row) const;
+    DEV_LOCATION location_of(const ROW& row) const { return location_of(row, m_has_lab_numbers); }
+    static DEV_LOCATION location_of(const ROW& row, bool has_lab_numbers);
 
     std::weak_ptr<const DEV_DIE_INFO> m_die;
     const DEV_DIE_INFO* m_die_info;
