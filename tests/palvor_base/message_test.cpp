@@ -7,6 +7,8 @@
 #define MSG_CATALOG "palvor_base/test_msgs.inc"
 #include "platform/base/message_catalog_register.inc"
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -114,6 +116,43 @@ TEST(InternalError, WaitsForTheChecksBesideThatComeBeforeIt)
     const MSG_EARLIER_CHECK here([] { INTERNAL_ERROR("the earlier check failed"); });
     EXPECT_INTERNAL_ERROR(std::thread([] { INTERNAL_ERROR("a fault of another thread"); }).join(), "TEST",
                           "a fault of another thread");
+}
+
+// Two checks side by side tell the fault that they would tell one after the other, after the check before them: the
+// second's fault waits for the first, which is slower, and for the earlier check.
+TEST(InternalError, TwoChecksBesideOneAnotherTellTheFaultThatTheyWouldTellInTurn)
+{
+    const struct {
+        bool earlier_fails;
+        bool first_fails;
+        const char* fault;
+    } cases[] = {
+        {false, false, "the second check failed"},
+        {false, true, "the first check failed"},
+        {true, false, "the earlier check failed"},
+        {true, true, "the earlier check failed"},
+    };
+    constexpr auto k_first_takes = std::chrono::milliseconds(50);
+    for (const auto& c : cases) {
+        const auto run = [&c, k_first_takes] {
+            const MSG_EARLIER_CHECK earlier([&c] {
+                if (c.earlier_fails)
+                    INTERNAL_ERROR("the earlier check failed");
+            });
+            msg_run_checks_beside(
+                [&c, k_first_takes] {
+                    std::this_thread::sleep_for(k_first_takes);
+                    if (c.first_fails)
+                        INTERNAL_ERROR("the first check failed");
+                },
+                [] { INTERNAL_ERROR("the second check failed"); });
+        };
+        EXPECT_EXIT(run(), testing::ExitedWithCode(MSG_INTERNAL_ERROR::EXIT_STATUS), is_internal_error("TEST", c.fault))
+            << c.fault;
+    }
+    std::atomic<int> passed = 0;
+    msg_run_checks_beside([&passed] { ++passed; }, [&passed] { ++passed; });
+    EXPECT_EQ(passed, 2);
 }
 
 TEST(DebugChannel, ShowsOnlyTheListedModulesUpToTheLevel)

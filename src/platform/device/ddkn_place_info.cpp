@@ -67,8 +67,7 @@ bool DDKN_PLACE_INFO::visit_blocks_covering(int x, int y, VISIT visit) const
 {
     if (!is_on_grid(x, y))
         return false;
-    if (m_runs_first.empty() || m_indexed_runs != m_origin_runs.size() || m_indexed_large != m_large_blocks.size())
-        index_cells();
+    index_blocks_by_cell();
     const std::size_t cell = cell_of(x, y);
     const std::span<const std::uint32_t> large =
         std::span(m_cell_large).subspan(m_large_first[cell], m_large_first[cell + 1] - m_large_first[cell]);
@@ -499,6 +498,17 @@ void DDKN_PLACE_INFO::adopt(DDKN_PLACE_BLOCK& parent, DDKN_PLACE_BLOCK& child)
     for (DDKN_PLACE_BLOCK* inner = &child; inner->m_parent; inner = inner->m_parent)
         if (inner->m_parent->m_level <= inner->m_level)
             inner->m_parent->m_level = static_cast<std::int16_t>(inner->m_level + 1);
+}
+
+void DDKN_PLACE_INFO::index_blocks_by_cell() const
+{
+    if (!are_cells_indexed())
+        index_cells();
+}
+
+bool DDKN_PLACE_INFO::are_cells_indexed() const
+{
+    return !m_runs_first.empty() && m_indexed_runs == m_origin_runs.size() && m_indexed_large == m_large_blocks.size();
 }
 
 // Deals the runs out by cell in their order, and the larger blocks to each cell that they cover beside their origin.

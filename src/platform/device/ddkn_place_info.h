@@ -267,6 +267,9 @@ public:
     const DDKN_PLACE_BLOCK* get_place_block(DEV_GLOBAL_ID gid) const;
     // Whether every copy of a repeated block is made, so that a question of an element's block only reads.
     bool has_every_block() const { return m_repeats_to_make == 0; }
+    // Indexes the blocks by the cells that they cover, where they are not indexed yet: once every block is made, the
+    // questions of the blocks that cover a cell then only read, and threads may ask them side by side.
+    void index_blocks_by_cell() const;
     // Asks the memory for the element's place in the list of blocks without reading it, as get_place_block reads it
     // first: a caller that asks about many elements far apart asks a few elements ahead, and then for the block itself
     // (fetch_place_block) once the place has come.
@@ -403,6 +406,7 @@ private:
     template <class TEST>
     std::vector<DEV_GLOBAL_ID> all_covering(int x, int y, TEST test) const;
     void index_cells() const;
+    bool are_cells_indexed() const;
 
     const DDKN_DIE_INFO& m_die;
     int m_nx;

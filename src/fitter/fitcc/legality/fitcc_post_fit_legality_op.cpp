@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace {
@@ -33,6 +34,8 @@ using RECT = FITCC_DEVICE::GRID_RECT;
 constexpr const char* k_bounds_problem = "Problem in ::check_atom_is_within_region_bounds";
 // How many columns or rows a structured-ASIC cell may lie outside its region.
 constexpr int k_cell_tolerance = 20;
+// Fewer atoms' sites are checked sooner than a thread starts.
+constexpr std::size_t k_least_atoms_in_halves = 8'192;
 
 bool regions_have_no_tolerance()
 {
@@ -239,18 +242,42 @@ void FITCC_POST_FIT_CHECKER::check_placement_physically_possible() const
     const bool sites_may_be_shared = cfg_is_on("fitcc_post_fit_check_ignore_le_sub_location_constraints");
     const FITCC_WORKING_PLACEMENT placement =
         FITCC_WORKING_PLACEMENT::of_post_fitter_placement(m_env, CONSTRAINT_SOURCE_ASSIGNMENT_CHECKING);
-    SITE_BLOCKS site_blocks(*m_env->get_device()->get_place_info());
-
-    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes()) {
-        int x, y, z;
-        placement.get_loc_of_atom(atom->get_id(), &x, &y, &z);
-        const int occupant = placement.get_atom_at_loc(x, y, z);
-        if (!sites_may_be_shared && occupant != atom->get_id()) {
-            DEBUG_PRINTF("Atom %d and atom %d were found in the same location.", atom->get_id(), occupant);
-            INTERNAL_ERROR("Multiple atoms found at the same location.");
+    const auto check_sites = [&](std::span<const CDB_ATOM_NODE* const> atoms) {
+        SITE_BLOCKS site_blocks(*m_env->get_device()->get_place_info());
+        for (const CDB_ATOM_NODE* atom : atoms) {
+            int x, y, z;
+            placement.get_loc_of_atom(atom->get_id(), &x, &y, &z);
+            const int occupant = placement.get_atom_at_loc(x, y, z);
+            if (!sites_may_be_shared && occupant != atom->get_id()) {
+                DEBUG_PRINTF("Atom %d and atom %d were found in the same location.", atom->get_id(), occupant);
+                INTERNAL_ERROR("Multiple atoms found at the same location.");
+            }
+            check_site(atom, site_blocks.at(x, y, z), x, y, z);
         }
-        check_site(atom, site_blocks.at(x, y, z), x, y, z);
+    };
+    std::vector<const CDB_ATOM_NODE*> atoms;
+    atoms.reserve(static_cast<std::size_t>(m_env->get_atom_netlist()->size()));
+    for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
+        atoms.push_back(atom);
+    if (!checks_sites_in_halves(atoms.size())) {
+        check_sites(atoms);
+        return;
     }
+    const std::size_t half = atoms.size() / 2;
+    msg_run_checks_beside([&] { check_sites(std::span(atoms).first(half)); },
+                          [&] { check_sites(std::span(atoms).subspan(half)); });
+}
+
+// The checks of a site read the placement, which is made, and ask the device only of blocks, which it answers by
+// reading once it has made every element and block and indexed the blocks by cell. Debug lines come in the order of the
+// atoms.
+bool FITCC_POST_FIT_CHECKER::checks_sites_in_halves(std::size_t atoms) const
+{
+    if (atoms < k_least_atoms_in_halves || msg_is_any_debug_enabled() ||
+        !m_env->get_device()->get_dev_device()->get_die_info()->has_every_element_made())
+        return false;
+    m_env->get_device()->get_place_info()->index_blocks_by_cell();
+    return true;
 }
 
 // The site's block is found once, among the blocks that cover its cell, for all three questions. A cell's

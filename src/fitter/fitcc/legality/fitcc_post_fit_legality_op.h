@@ -30,6 +30,7 @@ private:
     void check_placement_physically_possible() const;
     // `gid` is the site's block, as the device finds it at the site's level.
     void check_site(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid, int x, int y, int z) const;
+    bool checks_sites_in_halves(std::size_t atoms) const;
     void check_user_constraints_satisfied() const;
     void check_atom_is_within_region_bounds(const FMAIN_LOCATION_CONSTRAINT& constraint,
                                             const CDB_ATOM_NODE* atom) const;
