@@ -442,11 +442,9 @@ void FITCC_ATOM_MOD_DRC_IMPL::verify_dont_touch()
     get_atom_mod()->verify_dont_touch_atoms();
 }
 
-// The cache holds the preserve levels, which the recompile sets and no build of the tables makes: writing it needs no
-// tables built.
 void FITCC_ATOM_MOD_DRC_IMPL::write_cached_atom_mod_info(const char* file_name)
 {
-    m_atom_mod->write_cached_information(file_name);
+    get_atom_mod()->write_cached_information(file_name);
 }
 
 AMM_ATOM_MOD_UTILITY* FITCC_ATOM_MOD_DRC_IMPL::create_atom_mod_utility(e_AMM_ALGORITHM_TYPE_ENUM algorithm)

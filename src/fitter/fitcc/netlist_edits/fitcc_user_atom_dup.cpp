@@ -75,11 +75,14 @@ FITCC_USER_ATOM_DUP::FITCC_USER_ATOM_DUP(FITCC_ENV* env)
     DEBUG_PRINTF("Constructing FITCC_USER_ATOM_DUP.");
     m_rdb_table.set_fitcc_rdb_table_algorithm(FITCC_MANUAL_LOGIC_DUPLICATION_TABLE);
     m_rdb_table.push_reason(FITCC_RDB_MANUAL_LOGIC_DUP_ASSIGNMENT);
-    m_uses_utility = cfg_is_on(k_use_utility_switch, !has_combined_logic_cells(env->get_internal_family_code()));
-    if (m_uses_utility) {
-        DEBUG_PRINTF("FITCC_USER_ATOM_DUP --> Found fitcc_use_atom_mod_utility_for_user_duplication=ON");
-        DEBUG_PRINTF("New API in AMM_ATOM_MOD_UTILITY will be used will be used to perform logic duplication");
-    }
+    if (!cfg_is_on(k_use_utility_switch, !has_combined_logic_cells(env->get_internal_family_code())))
+        return;
+
+    DEBUG_PRINTF("FITCC_USER_ATOM_DUP --> Found fitcc_use_atom_mod_utility_for_user_duplication=ON");
+    DEBUG_PRINTF("New API in AMM_ATOM_MOD_UTILITY will be used will be used to perform logic duplication");
+    m_amu = env->create_atom_mod_utility_for_algorithm(AMM_ALGORITHM_DUPLICATION, &m_rdb_table);
+    INTERNAL_ASSERT(m_amu != NULL);
+    m_amu->set_operation(AMM_OPERATION_MANUAL_DUPLICATION);
 }
 
 FITCC_USER_ATOM_DUP::~FITCC_USER_ATOM_DUP()
@@ -160,20 +163,7 @@ bool FITCC_USER_ATOM_DUP::prepare_for_first_assignment()
     const FITCC_TDC_UTILITY* tdc_utility = m_fitcc_env->get_tdc_utility_or_create_if_necessary();
     INTERNAL_ASSERT_TEXT(tdc_utility, "m_tdc_utility");
     m_fitcc_env->get_atom_mod_drc()->refresh_if_necessary(tdc_utility);
-    start_utility_if_used();
     return true;
-}
-
-// The utility is made only for the first assignment, after the refresh above: made any sooner, it would have the atom
-// modification tables built without the timing rules, only for the refresh to build them again with them, and a
-// project without an assignment, most of them, would have them built for nothing.
-void FITCC_USER_ATOM_DUP::start_utility_if_used()
-{
-    if (!m_uses_utility)
-        return;
-    m_amu = m_fitcc_env->create_atom_mod_utility_for_algorithm(AMM_ALGORITHM_DUPLICATION, &m_rdb_table);
-    INTERNAL_ASSERT(m_amu != NULL);
-    m_amu->set_operation(AMM_OPERATION_MANUAL_DUPLICATION);
 }
 
 bool FITCC_USER_ATOM_DUP::process_assignment(const std::string& source_name, const CDB_ATOM_OTERM* target_oterm,

@@ -31,7 +31,6 @@ private:
     bool process_assignments_to(const CDB_ATOM_NODE* atom);
     bool process_assignment(const std::string& source_name, const CDB_ATOM_OTERM* target_oterm, HDB_ASSIGNMENT* assign);
     bool prepare_for_first_assignment();
-    void start_utility_if_used();
     void record_duplication(const REQUEST& request, CDB_ATOM_OTERM* driver);
 
     // These answer the output that now drives the target, or null.
@@ -57,7 +56,6 @@ private:
     FITCC_ENV* m_fitcc_env;
     FITCC_DESIGN* m_fitcc_design;
     FITCC_RDB_TABLE m_rdb_table;
-    bool m_uses_utility = false;           // as the settings ask, or the family
     AMM_ATOM_MOD_UTILITY* m_amu = nullptr; // without one, the design makes the copies
     GEN_STRING_MAP<CDB_ATOM_OTERM*> m_string_to_oterm_map;
     bool m_first_assignment = true;
