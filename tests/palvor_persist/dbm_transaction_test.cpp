@@ -1,6 +1,5 @@
 #include "platform/persist/dbm_transaction.h"
 
-#include "platform/base/environment.h"
 #include "platform/base/file_system.h"
 #include "platform/persist/pdb_file.h"
 #include "support/base/refused_calls.h"
@@ -11,8 +10,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -319,31 +316,6 @@ TEST_F(FilesWithTheDatabases, AFileWrittenInPartsIsTheirTextInTurn)
     fs::create_directory("folder.eqn");
     DBM_TRANSACTION transaction("db");
     EXPECT_FALSE(transaction.write_output("folder.eqn", parts, &error));
-    EXPECT_THAT(error, testing::HasSubstr("Can't write file \"folder.eqn\""));
-}
-
-// Parts that a thread of their own writes, once the run's thread has listed the file, wait for the commit as the run's
-// other files do; a file that cannot be written is refused as it is listed.
-TEST_F(FilesWithTheDatabases, PartsWrittenOnAnotherThreadWaitForTheCommit)
-{
-    const DBM_OUTPUT_PARTS parts = [](std::string& part) {
-        part = "new equations";
-        return false;
-    };
-    std::string error;
-    {
-        DBM_TRANSACTION transaction(gen_get_db_dir_path());
-        const std::optional<std::string> begun = dbm_begin_output("top.eqn", &error);
-        ASSERT_TRUE(begun) << error;
-        std::thread([&] { EXPECT_TRUE(dbm_write_begun_output(*begun, parts, &error)) << error; }).join();
-        EXPECT_EQ(read_text_file("top.eqn"), "old equations");
-        transaction.commit();
-    }
-    EXPECT_EQ(read_text_file("top.eqn"), "new equations");
-
-    fs::create_directory("folder.eqn");
-    DBM_TRANSACTION transaction(gen_get_db_dir_path());
-    EXPECT_FALSE(dbm_begin_output("folder.eqn", &error));
     EXPECT_THAT(error, testing::HasSubstr("Can't write file \"folder.eqn\""));
 }
 

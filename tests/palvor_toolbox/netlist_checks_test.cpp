@@ -1,4 +1,3 @@
-#include "platform/base/file_system.h"
 #include "platform/toolbox/cut_equations.h"
 #include "platform/toolbox/cut_netlist_checks.h"
 #include "support/compile/test_compile.h"
@@ -95,30 +94,4 @@ TEST(Equations, EveryLoadOfAChainNamesItsOwnDriver)
         at = equations.find(
             fmt::format("link{} = lcell_comb(dataa = link{}, datab = first, mask = 0x8888);", link, link - 1), at);
     EXPECT_NE(at, std::string::npos);
-}
-
-// Written beside the caller's work, the file is the one that is written at once; one that cannot be written is told of
-// by finish() at the latest, and has no path then.
-TEST(Equations, WrittenBesideAreTheSameFile)
-{
-    TEST_COMPILE compile(DEV_FAMILY_SORREL);
-    const TEST_NETLIST design(compile.cap());
-    CDB_ATOM_OTERM* first = design.out(design.ff("first"));
-    design.out(design.lut("gate", {first, design.out(design.lut("inner", {first}, 0x6))}, 0x8888));
-    ASSERT_FALSE(cut_write_equation_files(compile.facade(), true).empty());
-    const std::string at_once = read_text_file("top.fit.eqn");
-    ASSERT_TRUE(FIO_FILE_SYSTEM::remove("top.fit.eqn"));
-
-    CUT_EQUATION_FILES_BESIDE beside(compile.facade(), true);
-    EXPECT_THAT(beside.get_path(), testing::EndsWith("/top.fit.eqn"));
-    EXPECT_TRUE(beside.finish());
-    EXPECT_EQ(read_text_file("top.fit.eqn"), at_once);
-
-    ASSERT_TRUE(FIO_FILE_SYSTEM::remove("top.fit.eqn"));
-    ASSERT_TRUE(FIO_FILE_SYSTEM::mkdir("top.fit.eqn"));
-    const CAPTURED_MESSAGES messages;
-    CUT_EQUATION_FILES_BESIDE refused(compile.facade(), true);
-    EXPECT_FALSE(refused.finish());
-    EXPECT_EQ(refused.get_path(), "");
-    EXPECT_THAT(messages.text(), HasSubstr("Can't write file"));
 }

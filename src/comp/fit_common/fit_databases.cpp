@@ -164,31 +164,11 @@ void fit_record_compile_status(const CMP_FACADE& facade, bool fitted)
     cap->set_compile_status(fitted ? HDB_STATUS_FITTED : HDB_STATUS_FIT_FAILED);
 }
 
-namespace {
-
-constexpr char k_equations_tool_tag[] = "FIT";
-
-} // namespace
-
 void fit_add_equations(const ZCU_FRAMEWORK& framework)
 {
     const std::string path = cut_write_equation_files(framework.get_facade(), true);
     if (!path.empty())
-        zcu_add_equations_panel(framework, k_equations_tool_tag, path);
-}
-
-FIT_EQUATIONS_BESIDE::FIT_EQUATIONS_BESIDE(const ZCU_FRAMEWORK& framework)
-    : m_framework(framework), m_files(framework.get_facade(), true)
-{
-    if (!m_files.get_path().empty())
-        zcu_add_equations_panel(framework, k_equations_tool_tag, m_files.get_path());
-}
-
-void FIT_EQUATIONS_BESIDE::finish()
-{
-    const bool is_listed = !m_files.get_path().empty();
-    if (!m_files.finish() && is_listed)
-        zcu_remove_equations_panel(m_framework);
+        zcu_add_equations_panel(framework, "FIT", path);
 }
 
 void fit_add_common_panels(const ZCU_FRAMEWORK& framework)

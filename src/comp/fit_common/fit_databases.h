@@ -2,7 +2,6 @@
 #pragma once
 
 #include "comp/fit_common/fit_post_fitting_names.h"
-#include "platform/toolbox/cut_equations.h"
 
 #include <string>
 
@@ -56,18 +55,6 @@ void fit_refer_chip_to_short_names(CMP_FACADE& facade);
 void fit_dump_final_atoms_on_request(const CMP_FACADE& facade);
 void fit_record_compile_status(const CMP_FACADE& facade, bool fitted);
 void fit_add_equations(const ZCU_FRAMEWORK& framework);
-// The same, with the file written beside the work that follows until finish(), which must edit nothing that the file
-// tells of (CUT_EQUATION_FILES_BESIDE). The report's link to the file takes its place among the panels at once, and
-// leaves it again where the file cannot be written after all.
-class FIT_EQUATIONS_BESIDE {
-public:
-    explicit FIT_EQUATIONS_BESIDE(const ZCU_FRAMEWORK& framework);
-    void finish();
-
-private:
-    const ZCU_FRAMEWORK& m_framework;
-    CUT_EQUATION_FILES_BESIDE m_files;
-};
 void fit_add_common_panels(const ZCU_FRAMEWORK& framework);
 // An internal error for the suite's own developers, when a switch is read so often that it slows the fitter down.
 void fit_check_switch_access_counts(const ZCU_FRAMEWORK& framework);

@@ -20,8 +20,6 @@
 
 #include <fmt/format.h>
 
-#include <optional>
-
 namespace {
 
 bool emulate_tdc_slack_computation(CMP_FACADE& facade)
@@ -46,19 +44,11 @@ bool emulate_tdc_slack_computation(CMP_FACADE& facade)
 
 void finish_fit(ZCU_FRAMEWORK& zcu, CMP_FACADE& facade, bool fitted, bool create_reports)
 {
-    // The equations are written beside the reports, which read the netlist, its names and the die's places as the
-    // equations do and edit none of them; the conversion of PLLs edits atoms, so the equations of a family that
-    // converts them are written before it.
-    std::optional<FIT_EQUATIONS_BESIDE> equations;
     if (!facade.is_io_smart_recompile()) {
         fit_annotate_chip_with_short_names(facade, FIT_NAMING_FLOW::LEGACY);
         // A fit that failed leaves the equations of the last good compile, whose databases it puts back.
-        if (!facade.is_check_ios() && fitted) {
-            if (converts_auto_plls(facade))
-                fit_add_equations(zcu);
-            else
-                equations.emplace(zcu);
-        }
+        if (!facade.is_check_ios() && fitted)
+            fit_add_equations(zcu);
     }
     fit_dump_final_atoms_on_request(facade);
     convert_auto_plls_to_fast(facade);
@@ -67,8 +57,6 @@ void finish_fit(ZCU_FRAMEWORK& zcu, CMP_FACADE& facade, bool fitted, bool create
         const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Create Fitter Reports");
         RPT_MANAGER(&facade).do_fitter_reports(fitted);
     }
-    if (equations)
-        equations->finish();
 }
 
 } // namespace

@@ -35,11 +35,6 @@ void invert_locked_output(CDB_ATOM_NODE& pll_atom, CDB_CHIP_DB_ENTRY& chip_entry
 
 } // namespace
 
-bool converts_auto_plls(const CMP_FACADE& facade)
-{
-    return choose_conversion(facade) != PLL_CONVERSION::NONE;
-}
-
 void convert_auto_plls_to_fast(const CMP_FACADE& facade)
 {
     CDB_CHIP_DB_ENTRY* chip_entry = facade.get_chip_entry();

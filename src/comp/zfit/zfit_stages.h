@@ -25,8 +25,6 @@ bool create_check_ios_project(CMP_FACADE* facade, const std::string& part_name);
 bool run_fitter_stage(ZCU_FRAMEWORK& zcu, ZFIT_FRAMEWORK& framework);
 // A PLL that the fit has left free to be of either kind becomes a fast one, in the families that need that.
 void convert_auto_plls_to_fast(const CMP_FACADE& facade);
-// Whether the run's family converts such PLLs, which edits their atoms and may add others.
-bool converts_auto_plls(const CMP_FACADE& facade);
 
 // The facade of the run.
 CMP_FACADE& zfit_get_facade();

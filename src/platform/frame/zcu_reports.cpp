@@ -88,11 +88,6 @@ void zcu_add_equations_panel(const ZCU_FRAMEWORK& framework, const std::string& 
     replace_panel(framework, std::move(link));
 }
 
-void zcu_remove_equations_panel(const ZCU_FRAMEWORK& framework)
-{
-    get_report(framework).get_current_folder()->remove_object_from_list(RDB_EQUATIONS);
-}
-
 bool zcu_output_report_to_file(const ZCU_FRAMEWORK& framework, const std::string& command_line, ZCU_REPORTED_RUN run)
 {
     const CMP_FACADE& facade = *framework.get_facade();

@@ -19,8 +19,6 @@ void zcu_prep_report_folder(const ZCU_FRAMEWORK& framework, bool start_empty);
 void zcu_add_common_panels(const ZCU_FRAMEWORK& framework, std::span<const ACF_FILE_CATEGORY_ENUM> categories);
 // Adds a link to an equations file. `tool_tag` is such as "FIT".
 void zcu_add_equations_panel(const ZCU_FRAMEWORK& framework, const std::string& tool_tag, const std::string& path);
-// Takes the link out of the current folder again, as for a file that could not be written after all.
-void zcu_remove_equations_panel(const ZCU_FRAMEWORK& framework);
 
 // What the text report tells of its run, which decides when the file takes its place. The report of a run that has
 // succeeded so far goes with the run's databases: it takes its place as they are kept, and a run that is rolled back or

@@ -22,7 +22,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -484,17 +483,11 @@ bool DBM_TRANSACTION::write_output(const std::string& path, std::string_view con
 
 bool DBM_TRANSACTION::write_output(const std::string& path, const DBM_OUTPUT_PARTS& parts, std::string* error)
 {
-    const std::optional<std::string> begun = begin_output_in_parts(path, error);
-    return begun && write_in_parts(*begun, parts, error);
-}
-
-std::optional<std::string> DBM_TRANSACTION::begin_output_in_parts(const std::string& path, std::string* error)
-{
     INTERNAL_ASSERT(m_open);
     if (!FIO_FILE_REPLACEMENT::can_replace(path))
-        return path;
-    std::string waiting = begin_output(path, error);
-    return waiting.empty() ? std::nullopt : std::optional(std::move(waiting));
+        return write_in_parts(path, parts, error);
+    const std::string waiting = begin_output(path, error);
+    return !waiting.empty() && write_in_parts(waiting, parts, error);
 }
 
 std::string DBM_TRANSACTION::begin_output(const std::string& path, std::string* error)
@@ -593,19 +586,8 @@ bool dbm_write_output(const std::string& path, std::string_view contents, std::s
 
 bool dbm_write_output(const std::string& path, const DBM_OUTPUT_PARTS& parts, std::string* error)
 {
-    const std::optional<std::string> begun = dbm_begin_output(path, error);
-    return begun && write_in_parts(*begun, parts, error);
-}
-
-std::optional<std::string> dbm_begin_output(const std::string& path, std::string* error)
-{
     DBM_TRANSACTION* transaction = DBM_TRANSACTION::find_open(gen_get_db_dir_path());
-    return transaction ? transaction->begin_output_in_parts(path, error) : path;
-}
-
-bool dbm_write_begun_output(const std::string& begun, const DBM_OUTPUT_PARTS& parts, std::string* error)
-{
-    return write_in_parts(begun, parts, error);
+    return transaction ? transaction->write_output(path, parts, error) : write_in_parts(path, parts, error);
 }
 
 bool dbm_remove_output(const std::string& path, std::string* error)

@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,9 +51,6 @@ public:
     bool write_output(const std::string& path, std::string_view contents, std::string* error);
     // The same, with each part written as it comes, but to a pipe or a device, which takes the contents whole.
     bool write_output(const std::string& path, const DBM_OUTPUT_PARTS& parts, std::string* error);
-    // Lists a file whose parts another thread is to write, as write_output() lists it, and answers where they go;
-    // nothing, with the sentence in `error`, when it cannot be written.
-    std::optional<std::string> begin_output_in_parts(const std::string& path, std::string* error);
     bool remove_output(const std::string& path, std::string* error);
 
     // Finishes what a killed process left of a transaction on the folder.
@@ -82,11 +78,4 @@ private:
 // when none is, as outside a run.
 bool dbm_write_output(const std::string& path, std::string_view contents, std::string* error);
 bool dbm_write_output(const std::string& path, const DBM_OUTPUT_PARTS& parts, std::string* error);
-// The same in two steps, for parts that a thread of their own makes while the run goes on: dbm_begin_output() lists
-// the file with the transaction open on the databases, on the run's thread, and answers where its parts go (nothing,
-// with the sentence in `error`, when the file cannot be written); dbm_write_begun_output() then writes them there on
-// any thread, as one that touches nothing of the transaction's and joins no flush group. The transaction must not
-// conclude before the write has ended.
-std::optional<std::string> dbm_begin_output(const std::string& path, std::string* error);
-bool dbm_write_begun_output(const std::string& begun, const DBM_OUTPUT_PARTS& parts, std::string* error);
 bool dbm_remove_output(const std::string& path, std::string* error);

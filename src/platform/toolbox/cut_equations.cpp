@@ -2,9 +2,7 @@
 
 #include "platform/base/file_system.h"
 #include "platform/base/message.h"
-#include "platform/base/run_beside.h"
 #include "platform/device/dev_device.h"
-#include "platform/device/dev_die_info.h"
 #include "platform/device/dloc_translator.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/facade/cmp_facade.h"
@@ -18,10 +16,8 @@
 #include <fmt/format.h>
 
 #include <cstdint>
-#include <future>
 #include <iterator>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -199,110 +195,34 @@ void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const PLACES* places, c
     out.append(");\n\n");
 }
 
-// The text of the file, made a part at a time in the atoms' order.
-class EQUATION_TEXT {
-public:
-    explicit EQUATION_TEXT(const CMP_FACADE& facade)
-        : m_netlist(facade.get_chip_entry()->get_atom_netlist()->nodes()), m_atom(m_netlist.begin())
-    {
-        // Every atom's place is named, read in the atoms' order from the netlist's table, which the post-fit checks
-        // have mostly read already.
-        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-        if (device && device->get_die_info())
-            m_places.emplace(*device->get_translator(),
-                             cdb_get_atom_locations(*facade.get_chip_entry()->get_atom_netlist(), *device));
-    }
-
-    // The file is written in parts of some atoms each, as the equations of a large design are hundreds of megabytes.
-    bool make_part(std::string& part)
-    {
-        const auto end = m_netlist.end();
-        while (m_atom != end && part.size() < k_part_bytes) {
-            write_atom(part, m_outputs, m_places ? &*m_places : nullptr, **m_atom);
-            ++m_atom;
-        }
-        return m_atom != end;
-    }
-
-private:
-    const CDB_ATOM_NETLIST& m_netlist;
-    CDB_ATOM_NETLIST::iterator m_atom;
-    OUTPUT_TEXTS m_outputs;
-    std::optional<PLACES> m_places;
-};
-
-std::string equations_path(const CMP_FACADE& facade, bool after_fitting)
-{
-    const std::string base = facade.get_output_base_name() + (after_fitting ? ".fit" : ".map");
-    return facade.get_output_directory().base(base).extension(FIO_TYPE_EQUATIONS).fullpath();
-}
-
-// Where only the die's own thread may ask it of places: a die that has not made every element may make one as it is
-// asked.
-bool may_name_places_beside()
-{
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    return !device || !device->get_die_info() || device->get_die_info()->has_every_element_made();
-}
-
 } // namespace
-
-// The text is made on the thread that writes it; the file changes with the databases that it tells of.
-struct CUT_EQUATION_FILES_BESIDE::WRITE {
-    WRITE(const CMP_FACADE& facade, std::string begun) : text(facade), begun(std::move(begun)) {}
-
-    bool run()
-    {
-        const DBM_OUTPUT_PARTS parts = [this](std::string& part) { return text.make_part(part); };
-        return dbm_write_begun_output(begun, parts, &error);
-    }
-
-    EQUATION_TEXT text;
-    const std::string begun;
-    std::string error;
-    std::future<bool> written; // last, so that it is waited for before what the thread uses goes
-};
-
-CUT_EQUATION_FILES_BESIDE::CUT_EQUATION_FILES_BESIDE(const CMP_FACADE* facade, bool after_fitting)
-    : m_path(equations_path(*facade, after_fitting))
-{
-    std::string error;
-    std::optional<std::string> begun = dbm_begin_output(m_path, &error);
-    if (!begun) {
-        msg_post_error(error);
-        m_path.clear();
-        return;
-    }
-    m_write = std::make_unique<WRITE>(*facade, std::move(*begun));
-    if (may_name_places_beside()) {
-        m_write->written = gen_start_beside([write = m_write.get()] { return write->run(); });
-    } else {
-        std::promise<bool> written;
-        written.set_value(m_write->run());
-        m_write->written = written.get_future();
-    }
-}
-
-CUT_EQUATION_FILES_BESIDE::~CUT_EQUATION_FILES_BESIDE() = default;
-
-bool CUT_EQUATION_FILES_BESIDE::finish()
-{
-    if (!m_write)
-        return false;
-    const std::unique_ptr<WRITE> write = std::move(m_write);
-    if (write->written.get())
-        return true;
-    msg_post_error(write->error);
-    m_path.clear();
-    return false;
-}
 
 std::string cut_write_equation_files(const CMP_FACADE* facade, bool after_fitting)
 {
-    const std::string path = equations_path(*facade, after_fitting);
+    const CDB_ATOM_NETLIST& netlist = facade->get_chip_entry()->get_atom_netlist()->nodes();
+    auto atom = netlist.begin();
+    const auto end = netlist.end();
+    OUTPUT_TEXTS outputs;
+    // Every atom's place is named, read in the atoms' order from the netlist's table, which the post-fit checks have
+    // mostly read already.
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    std::optional<PLACES> places;
+    if (device && device->get_die_info())
+        places.emplace(*device->get_translator(),
+                       cdb_get_atom_locations(*facade->get_chip_entry()->get_atom_netlist(), *device));
+    // The file is written in parts of some atoms each, as the equations of a large design are hundreds of megabytes.
+    const DBM_OUTPUT_PARTS parts = [&](std::string& part) {
+        while (atom != end && part.size() < k_part_bytes) {
+            write_atom(part, outputs, places ? &*places : nullptr, **atom);
+            ++atom;
+        }
+        return atom != end;
+    };
+
+    const std::string base = facade->get_output_base_name() + (after_fitting ? ".fit" : ".map");
+    const std::string path = facade->get_output_directory().base(base).extension(FIO_TYPE_EQUATIONS).fullpath();
+    // The file changes with the databases that it tells of.
     std::string error;
-    EQUATION_TEXT text(*facade);
-    const DBM_OUTPUT_PARTS parts = [&text](std::string& part) { return text.make_part(part); };
     if (dbm_write_output(path, parts, &error))
         return path;
     msg_post_error(error);
