@@ -468,8 +468,7 @@ TEST_F(PlaceRoute, AClockRegionTakesSixClocks)
 TEST_F(PlaceRoute, OneClockFillsAClockRegionBeforeItOpensAnother)
 {
     generate({.logic_cells = 600, .registered_percent = 100});
-    PNR_FABRIC fabric(device());
-    fabric.link_sites();
+    const PNR_FABRIC fabric(device());
     PNR_DESIGN packed(fabric, problem);
     for (const auto step : {pnr_load_atoms, pnr_place_regions, pnr_pack})
         ASSERT_EQ(step(packed), "");

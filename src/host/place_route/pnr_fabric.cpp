@@ -1,6 +1,5 @@
 #include "host/place_route/pnr_fabric.h"
 
-#include "platform/base/run_beside.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
@@ -38,14 +37,14 @@ bool pnr_is_user_io(const DEV_PAD& pad)
 
 PNR_FABRIC::PNR_FABRIC(const DEV_DEVICE& device) : m_device(device), m_die(*device.get_die_info()->get_ddkn_die_info())
 {
-    // Every element is there before the die's held edges are added beside the loading of the atoms (link_sites).
-    m_die.get_route_info()->get_route_graph();
     const DDKN_PLACE_INFO& place_info = *m_die.get_place_info();
     for (const DDKN_CLOCK_REGION& region : clock_regions_of(m_die))
         m_clock_capacities.push_back(region.get_signal_capacity());
     for (const DDKN_PLACE_BLOCK& block : place_info.get_block_list())
         if (!block.is_contained())
             add_block(block.get_global_id());
+    for (PNR_BLOCK& block : m_blocks)
+        find_next(block);
 
     for (const DDKN_BLK_TYPE_INFO* type : place_info.get_blk_type_info_list()) {
         const DEV_ELEMENT_ENUM element = type->get_element_enum();
@@ -97,6 +96,9 @@ void PNR_FABRIC::add_kind(const PNR_BLOCK& block)
         ranks.emplace_back(element, static_cast<int>(slots.size()));
         slots.push_back(kind.slot_count++);
         m_kind_with_site[element] = block.kind;
+        for (const DEV_GLOBAL_ID destination : m_die.get_fanouts(site))
+            if (std::ranges::count(block.sites, destination))
+                m_links.insert({element, m_die.get_element_enum(destination)});
     }
 
     const DDKN_PLACE_INFO& place_info = *m_die.get_place_info();
@@ -111,29 +113,6 @@ void PNR_FABRIC::add_kind(const PNR_BLOCK& block)
     for (line[DEV_LOCATION_INDEX] = 0;
          m_die.get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, line) != DEV_ILLEGAL_GLOBAL_ID;)
         kind.input_lines = ++line[DEV_LOCATION_INDEX];
-}
-
-// The fan-outs of the sites that the links read are the die's held edges, which a thread of their own adds while
-// `beside` runs: that asks only about the elements and blocks, which the die has every one of by now. A failure to add
-// them is told once `beside` has ended, unless `beside` failed itself.
-void PNR_FABRIC::link_sites(const std::function<void()>& beside)
-{
-    gen_run_beside([this] { m_die.get_route_info()->add_held_edges(); }, beside);
-    for (const PNR_BLOCK_KIND& kind : m_kinds)
-        link_kind(m_blocks[kind.blocks.front()]);
-    for (PNR_BLOCK& block : m_blocks)
-        find_next(block);
-}
-
-// The first block of the kind shows which of its sites run straight to others.
-void PNR_FABRIC::link_kind(const PNR_BLOCK& block)
-{
-    for (const DEV_GLOBAL_ID site : block.sites) {
-        const DEV_ELEMENT_ENUM element = m_die.get_element_enum(site);
-        for (const DEV_GLOBAL_ID destination : m_die.get_fanouts(site))
-            if (std::ranges::count(block.sites, destination))
-                m_links.insert({element, m_die.get_element_enum(destination)});
-    }
 }
 
 void PNR_FABRIC::find_next(PNR_BLOCK& block) const

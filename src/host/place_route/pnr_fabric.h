@@ -8,7 +8,6 @@
 #include "platform/ids/dev_io_standard.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -60,11 +59,7 @@ struct PNR_SITE {
 
 class PNR_FABRIC {
 public:
-    // The blocks and their sites; which sites link to which, and where each block goes on, come with link_sites.
     explicit PNR_FABRIC(const DEV_DEVICE& device);
-    // Finds the links of the sites and the next block of each while `beside` runs, which may ask the fabric about
-    // its blocks and sites but not about their links.
-    void link_sites(const std::function<void()>& beside = [] {});
 
     const DEV_DEVICE& device() const { return m_device; }
     const DDKN_DIE_INFO& die() const { return m_die; }
@@ -118,7 +113,6 @@ private:
 
     void add_block(DEV_GLOBAL_ID gid);
     void add_kind(const PNR_BLOCK& block);
-    void link_kind(const PNR_BLOCK& block);
     void find_next(PNR_BLOCK& block) const;
     int block_of(DEV_GLOBAL_ID site) const;
     std::span<const COVERING_BLOCK> blocks_covering(int x, int y) const;

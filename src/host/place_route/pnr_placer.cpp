@@ -10,24 +10,19 @@
 PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Place");
-    PNR_FABRIC fabric(device);
+    const PNR_FABRIC fabric(device);
     PNR_DESIGN design(fabric, problem);
     PNR_PLACEMENT placement;
     const bool can_tighten = problem.tightness < PNR_PROBLEM::MAX_TIGHTNESS;
-    // The atoms and their regions need none of the links of the sites, which the packing reads.
-    fabric.link_sites([&] {
-        for (const auto step : {pnr_load_atoms, pnr_place_regions})
-            if (placement.failure = step(design); !placement.succeeded())
-                return;
-    });
-    if (placement.succeeded())
-        placement.failure = pnr_pack(design);
-    // Of what fails this early, only the grip of a soft region loosens with the packing.
-    placement.tighter_packing_may_help = can_tighten && std::ranges::any_of(problem.regions, [](const auto& region) {
-                                             return region && region->is_soft;
-                                         });
-    if (!placement.succeeded())
-        return placement;
+    for (const auto step : {pnr_load_atoms, pnr_place_regions, pnr_pack}) {
+        placement.failure = step(design);
+        // Of what fails this early, only the grip of a soft region loosens with the packing.
+        placement.tighter_packing_may_help =
+            can_tighten &&
+            std::ranges::any_of(problem.regions, [](const auto& region) { return region && region->is_soft; });
+        if (!placement.succeeded())
+            return placement;
+    }
 
     PNR_BOARD board(design);
     placement.failure = board.place_all(problem.seed);
