@@ -24,12 +24,20 @@ using testing::HasSubstr;
 
 namespace {
 
-// Answers the error, which is empty when the atoms have become the design.
+// Answers the error, which is empty when the atoms have become the design. The text is read first after as much white
+// space as makes it large, which is parsed beside the reader, and must give the same.
 std::string read_atoms(const TEST_NETLIST& design, const std::string& atoms)
 {
+    const std::string padding(CDB_JSON_BYTES_PARSED_BESIDE, ' ');
+    std::string large_error;
+    const std::unique_ptr<CDB_ATOM_NETLIST> large =
+        cdb_parse_json_netlist("{\"atoms\": [" + padding + "\n" + atoms + "]}", "top.json", design.cap(), &large_error);
+
     std::string error;
     auto netlist = cdb_parse_json_netlist("{\"atoms\": [\n" + atoms + "]}", "top.json", design.cap(), &error);
     EXPECT_EQ(netlist == nullptr, !error.empty());
+    EXPECT_EQ(large_error, error) << "parsed beside the reader";
+    EXPECT_EQ(large ? large->size() : 0, netlist ? netlist->size() : 0) << "parsed beside the reader";
     if (netlist)
         design.chip()->set_atom_netlist(std::move(netlist));
     return error;
@@ -415,6 +423,64 @@ TEST(JsonNetlist, TellsOfTheTextThenOfTheAtomsThenOfTheirInputs)
     };
     for (const auto& [atoms, fault] : cases)
         EXPECT_THAT(read_atoms(TEST_NETLIST(), atoms), HasSubstr(fault)) << atoms;
+}
+
+// A large text is parsed beside the reader a run of atoms at a time: the atoms of every run are read, and the faults
+// of later runs come in the same order as those of a text parsed on the reader's thread.
+TEST(JsonNetlist, ReadsTheAtomsOfALargeTextInTheirOrder)
+{
+    constexpr int k_registers = 15000; // some sixty runs of atoms, in a text above CDB_JSON_BYTES_PARSED_BESIDE
+    const auto register_atom = [](int index, const std::string& more = "") {
+        const int source = (index + k_registers - 1) % k_registers; // the first waits for the last
+        return fmt::format(R"({{"name": "r{}", "type": "ff", "outputs": {{"q": "q{}"}}, "inputs": {{"d": "q{}"}}{}}},)"
+                           "\n",
+                           index, index, source, more);
+    };
+    const auto chain = [&](const std::map<int, std::string>& changes, const std::string& end) {
+        std::string text = "{\"atoms\": [\n";
+        for (int index = 0; index < k_registers; ++index)
+            text += changes.contains(index) ? changes.at(index) : register_atom(index);
+        return text + end;
+    };
+    const std::string last = R"({"name": "last", "type": "ff", "outputs": {"q": "last"}})";
+    const std::string flop = R"({"name": "flop", "type": "flop"},)";
+    const std::string coloured = register_atom(4000, R"(, "colour": 1)");
+
+    TEST_NETLIST design;
+    std::string error;
+    const std::string sound = chain({}, last + "]}");
+    ASSERT_GT(sound.size(), CDB_JSON_BYTES_PARSED_BESIDE);
+    std::unique_ptr<CDB_ATOM_NETLIST> netlist = cdb_parse_json_netlist(sound, "top.json", design.cap(), &error);
+    ASSERT_TRUE(netlist) << error;
+    EXPECT_EQ(netlist->size(), std::size_t{k_registers} + 1);
+    design.chip()->set_atom_netlist(std::move(netlist));
+    for (const int index : {0, 255, 256, 2600, k_registers - 1})
+        EXPECT_EQ(design.find(fmt::format("r{}", index))->get_source_node(DB_DATA_IN),
+                  design.find(fmt::format("r{}", (index + k_registers - 1) % k_registers)));
+
+    const std::string undriven =
+        R"({"name": "r3000", "type": "ff", "outputs": {"q": "q3000"}, "inputs": {"d": "nowhere"}},)"
+        "\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {chain({{300, flop}, {4000, flop}}, last + ", {\"name\" 1}]}"), "parse error at line"},
+        {chain({{300, flop}}, last + "], \"colour\": 1}"), "unknown key \"colour\""},
+        {chain({{300, flop}, {3000, register_atom(3000, R"(, "inputs": {"d": "q1"})")}}, last + "]}"),
+         "atom \"r3000\": the key \"inputs\" is given twice"},
+        {chain({{300, flop}, {4000, coloured}}, last + "]}"), "atom \"flop\": unknown type \"flop\""},
+        {chain({{4000, coloured}}, last + "]}"), "atom \"r4000\": unknown key \"colour\""},
+        {chain({{3000, undriven}, {4500, flop}}, last + "]}"), "atom \"flop\": unknown type \"flop\""},
+        {chain({{3000, undriven}}, last + "]}"), "atom \"r3000\": net \"nowhere\" at input d has no driver"},
+    };
+    // A file is parsed beside the reader as it is read.
+    const TEMP_FOLDER folder;
+    for (const auto& [text, fault] : cases) {
+        std::string from_text, from_file;
+        EXPECT_EQ(cdb_parse_json_netlist(text, "top.json", TEST_NETLIST().cap(), &from_text), nullptr);
+        EXPECT_THAT(from_text, HasSubstr(fault));
+        write_text_file("top.json", text);
+        EXPECT_EQ(cdb_read_json_netlist("top.json", TEST_NETLIST().cap(), &from_file), nullptr);
+        EXPECT_EQ(from_file, from_text);
+    }
 }
 
 // The bits of a port that wait for their drivers: nets after constants and nulls, and ranges among them.

@@ -290,9 +290,10 @@ private:
 
     void open_atom()
     {
-        m_atom.m_has.fill(false);
-        m_atom.m_other_keys.clear();
-        for (CDB_JSON_MEMBERS& members : m_atom.m_members)
+        m_atom = &m_reader.record_for_next_atom();
+        m_atom->m_has.fill(false);
+        m_atom->m_other_keys.clear();
+        for (CDB_JSON_MEMBERS& members : m_atom->m_members)
             members.clear();
         m_open.push_back({KIND::ATOM});
     }
@@ -331,7 +332,7 @@ private:
         if (m_atom_fault)
             return;
         try {
-            m_reader.read_atom(m_atom);
+            m_reader.read_atom(*m_atom);
         } catch (const CDB_JSON_FAULT& fault) {
             m_atom_fault = fault;
         }
@@ -352,7 +353,7 @@ private:
     CDB_JSON_ATOM_READER& m_reader;
     std::optional<std::string_view> m_whole_text;
     CDB_JSON m_document;
-    CDB_JSON_ATOM m_atom;                            // the one that is being parsed
+    CDB_JSON_ATOM* m_atom = nullptr;                 // the one that is being parsed, the reader's record
     CDB_JSON m_other_value;                          // of a key of the atom that is no member's
     CDB_JSON m_kept_whole;                           // a list or object among the bits of an input port
     FRAMES m_open;                                   // the objects and lists that have begun and not ended
@@ -433,20 +434,20 @@ inline void CDB_JSON_DOCUMENT_PARSER::atom_key(std::string_view key)
 {
     const std::optional<CDB_JSON_ATOM::MEMBER_ID> known = find_atom_member(key);
     if (!known) {
-        if (std::ranges::find(m_atom.m_other_keys, key) != m_atom.m_other_keys.end())
+        if (std::ranges::find(m_atom->m_other_keys, key) != m_atom->m_other_keys.end())
             note_repeated_key(key);
         else
-            m_atom.m_other_keys.emplace_back(key);
+            m_atom->m_other_keys.emplace_back(key);
         m_slot = &m_other_value;
         return;
     }
     const CDB_JSON_ATOM::MEMBER_ID id = *known;
-    if (std::exchange(m_atom.m_has[id], true))
+    if (std::exchange(m_atom->m_has[id], true))
         note_repeated_key(key);
-    m_slot = &m_atom.m_values[id];
+    m_slot = &m_atom->m_values[id];
     m_inputs_come_next = id == CDB_JSON_ATOM::INPUTS;
     const bool has_members = id == CDB_JSON_ATOM::PARAMETERS || id == CDB_JSON_ATOM::OUTPUTS;
-    m_members_come_next = has_members ? &m_atom.m_members[id == CDB_JSON_ATOM::OUTPUTS] : nullptr;
+    m_members_come_next = has_members ? &m_atom->m_members[id == CDB_JSON_ATOM::OUTPUTS] : nullptr;
 }
 
 inline void CDB_JSON_DOCUMENT_PARSER::members_key(CDB_JSON_MEMBERS& members, std::string_view key)
@@ -477,7 +478,7 @@ inline bool CDB_JSON_DOCUMENT_PARSER::end_object()
 {
     const FRAME& frame = m_open.back();
     if (frame.kind == KIND::ATOM) {
-        check_repeated_keys(m_atom.has(CDB_JSON_ATOM::NAME) ? &m_atom.get(CDB_JSON_ATOM::NAME) : nullptr);
+        check_repeated_keys(m_atom->has(CDB_JSON_ATOM::NAME) ? &m_atom->get(CDB_JSON_ATOM::NAME) : nullptr);
         read_atom();
     } else if (frame.kind == KIND::VALUE && m_open.size() - 1 <= k_atom_depth) {
         const CDB_JSON& value = *frame.value;

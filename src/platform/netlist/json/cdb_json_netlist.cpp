@@ -6,6 +6,7 @@
 #include "platform/base/text.h"
 #include "platform/netlist/cdb_netlist_file.h"
 #include "platform/netlist/json/cdb_json_netlist_atoms.h"
+#include "platform/netlist/json/cdb_json_netlist_beside.h"
 #include "platform/netlist/json/cdb_json_netlist_inputs.h"
 #include "platform/netlist/json/cdb_json_netlist_reader.h"
 #include "platform/netlist/json/cdb_json_netlist_waiting.h"
@@ -126,7 +127,10 @@ std::unique_ptr<CDB_ATOM_NETLIST> read_netlist(TEXT& text, std::size_t text_size
 {
     NETLIST_READER reader(cap_inst->get_rooted_at(), FIO_PATH(path).full_directory());
     reader.reserve_for_text(text_size);
-    cdb_json_parse_atoms(text, reader);
+    if (text_size >= CDB_JSON_BYTES_PARSED_BESIDE)
+        parse_atoms_beside(text, reader);
+    else
+        cdb_json_parse_atoms(text, reader);
     return reader.connect_inputs();
 }
 

@@ -128,7 +128,17 @@ public:
     /// The first fault that this throws ends its calls, and is thrown once the whole text has been found sound. The
     /// calls for inputs throw none.
     virtual void read_atom(const CDB_JSON_ATOM& atom) = 0;
+
+    /// The record that the parser fills with the next atom, and hands to read_atom() once the atom ends. A reader that
+    /// keeps the records while the parser goes on gives another each time; each keeps its room from the atom before.
+    virtual CDB_JSON_ATOM& record_for_next_atom() { return m_record; }
+
+private:
+    CDB_JSON_ATOM m_record;
 };
+
+/// A netlist's text of at least this many bytes is parsed on a thread of its own, beside its reader.
+constexpr std::size_t CDB_JSON_BYTES_PARSED_BESIDE = std::size_t{1} << 20;
 
 /// Parses the text of a netlist and checks the shape of the document, handing each atom to the reader as it ends.
 void cdb_json_parse_atoms(std::string_view text, CDB_JSON_ATOM_READER& reader);
