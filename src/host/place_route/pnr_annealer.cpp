@@ -39,11 +39,44 @@ struct POINT {
     int y;
 };
 
+// For each value from the least of a sorted list to its greatest, the place in the list of the first that is not
+// below it: what a binary search would find, which each move asks four times.
+class FIRST_NOT_BELOW {
+public:
+    explicit FIRST_NOT_BELOW(const std::vector<int>& sorted)
+        : m_least(sorted.front()), m_count(static_cast<int>(sorted.size())),
+          m_places(static_cast<std::size_t>(sorted.back() - sorted.front() + 1))
+    {
+        int place = 0;
+        for (int offset = 0; offset < std::ssize(m_places); ++offset) {
+            while (sorted[place] < m_least + offset)
+                ++place;
+            m_places[offset] = place;
+        }
+    }
+
+    int operator()(int value) const
+    {
+        const int offset = value - m_least;
+        return offset <= 0 ? 0 : offset < std::ssize(m_places) ? m_places[offset] : m_count;
+    }
+
+private:
+    int m_least;
+    int m_count;
+    std::vector<int> m_places; // by value less the least
+};
+
+struct COLUMN {
+    std::vector<int> blocks; // in ascending y
+    FIRST_NOT_BELOW first_from_y;
+};
+
 // The blocks of one kind, arranged for finding one near a point.
 struct COLUMNS {
-    std::vector<int> xs;
-    std::vector<std::vector<int>> blocks; // by column, in ascending y
-    int spacing = 1;                      // a range that surely reaches a neighbour
+    std::vector<COLUMN> columns; // in ascending x
+    FIRST_NOT_BELOW first_from_x;
+    int spacing; // a range that surely reaches a neighbour
 };
 
 class ANNEALER {
@@ -272,17 +305,26 @@ COLUMNS ANNEALER::arrange(const PNR_BLOCK_KIND& kind) const
     std::vector<int> blocks = kind.blocks;
     std::ranges::stable_sort(blocks, {},
                              [this](int block) { return std::pair(m_blocks[block].area.x, m_blocks[block].area.y); });
-    COLUMNS columns;
+    std::vector<int> xs;
+    std::vector<std::vector<int>> blocks_by_column;
     for (const int block : blocks) {
-        if (columns.xs.empty() || columns.xs.back() != m_blocks[block].area.x) {
-            columns.xs.push_back(m_blocks[block].area.x);
-            columns.blocks.emplace_back();
+        if (xs.empty() || xs.back() != m_blocks[block].area.x) {
+            xs.push_back(m_blocks[block].area.x);
+            blocks_by_column.emplace_back();
         }
-        columns.blocks.back().push_back(block);
+        blocks_by_column.back().push_back(block);
+    }
+    std::vector<COLUMN> columns;
+    std::vector<int> ys;
+    for (std::vector<int>& column : blocks_by_column) {
+        ys.clear();
+        for (const int block : column)
+            ys.push_back(m_blocks[block].area.y);
+        columns.push_back({std::move(column), FIRST_NOT_BELOW(ys)});
     }
     const GEN_RECT grid = m_design.fabric.grid();
-    columns.spacing = std::max(1, grid.width * grid.height / static_cast<int>(blocks.size()) / 2);
-    return columns;
+    return {std::move(columns), FIRST_NOT_BELOW(xs),
+            std::max(1, grid.width * grid.height / static_cast<int>(blocks.size()) / 2)};
 }
 
 // Half the perimeter of the box around the clusters.
@@ -313,15 +355,12 @@ int ANNEALER::pick_block(int cluster, int range)
     const GEN_RECT window =
         pnr_intersect({here.x - range, here.y - range, 2 * range + 1, 2 * range + 1}, m_design.clusters[cluster].area);
 
-    const auto left = std::ranges::lower_bound(columns.xs, window.x),
-               right = std::ranges::upper_bound(columns.xs, window.xmax());
+    const int left = columns.first_from_x(window.x), right = columns.first_from_x(window.xmax() + 1);
     if (left >= right)
         return PNR_NONE;
-    const std::vector<int>& column = columns.blocks[left - columns.xs.begin() + below(right - left)];
-    const auto y_of = [this](int block) { return m_blocks[block].area.y; };
-    const auto bottom = std::ranges::lower_bound(column, window.y, {}, y_of),
-               top = std::ranges::upper_bound(column, window.ymax(), {}, y_of);
-    return bottom < top ? bottom[below(top - bottom)] : PNR_NONE;
+    const COLUMN& column = columns.columns[left + below(right - left)];
+    const int bottom = column.first_from_y(window.y), top = column.first_from_y(window.ymax() + 1);
+    return bottom < top ? column.blocks[bottom + below(top - bottom)] : PNR_NONE;
 }
 
 // Single clusters that are in the way take the blocks that the macro leaves.
