@@ -6,7 +6,10 @@
 #include "platform/netlist/cdb_fanout_batch.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <span>
 
@@ -34,9 +37,32 @@ struct CANDIDATE_NETS {
     int count() const { return static_cast<int>(starts.size()) - 1; }
 };
 
-struct POINT {
-    int x;
-    int y;
+// A cluster's place as x, y, -x and -y, each small enough for a short: the greatest of each over the clusters of a net
+// gives both corners of its box, and the compiler takes all four at once.
+struct PLACE {
+    std::array<std::int16_t, 4> lanes;
+
+    static PLACE of(const PNR_BLOCK& block)
+    {
+        const auto x = static_cast<std::int16_t>(block.area.x), y = static_cast<std::int16_t>(block.area.y);
+        return {{x, y, static_cast<std::int16_t>(-x), static_cast<std::int16_t>(-y)}};
+    }
+    int x() const { return lanes[0]; }
+    int y() const { return lanes[1]; }
+    void take_farther(const PLACE& other)
+    {
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane)
+            lanes[lane] = std::max(lanes[lane], other.lanes[lane]);
+    }
+    // Of a box as take_farther() leaves it: the sum of the four, which lies below 2^16 on a grid whose sides do, and so
+    // is the sum of their bits as unsigned shorts, whatever they carry beyond. The pairs are added side by side.
+    int half_perimeter() const
+    {
+        constexpr std::uint64_t k_first_of_each_pair = 0x0000'ffff'0000'ffff;
+        const auto bits = std::bit_cast<std::uint64_t>(lanes);
+        const std::uint64_t pairs = (bits & k_first_of_each_pair) + (bits >> 16 & k_first_of_each_pair);
+        return static_cast<std::uint16_t>(pairs + (pairs >> 32));
+    }
 };
 
 // For each value from the least of a sorted list to its greatest, the place in the list of the first that is not
@@ -98,8 +124,10 @@ public:
             else
                 m_stays[macro] = true;
         }
+        // A place is kept in shorts.
+        INTERNAL_ASSERT(design.fabric.grid().width <= INT16_MAX && design.fabric.grid().height <= INT16_MAX);
         for (int cluster = 0; cluster < std::ssize(design.clusters); ++cluster)
-            m_points.push_back({m_blocks[board.block_of(cluster)].area.x, m_blocks[board.block_of(cluster)].area.y});
+            m_places.push_back(PLACE::of(m_blocks[board.block_of(cluster)]));
     }
 
     void run();
@@ -116,11 +144,17 @@ private:
     void collect_nets();
     void arrange_columns();
     COLUMNS arrange(const PNR_BLOCK_KIND& kind) const;
-    int box_length(std::span<const int> clusters) const;
+    // Of the clusters from `cluster` to `end`, at the places given.
+    [[gnu::always_inline]] static inline int box_length(const PLACE* places, const int* cluster, const int* end);
+    int box_length(std::span<const int> clusters) const
+    {
+        return box_length(m_places.data(), clusters.data(), clusters.data() + clusters.size());
+    }
     int length_of(int net) const;
+    [[gnu::noinline]] int measure_move();
     int pick_block(int cluster, int range);
     bool plan_move(int macro, int first_block);
-    void move_points(bool forwards);
+    void move_places(bool forwards);
     void move_on_board(bool forwards);
     bool try_move(int range, double temperature);
 
@@ -131,12 +165,12 @@ private:
     std::vector<int> m_macro_of;
     std::vector<int> m_movable;
     std::vector<bool> m_stays;   // by macro: it is neither moved nor displaced
-    std::vector<POINT> m_points; // by cluster
+    std::vector<PLACE> m_places; // by cluster
     std::vector<COLUMNS> m_columns;
 
     std::span<const int> clusters_of(int net) const
     {
-        return std::span(m_net_clusters).subspan(m_net_starts[net], m_net_starts[net + 1] - m_net_starts[net]);
+        return std::span(m_net_clusters).subspan(m_nets[net].first, m_nets[net].end - m_nets[net].first);
     }
     std::span<const int> nets_of(int cluster) const
     {
@@ -144,23 +178,31 @@ private:
             .subspan(m_cluster_net_starts[cluster], m_cluster_net_starts[cluster + 1] - m_cluster_net_starts[cluster]);
     }
 
+    // A net that a move can lengthen. A move reads all that it keeps of each net that it touches, which lies together.
+    struct NET {
+        int first; // of its clusters in m_net_clusters
+        int end;
+        int weight; // how many outputs join just these clusters
+        int length;
+        long long touched_in = 0; // the number of the last move that touched it
+    };
+
     // The clusters of every net that a move can lengthen, net after net, and the nets of every cluster alike, each
     // list in one array rather than in one of its own: a move reads the lists of the nets it touches, which then lie
     // close together.
+    std::vector<NET> m_nets;
     std::vector<int> m_net_clusters;
-    std::vector<int> m_net_starts = {0}; // by net, and one past the last
     std::vector<int> m_cluster_nets;
     std::vector<int> m_cluster_net_starts; // by cluster, and one past the last
-    std::vector<int> m_weights;            // how many nets join just these clusters
-    std::vector<int> m_lengths;
-    int m_net_count = 0;          // those kept, and those that no move lengthens
-    long long m_total_length = 0; // of them all
+    int m_net_count = 0;                   // those kept, and those that no move lengthens
+    long long m_total_length = 0;          // of them all
 
-    // Of the move that is being tried.
+    // Of the move that is being tried: the nets that it touches, with their new lengths, as many as are counted, in
+    // room kept from one move to the next.
     std::vector<STEP> m_steps;
     std::vector<int> m_targets;
     std::vector<std::pair<int, int>> m_new_lengths;
-    std::vector<long long> m_seen_in_move;
+    std::size_t m_new_length_count = 0;
     long long m_move_number = 0;
 };
 
@@ -275,23 +317,22 @@ void ANNEALER::collect_nets()
             m_total_length += static_cast<long long>(weight) * box_length(clusters);
             continue;
         }
-        const int net = static_cast<int>(m_weights.size());
+        const int net = static_cast<int>(m_nets.size());
+        NET& kept = m_nets.emplace_back(static_cast<int>(m_net_clusters.size()), 0, weight, 0);
         m_net_clusters.insert(m_net_clusters.end(), clusters.begin(), clusters.end());
-        m_net_starts.push_back(static_cast<int>(m_net_clusters.size()));
+        kept.end = static_cast<int>(m_net_clusters.size());
         for (const int cluster : clusters)
             ++m_cluster_net_starts[cluster + 1];
-        m_weights.push_back(weight);
-        m_lengths.push_back(length_of(net));
-        m_total_length += m_lengths.back();
+        kept.length = length_of(net);
+        m_total_length += kept.length;
     }
     std::partial_sum(m_cluster_net_starts.begin(), m_cluster_net_starts.end(), m_cluster_net_starts.begin());
     // Each cluster's nets in the order of the nets.
     m_cluster_nets.resize(m_net_clusters.size());
     std::vector<int> filled(m_cluster_net_starts.begin(), m_cluster_net_starts.end() - 1);
-    for (int net = 0; net < std::ssize(m_weights); ++net)
+    for (int net = 0; net < std::ssize(m_nets); ++net)
         for (const int cluster : clusters_of(net))
             m_cluster_nets[filled[cluster]++] = net;
-    m_seen_in_move.assign(m_weights.size(), 0);
 }
 
 void ANNEALER::arrange_columns()
@@ -328,32 +369,26 @@ COLUMNS ANNEALER::arrange(const PNR_BLOCK_KIND& kind) const
 }
 
 // Half the perimeter of the box around the clusters.
-int ANNEALER::box_length(std::span<const int> clusters) const
+int ANNEALER::box_length(const PLACE* const places, const int* cluster, const int* const end)
 {
-    const int* cluster = clusters.data();
-    const int* const end = cluster + clusters.size();
-    const POINT* const points = m_points.data();
-    POINT low = points[*cluster], high = low;
-    while (++cluster != end) {
-        const POINT point = points[*cluster];
-        low = {point.x < low.x ? point.x : low.x, point.y < low.y ? point.y : low.y};
-        high = {point.x > high.x ? point.x : high.x, point.y > high.y ? point.y : high.y};
-    }
-    return high.x - low.x + high.y - low.y;
+    PLACE box = places[*cluster];
+    while (++cluster != end)
+        box.take_farther(places[*cluster]);
+    return box.half_perimeter();
 }
 
 int ANNEALER::length_of(int net) const
 {
-    return m_weights[net] * box_length(clusters_of(net));
+    return m_nets[net].weight * box_length(clusters_of(net));
 }
 
 int ANNEALER::pick_block(int cluster, int range)
 {
     const COLUMNS& columns = m_columns[m_design.clusters[cluster].kind];
     range = std::max(range, columns.spacing);
-    const POINT here = m_points[cluster];
-    const GEN_RECT window =
-        pnr_intersect({here.x - range, here.y - range, 2 * range + 1, 2 * range + 1}, m_design.clusters[cluster].area);
+    const PLACE here = m_places[cluster];
+    const GEN_RECT window = pnr_intersect({here.x() - range, here.y() - range, 2 * range + 1, 2 * range + 1},
+                                          m_design.clusters[cluster].area);
 
     const int left = columns.first_from_x(window.x), right = columns.first_from_x(window.xmax() + 1);
     if (left >= right)
@@ -388,11 +423,11 @@ bool ANNEALER::plan_move(int index, int first_block)
 }
 
 // The places that the lengths are measured from.
-void ANNEALER::move_points(bool forwards)
+void ANNEALER::move_places(bool forwards)
 {
     for (const STEP& step : m_steps) {
         const int block = forwards ? step.to : step.from;
-        m_points[step.cluster] = {m_blocks[block].area.x, m_blocks[block].area.y};
+        m_places[step.cluster] = PLACE::of(m_blocks[block]);
     }
 }
 
@@ -404,6 +439,39 @@ void ANNEALER::move_on_board(bool forwards)
         m_board.put(step.cluster, forwards ? step.to : step.from);
 }
 
+// How much longer the nets that the move touches grow, with their new lengths, each net once. A move touches some tens
+// of nets, nearly each of two or three clusters, and most moves are tried only to be refused: this is the innermost
+// loop of the placement.
+int ANNEALER::measure_move()
+{
+    ++m_move_number;
+    std::size_t most = 0;
+    for (const STEP& step : m_steps)
+        most += nets_of(step.cluster).size();
+    if (m_new_lengths.size() < most)
+        m_new_lengths.resize(most);
+    std::pair<int, int>* const new_lengths = m_new_lengths.data();
+    const long long move = m_move_number;
+    NET* const nets = m_nets.data();
+    const int* const clusters = m_net_clusters.data();
+    const PLACE* const places = m_places.data();
+    std::size_t count = 0;
+    int growth = 0;
+    for (const STEP& step : m_steps) {
+        for (const int net : nets_of(step.cluster)) {
+            NET& touched = nets[net];
+            if (touched.touched_in == move)
+                continue;
+            touched.touched_in = move;
+            const int length = touched.weight * box_length(places, clusters + touched.first, clusters + touched.end);
+            new_lengths[count++] = {net, length};
+            growth += length - touched.length;
+        }
+    }
+    m_new_length_count = count;
+    return growth;
+}
+
 // The lengths decide first, from the moved places alone: the board, whose counts are only sums, takes a move only once
 // the lengths allow it, to say whether the clocks and voltages still fit.
 bool ANNEALER::try_move(int range, double temperature)
@@ -411,33 +479,22 @@ bool ANNEALER::try_move(int range, double temperature)
     const int macro = m_movable[below(m_movable.size())];
     if (!plan_move(macro, pick_block(m_design.macros[macro].front(), range)))
         return false;
-    move_points(true);
-
-    ++m_move_number;
-    m_new_lengths.clear();
-    int growth = 0;
-    for (const STEP& step : m_steps) {
-        for (const int net : nets_of(step.cluster)) {
-            if (std::exchange(m_seen_in_move[net], m_move_number) == m_move_number)
-                continue;
-            m_new_lengths.emplace_back(net, length_of(net));
-            growth += m_new_lengths.back().second - m_lengths[net];
-        }
-    }
+    move_places(true);
+    const int growth = measure_move();
 
     const double chance = m_random.get_rand() / (std::numeric_limits<int>::max() + 1.0);
     if (growth > 0 && chance >= std::exp(-growth / temperature)) {
-        move_points(false);
+        move_places(false);
         return false;
     }
     move_on_board(true);
     if (!m_board.is_within_capacity()) {
         move_on_board(false);
-        move_points(false);
+        move_places(false);
         return false;
     }
-    for (const auto& [net, length] : m_new_lengths)
-        m_lengths[net] = length;
+    for (const auto& [net, length] : std::span(m_new_lengths).first(m_new_length_count))
+        m_nets[net].length = length;
     m_total_length += growth;
     return true;
 }
