@@ -349,6 +349,51 @@ TEST_F(AssemblerRun, ARoutingElementSelectsItsDriverAmongItsFanIns)
     EXPECT_INTERNAL_ERROR(assembly.run(asmh_search_for_fabric_arch_groups), "ASMH", "cannot drive it");
 }
 
+// A routing of thousands of elements is sorted out beside the visits of the atoms; a small one at the end of the phase.
+// Either way, a driver whose kind reaches its whole block may drive an element without an edge, which is then the
+// block's own writers' business, or by an edge, which selects it; the elements after it are selected as before it.
+class AssemblerRoutingSizes : public AssemblerRun, public testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Wires, AssemblerRoutingSizes, testing::Values(6, 9000));
+
+TEST_P(AssemblerRoutingSizes, EachElementSelectsItsDriverButOneDrivenInsideItsBlock)
+{
+    const int wire_count = GetParam();
+    device.element(DEV_ELEMENT_LOCAL_LINE).set_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS);
+    const uint32_t spare = device.add_wire({.element = DEV_ELEMENT_PIA, .index = 0});
+    const uint32_t block = device.add_ram(3, 1);
+    std::vector<uint32_t> chain = {block};
+    for (int index = 1; index <= wire_count; ++index)
+        chain.push_back(device.add_wire({.element = DEV_ELEMENT_PIA, .index = index}));
+    const uint32_t inside = device.add_wire({.element = DEV_ELEMENT_LOCAL_LINE, .index = 0}); // no edge onwards
+    const uint32_t joined = device.add_wire({.element = DEV_ELEMENT_LOCAL_LINE, .index = 1});
+    chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(chain.size() / 3), inside);
+    chain.insert(chain.begin() + static_cast<std::ptrdiff_t>(chain.size() * 2 / 3), joined);
+    for (std::size_t hop = 1; hop < chain.size(); ++hop) {
+        if (chain[hop - 1] != inside)
+            device.connect({chain[hop - 1], chain[hop]});
+        if (hop % 2 == 0)
+            device.connect({spare, chain[hop]}); // below every driver, so it moves the driver one place up
+    }
+    assembly.describe_like_sample("family14", {"blocks", "fabric"});
+    CDB_ATOM_NODE* source = design.lut("source");
+    design.place(source, block);
+    CDB_ATOM_NODE* sink = design.lut("sink", {design.out(source)});
+    std::vector<TEST_HOP> hops;
+    for (std::size_t hop = 1; hop < chain.size(); ++hop) {
+        const bool is_local = chain[hop] == inside || chain[hop] == joined;
+        hops.push_back({is_local ? CDB_RE_LOCAL_LINE_ENUM : CDB_RE_WIRE_ENUM, chain[hop]});
+    }
+    design.route(sink->get_input_term_by_type(DB_DATA_A), hops);
+    assembly.run(asmh_search_for_fabric_arch_groups);
+
+    std::map<uint32_t, uint32_t> expected;
+    for (std::size_t hop = 1; hop < chain.size(); ++hop)
+        if (chain[hop - 1] != inside)
+            expected[chain[hop]] = hop % 2 == 0 ? 2 : 1;
+    EXPECT_EQ(assembly.settings(ASMDB_AT_ROUTING_SELECT), expected);
+}
+
 // Each net's element is its own node of the routing, so one element can come with two drivers.
 TEST_F(AssemblerRun, ARoutingElementThatTwoNetsDriveIsAFault)
 {

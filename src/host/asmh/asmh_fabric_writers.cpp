@@ -3,6 +3,7 @@
 #include "comp/h/asmcc_bitfield_export.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/ddkn_route_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_die_info.h"
@@ -11,6 +12,7 @@
 #include "platform/netlist/cdb_re_netlist.h"
 
 #include <algorithm>
+#include <future>
 #include <numeric>
 #include <optional>
 #include <ranges>
@@ -120,15 +122,40 @@ public:
         m_muxes.reserve(routing_nodes);
     }
 
+    int query_beginning_of_phase() override { return 1; }
     int query_end_of_phase() override { return 1; }
+
+    // A large routing's elements in use are listed, sorted out and sorted by gid on a thread of its own while the
+    // phase visits the atoms, where the die has made every routing element, so that the questions of their kinds only
+    // read it; the die is asked nothing there that may add to it. An element whose driver reaches everything in its
+    // block would need the die's edges, so the thread leaves it, and those after it, to the end of the phase.
+    void process_beginning_of_phase(ASMDB_SETTING_STREAMS&) override
+    {
+        const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
+        const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
+        const CDB_RE_NETLIST* routing = s_chip->get_re_netlist();
+        if (graphs && graphs->get_route_info()->has_every_element() && routing &&
+            routing->nodes().size() >= k_least_nodes_beside)
+            m_sorting_beside = gen_start_beside([this, &die] {
+                list_elements_in_use();
+                if (sort_out_elements(die, false)) {
+                    sort_by_gid(m_muxes);
+                    m_sorted_out.sorted = true;
+                }
+            });
+    }
 
     // A multiplexer's inputs are its fan-ins, which the device gives by ascending gid: a driver's position among them
     // is the setting.
     void process_end_of_phase(ASMDB_SETTING_STREAMS& streams) override
     {
         const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
-        list_elements_in_use();
-        sort_out_elements(die);
+        if (m_sorting_beside.valid())
+            m_sorting_beside.get();
+        else
+            list_elements_in_use();
+        if (!m_sorted_out.done)
+            sort_out_elements(die, true);
         sort_muxes();
         const bool lands_bits = writes_to_image();
         if (!lands_bits)
@@ -150,6 +177,7 @@ public:
             report_fault(first_unresolved, "is routed from an element that cannot drive it");
         m_muxes.clear();
         m_places = {};
+        m_sorted_out = {};
     }
 
 private:
@@ -180,7 +208,9 @@ private:
     // its nets, which on a large part lie all over the die's table of elements, so each driver is asked of the memory
     // a few elements before its kind is read, and the waits overlap; a die that still defers its elements finds those
     // of a routing of a few cells on demand, once.
-    void sort_out_elements(const DEV_DIE_INFO& die)
+    // Without `asks_edges`, it stops at the first element whose driver reaches everything in its block, and answers
+    // whether it came to the end; with it, it goes on from there.
+    bool sort_out_elements(const DEV_DIE_INFO& die, bool asks_edges)
     {
         constexpr std::size_t k_ahead = 16; // as many as the memory fetches at once
         const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
@@ -188,20 +218,28 @@ private:
         if (graph && graph->has_deferred_elements())
             graph = nullptr;
         const auto gids = static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids());
-        std::size_t kept = 0;
-        for (std::size_t mux = 0; mux < m_muxes.size(); ++mux) {
+        auto& [mux, kept, done, sorted] = m_sorted_out;
+        for (; mux < m_muxes.size(); ++mux) {
             if (graph && mux + k_ahead < m_muxes.size())
                 if (const DDKN_ROUTE_ELEMENT* driver = graph->get_route_element(m_muxes[mux + k_ahead].driver))
                     __builtin_prefetch(driver);
             const auto [gid, driver] = m_muxes[mux];
-            if (is_inside_block(driver, gid))
-                continue;
+            if (has_unlisted_fanouts(die, driver)) {
+                if (!asks_edges)
+                    return false;
+                // Such connections inside a block have no edge in the device's graph, and are the business of the
+                // block's own writers.
+                if (!has_edge(die, driver, gid))
+                    continue;
+            }
             if (gid >= gids || driver >= gids)
                 m_strangers.push_back(gid);
             else
                 m_muxes[kept++] = m_muxes[mux];
         }
         m_muxes.resize(kept);
+        done = true;
+        return true;
     }
 
     // By ascending gid, as the settings are written, each once. An element may come again with the same driver, but
@@ -209,7 +247,8 @@ private:
     // than the one before them are left.
     void sort_muxes()
     {
-        sort_by_gid(m_muxes);
+        if (!m_sorted_out.sorted)
+            sort_by_gid(m_muxes);
         const auto repeats = std::ranges::unique(m_muxes);
         m_muxes.erase(repeats.begin(), repeats.end());
         const auto two_drivers = std::ranges::adjacent_find(m_muxes, {}, &MUX::gid);
@@ -274,13 +313,6 @@ private:
         return static_cast<uint32_t>(input - inputs.begin());
     }
 
-    // Such connections have no edge in the device's graph, and are the business of the block's own writers.
-    bool is_inside_block(DEV_GLOBAL_ID source, DEV_GLOBAL_ID destination)
-    {
-        const DEV_DIE_INFO& die = *s_ddb_proxy->get_die_info();
-        return has_unlisted_fanouts(die, source) && !has_edge(die, source, destination);
-    }
-
     static bool has_edge(const DEV_DIE_INFO& die, DEV_GLOBAL_ID source, DEV_GLOBAL_ID destination)
     {
         const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
@@ -315,6 +347,19 @@ private:
     std::vector<DDKN_ROUTE_INFO::FANIN_PLACE> m_places;
     enum class UNLISTED_FANOUTS : uint8_t { UNKNOWN, NO, YES };
     std::vector<UNLISTED_FANOUTS> m_unlisted_fanouts; // by kind of element, as the device describes it
+    // How far sort_out_elements has come: the next element to sort out, how many it kept, whether it came to the end,
+    // and whether those kept are sorted by gid as well.
+    struct SORTED_OUT {
+        std::size_t next = 0;
+        std::size_t kept = 0;
+        bool done = false;
+        bool sorted = false;
+    };
+    SORTED_OUT m_sorted_out;
+    // Below this, the thread would cost about what it saves.
+    static constexpr std::size_t k_least_nodes_beside = 8192;
+    // Last, so that a run that ends early waits for the thread before the lists that it fills go.
+    std::future<void> m_sorting_beside;
 };
 
 } // namespace
