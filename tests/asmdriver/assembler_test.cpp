@@ -164,9 +164,11 @@ TEST_P(Assembler, RefusesAnElementWithTwoDrivers)
 }
 
 // The first fault in the routing's order is the one told, whether the die finds the drivers' fan-ins or, once it has
-// all its edges, walks them for the drivers' places beside the rest of the check.
+// all its edges, walks them for the drivers' places beside the rest of the check, and whether the routing is listed
+// whole or, padded with thousands of undriven elements between the faults, in halves side by side.
 TEST_P(Assembler, TellsTheFirstFaultOfTheRouting)
 {
+    constexpr int k_padding_for_halves = 9'000;
     const DEV_GLOBAL_ID next = die().get_fanouts(wire).front();
     const DEV_GLOBAL_ID far = beyond_reach();
     const std::string unreachable = fmt::format("routing element {} is driven by element {}, which cannot drive it",
@@ -182,16 +184,20 @@ TEST_P(Assembler, TellsTheFirstFaultOfTheRouting)
         if (has_every_edge)
             die().get_fanins(die().get_global_ids(DEV_ELEMENT_LAB).front()); // a block's, which only the graph tells
         ASSERT_EQ(die().get_ddkn_die_info()->get_route_info()->has_deferred_edges(), !has_every_edge);
-        for (const CASE& each : cases) {
-            SCOPED_TRACE(fmt::format("{}, every edge added: {}", each.name, has_every_edge));
-            std::vector<CDB_RE_NODE*> added;
-            for (const bool unreachable : {each.unreachable_first, !each.unreachable_first}) {
-                const std::vector<CDB_RE_NODE*> nodes =
-                    unreachable ? route_from_wire(far) : route_with_two_drivers(next);
-                added.insert(added.end(), nodes.begin(), nodes.end());
+        for (const int padding : {0, k_padding_for_halves}) {
+            for (const CASE& each : cases) {
+                SCOPED_TRACE(fmt::format("{}, every edge added: {}, padding: {}", each.name, has_every_edge, padding));
+                std::vector<CDB_RE_NODE*> added;
+                for (const bool unreachable : {each.unreachable_first, !each.unreachable_first}) {
+                    const std::vector<CDB_RE_NODE*> nodes =
+                        unreachable ? route_from_wire(far) : route_with_two_drivers(next);
+                    added.insert(added.end(), nodes.begin(), nodes.end());
+                    for (int pad = 0; pad < padding && unreachable == each.unreachable_first; ++pad)
+                        added.push_back(design.routing()->add_element(type_of(next), next, nullptr));
+                }
+                EXPECT_EQ(asmdrv_find_fit_fault(die(), *compile.chip()), each.fault);
+                design.routing()->delete_nodes(added);
             }
-            EXPECT_EQ(asmdrv_find_fit_fault(die(), *compile.chip()), each.fault);
-            design.routing()->delete_nodes(added);
         }
     }
 }

@@ -249,12 +249,13 @@ struct ELEMENT_IN_USE {
     bool has_driver() const { return driver != DEV_ILLEGAL_GLOBAL_ID; }
 };
 
-// In the order of the nodes, each found once for the steps of the check.
-std::vector<ELEMENT_IN_USE> list_elements_in_use(const CDB_RE_NETLIST& routing)
+// Appends those of the nodes from `first` to `end`, in their order.
+void list_elements_in_use(const CDB_RE_NETLIST& routing, std::size_t first, std::size_t end,
+                          std::vector<ELEMENT_IN_USE>& elements)
 {
-    std::vector<ELEMENT_IN_USE> elements;
-    elements.reserve(routing.nodes().size());
-    for (const CDB_RE_NODE* node : routing.nodes()) {
+    const CDB_RE_NETLIST::NODE_RANGE nodes = routing.nodes();
+    for (std::size_t index = first; index < end; ++index) {
+        const CDB_RE_NODE* node = nodes[index];
         if (!node->is_routing_resource())
             continue;
         const DEV_GLOBAL_ID gid = node->get_global_id();
@@ -263,6 +264,29 @@ std::vector<ELEMENT_IN_USE> list_elements_in_use(const CDB_RE_NETLIST& routing)
         const CDB_RE_NODE* source = node->get_source_node();
         elements.push_back({node, gid, source ? source->get_global_id() : DEV_ILLEGAL_GLOBAL_ID});
     }
+}
+
+// Below this, a thread would cost about what it saves.
+constexpr std::size_t k_least_nodes_in_halves = 8'192;
+
+// In the order of the nodes, each found once for the steps of the check. The walk over the die's edges waits for the
+// list, and a large routing's nodes lie all over the memory, so the second half of it is listed on a thread of its own
+// while the first is listed here: each half waits for its own nodes. The list only reads the routing.
+std::vector<ELEMENT_IN_USE> list_elements_in_use(const CDB_RE_NETLIST& routing)
+{
+    const std::size_t count = routing.nodes().size();
+    std::vector<ELEMENT_IN_USE> elements;
+    elements.reserve(count);
+    if (count < k_least_nodes_in_halves) {
+        list_elements_in_use(routing, 0, count, elements);
+        return elements;
+    }
+    const std::size_t half = count / 2;
+    std::vector<ELEMENT_IN_USE> second_half;
+    second_half.reserve(count - half);
+    gen_run_beside([&] { list_elements_in_use(routing, half, count, second_half); },
+                   [&] { list_elements_in_use(routing, 0, half, elements); });
+    elements.insert(elements.end(), second_half.begin(), second_half.end());
     return elements;
 }
 
