@@ -175,6 +175,7 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
     ASMRAM_MEMORY_CONTENT_REGISTRAR* registrar = m_block_type == BLOCK_MEAB ? s_memory_content_registrar : nullptr;
     const bool records_bits = regtest_asks_for_bits();
     const bool traces = dump || records_bits || registrar; // whether each bit is told of as well
+    const bool checks = layout->has_check_bits();          // whether the lines of ones of each word are wanted
     // The bits are read from the words of the contents, each index checked by get_index as it is made.
     const std::vector<uint32_t>& content_words = content.bits.get_words();
     const auto content_bit = [&content_words](uint32_t index) {
@@ -201,7 +202,7 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
             const RAM_LAYOUT::CELL cell = *next_cell++;
             bits.push_back({cell.bit_index, value});
             checkerboard = !checkerboard;
-            if (value)
+            if (value && checks)
                 lines_of_ones.push_back(data_lines[bit]);
             if (!traces) [[likely]]
                 continue;
@@ -214,6 +215,8 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
                 registrar->log_atom_content_sof_mapping(content.atom->get_id(), content_index,
                                                         get_sof_address(block, {cell.bit_index, value}));
         }
+        if (!checks)
+            continue;
         const std::vector<RAM_SETTING_BIT> check_bits = layout->get_check_bits(address, lines_of_ones);
         if (!check_bits.empty())
             bits.insert(bits.end(), check_bits.begin(), check_bits.end());

@@ -42,6 +42,8 @@ public:
     // The cells of a word's data lines, in their order. A block holds thousands of bits and a word a few, so what the
     // word's address tells of its place is worked out once for all of its lines.
     virtual void locate(uint32_t address, std::span<const uint32_t> data_lines, std::vector<CELL>& cells) const = 0;
+    // Whether a word may have further bits (get_check_bits), which the word's data lines of ones tell.
+    virtual bool has_check_bits() const { return false; }
     // The further bits of a word that has ones on these data lines.
     virtual std::vector<RAM_SETTING_BIT> get_check_bits(uint32_t /*address*/,
                                                         const std::vector<uint32_t>& /*lines_of_ones*/) const

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <limits>
 #include <span>
 
 namespace {
@@ -46,9 +47,8 @@ public:
     void locate(uint32_t address, std::span<const uint32_t> data_lines, std::vector<CELL>& cells) const override
     {
         const WORD_PLACE word = place_word(address);
-        cells.clear();
-        for (const uint32_t data_line : data_lines)
-            cells.push_back(locate(word, data_line));
+        cells.resize(data_lines.size());
+        std::ranges::transform(data_lines, cells.begin(), [&](uint32_t data_line) { return locate(word, data_line); });
     }
 
 private:
@@ -120,6 +120,7 @@ public:
     {}
 
     void locate(uint32_t address, std::span<const uint32_t> data_lines, std::vector<CELL>& cells) const override;
+    bool has_check_bits() const override { return m_has_ecc; }
     std::vector<RAM_SETTING_BIT> get_check_bits(uint32_t address,
                                                 const std::vector<uint32_t>& lines_of_ones) const override;
 
@@ -230,12 +231,14 @@ RAM_LAYOUT::RAM_LAYOUT(const RAM_CONTENT& content, ASMDB_ARCH_GROUP_BLOCK_TYPE b
         m_address_bit_weights.push_back(get_weight(bit));
 }
 
+// The weights of the word's ones alone, from the lowest: the address bits above the weights play no part.
 uint32_t RAM_LAYOUT::get_physical_address(uint32_t word) const
 {
+    const auto weights = static_cast<uint32_t>(m_address_bit_weights.size());
+    const uint32_t bits_weighed = weights < std::numeric_limits<uint32_t>::digits ? (1U << weights) - 1 : ~0U;
     uint32_t address = m_base_address;
-    for (uint32_t bit = 0; bit < m_address_bit_weights.size(); ++bit)
-        if (word >> bit & 1)
-            address |= m_address_bit_weights[bit];
+    for (uint32_t ones = word & bits_weighed; ones != 0; ones &= ones - 1)
+        address |= m_address_bit_weights[static_cast<std::size_t>(std::countr_zero(ones))];
     return address;
 }
 
