@@ -155,6 +155,42 @@ TEST(InternalError, TwoChecksBesideOneAnotherTellTheFaultThatTheyWouldTellInTurn
     EXPECT_EQ(passed, 2);
 }
 
+// A check beside others whose first runs in halves side by side still tells the first fault in their order: the
+// halves' before its own, the first half's before the second's.
+TEST(InternalError, ChecksBesideAFirstInHalvesTellTheFirstFaultInTurn)
+{
+    const struct {
+        bool first_half_fails;
+        bool second_half_fails;
+        const char* fault;
+    } cases[] = {
+        {false, false, "the later check failed"},
+        {false, true, "the second half failed"},
+        {true, true, "the first half failed"},
+    };
+    constexpr auto k_half_takes = std::chrono::milliseconds(50);
+    for (const auto& c : cases) {
+        const auto run = [&c, k_half_takes] {
+            const auto in_halves = [&c, k_half_takes] {
+                msg_run_checks_beside(
+                    [&c, k_half_takes] {
+                        std::this_thread::sleep_for(k_half_takes);
+                        if (c.first_half_fails)
+                            INTERNAL_ERROR("the first half failed");
+                    },
+                    [&c, k_half_takes] {
+                        std::this_thread::sleep_for(k_half_takes / 2);
+                        if (c.second_half_fails)
+                            INTERNAL_ERROR("the second half failed");
+                    });
+            };
+            msg_run_checks_beside(in_halves, [] { INTERNAL_ERROR("the later check failed"); });
+        };
+        EXPECT_EXIT(run(), testing::ExitedWithCode(MSG_INTERNAL_ERROR::EXIT_STATUS), is_internal_error("TEST", c.fault))
+            << c.fault;
+    }
+}
+
 TEST(DebugChannel, ShowsOnlyTheListedModulesUpToTheLevel)
 {
     const SCOPED_SWITCH modules("debug_messages", "rpt, TEST");

@@ -174,6 +174,7 @@ unsigned FITCC_DEVICE::get_io_subblock_gid(unsigned io_gid, DEV_ELEMENT_ENUM ele
 
 const FITCC_EXPAND_TO_BLOCK_UTIL* FITCC_DEVICE::get_mac_expander_util() const
 {
+    const std::scoped_lock made(m_expanders_made);
     if (!m_mac_expander_util)
         m_mac_expander_util = std::make_unique<FITCC_EXPAND_TO_BLOCK_UTIL>(m_env, DEV_ELEMENT_MAC);
     return m_mac_expander_util.get();
@@ -181,6 +182,7 @@ const FITCC_EXPAND_TO_BLOCK_UTIL* FITCC_DEVICE::get_mac_expander_util() const
 
 const FITCC_EXPAND_TO_BLOCK_UTIL* FITCC_DEVICE::get_io_expander_util() const
 {
+    const std::scoped_lock made(m_expanders_made);
     if (!m_io_expander_util)
         m_io_expander_util = std::make_unique<FITCC_EXPAND_TO_BLOCK_UTIL>(m_env, DEV_ELEMENT_IO);
     return m_io_expander_util.get();

@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -178,6 +179,8 @@ private:
     std::vector<CDB_WYSIWYG_TYPE> m_corresponding_atom_type;       // by element
     std::vector<bool> m_io_location_mask;                          // by x * ny + y
     mutable std::map<std::pair<ATOM_TYPE_AND_MODE, GRID_RECT>, bool> m_atom_bbox_query_cache;
+    // Made on the first request, which a check beside others may make.
+    mutable std::mutex m_expanders_made;
     mutable std::unique_ptr<FITCC_EXPAND_TO_BLOCK_UTIL> m_mac_expander_util;
     mutable std::unique_ptr<FITCC_EXPAND_TO_BLOCK_UTIL> m_io_expander_util;
 };

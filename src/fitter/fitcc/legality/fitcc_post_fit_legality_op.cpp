@@ -34,8 +34,8 @@ using RECT = FITCC_DEVICE::GRID_RECT;
 constexpr const char* k_bounds_problem = "Problem in ::check_atom_is_within_region_bounds";
 // How many columns or rows a structured-ASIC cell may lie outside its region.
 constexpr int k_cell_tolerance = 20;
-// Fewer atoms' sites are checked sooner than a thread starts.
-constexpr std::size_t k_least_atoms_in_halves = 8'192;
+// Fewer atoms are checked sooner than a thread starts.
+constexpr std::size_t k_least_atoms_beside = 8'192;
 
 bool regions_have_no_tolerance()
 {
@@ -176,13 +176,22 @@ void FITCC_POST_FIT_CHECKER::run_legality_checks() const
     check_latches();
 }
 
+// Where the sites are checked in halves, the user constraints are checked beside them: neither changes what the other
+// reads, the fit's locations and constraints and the device's blocks, and a fault of theirs is told only once the sites
+// have passed.
 void FITCC_POST_FIT_CHECKER::check_placement() const
 {
     check_all_atoms_placed();
-    if (!cfg_is_on("fitcc_skip_post_fit_placement_validation")) {
-        check_placement_physically_possible();
+    if (cfg_is_on("fitcc_skip_post_fit_placement_validation"))
+        return;
+    const bool beside = checks_beside(static_cast<std::size_t>(m_env->get_atom_netlist()->size()));
+    if (!beside) {
+        check_placement_physically_possible(false);
         check_user_constraints_satisfied();
+        return;
     }
+    msg_run_checks_beside([this] { check_placement_physically_possible(true); },
+                          [this] { check_user_constraints_satisfied(); });
 }
 
 void FITCC_POST_FIT_CHECKER::check_latches() const
@@ -237,7 +246,7 @@ void FITCC_POST_FIT_CHECKER::check_all_atoms_placed() const
     INTERNAL_ASSERT_TEXT(all_are_placed, "FITCC_POST_FIT_CHECKER::check_all_atoms_placed: All atoms not placed.");
 }
 
-void FITCC_POST_FIT_CHECKER::check_placement_physically_possible() const
+void FITCC_POST_FIT_CHECKER::check_placement_physically_possible(bool in_halves) const
 {
     const bool sites_may_be_shared = cfg_is_on("fitcc_post_fit_check_ignore_le_sub_location_constraints");
     const FITCC_WORKING_PLACEMENT placement =
@@ -259,7 +268,7 @@ void FITCC_POST_FIT_CHECKER::check_placement_physically_possible() const
     atoms.reserve(static_cast<std::size_t>(m_env->get_atom_netlist()->size()));
     for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
         atoms.push_back(atom);
-    if (!checks_sites_in_halves(atoms.size())) {
+    if (!in_halves) {
         check_sites(atoms);
         return;
     }
@@ -271,9 +280,9 @@ void FITCC_POST_FIT_CHECKER::check_placement_physically_possible() const
 // The checks of a site read the placement, which is made, and ask the device only of blocks, which it answers by
 // reading once it has made every element and block and indexed the blocks by cell. Debug lines come in the order of the
 // atoms.
-bool FITCC_POST_FIT_CHECKER::checks_sites_in_halves(std::size_t atoms) const
+bool FITCC_POST_FIT_CHECKER::checks_beside(std::size_t atoms) const
 {
-    if (atoms < k_least_atoms_in_halves || msg_is_any_debug_enabled() ||
+    if (atoms < k_least_atoms_beside || msg_is_any_debug_enabled() ||
         !m_env->get_device()->get_dev_device()->get_die_info()->has_every_element_made())
         return false;
     m_env->get_device()->get_place_info()->index_blocks_by_cell();
