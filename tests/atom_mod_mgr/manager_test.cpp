@@ -2,17 +2,20 @@
 #include "platform/atom_mod_mgr/amm_connection_records.h"
 #include "platform/base/environment.h"
 #include "platform/base/file_system.h"
+#include "platform/base/internal_error.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_segment.h"
 #include "platform/project/hdb_short_paths.h"
+#include "support/base/test_support.h"
 #include "support/compile/test_compile.h"
 
 #include <algorithm>
 #include <functional>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -428,6 +431,45 @@ TEST_F(AtomModManager, TheFileOfConnectionRecordsDoesNotDependOnTheOrderInWhichT
     }
     EXPECT_EQ(previous->get_iterm_info(a->create_input_term(DB_CLEAR)), nullptr);
     amm_free(previous);
+}
+
+// Written ahead on another thread, the records' file keeps the old one in place until its commit, which leaves the
+// bytes that a write gives; a stop before the commit leaves the old file alone, and no records remove it at the commit.
+TEST_F(AtomModManager, ARecordsFileWrittenAheadTakesItsNameOnlyAtItsCommit)
+{
+    const CDB_ATOM_ITERM* input = add_register("sink", add_register("clock"))->get_input_term_by_type(DB_CLOCK);
+    AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    const std::string path = gen_get_db_dir_full_name() + "." + DBM_TYPE_CMP + ".amm_iterm";
+    const auto file = [&] { return fio_read_file(path).value_or(""); };
+    manager->create_iterm_info(input)->slack = 1;
+    ASSERT_TRUE(manager->write_iterm_info(DBM_TYPE_CMP));
+    const std::string old_file = file();
+    manager->create_iterm_info(input)->slack = 2;
+    ASSERT_TRUE(manager->write_iterm_info(DBM_TYPE_CMP));
+    const std::string new_file = file();
+    ASSERT_TRUE(fio_write_file(path, old_file));
+
+    EXPECT_INTERNAL_ERROR(
+        {
+            manager->write_iterm_info_ahead(DBM_TYPE_CMP);
+            INTERNAL_ERROR("a check failed");
+        },
+        "TEST", "a check failed");
+    EXPECT_EQ(file(), old_file);
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files(path + ".*"), testing::IsEmpty());
+
+    std::thread([manager] { manager->write_iterm_info_ahead(DBM_TYPE_CMP); }).join();
+    EXPECT_EQ(file(), old_file);
+    ASSERT_TRUE(manager->commit_iterm_info(DBM_TYPE_CMP));
+    EXPECT_EQ(file(), new_file);
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files(path + ".*"), testing::IsEmpty());
+
+    amm_destroy();
+    manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+    manager->write_iterm_info_ahead(DBM_TYPE_CMP);
+    EXPECT_EQ(file(), new_file);
+    ASSERT_TRUE(manager->commit_iterm_info(DBM_TYPE_CMP));
+    EXPECT_FALSE(fio_read_file(path));
 }
 
 // So many atoms that the records find them through a table that grows, made in an order that is not their names'.

@@ -207,6 +207,32 @@ TEST(FileSystem, EachWriterOfAFileHasATemporaryOfItsOwn)
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), expected);
 }
 
+// A file written beside checks that may still fail leaves nothing where the process stops at an internal error before
+// its commit, where another leaves its temporary, as a killed writer does; committed, it is as any other.
+TEST(FileSystem, AStopAtAnInternalErrorRemovesTheTemporariesMadeToBeRemoved)
+{
+    const TEMP_FOLDER folder;
+    write_text_file("top.cdb", "old");
+    write_text_file("top.pin", "old");
+    EXPECT_INTERNAL_ERROR(
+        {
+            FIO_FILE_REPLACEMENT removed("top.cdb", FIO_DURABILITY::FLUSHED, FIO_AT_STOP::REMOVED);
+            FIO_FILE_REPLACEMENT kept("top.pin");
+            removed.append("new");
+            kept.append("new");
+            std::thread([] { INTERNAL_ERROR("a check failed"); }).join();
+        },
+        "TEST", "a check failed");
+    EXPECT_EQ(read_text_file("top.cdb"), "old");
+    EXPECT_EQ(read_text_file("top.pin"), "old");
+    EXPECT_THAT(FIO_FILE_SYSTEM::find_files("*.tmp"), ElementsAre(testing::StartsWith("top.pin.")));
+
+    FIO_FILE_REPLACEMENT removed("top.cdb", FIO_DURABILITY::FLUSHED, FIO_AT_STOP::REMOVED);
+    removed.append("new");
+    ASSERT_TRUE(removed.commit());
+    EXPECT_EQ(read_text_file("top.cdb"), "new");
+}
+
 // Long runs of zeros are left unwritten and short ones held back until data follow, so the file must still read back
 // as every part and overwrite made it: its size where it ends in zeros, zeros that run across parts, and an overwrite
 // before or after the zeros reach it.

@@ -126,6 +126,12 @@ public:
     // Saves the records as those of a stage's database; false, and the user is told, when the file cannot be written.
     // A load for the post-synthesis stage finds those of the last fit.
     virtual bool write_iterm_info(const char* database_type) = 0;
+    // The same in two steps, for a caller that has checks to finish meanwhile. The first, which may run on another
+    // thread while nothing changes the records, writes their file under a name of its own, which a stop at an internal
+    // error removes; the second, where write_iterm_info() would be called, gives it its name, and answers and tells as
+    // write_iterm_info() does. No records, or a path that names no regular file, are left to the second alone.
+    virtual void write_iterm_info_ahead(const char* database_type) = 0;
+    virtual bool commit_iterm_info(const char* database_type) = 0;
     // Makes ahead the order in which the next write takes the records, for a caller that meanwhile changes what the
     // records hold on another thread. No record may be made while it runs.
     virtual void order_iterm_info_for_write() = 0;

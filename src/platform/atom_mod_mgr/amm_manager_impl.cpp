@@ -9,6 +9,7 @@
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
 #include "platform/persist/pdb_segment.h"
+#include "platform/persist/pdb_streamed_file.h"
 #include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_short_paths.h"
@@ -600,17 +601,51 @@ bool AMM_MANAGER_IMPL::write_iterm_info(const PDB_ARCHIVE& archive)
             archive.remove(k_connection_segment);
             return;
         }
-        pdb_write_segment(archive.filename(k_connection_segment), k_connection_segment, [&](PDB_SEGMENT_WRITER& out) {
-            out(static_cast<std::uint64_t>(m_iterm_info.size()));
-            // Each record's bytes as cereal would write its fields one by one: the name's count and bytes, then the
-            // fields of a fixed size at once.
-            m_iterm_info.for_each([&](std::string_view atom_name, int port, int index, const AMM_ITERM_INFO& info) {
-                out.save_fixed(static_cast<std::uint64_t>(atom_name.size()));
-                out.saveBinary(atom_name.data(), atom_name.size());
-                out.save_fixed(port, index, info.slack, info.hold_slack, info.slack_ratio, info.min_delay_budget,
-                               info.max_delay_budget);
-            });
-        });
+        pdb_write_segment(archive.filename(k_connection_segment), k_connection_segment,
+                          [this](PDB_SEGMENT_WRITER& out) { write_iterm_records(out); });
+    });
+}
+
+void AMM_MANAGER_IMPL::write_iterm_records(PDB_SEGMENT_WRITER& out) const
+{
+    out(static_cast<std::uint64_t>(m_iterm_info.size()));
+    // Each record's bytes as cereal would write its fields one by one: the name's count and bytes, then the fields of
+    // a fixed size at once.
+    m_iterm_info.for_each([&](std::string_view atom_name, int port, int index, const AMM_ITERM_INFO& info) {
+        out.save_fixed(static_cast<std::uint64_t>(atom_name.size()));
+        out.saveBinary(atom_name.data(), atom_name.size());
+        out.save_fixed(port, index, info.slack, info.hold_slack, info.slack_ratio, info.min_delay_budget,
+                       info.max_delay_budget);
+    });
+}
+
+// What the write throws is thrown again at the commit, where the write would have thrown it.
+void AMM_MANAGER_IMPL::write_iterm_info_ahead(const char* database_type)
+{
+    m_iterm_info_ahead.reset();
+    std::string path = get_connection_archive(database_type).filename(k_connection_segment);
+    if (m_iterm_info.empty() || !PDB_STREAMED_FILE::can_stream(path))
+        return;
+    RECORDS_WRITTEN_AHEAD& ahead = m_iterm_info_ahead.emplace(RECORDS_WRITTEN_AHEAD{std::move(path), {}, {}});
+    try {
+        ahead.file.emplace(pdb_write_segment_uncommitted(
+            ahead.path, k_connection_segment, [this](PDB_SEGMENT_WRITER& out) { write_iterm_records(out); },
+            FIO_DURABILITY::FLUSHED, FIO_AT_STOP::REMOVED));
+    } catch (...) {
+        ahead.failure = std::current_exception();
+    }
+}
+
+bool AMM_MANAGER_IMPL::commit_iterm_info(const char* database_type)
+{
+    std::optional<RECORDS_WRITTEN_AHEAD> ahead = std::exchange(m_iterm_info_ahead, std::nullopt);
+    const PDB_ARCHIVE archive = get_connection_archive(database_type);
+    if (!ahead || ahead->path != archive.filename(k_connection_segment))
+        return write_iterm_info(archive);
+    return pdb_try([&] {
+        if (ahead->failure)
+            std::rethrow_exception(ahead->failure);
+        ahead->file->commit();
     });
 }
 

@@ -5,10 +5,14 @@
 #include "platform/atom_mod_mgr/amm_preserve_levels.h"
 #include "platform/netlist/cdb_atom_map.h"
 #include "platform/persist/pdb_file.h"
+#include "platform/persist/pdb_streamed_file.h"
 
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <map>
+#include <optional>
+#include <string>
 
 class AMM_MANAGER_IMPL : public AMM_ATOM_MOD_MANAGER {
 public:
@@ -67,6 +71,8 @@ public:
     void get_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string* name, HDB_SHORT_PATHS& paths) const override;
     bool has_iterm_info() const override { return !m_iterm_info.empty(); }
     bool write_iterm_info(const char* database_type) override;
+    void write_iterm_info_ahead(const char* database_type) override;
+    bool commit_iterm_info(const char* database_type) override;
     void order_iterm_info_for_write() override { m_iterm_info.order_for_each(); }
     // False when nothing is stored for the type.
     bool read_iterm_info(const char* database_type);
@@ -87,6 +93,7 @@ private:
     void write_cached_information(const PDB_ARCHIVE& archive);
     bool read_iterm_info(const PDB_ARCHIVE& archive);
     bool write_iterm_info(const PDB_ARCHIVE& archive);
+    void write_iterm_records(PDB_SEGMENT_WRITER& out) const;
 
     struct PROTECTION_ENTRY {
         AMM_REASON_SET& reasons;
@@ -163,6 +170,13 @@ private:
     static void write_iterm_atom_name(const CDB_ATOM_ITERM* iterm, std::string& name);
     static AMM_CONNECTION_RECORDS::KEY get_iterm_key(const CDB_ATOM_ITERM* iterm, std::string_view atom_name);
     AMM_CONNECTION_RECORDS m_iterm_info;
+    // The records' file written ahead and not yet committed, or what its write threw.
+    struct RECORDS_WRITTEN_AHEAD {
+        std::string path;
+        std::optional<PDB_WRITTEN_SEGMENT> file;
+        std::exception_ptr failure;
+    };
+    std::optional<RECORDS_WRITTEN_AHEAD> m_iterm_info_ahead;
     std::vector<std::unique_ptr<AMM_ATOM_MOD_UTILITY>> m_utilities;
 };
 

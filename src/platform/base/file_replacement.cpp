@@ -14,6 +14,7 @@
 #include <future>
 #include <mutex>
 #include <ranges>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -31,14 +32,71 @@ using fio_writing::TEMPORARY_NAMES;
 using fio_writing::WRITE_KIND;
 using fio_writing::write_new_flushed_file;
 
+namespace {
+
+// The temporaries of the replacements made FIO_AT_STOP::REMOVED, from their making to their commit. Each is made, and
+// put in place, with the lock held, which the stop takes for good: a temporary is listed, or is not made yet and never
+// will be, or has its target's name.
+class REMOVED_AT_STOP {
+public:
+    static REMOVED_AT_STOP& get()
+    {
+        static REMOVED_AT_STOP s_removed;
+        return s_removed;
+    }
+
+    int make(const std::string& temporary)
+    {
+        const std::scoped_lock listed(m_mutex);
+        const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_anyone_may_read_and_write);
+        if (file >= 0)
+            m_temporaries.insert(temporary);
+        return file;
+    }
+
+    bool put_in_place(const std::string& temporary, const std::string& target)
+    {
+        const std::scoped_lock listed(m_mutex);
+        const bool is_placed = fio_writing::put_in_place(temporary, target);
+        if (is_placed)
+            m_temporaries.erase(temporary);
+        return is_placed;
+    }
+
+    // Of a temporary that is removed, or that a flush group has taken.
+    void forget(const std::string& temporary)
+    {
+        const std::scoped_lock listed(m_mutex);
+        m_temporaries.erase(temporary);
+    }
+
+    void remove_all_for_good()
+    {
+        m_mutex.lock(); // never given back: the process ends
+        for (const std::string& temporary : m_temporaries)
+            unlink(temporary.c_str());
+    }
+
+private:
+    std::mutex m_mutex;
+    std::set<std::string> m_temporaries;
+};
+
+} // namespace
+
+void fio_remove_uncommitted_at_stop()
+{
+    REMOVED_AT_STOP::get().remove_all_for_good();
+}
+
 bool FIO_FILE_REPLACEMENT::can_replace(const std::string& path)
 {
     const std::optional<fs::path> file = follow_links(path);
     return file && kind_of_write(*file) == WRITE_KIND::REPLACED;
 }
 
-FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILITY durability)
-    : m_path(path), m_durability(durability)
+FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILITY durability, FIO_AT_STOP at_stop)
+    : m_path(path), m_durability(durability), m_at_stop(at_stop)
 {
     const std::optional<fs::path> target = follow_links(path);
     if (!target) {
@@ -50,14 +108,33 @@ FIO_FILE_REPLACEMENT::FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILI
     // killed writer left is removed when the file is next replaced.
     m_temporary = TEMPORARY_NAMES::get().take(m_target);
     // A file of a flush group is made and written behind: making a file waits for the file system's journal, which
-    // the flushes of the group's files before it hold. A failure to make it is then the commit's, or the group's.
-    if (FIO_FLUSH_GROUP::open_on_this_thread())
-        m_behind = FIO_WRITE_BEHIND::start_making(m_temporary);
-    if (m_behind)
-        return;
-    m_file = open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_anyone_may_read_and_write);
+    // the flushes of the group's files before it hold. A failure to make it is then the commit's, or the group's. One
+    // that a stop removes is made here, where it is listed as it is made.
+    if (m_at_stop == FIO_AT_STOP::REMOVED) {
+        m_file = REMOVED_AT_STOP::get().make(m_temporary);
+    } else {
+        if (FIO_FLUSH_GROUP::open_on_this_thread())
+            m_behind = FIO_WRITE_BEHIND::start_making(m_temporary);
+        if (m_behind)
+            return;
+        m_file = open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, k_anyone_may_read_and_write);
+    }
     if (m_file < 0)
         fail();
+}
+
+// The temporary's name stays taken until it is given back.
+void FIO_FILE_REPLACEMENT::remove_temporary()
+{
+    unlink(m_temporary.c_str());
+    if (m_at_stop == FIO_AT_STOP::REMOVED)
+        REMOVED_AT_STOP::get().forget(m_temporary);
+}
+
+bool FIO_FILE_REPLACEMENT::put_temporary_in_place()
+{
+    return m_at_stop == FIO_AT_STOP::REMOVED ? REMOVED_AT_STOP::get().put_in_place(m_temporary, m_target)
+                                             : put_in_place(m_temporary, m_target);
 }
 
 FIO_FILE_REPLACEMENT::~FIO_FILE_REPLACEMENT()
@@ -68,7 +145,7 @@ FIO_FILE_REPLACEMENT::~FIO_FILE_REPLACEMENT()
     if (m_temporary.empty())
         return;
     if (!m_is_committed)
-        unlink(m_temporary.c_str());
+        remove_temporary();
     TEMPORARY_NAMES::get().give_back(m_temporary);
 }
 
@@ -241,6 +318,9 @@ bool FIO_FILE_REPLACEMENT::commit(std::string* error)
 {
     give_whole_size();
     if (FIO_FLUSH_GROUP* group = FIO_FLUSH_GROUP::open_on_this_thread(); group && m_failure == 0) {
+        // The group takes its name, and what becomes of it at a stop, from here on.
+        if (m_at_stop == FIO_AT_STOP::REMOVED)
+            REMOVED_AT_STOP::get().forget(m_temporary);
         group->add_replacement(m_path, m_target, std::exchange(m_temporary, {}), std::exchange(m_file, -1),
                                m_durability, std::move(m_behind));
         m_is_committed = true;
@@ -257,7 +337,7 @@ bool FIO_FILE_REPLACEMENT::commit(std::string* error)
     if (m_file >= 0 && close(m_file) != 0)
         fail();
     m_file = -1;
-    if (m_failure == 0 && !put_in_place(m_temporary, m_target))
+    if (m_failure == 0 && !put_temporary_in_place())
         fail();
     m_is_committed = m_failure == 0;
     if (m_is_committed) {
@@ -265,7 +345,7 @@ bool FIO_FILE_REPLACEMENT::commit(std::string* error)
         return true;
     }
     if (!m_temporary.empty())
-        unlink(m_temporary.c_str());
+        remove_temporary();
     errno = m_failure;
     describe_failure(error, "write", m_path);
     return false;

@@ -13,6 +13,11 @@
 /// may leave a file that was left to the system damaged. Left to the system, a large file costs no wait for the disk.
 enum class FIO_DURABILITY { FLUSHED, LEFT_TO_SYSTEM };
 
+/// What a replacement that is not committed leaves when the process stops at an internal error: its temporary, as a
+/// process that ends at any moment may, or nothing, for a file written beside checks that may still fail, which then
+/// leave what they would have left had it been written after them.
+enum class FIO_AT_STOP { KEPT, REMOVED };
+
 class FIO_WRITE_BEHIND;
 
 /// What keeps bytes that their writer hands over alive: the writer no longer changes them, and they are written from
@@ -34,7 +39,8 @@ public:
     /// pipe or a device takes its contents whole, through fio_write_file.
     static bool can_replace(const std::string& path);
 
-    explicit FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED);
+    explicit FIO_FILE_REPLACEMENT(const std::string& path, FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED,
+                                  FIO_AT_STOP at_stop = FIO_AT_STOP::KEPT);
     FIO_FILE_REPLACEMENT(const FIO_FILE_REPLACEMENT&) = delete;
     FIO_FILE_REPLACEMENT& operator=(const FIO_FILE_REPLACEMENT&) = delete;
     ~FIO_FILE_REPLACEMENT();
@@ -54,6 +60,8 @@ public:
 
 private:
     void fail();
+    void remove_temporary();
+    bool put_temporary_in_place();
     void write_leaving_holes(std::string_view bytes, const FIO_BYTES_OWNER& owner);
     std::size_t zeros_start(std::string_view bytes) const;
     void end_zeros(std::uint64_t offset);
@@ -73,10 +81,15 @@ private:
     std::uint64_t m_written_back = 0; // the bytes from the start that the disk was asked to take before the flush
     int m_failure = 0;                // the errno of the first failure
     FIO_DURABILITY m_durability;
+    FIO_AT_STOP m_at_stop;
     bool m_is_committed = false;
     bool m_comes_in_parts = false;              // known from an earlier part, or from the writer
     std::unique_ptr<FIO_WRITE_BEHIND> m_behind; // makes the writes once it is started
 };
+
+/// For the stop at an internal error, which ends the process next: removes the temporaries of the replacements made
+/// FIO_AT_STOP::REMOVED that are not committed, and keeps any other from being made or committed until the end.
+void fio_remove_uncommitted_at_stop();
 
 /// The files that one thread replaces while the group is open on it, flushed side by side: a disk that takes each of
 /// many small files in a flush of its own waits for each in turn, while flushes that are under way together are taken

@@ -1,15 +1,18 @@
 #include "platform/base/internal_error.h"
 
 #include "platform/base/earlier_check.h"
+#include "platform/base/file_replacement.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// Exit-time destructors are skipped: they would run over the state that has just been found unsound.
+// Exit-time destructors are skipped: they would run over the state that has just been found unsound. A file written
+// beside the check that failed leaves nothing.
 [[noreturn]] void stop_run(const std::string& text, int status)
 {
+    fio_remove_uncommitted_at_stop();
     std::fflush(nullptr);
     std::fputs(text.c_str(), stderr);
     std::_Exit(status);

@@ -114,8 +114,8 @@ void pdb_write_sealed(const std::string& path, std::string_view file, FIO_BYTES_
 }
 
 PDB_STREAMED_FILE::PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_INFO& segment,
-                                     FIO_DURABILITY durability)
-    : m_segment(segment), m_file(with_its_directory(path), durability)
+                                     FIO_DURABILITY durability, FIO_AT_STOP at_stop)
+    : m_segment(segment), m_file(with_its_directory(path), durability, at_stop)
 {}
 
 // The writer hands a part over as soon as the next record does not fit beside it, so another always follows.

@@ -108,7 +108,7 @@ void pdb_write_segment(const std::string& path, const PDB_SEGMENT_INFO& segment,
 
 PDB_WRITTEN_SEGMENT pdb_write_segment_uncommitted(const std::string& path, const PDB_SEGMENT_INFO& segment,
                                                   const std::function<void(PDB_SEGMENT_WRITER&)>& write,
-                                                  FIO_DURABILITY durability)
+                                                  FIO_DURABILITY durability, FIO_AT_STOP at_stop)
 {
     if (!PDB_STREAMED_FILE::can_stream(path)) {
         PDB_SEGMENT_WRITER writer;
@@ -117,7 +117,7 @@ PDB_WRITTEN_SEGMENT pdb_write_segment_uncommitted(const std::string& path, const
         pdb_write_enveloped(path, segment, writer.enveloped());
         return {nullptr, stamp};
     }
-    auto file = std::make_unique<PDB_STREAMED_FILE>(path, segment, durability);
+    auto file = std::make_unique<PDB_STREAMED_FILE>(path, segment, durability, at_stop);
     PDB_SEGMENT_WRITER writer(file.get());
     write(writer);
     const PDB_STAMP stamp = file->seal(writer.rest());

@@ -14,7 +14,7 @@ public:
     static bool can_stream(const std::string& path) { return FIO_FILE_REPLACEMENT::can_replace(path); }
 
     PDB_STREAMED_FILE(const std::string& path, const PDB_SEGMENT_INFO& segment,
-                      FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED);
+                      FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED, FIO_AT_STOP at_stop = FIO_AT_STOP::KEPT);
 
     void take(std::string_view part, FIO_BYTES_OWNER owner) override;
     /// Takes the last part and fills in the envelope; the file then holds the whole database, with this stamp.
@@ -68,7 +68,10 @@ private:
     std::unique_ptr<PDB_SEGMENT_WRITER> m_contents; // with the envelope filled in
 };
 
-/// As pdb_write_segment(), but the file takes its name only at PDB_WRITTEN_SEGMENT::commit().
+/// As pdb_write_segment(), but the file takes its name only at PDB_WRITTEN_SEGMENT::commit(). One written beside checks
+/// that may still fail leaves nothing where the process stops at an internal error before the commit
+/// (FIO_AT_STOP::REMOVED). A path that cannot be streamed takes the contents whole at once.
 PDB_WRITTEN_SEGMENT pdb_write_segment_uncommitted(const std::string& path, const PDB_SEGMENT_INFO& segment,
                                                   const std::function<void(PDB_SEGMENT_WRITER&)>& write,
-                                                  FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED);
+                                                  FIO_DURABILITY durability = FIO_DURABILITY::FLUSHED,
+                                                  FIO_AT_STOP at_stop = FIO_AT_STOP::KEPT);

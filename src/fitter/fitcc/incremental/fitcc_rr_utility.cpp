@@ -260,6 +260,7 @@ bool FITCC_RR_UTILITY::start_final_slacks_beside()
         const auto keep_slacks = [&] {
             gen_run_beside(after_checks(analyse), after_checks([&] { connections = find_records(manager, *tdc); }));
             keep_final_slacks_in_write_order(manager, connections, *tdc, slack_is_hold, after_checks);
+            after_checks([manager] { manager->write_iterm_info_ahead(DBM_TYPE_CMP); })();
         };
         // The annotation reads neither what the checks nor what the slacks change, nor they what it changes.
         if (m_annotates_beside)
@@ -273,14 +274,14 @@ bool FITCC_RR_UTILITY::start_final_slacks_beside()
 }
 
 // Where the annotation from the routing could not run beside the checks, it runs here while the slacks end. The
-// records are written once the checks have passed.
+// records' file, written beside the checks once the slacks are kept, takes its name once the checks have passed.
 void FITCC_RR_UTILITY::keep_final_slacks_started_beside(AMM_ATOM_MOD_MANAGER* manager)
 {
     m_fit_checked.set_value();
     if (!m_annotates_beside)
         INTERNAL_ASSERT_TEXT(annotate_from_routing(false) == m_env->get_tdc_utility_ptr(), "tdc");
     std::exchange(m_final_slacks_beside, {}).get();
-    manager->write_iterm_info(DBM_TYPE_CMP);
+    manager->commit_iterm_info(DBM_TYPE_CMP);
 }
 
 // The utility brought to reflect the netlist and its routing, which gives the atoms' inputs their delays from the
