@@ -37,15 +37,18 @@ struct CANDIDATE_NETS {
     int count() const { return static_cast<int>(starts.size()) - 1; }
 };
 
-// A cluster's place as x, y, -x and -y, each small enough for a short: the greatest of each over the clusters of a net
-// gives both corners of its box, and the compiler takes all four at once.
+// A cluster's place as x, y, k_far - x and k_far - y in shorts: the greatest of each over the clusters of a net gives
+// both corners of its box, and the compiler takes all four at once.
 struct PLACE {
+    // Beyond the coordinates of every grid, and small enough that the four add up within a short.
+    static constexpr int k_far = (1 << 14) - 1;
+
     std::array<std::int16_t, 4> lanes;
 
     static PLACE of(const PNR_BLOCK& block)
     {
         const auto x = static_cast<std::int16_t>(block.area.x), y = static_cast<std::int16_t>(block.area.y);
-        return {{x, y, static_cast<std::int16_t>(-x), static_cast<std::int16_t>(-y)}};
+        return {{x, y, static_cast<std::int16_t>(k_far - x), static_cast<std::int16_t>(k_far - y)}};
     }
     int x() const { return lanes[0]; }
     int y() const { return lanes[1]; }
@@ -54,14 +57,13 @@ struct PLACE {
         for (std::size_t lane = 0; lane < lanes.size(); ++lane)
             lanes[lane] = std::max(lanes[lane], other.lanes[lane]);
     }
-    // Of a box as take_farther() leaves it: the sum of the four, which lies below 2^16 on a grid whose sides do, and so
-    // is the sum of their bits as unsigned shorts, whatever they carry beyond. The pairs are added side by side.
+    // Of a box as take_farther() leaves it. A product with ones in each short adds the four into the highest one, as
+    // every partial sum stays below 2^16.
     int half_perimeter() const
     {
-        constexpr std::uint64_t k_first_of_each_pair = 0x0000'ffff'0000'ffff;
-        const auto bits = std::bit_cast<std::uint64_t>(lanes);
-        const std::uint64_t pairs = (bits & k_first_of_each_pair) + (bits >> 16 & k_first_of_each_pair);
-        return static_cast<std::uint16_t>(pairs + (pairs >> 32));
+        constexpr std::uint64_t k_one_in_each = 0x0001'0001'0001'0001;
+        const auto sum = static_cast<int>(std::bit_cast<std::uint64_t>(lanes) * k_one_in_each >> 48);
+        return sum - 2 * k_far;
     }
 };
 
@@ -124,8 +126,8 @@ public:
             else
                 m_stays[macro] = true;
         }
-        // A place is kept in shorts.
-        INTERNAL_ASSERT(design.fabric.grid().width <= INT16_MAX && design.fabric.grid().height <= INT16_MAX);
+        // A place is kept in shorts, as PLACE says.
+        INTERNAL_ASSERT(design.fabric.grid().width <= PLACE::k_far && design.fabric.grid().height <= PLACE::k_far);
         for (int cluster = 0; cluster < std::ssize(design.clusters); ++cluster)
             m_places.push_back(PLACE::of(m_blocks[board.block_of(cluster)]));
     }
@@ -152,6 +154,7 @@ private:
     }
     int length_of(int net) const;
     [[gnu::noinline]] int measure_move();
+    void keep_new_lengths();
     int pick_block(int cluster, int range);
     bool plan_move(int macro, int first_block);
     void move_places(bool forwards);
@@ -184,7 +187,8 @@ private:
         int end;
         int weight; // how many outputs join just these clusters
         int length;
-        long long touched_in = 0; // the number of the last move that touched it
+        int new_length = 0;       // in the move that touched it last, which
+        long long touched_in = 0; // has this number
     };
 
     // The clusters of every net that a move can lengthen, net after net, and the nets of every cluster alike, each
@@ -197,12 +201,9 @@ private:
     int m_net_count = 0;                   // those kept, and those that no move lengthens
     long long m_total_length = 0;          // of them all
 
-    // Of the move that is being tried: the nets that it touches, with their new lengths, as many as are counted, in
-    // room kept from one move to the next.
+    // Of the move that is being tried.
     std::vector<STEP> m_steps;
     std::vector<int> m_targets;
-    std::vector<std::pair<int, int>> m_new_lengths;
-    std::size_t m_new_length_count = 0;
     long long m_move_number = 0;
 };
 
@@ -444,18 +445,10 @@ void ANNEALER::move_on_board(bool forwards)
 // loop of the placement.
 int ANNEALER::measure_move()
 {
-    ++m_move_number;
-    std::size_t most = 0;
-    for (const STEP& step : m_steps)
-        most += nets_of(step.cluster).size();
-    if (m_new_lengths.size() < most)
-        m_new_lengths.resize(most);
-    std::pair<int, int>* const new_lengths = m_new_lengths.data();
-    const long long move = m_move_number;
+    const long long move = ++m_move_number;
     NET* const nets = m_nets.data();
     const int* const clusters = m_net_clusters.data();
     const PLACE* const places = m_places.data();
-    std::size_t count = 0;
     int growth = 0;
     for (const STEP& step : m_steps) {
         for (const int net : nets_of(step.cluster)) {
@@ -464,12 +457,20 @@ int ANNEALER::measure_move()
                 continue;
             touched.touched_in = move;
             const int length = touched.weight * box_length(places, clusters + touched.first, clusters + touched.end);
-            new_lengths[count++] = {net, length};
+            touched.new_length = length;
             growth += length - touched.length;
         }
     }
-    m_new_length_count = count;
     return growth;
+}
+
+// The nets that the move touched take the lengths that measure_move() gave them; one that two steps touch takes it
+// twice.
+void ANNEALER::keep_new_lengths()
+{
+    for (const STEP& step : m_steps)
+        for (const int net : nets_of(step.cluster))
+            m_nets[net].length = m_nets[net].new_length;
 }
 
 // The lengths decide first, from the moved places alone: the board, whose counts are only sums, takes a move only once
@@ -493,8 +494,7 @@ bool ANNEALER::try_move(int range, double temperature)
         move_places(false);
         return false;
     }
-    for (const auto& [net, length] : std::span(m_new_lengths).first(m_new_length_count))
-        m_nets[net].length = length;
+    keep_new_lengths();
     m_total_length += growth;
     return true;
 }
