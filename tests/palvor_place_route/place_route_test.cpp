@@ -446,6 +446,36 @@ TEST_F(PlaceRoute, EverySiteIsFoundWhereTheDieFindsIt)
     EXPECT_EQ(found(places.get_place_block(fabric.blocks()[0].sites[0])->get_element_enum(), -1, 0, 0), std::nullopt);
 }
 
+// The die's held edges, which the links of the sites and the blocks' next read, are added on a thread of their own
+// while the caller works beside: the fabric then links as one for which the die had them already.
+TEST_F(PlaceRoute, SitesLinkedBesideOtherWorkLinkAsAfterIt)
+{
+    generate({.logic_cells = 1});
+    PNR_FABRIC beside(device(), PNR_SITE_LINKS::BESIDE);
+    beside.die().get_route_info()->get_route_graph(); // as reading the blocks of a large die makes them
+    ASSERT_TRUE(beside.die().has_every_element_made());
+    int worked = 0;
+    beside.link_sites_beside([&] { ++worked; });
+    const PNR_FABRIC after(device());
+    EXPECT_EQ(worked, 1);
+
+    ASSERT_EQ(beside.blocks().size(), after.blocks().size());
+    int nexts = 0;
+    for (std::size_t block = 0; block < after.blocks().size(); ++block) {
+        EXPECT_EQ(beside.blocks()[block].next, after.blocks()[block].next) << block;
+        nexts += after.blocks()[block].next != PNR_NONE;
+    }
+    int links = 0;
+    for (const PNR_BLOCK_KIND& kind : after.kinds())
+        for (const auto& [from, from_slots] : kind.slots)
+            for (const auto& [to, to_slots] : kind.slots) {
+                EXPECT_EQ(beside.are_linked(from, to), after.are_linked(from, to)) << from << " to " << to;
+                links += after.are_linked(from, to);
+            }
+    EXPECT_GT(nexts, 0);
+    EXPECT_GT(links, 0);
+}
+
 TEST_F(PlaceRoute, TwoAtomsCannotShareASite)
 {
     generate({});

@@ -1,5 +1,6 @@
 #include "host/place_route/pnr_fabric.h"
 
+#include "platform/base/run_beside.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
@@ -35,16 +36,23 @@ bool pnr_is_user_io(const DEV_PAD& pad)
     return pad.get_bool_data(DEV_PAD_BOOL_IS_BONDED) && pad.get_bool_data(DEV_PAD_BOOL_IS_USER_IO);
 }
 
-PNR_FABRIC::PNR_FABRIC(const DEV_DEVICE& device) : m_device(device), m_die(*device.get_die_info()->get_ddkn_die_info())
+PNR_FABRIC::PNR_FABRIC(const DEV_DEVICE& device, PNR_SITE_LINKS links)
+    : m_device(device), m_die(*device.get_die_info()->get_ddkn_die_info()),
+      m_links_to_find(links == PNR_SITE_LINKS::BESIDE)
 {
+    // The routing elements, which the first fan-outs of a site would add, come before the blocks are read: the die then
+    // has every element made once the blocks of a large one are read (link_sites_beside).
+    if (m_links_to_find)
+        m_die.get_route_info()->add_deferred_elements();
     const DDKN_PLACE_INFO& place_info = *m_die.get_place_info();
     for (const DDKN_CLOCK_REGION& region : clock_regions_of(m_die))
         m_clock_capacities.push_back(region.get_signal_capacity());
     for (const DDKN_PLACE_BLOCK& block : place_info.get_block_list())
         if (!block.is_contained())
             add_block(block.get_global_id());
-    for (PNR_BLOCK& block : m_blocks)
-        find_next(block);
+    if (!m_links_to_find)
+        for (PNR_BLOCK& block : m_blocks)
+            find_next(block);
 
     for (const DDKN_BLK_TYPE_INFO* type : place_info.get_blk_type_info_list()) {
         const DEV_ELEMENT_ENUM element = type->get_element_enum();
@@ -96,9 +104,8 @@ void PNR_FABRIC::add_kind(const PNR_BLOCK& block)
         ranks.emplace_back(element, static_cast<int>(slots.size()));
         slots.push_back(kind.slot_count++);
         m_kind_with_site[element] = block.kind;
-        for (const DEV_GLOBAL_ID destination : m_die.get_fanouts(site))
-            if (std::ranges::count(block.sites, destination))
-                m_links.insert({element, m_die.get_element_enum(destination)});
+        if (!m_links_to_find)
+            link_site(block, site, element);
     }
 
     const DDKN_PLACE_INFO& place_info = *m_die.get_place_info();
@@ -113,6 +120,41 @@ void PNR_FABRIC::add_kind(const PNR_BLOCK& block)
     for (line[DEV_LOCATION_INDEX] = 0;
          m_die.get_global_id(DEV_ELEMENT_BLOCK_INPUT_LINE, line) != DEV_ILLEGAL_GLOBAL_ID;)
         kind.input_lines = ++line[DEV_LOCATION_INDEX];
+}
+
+// The fan-outs of the sites that the links read are the die's held edges, which a thread of their own adds while
+// `beside` runs, once the die has every element and block made (as reading the blocks of a large die does): `beside`
+// then asks only about those. A failure to add them is told once `beside` has ended, unless `beside` failed itself.
+void PNR_FABRIC::link_sites_beside(const std::function<void()>& beside)
+{
+    INTERNAL_ASSERT(m_links_to_find);
+    if (!m_die.has_every_element_made()) {
+        link_sites();
+        beside();
+        return;
+    }
+    gen_run_beside([this] { m_die.get_route_info()->add_held_edges(); }, beside);
+    link_sites();
+}
+
+// The first block of each kind shows which of its sites run straight to others.
+void PNR_FABRIC::link_sites()
+{
+    for (const PNR_BLOCK_KIND& kind : m_kinds) {
+        const PNR_BLOCK& first = m_blocks[kind.blocks.front()];
+        for (const DEV_GLOBAL_ID site : first.sites)
+            link_site(first, site, m_die.get_element_enum(site));
+    }
+    for (PNR_BLOCK& block : m_blocks)
+        find_next(block);
+    m_links_to_find = false;
+}
+
+void PNR_FABRIC::link_site(const PNR_BLOCK& block, DEV_GLOBAL_ID site, DEV_ELEMENT_ENUM element)
+{
+    for (const DEV_GLOBAL_ID destination : m_die.get_fanouts(site))
+        if (std::ranges::count(block.sites, destination))
+            m_links.insert({element, m_die.get_element_enum(destination)});
 }
 
 void PNR_FABRIC::find_next(PNR_BLOCK& block) const

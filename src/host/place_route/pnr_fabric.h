@@ -8,6 +8,7 @@
 #include "platform/ids/dev_io_standard.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -57,9 +58,18 @@ struct PNR_SITE {
     int rank;
 };
 
+// Whether the fabric finds the links of its sites as it reads its blocks, or beside its caller's work.
+enum class PNR_SITE_LINKS : std::uint8_t { NOW, BESIDE };
+
 class PNR_FABRIC {
 public:
-    explicit PNR_FABRIC(const DEV_DEVICE& device);
+    // The blocks and their sites. Which sites link to which, and where each block goes on, are found as the blocks are
+    // read, or with BESIDE once link_sites_beside has run.
+    explicit PNR_FABRIC(const DEV_DEVICE& device, PNR_SITE_LINKS links = PNR_SITE_LINKS::NOW);
+    // Finds the links of the sites and the next block of each while `beside` runs, which may ask the fabric about its
+    // blocks and sites but not about their links: for a caller whose work beside takes about as long as the die's held
+    // edges, which the links read.
+    void link_sites_beside(const std::function<void()>& beside);
 
     const DEV_DEVICE& device() const { return m_device; }
     const DDKN_DIE_INFO& die() const { return m_die; }
@@ -113,6 +123,8 @@ private:
 
     void add_block(DEV_GLOBAL_ID gid);
     void add_kind(const PNR_BLOCK& block);
+    void link_sites();
+    void link_site(const PNR_BLOCK& block, DEV_GLOBAL_ID site, DEV_ELEMENT_ENUM element);
     void find_next(PNR_BLOCK& block) const;
     int block_of(DEV_GLOBAL_ID site) const;
     std::span<const COVERING_BLOCK> blocks_covering(int x, int y) const;
@@ -135,6 +147,7 @@ private:
     std::map<std::string, DEV_ELEMENT_ENUM> m_element_of_primitive;
     std::map<std::pair<int, int>, DEV_ELEMENT_ENUM> m_element_for_purpose; // by element and mode
     std::set<std::pair<DEV_ELEMENT_ENUM, DEV_ELEMENT_ENUM>> m_links;
+    bool m_links_to_find; // and the blocks' next
     std::set<std::pair<DEV_ELEMENT_ENUM, DB_INPUT_PORT_TYPE>> m_reached_inputs;
     std::vector<int> m_clock_capacities;
     // By kind and by position in PNR_BLOCK::sites: the element of the site there and its rank among those.

@@ -3,26 +3,46 @@
 #include "host/place_route/pnr_annealer.h"
 #include "host/place_route/pnr_confined.h"
 #include "platform/base/profiler.h"
+#include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
 
+namespace {
+
+// The least atoms whose loading the die's held edges are added beside.
+constexpr std::size_t k_least_atoms_loaded_beside_links = 8'192;
+
+} // namespace
+
 PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Place");
-    const PNR_FABRIC fabric(device);
+    // The atoms and their regions need none of the links of the sites, which the packing reads. A design of few atoms
+    // loads sooner than the die's held edges are added, and on the largest die a thread that added them beside took
+    // more room and time than it saved: such a design links its sites as its fabric reads the blocks.
+    const bool links_beside = static_cast<std::size_t>(problem.netlist->size()) >= k_least_atoms_loaded_beside_links;
+    PNR_FABRIC fabric(device, links_beside ? PNR_SITE_LINKS::BESIDE : PNR_SITE_LINKS::NOW);
     PNR_DESIGN design(fabric, problem);
     PNR_PLACEMENT placement;
     const bool can_tighten = problem.tightness < PNR_PROBLEM::MAX_TIGHTNESS;
-    for (const auto step : {pnr_load_atoms, pnr_place_regions, pnr_pack}) {
-        placement.failure = step(design);
-        // Of what fails this early, only the grip of a soft region loosens with the packing.
-        placement.tighter_packing_may_help =
-            can_tighten &&
-            std::ranges::any_of(problem.regions, [](const auto& region) { return region && region->is_soft; });
-        if (!placement.succeeded())
-            return placement;
-    }
+    const auto load = [&] {
+        for (const auto step : {pnr_load_atoms, pnr_place_regions})
+            if (placement.failure = step(design); !placement.succeeded())
+                return;
+    };
+    if (links_beside)
+        fabric.link_sites_beside(load);
+    else
+        load();
+    if (placement.succeeded())
+        placement.failure = pnr_pack(design);
+    // Of what fails this early, only the grip of a soft region loosens with the packing.
+    placement.tighter_packing_may_help = can_tighten && std::ranges::any_of(problem.regions, [](const auto& region) {
+                                             return region && region->is_soft;
+                                         });
+    if (!placement.succeeded())
+        return placement;
 
     PNR_BOARD board(design);
     placement.failure = board.place_all(problem.seed);

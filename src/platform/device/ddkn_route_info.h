@@ -391,6 +391,14 @@ public:
     // holds rather than deals, as find_fanin_places adds those edges before its walk. The walk then only reads the
     // graph, and other threads may ask about the elements while it runs.
     void prepare_fanin_places() const;
+    // Adds the edges that the graph holds rather than deals, once the die has every element and block made
+    // (DEV_DIE_INFO::has_every_element_made): it then writes only edges, so another thread may meanwhile ask about the
+    // elements' kinds, places and blocks, though about no edge, as the placer does while its fabric's sites are linked.
+    void add_held_edges() const
+    {
+        INTERNAL_ASSERT(has_every_element());
+        add_deferred_graph_edges();
+    }
     // In this order, after the edges that `from` has and before its purely redundant ones.
     void add_edges(DEV_GLOBAL_ID from, std::span<const DEV_GLOBAL_ID> to);
     // As add_edges for each element of `from` in turn, whose fan-outs follow one another in `to`, `counts` of each: a
