@@ -20,6 +20,7 @@
 #include "platform/placement/fmain_location_constraint.h"
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_name_mgr.h"
+#include "platform/project/hdb_short_paths.h"
 #include "platform/project/idu_partition.h"
 #include "platform/toolbox/cut_tv2_zic_info.h"
 
@@ -178,8 +179,10 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
     filter->reserve_names(static_cast<std::size_t>(m_netlist->size()));
     filter->begin_adding_names_ahead();
     // The name of an atom whose routing is checked against its location, for that check and for the filter's table
-    // of names, written over the room of the name before.
+    // of names, written over the room of the name before. The atoms come a block at a time from one parent, whose path
+    // is written once for the block.
     std::string name;
+    HDB_SHORT_PATHS paths;
     // The earlier fit wrote the records of its atoms in their order, which the kept atoms still have.
     RCF_INTERFACE_WRAPPER::PLACEMENT_CURSOR placement_cursor;
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
@@ -222,9 +225,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
             }
         }
         if (gid != k_no_gid) {
-            name.clear();
-            if (const HDB_INSTANCE_NAME* instance = atom->get_instance_name())
-                instance->append_short_hpath(name);
+            paths.write(atom->get_instance_name(), name);
             is_named = true;
             if (rcf->node_routing_matches_gid(atom, name, gid, &placement_cursor)) {
                 keep = true;
