@@ -56,8 +56,9 @@ void FITCC_ZIC_RCF_FILTER::let_name_wait(std::string_view name, std::uint32_t id
 {
     const std::size_t hash = NAMES::hash_of(name);
     m_rcf_names.fetch_hashed(hash);
-    m_next_names.names.push_back({m_next_names.texts.size(), name.size(), id, hash});
-    m_next_names.texts.append(name);
+    WAITING_NAMES& next = next_names();
+    next.names.push_back({next.texts.size(), name.size(), id, hash});
+    next.texts.append(name);
 }
 
 void FITCC_ZIC_RCF_FILTER::add_waiting_names(WAITING_NAMES& waiting)
@@ -70,7 +71,7 @@ void FITCC_ZIC_RCF_FILTER::add_waiting_names(WAITING_NAMES& waiting)
 
 void FITCC_ZIC_RCF_FILTER::end_adding_names_ahead()
 {
-    add_waiting_names(m_waiting_names);
+    add_waiting_names(waiting_names());
     m_adds_ahead = false;
 }
 
@@ -100,7 +101,7 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std:
     // What waits enters the table before anything else changes it: a name that the table has keeps its first id.
     const bool adds_ahead = m_adds_ahead && !remove;
     if (!adds_ahead)
-        add_waiting_names(m_waiting_names);
+        add_waiting_names(waiting_names());
     const auto add_or_remove = [&](std::string_view name, std::uint32_t id) {
         if (remove) {
             forget_found_names();
@@ -121,8 +122,8 @@ void FITCC_ZIC_RCF_FILTER::add_node_names(CDB_ATOM_NODE* atom, bool remove, std:
     add_or_remove(atom_name ? *atom_name : name_of(atom), atom->get_instance_name_id());
     // The atom before's names enter the table while the memory brings the slots of this atom's.
     if (adds_ahead) {
-        add_waiting_names(m_waiting_names);
-        std::swap(m_waiting_names, m_next_names);
+        add_waiting_names(waiting_names());
+        m_next_room = 1 - m_next_room;
     }
 }
 

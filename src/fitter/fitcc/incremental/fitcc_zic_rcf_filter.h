@@ -195,8 +195,11 @@ private:
     NET_AHEAD* m_asked_net = nullptr;   // told, and asked about now; null for one not told
     std::size_t m_next_destination = 0; // among its names
     bool m_keep_one_hops = true;
-    // While names are added ahead: those of the atom before, and those of the atom now.
+    // While names are added ahead: those of the atom before, and those of the atom now, which trade places from atom
+    // to atom by the number of the room that takes the next names.
     bool m_adds_ahead = false;
-    WAITING_NAMES m_waiting_names;
-    WAITING_NAMES m_next_names;
+    std::array<WAITING_NAMES, 2> m_waiting_rooms;
+    std::size_t m_next_room = 1;
+    WAITING_NAMES& waiting_names() { return m_waiting_rooms[1 - m_next_room]; }
+    WAITING_NAMES& next_names() { return m_waiting_rooms[m_next_room]; }
 };
