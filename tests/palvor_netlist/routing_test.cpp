@@ -399,3 +399,28 @@ TEST(Routing, DeletingAnElementCutsItFromBothSidesOfTheRoute)
     EXPECT_EQ(b->iterms()[1]->get_equivalent_re_iterm()->get_source_node(), last);
     EXPECT_EQ(routing->size(), 4);
 }
+
+// A router that writes the routing afresh connects each input without a search for its terminal: each input has its
+// own, in the order in which the inputs were connected, and a later search finds it rather than adding another.
+TEST(Routing, AnInputConnectedAfreshHasATerminalOfItsOwn)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_NODE* a = design.lut("a");
+    CDB_ATOM_NODE* b = design.lut("b", {design.out(a), design.out(a)});
+    CDB_RE_NETLIST* routing = design.routing();
+    CDB_RE_NODE* wire = routing->add_element(CDB_RE_WIRE_ENUM, 10, routing->get_or_create_term(design.out(a)));
+    routing->connect_new(wire->get_single_oterm(), b->iterms()[1]);
+    routing->connect_new(wire->get_single_oterm(), b->iterms()[0]);
+
+    const CDB_RE_NODE* node = b->get_routing_element();
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->iterms().size(), 2U);
+    for (const int input : {0, 1}) {
+        const CDB_RE_OBJECT* term = node->iterms()[1 - input];
+        EXPECT_EQ(term->get_equivalent_atom_iterm(), b->iterms()[input]);
+        EXPECT_EQ(b->iterms()[input]->get_equivalent_re_iterm(), term);
+        EXPECT_EQ(term->get_source_node(), wire);
+        EXPECT_EQ(routing->get_or_create_term(b->iterms()[input]), term);
+    }
+    EXPECT_EQ(node->iterms().size(), 2U);
+}

@@ -758,7 +758,8 @@ void ROUTER::write(const SIGNAL& signal)
                 m_shared.emplace(gid, tap);
             }
         }
-        m_routing.connect(tap.source, connection.input);
+        // The routing was emptied as the route began, and each input is one connection's.
+        m_routing.connect_new(tap.source, connection.input);
         connection.input->set_delay(tap.delay);
     }
 }

@@ -206,10 +206,22 @@ CDB_RE_OBJECT* CDB_RE_NODE::get_or_create_term(CDB_ATOM_ITERM* input)
     INTERNAL_ASSERT(node && input->get_my_node() == node->m_atom);
     if (CDB_RE_OBJECT* term = input->get_equivalent_re_iterm())
         return term;
+    return create_term(input);
+}
+
+CDB_RE_OBJECT* CDB_RE_NODE::create_term(CDB_ATOM_ITERM* input)
+{
+    CDB_RE_ATOM_NODE* node = as_atom_node();
+    INTERNAL_ASSERT(node && input->get_my_node() == node->m_atom);
     CDB_RE_OBJECT* term = node->add_term(true, input);
     if (input->is_vcc_or_gnd())
         term->tie_to(input->is_vcc() ? CDB_RE_OBJECT::TIE::VCC : CDB_RE_OBJECT::TIE::GND);
     return term;
+}
+
+void CDB_RE_NETLIST::connect_new(CDB_RE_OBJECT* source, CDB_ATOM_ITERM* input)
+{
+    get_or_create_atom_node(input->get_my_node())->create_term(input)->insert_fanin(source);
 }
 
 CDB_RE_NODE* CDB_RE_NETLIST::add_element(CDB_RE_TYPE type, std::uint32_t global_id, CDB_RE_OBJECT* source)

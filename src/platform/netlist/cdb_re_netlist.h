@@ -307,6 +307,8 @@ public:
     CDB_RE_OBJECT* get_output_term_by_type(DB_OUTPUT_PORT_TYPE port, std::uint16_t index = 0) const;
     /// For an input of the node's own atom. A new terminal is tied as the input is.
     CDB_RE_OBJECT* get_or_create_term(CDB_ATOM_ITERM* input);
+    /// The same for an input that the node has no terminal for yet, without a search through those that it has.
+    CDB_RE_OBJECT* create_term(CDB_ATOM_ITERM* input);
 
     /// Marks for the use of one pass.
     bool test_flags(std::uint32_t mask) const { return (m_flags & mask) != 0; }
@@ -495,6 +497,9 @@ public:
     CDB_RE_NODE* add_element(CDB_RE_TYPE type, std::uint32_t global_id, CDB_RE_OBJECT* source);
     /// Ends a route at an atom's input.
     void connect(CDB_RE_OBJECT* source, CDB_ATOM_ITERM* input) { get_or_create_term(input)->insert_fanin(source); }
+    /// The same for an input that has no terminal in the routing yet, as each input has when a router writes the
+    /// routing afresh after clear_all_data(): the terminals of its atom's node are not searched for it.
+    void connect_new(CDB_RE_OBJECT* source, CDB_ATOM_ITERM* input);
 
     /// Destroys the nodes, in one pass over the netlist.
     void delete_nodes(const std::vector<CDB_RE_NODE*>& nodes);
