@@ -62,7 +62,8 @@ struct SIGNAL {
     std::size_t connection_count = 0;
     int net = PNR_NONE;
     // Of the outputs of its atom before it, those whose first fan-out is no dedicated connection: the local line of the
-    // block that it may take.
+    // block that it may take. Counted only for a signal with a connection that keeps no route, the only one whose plan
+    // asks for it.
     int number_on_atom = 0;
 };
 
@@ -190,6 +191,8 @@ private:
     std::string keep_routes(const CDB_ATOM_NETLIST& netlist);
     void find_connections(const CDB_ATOM_NETLIST& netlist);
     void take_connections(CDB_FANOUT_BATCH& batch, std::span<CDB_ATOM_OTERM* const> outputs);
+    // The number on its atom of the output whose connections are being taken.
+    int count_outputs_before();
     std::string plan(SIGNAL& signal);
     SOURCE_LINES find_source_lines(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID site) const;
     // The area that all of the output's routing must lie within; nullopt when it is not confined.
@@ -249,10 +252,12 @@ private:
     std::unordered_map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_fixed_line; // of the fixed routes so far
     SHARED_TAPS m_shared;                                                           // of the signal that is written
     std::vector<std::optional<KIND_FACTS>> m_kind_facts;                            // by kind, once asked
-    // As the connections are found: those of the output at hand, in room kept from the one before, and the number on
-    // its atom that the next output of the atom takes.
+    // As the connections are found: those of the output at hand, in room kept from the one before; and of the outputs
+    // of its atom before it, the number of those counted (SIGNAL::number_on_atom), and those still to count, which a
+    // recompile mostly never asks about, as nearly every connection keeps its route.
     std::vector<PNR_FOUND_CONNECTION> m_found;
     int m_number_on_atom = 0;
+    std::vector<const CDB_ATOM_OTERM*> m_outputs_to_count;
 };
 
 std::string cannot_connect(const CDB_ATOM_ITERM* input, std::string_view reason)
@@ -352,26 +357,42 @@ void ROUTER::take_connections(CDB_FANOUT_BATCH& batch, std::span<CDB_ATOM_OTERM*
     for (std::size_t place = 0; place < outputs.size(); ++place) {
         CDB_ATOM_OTERM* output = outputs[place];
         const CDB_ATOM_NODE* atom = output->get_my_node();
-        if (m_signals.empty() || m_signals.back().output->get_my_node() != atom)
+        if (m_signals.empty() || m_signals.back().output->get_my_node() != atom) {
             m_number_on_atom = 0;
+            m_outputs_to_count.clear();
+        }
         SIGNAL& signal = m_signals.emplace_back(SIGNAL{output, m_connections.size()});
-        signal.number_on_atom = m_number_on_atom;
         const std::size_t end = batch.ends()[place];
         m_found.clear();
+        bool keeps_every_route = true;
         for (CDB_ATOM_ITERM* input : inputs.subspan(first, end - first)) {
             const PNR_CONSTRAINED_INPUTS::FOUND constraint = m_kept.inputs.look_up(input);
             CONNECTION& connection = m_connections.emplace_back(CONNECTION{input});
             if (constraint.state == PNR_CONSTRAINED_INPUTS::STATE::KEPT)
                 connection.kept = constraint.path;
+            else
+                keeps_every_route = false;
             m_found.push_back({input->get_my_node()->get_id(), constraint.state});
         }
         first = end;
         signal.connection_count = m_found.size();
+        if (!keeps_every_route)
+            signal.number_on_atom = count_outputs_before();
         if (!m_found.empty() && m_rules.on_net_found)
             m_rules.on_net_found(atom->get_id(), m_found);
-        m_number_on_atom += output->has_fanout() && !pnr_is_dedicated(output->get_first_fanout());
+        if (output->has_fanout())
+            m_outputs_to_count.push_back(output);
     }
     batch.clear();
+}
+
+// The outputs still to count were found in this batch or the one before, so their first fan-outs are mostly at hand.
+int ROUTER::count_outputs_before()
+{
+    for (const CDB_ATOM_OTERM* output : m_outputs_to_count)
+        m_number_on_atom += !pnr_is_dedicated(output->get_first_fanout());
+    m_outputs_to_count.clear();
+    return m_number_on_atom;
 }
 
 bool ROUTER::is_taken_by_other(DEV_GLOBAL_ID gid, const CDB_ATOM_OTERM* output) const
