@@ -128,8 +128,8 @@ public:
         return entry;
     }
     // Asks for the name and what it names of an entry that fetch_entry answered, once the entry has come: the output,
-    // and the atom's place and list of inputs. Answers the atom that it names.
-    const CDB_ATOM_NODE* fetch_named(std::uint32_t entry) const
+    // and the atom's place and list of inputs. Answers what the entry holds.
+    const NAMED& fetch_named(std::uint32_t entry) const
     {
         const auto& [name, named] = m_entries[entry];
         fetch_ahead(name.data());
@@ -137,7 +137,7 @@ public:
             fetch_ahead(named.output);
         if (named.atom)
             named.atom->fetch_location_ahead();
-        return named.atom;
+        return named;
     }
 
     // Each word of the name is mixed in by a multiplication, and the last mix spreads the high bits to the low ones,
@@ -330,12 +330,27 @@ private:
     NET_STEPS m_net;
     // What the names of the nets fetched ahead lead to, by stage: the hashes of the last net's names, whose slots
     // were asked for, the entries of the names of the net before it, the atoms that the entries of the net before that
-    // name, and the atoms whose lists of inputs were asked for before.
+    // name, and the atoms whose lists of inputs were asked for before. Only a destination's atom goes on past its
+    // entry: of the net's own, the keeper reads the output and its atom's place alone. Nor is the place of a
+    // destination's block asked for again once its entry holds the cell that the block's lines reach, as most are
+    // destinations of several nets.
+    struct NAME_HASH {
+        std::size_t hash;
+        bool is_destination;
+    };
+    struct NAME_ENTRY {
+        std::uint32_t entry;
+        bool is_destination;
+    };
+    struct DESTINATION_ATOM {
+        const CDB_ATOM_NODE* atom;
+        bool needs_place;
+    };
     struct FETCHED_AHEAD {
-        std::vector<std::size_t> hashes;
-        std::vector<std::uint32_t> entries;
-        std::vector<const CDB_ATOM_NODE*> atoms;
-        std::vector<const CDB_ATOM_NODE*> input_lists;
+        std::vector<NAME_HASH> hashes;
+        std::vector<NAME_ENTRY> entries;
+        std::vector<DESTINATION_ATOM> atoms;
+        std::vector<DESTINATION_ATOM> input_lists;
     };
     FETCHED_AHEAD m_ahead;
 };
@@ -502,34 +517,38 @@ void KEEPER::fetch_net_ahead(const SIGNAL& signal)
     // The stages from the last to the first, each before the one that it follows gives it its next work. The block of
     // an atom's site, whose cell its inputs' kept routes end in, is asked for beside its inputs, after its place.
     const DDKN_PLACE_INFO& places = *m_die.get_ddkn_die_info()->get_place_info();
-    for (const CDB_ATOM_NODE* atom : m_ahead.input_lists) {
+    for (const auto& [atom, needs_place] : m_ahead.input_lists) {
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             fetch_ahead(input);
-        places.fetch_place_block(atom->get_location_index());
+        if (needs_place)
+            places.fetch_place_block(atom->get_location_index());
     }
     m_ahead.input_lists.clear();
-    for (const CDB_ATOM_NODE* atom : m_ahead.atoms) {
-        fetch_ahead(atom->iterms().owners_address());
-        places.fetch_place_position(atom->get_location_index());
-        m_ahead.input_lists.push_back(atom);
+    for (const DESTINATION_ATOM& destination : m_ahead.atoms) {
+        fetch_ahead(destination.atom->iterms().owners_address());
+        if (destination.needs_place)
+            places.fetch_place_position(destination.atom->get_location_index());
+        m_ahead.input_lists.push_back(destination);
     }
     m_ahead.atoms.clear();
-    for (const std::uint32_t entry : m_ahead.entries)
-        if (const CDB_ATOM_NODE* atom = m_named.fetch_named(entry))
-            m_ahead.atoms.push_back(atom);
+    for (const auto& [entry, is_destination] : m_ahead.entries) {
+        const NAME_TABLE::NAMED& named = m_named.fetch_named(entry);
+        if (is_destination && named.atom)
+            m_ahead.atoms.push_back({named.atom, named.line_cell == NAME_TABLE::NAMED::k_unknown_cell});
+    }
     m_ahead.entries.clear();
-    for (const std::size_t hash : m_ahead.hashes)
+    for (const auto& [hash, is_destination] : m_ahead.hashes)
         if (const std::optional<std::uint32_t> entry = m_named.fetch_entry(hash))
-            m_ahead.entries.push_back(*entry);
+            m_ahead.entries.push_back({*entry, is_destination});
     m_ahead.hashes.clear();
-    m_ahead.hashes.push_back(m_named.fetch_home(signal.get_name()));
+    m_ahead.hashes.push_back({m_named.fetch_home(signal.get_name()), false});
     for (const STEP& step : signal.steps()) {
         if (step.choices().size() != 1)
             continue;
         const CHOICE& choice = step.choices().front();
         if (step.is_destination()) {
             if (!step.get_bool_data(STEP::ALL_DESTINATIONS))
-                m_ahead.hashes.push_back(m_named.fetch_home(choice.get_dest_instance_name()));
+                m_ahead.hashes.push_back({m_named.fetch_home(choice.get_dest_instance_name()), true});
             continue;
         }
         const DEV_GLOBAL_ID gid = choice.get_resource_id();
