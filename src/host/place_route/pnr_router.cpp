@@ -699,9 +699,13 @@ GIDS ROUTER::find_control_line(const CDB_ATOM_ITERM* input) const
     return gid == DEV_ILLEGAL_GLOBAL_ID ? GIDS{} : GIDS{gid};
 }
 
-// A route that must pass a select goes on from its line to the input of the select that the line enters.
+// A route that must pass a select goes on from its line to the input of the select that the line enters. Only a
+// connection that the search routes has one, so a signal without a net, as nearly every one of a recompile, is passed
+// over without a look at its connections.
 void ROUTER::take_selects(const SIGNAL& signal)
 {
+    if (signal.net == PNR_NONE)
+        return;
     for (CONNECTION& connection : connections_of(signal)) {
         if (connection.selects.empty())
             continue;
