@@ -65,6 +65,8 @@ struct SIGNAL {
     // block that it may take. Counted only for a signal with a connection that keeps no route, the only one whose plan
     // asks for it.
     int number_on_atom = 0;
+    // Whether every connection keeps a route, as nearly every signal of a recompile does.
+    bool keeps_every_route = true;
 };
 
 // What writing a signal reads lies far apart in a large design: for each connection the device's node of each element
@@ -364,19 +366,18 @@ void ROUTER::take_connections(CDB_FANOUT_BATCH& batch, std::span<CDB_ATOM_OTERM*
         SIGNAL& signal = m_signals.emplace_back(SIGNAL{output, m_connections.size()});
         const std::size_t end = batch.ends()[place];
         m_found.clear();
-        bool keeps_every_route = true;
         for (CDB_ATOM_ITERM* input : inputs.subspan(first, end - first)) {
             const PNR_CONSTRAINED_INPUTS::FOUND constraint = m_kept.inputs.look_up(input);
             CONNECTION& connection = m_connections.emplace_back(CONNECTION{input});
             if (constraint.state == PNR_CONSTRAINED_INPUTS::STATE::KEPT)
                 connection.kept = constraint.path;
             else
-                keeps_every_route = false;
+                signal.keeps_every_route = false;
             m_found.push_back({input->get_my_node()->get_id(), constraint.state});
         }
         first = end;
         signal.connection_count = m_found.size();
-        if (!keeps_every_route)
+        if (!signal.keeps_every_route)
             signal.number_on_atom = count_outputs_before();
         if (!m_found.empty() && m_rules.on_net_found)
             m_rules.on_net_found(atom->get_id(), m_found);
@@ -488,6 +489,9 @@ std::string ROUTER::plan(SIGNAL& signal)
         return *found_lines;
     };
     const std::optional<GEN_RECT> confinement = confinement_of(signal.output);
+    // The kept routes of a signal that is not confined ask nothing more.
+    if (signal.keeps_every_route && !confinement)
+        return {};
     PNR_NET net{{}, {}, {}, confinement.value_or(PNR_ANYWHERE)};
     std::map<CELL, int> targets;
     for (CONNECTION& connection : connections_of(signal)) {
