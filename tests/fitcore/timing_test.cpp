@@ -3,11 +3,14 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/timing/tapi_db_manager.h"
+#include "platform/timing/tdb_netlist.h"
 #include "support/fitter/test_fitter.h"
 #include "support/netlist/test_netlist.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -112,6 +115,30 @@ TEST_F(Timing, AUtilityIndexedBesideItsAnalysisAnswersAsOneIndexedAtOnce)
 
     EXPECT_EQ(beside, at_once);
     EXPECT_EQ(std::ranges::count(beside, FITCC_TDC_UTILITY::NEUTRAL_SLACK), 3); // the clock inputs
+}
+
+// A timing netlist made ahead, while other work leaves the atoms be, serves the utility made later as its own build
+// would; none is made where a utility stands, and one made of other atoms or with other settings is not taken.
+TEST_F(Timing, ATimingNetlistMadeAheadServesTheUtilityOfItsOwnAtomsAndSettings)
+{
+    fit.start();
+    const std::vector<int> at_once = analysed_slacks(*fit.env()->get_tdc_utility_indexed_beside());
+    EXPECT_EQ(fit.env()->start_timing_netlist_ahead(), nullptr);
+    fit.env()->delete_tdc_utility_completely();
+
+    std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD> ahead = fit.env()->start_timing_netlist_ahead();
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_EQ(analysed_slacks(*fit.env()->get_tdc_utility_indexed_beside(ahead.get())), at_once);
+
+    const TDC_BUILD_SETTINGS settings = FITCC_TDC_UTILITY::choose_build_settings(*fit.env());
+    const CDB_ATOM_NETLIST& atoms = *fit.compile.netlist();
+    FITCC_TIMING_NETLIST_AHEAD other(atoms, settings);
+    const CDB_ATOM_NETLIST no_atoms;
+    EXPECT_FALSE(other.take_if_made_of(no_atoms, settings).valid());
+    EXPECT_FALSE(other.take_if_made_of(atoms, {.default_clock_period = 2 * settings.default_clock_period}).valid());
+    std::future<std::unique_ptr<TDB_NETLIST>> made = other.take_if_made_of(atoms, settings);
+    ASSERT_TRUE(made.valid());
+    EXPECT_EQ(made.get()->edges().size(), tdc_get_accessories()->get_timing_netlist()->edges().size());
 }
 
 // The timing netlist knows only the atoms of the moment that it was built: one added since has no connections in it.

@@ -199,14 +199,15 @@ private:
 // The engine's problem, placement and routing are let go before the timing analysis, the fitter's largest moment.
 VPR_RESULT FITAPI::run() const
 {
-    if (const VPR_RESULT result = place_and_route(); result != VPR_SUCCESS)
+    std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD> timing_netlist;
+    if (const VPR_RESULT result = place_and_route(timing_netlist); result != VPR_SUCCESS)
         return result;
     if (m_env->tdc_is_on())
-        analyse_timing();
+        analyse_timing(timing_netlist.get());
     return VPR_SUCCESS;
 }
 
-VPR_RESULT FITAPI::place_and_route() const
+VPR_RESULT FITAPI::place_and_route(std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD>& timing_netlist) const
 {
     const DEV_DEVICE& device = *m_env->get_device()->get_dev_device();
     PNR_PROBLEM problem = read_problem();
@@ -223,6 +224,7 @@ VPR_RESULT FITAPI::place_and_route() const
     if (!placement.succeeded())
         return give_up("place", placement.failure);
     write_back(placement);
+    timing_netlist = m_env->start_timing_netlist_ahead();
 
     ROUTING_STATISTICS statistics(*m_env);
     PNR_ROUTING_RULES rules = read_routing_rules(problem, placement);
@@ -350,10 +352,10 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
 // Which atom the records of a connection are kept under does not depend on its slacks: the atoms are found while the
 // analysis runs, and the records take the slacks once it has ended. Neither asks for a connection's edges, which the
 // utility indexes meanwhile; the step ends once the index is made.
-void FITAPI::analyse_timing() const
+void FITAPI::analyse_timing(FITCC_TIMING_NETLIST_AHEAD* timing_netlist) const
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Timing analysis");
-    FITCC_TDC_UTILITY* timing = build_timing_with_routed_delays();
+    FITCC_TDC_UTILITY* timing = build_timing_with_routed_delays(timing_netlist);
     AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
     const TDB_NETLIST* graph = tdc_get_accessories()->get_timing_netlist();
     if (manager && graph) {
@@ -369,7 +371,7 @@ void FITAPI::analyse_timing() const
 
 // Building the timing netlist puts estimates in the place of the router's delays, so they are kept aside and put back.
 // They are let go before the analysis, the fitter's largest moment.
-FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
+FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays(FITCC_TIMING_NETLIST_AHEAD* timing_netlist) const
 {
     // Building the timing analysis leads up to the fitter's largest moment, while this list is held: it is counted
     // first to take no more room than it needs.
@@ -385,7 +387,7 @@ FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays() const
     delays.reserve(connected_inputs);
     for_each_connected_input([&delays](CDB_ATOM_ITERM* input) { delays.emplace_back(input, input->get_delay()); });
 
-    FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_indexed_beside();
+    FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_indexed_beside(timing_netlist);
     for (const auto& [input, delay] : delays)
         input->set_delay(delay);
     timing->annotate_delays_carried_by_inputs();

@@ -22,6 +22,8 @@ struct TDC_BUILD_SETTINGS {
     int default_tpd = CDB_ILLEGAL_TSM_DELAY;
     int default_tsu = CDB_ILLEGAL_TSM_DELAY;
     int default_tco = CDB_ILLEGAL_TSM_DELAY;
+
+    bool operator==(const TDC_BUILD_SETTINGS&) const = default;
 };
 
 // The factors that turn an arc's reference delay into its delays at both corners.

@@ -38,6 +38,7 @@ class FITCC_RDB_TABLE;
 class FITCC_REGISTER_PACKING_HINTS_FOR_VPR;
 class FITCC_SAVE_RESTORE;
 class FITCC_TDC_UTILITY;
+class FITCC_TIMING_NETLIST_AHEAD;
 class FMAIN_XACTO_REGION_LIST;
 class HDB_CMP_ACTION_PT_INSTANCE;
 class PCC_ENV;
@@ -140,8 +141,13 @@ public:
                                            bool force_post_map_routing = false, bool force_utility_creation = false,
                                            bool force_tdb_netlist_builds_from_scratch = false);
     // As the call above with its defaults, for a caller that analyses the timing netlist at once: a utility made for it
-    // indexes the edges by pin beside the analysis (FITCC_TDC_UTILITY::OPTIONS::index_beside).
-    FITCC_TDC_UTILITY* get_tdc_utility_indexed_beside();
+    // indexes the edges by pin beside the analysis (FITCC_TDC_UTILITY::OPTIONS::index_beside), and takes the timing
+    // netlist made ahead where it suits.
+    FITCC_TDC_UTILITY* get_tdc_utility_indexed_beside(FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead = nullptr);
+    // The timing netlist that the call above would build were it made now, started on a thread of its own for a caller
+    // that makes the call once it has done work that changes none of the atoms' kinds and connections; null where
+    // the call would build none, or another timing netlist stands.
+    std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD> start_timing_netlist_ahead() const;
     void provide_timing_info_access();
     void delete_tdc_utility_completely();
     void cleanup_tan_after_register_duplication();

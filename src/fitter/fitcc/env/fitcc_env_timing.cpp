@@ -28,6 +28,7 @@ struct FITCC_ENV::TDC_REQUEST {
     bool force_tdb_netlist_builds_from_scratch;
     bool rebuild_incrementally = false;
     bool index_beside = false;
+    FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead = nullptr;
 };
 
 namespace {
@@ -61,7 +62,7 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(
                                       force_utility_creation, force_tdb_netlist_builds_from_scratch});
 }
 
-FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside()
+FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside(FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead)
 {
     return get_or_create_tdc_utility({.type = MUST_REFLECT_NETLIST,
                                       .invoke_mode = TAPI_INVOKE_POST_SYNTHESIS,
@@ -70,7 +71,17 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside()
                                       .force_post_map_routing = false,
                                       .force_utility_creation = false,
                                       .force_tdb_netlist_builds_from_scratch = false,
-                                      .index_beside = true});
+                                      .index_beside = true,
+                                      .timing_netlist_ahead = timing_netlist_ahead});
+}
+
+// The call makes a utility where there is none, and one made for the call builds a timing netlist without delays.
+std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD> FITCC_ENV::start_timing_netlist_ahead() const
+{
+    const CDB_ATOM_NETLIST* atoms = get_atom_netlist();
+    if (!tdc_is_on() || m_tdc_utility || !atoms || timing_netlist_exists())
+        return nullptr;
+    return std::make_unique<FITCC_TIMING_NETLIST_AHEAD>(*atoms, FITCC_TDC_UTILITY::choose_build_settings(*this));
 }
 
 FITCC_TDC_UTILITY* FITCC_ENV::get_or_create_tdc_utility(TDC_REQUEST request)
@@ -124,9 +135,12 @@ bool FITCC_ENV::tdc_utility_must_be_annotated(const TDC_REQUEST& request) const
 
 void FITCC_ENV::create_tdc_utility(const TDC_REQUEST& request)
 {
-    const FITCC_TDC_UTILITY::OPTIONS options{request.skip_dat, request.force_post_map_routing,
-                                             request.force_utility_creation, request.rebuild_incrementally,
-                                             request.index_beside};
+    const FITCC_TDC_UTILITY::OPTIONS options{request.skip_dat,
+                                             request.force_post_map_routing,
+                                             request.force_utility_creation,
+                                             request.rebuild_incrementally,
+                                             request.index_beside,
+                                             request.timing_netlist_ahead};
     m_tdc_utility = std::make_unique<FITCC_TDC_UTILITY>(this, request.invoke_mode, request.timing_model, options);
     tdc_get_atom_netlist_taint_manager()->mark_clean();
 }

@@ -43,6 +43,21 @@ FMAIN_CONNECTION FITCC_TDB_EDGE_UTILITY::get_cell_and_port_info(const TDB_EDGE* 
     return {iterm->get_my_node()->get_id(), iterm->get_any_usage_as(), iterm->get_literal_index()};
 }
 
+FITCC_TIMING_NETLIST_AHEAD::FITCC_TIMING_NETLIST_AHEAD(const CDB_ATOM_NETLIST& atoms,
+                                                       const TDC_BUILD_SETTINGS& settings)
+    : m_atoms(atoms), m_settings(settings), m_change_count(atoms.get_change_count()),
+      m_made(gen_start_beside(
+          [&atoms, settings] { return TDC_ACCESSORIES::make_timing_netlist_without_delays(atoms, settings); }))
+{}
+
+std::future<std::unique_ptr<TDB_NETLIST>>
+FITCC_TIMING_NETLIST_AHEAD::take_if_made_of(const CDB_ATOM_NETLIST& atoms, const TDC_BUILD_SETTINGS& settings)
+{
+    if (&atoms != &m_atoms || settings != m_settings || atoms.get_change_count() != m_change_count)
+        return {};
+    return std::move(m_made);
+}
+
 FITCC_TDC_UTILITY::FITCC_TDC_UTILITY(const FITCC_ENV* env, TAPI_INVOKE_MODE mode, dat_timing_models model,
                                      OPTIONS options)
     : m_env(env)
@@ -67,19 +82,23 @@ FITCC_TDC_UTILITY::~FITCC_TDC_UTILITY()
 }
 
 // Where the fitter sets the delays, the edges start without any, and the timing netlist, which then reads nothing that
-// the annotation and the default delays change, is made on a thread of its own while they are given.
+// the annotation and the default delays change, is made on a thread of its own while they are given, unless it was
+// made ahead.
 void FITCC_TDC_UTILITY::setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_models model, OPTIONS options)
 {
     const bool fitter_sets_delays = mode != TAPI_INVOKE_KEEP_DELAYS && !options.skip_dat;
-    const TDC_BUILD_SETTINGS settings = choose_build_settings();
+    const TDC_BUILD_SETTINGS settings = choose_build_settings(*m_env);
     TDC_ACCESSORIES* accessories = tdc_get_accessories();
     const CDB_ATOM_NETLIST* atoms = m_env->get_atom_netlist();
     std::future<std::unique_ptr<TDB_NETLIST>> timing_netlist_made;
     if (fitter_sets_delays && atoms) {
         // The last timing netlist goes before the next is made, as a build lets it go.
         accessories->delete_nodes_and_assignments();
-        timing_netlist_made = gen_start_beside(
-            [atoms, settings] { return TDC_ACCESSORIES::make_timing_netlist_without_delays(*atoms, settings); });
+        if (options.timing_netlist_ahead)
+            timing_netlist_made = options.timing_netlist_ahead->take_if_made_of(*atoms, settings);
+        if (!timing_netlist_made.valid())
+            timing_netlist_made = gen_start_beside(
+                [atoms, settings] { return TDC_ACCESSORIES::make_timing_netlist_without_delays(*atoms, settings); });
     }
     if (!options.skip_dat)
         initialize_dat(mode, model, options.force_post_map_routing, options.incremental_rebuild, false);
@@ -131,14 +150,14 @@ void FITCC_TDC_UTILITY::set_default_iterm_delays() const
             iterm->set_delay(k_default_iterm_delay);
 }
 
-TDC_BUILD_SETTINGS FITCC_TDC_UTILITY::choose_build_settings() const
+TDC_BUILD_SETTINGS FITCC_TDC_UTILITY::choose_build_settings(const FITCC_ENV& env)
 {
-    const DEV_FAMILY_ENUM family = m_env->get_internal_family_code();
-    if (m_env->get_base_family_code() == DEV_FAMILY_DASKIN &&
+    const DEV_FAMILY_ENUM family = env.get_internal_family_code();
+    if (env.get_base_family_code() == DEV_FAMILY_DASKIN &&
         (family == DEV_FAMILY_FLASH_LOGIC || family == DEV_FAMILY_FLASH_LOGIC_II))
         return k_flash_logic_settings;
 
-    const HDB_ENUM_OPTION* effort = HDB_ENUM_OPTION::get_enum_option(m_env->get_cap(), ACF_FITTER_EFFORT);
+    const HDB_ENUM_OPTION* effort = HDB_ENUM_OPTION::get_enum_option(env.get_cap(), ACF_FITTER_EFFORT);
     const bool is_auto_fit =
         effort && effort->get_value() == ACF_VALUE_AUTO_FIT && family_has(family, DEV_FAMILY_TRAIT_HAS_AUTO_FIT);
     return {.optimize_beyond_requirements = !is_auto_fit};

@@ -9,6 +9,7 @@
 #include "platform/timing/tdc_utility.h"
 
 #include <atomic>
+#include <cstdint>
 #include <future>
 #include <limits>
 #include <map>
@@ -35,6 +36,25 @@ struct FITCC_ARC_DELAYS {
     bool operator==(const FITCC_ARC_DELAYS&) const = default;
 };
 
+// The timing netlist that a utility made later would build, made meanwhile on a thread of its own from the atoms as
+// they stand: their kinds and connections may not change until it is taken or let go, which waits for it. A utility
+// takes it where it was made of the utility's atoms with the utility's settings and no edit of their netlist has been
+// counted since; otherwise the utility builds its own, and what was made is let go unread, failure and all.
+class FITCC_TIMING_NETLIST_AHEAD {
+public:
+    FITCC_TIMING_NETLIST_AHEAD(const CDB_ATOM_NETLIST& atoms, const TDC_BUILD_SETTINGS& settings);
+
+    // The netlist as it is being made, where it suits; an empty future otherwise.
+    std::future<std::unique_ptr<TDB_NETLIST>> take_if_made_of(const CDB_ATOM_NETLIST& atoms,
+                                                              const TDC_BUILD_SETTINGS& settings);
+
+private:
+    const CDB_ATOM_NETLIST& m_atoms;
+    TDC_BUILD_SETTINGS m_settings;
+    std::uint64_t m_change_count; // of the atoms' netlist as the making started
+    std::future<std::unique_ptr<TDB_NETLIST>> m_made;
+};
+
 class FITCC_TDC_UTILITY : public TDC_UTILITY {
 public:
     using SCALING_TEMPLATE = s_tdc_accessories_delay_scaling_template;
@@ -50,12 +70,17 @@ public:
         // For a builder that analyses the timing netlist at once, which needs no connection's edges: the edges are
         // indexed by pin on a thread of its own meanwhile, and what reads the index waits for it.
         bool index_beside = false;
+        // Made since the request, for a utility that builds the timing netlist without delays; null for none.
+        FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead = nullptr;
     };
 
     // ---- The timing netlist and its analysis: fitcc_tdc_utility.cpp
 
     FITCC_TDC_UTILITY(const FITCC_ENV* env, TAPI_INVOKE_MODE mode, dat_timing_models model, OPTIONS options);
     ~FITCC_TDC_UTILITY() override;
+
+    // What the timing netlist of the environment's compile is built with.
+    static TDC_BUILD_SETTINGS choose_build_settings(const FITCC_ENV& env);
 
     void annotate_delay_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type, int bus_index,
                                       int delay) const;
@@ -171,7 +196,7 @@ public:
 private:
     void setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_models model, OPTIONS options);
     void set_default_iterm_delays() const;
-    TDC_BUILD_SETTINGS choose_build_settings() const;
+
     void dump_atom_netlist_if_asked() const;
     void index_connected_iterms();
     void cleanup_tdc_utility(bool reset);
