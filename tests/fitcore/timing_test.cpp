@@ -117,6 +117,47 @@ TEST_F(Timing, AUtilityIndexedBesideItsAnalysisAnswersAsOneIndexedAtOnce)
     EXPECT_EQ(std::ranges::count(beside, FITCC_TDC_UTILITY::NEUTRAL_SLACK), 3); // the clock inputs
 }
 
+// A utility built for the delays that the inputs carry leaves the connected ones theirs and gives the others the
+// default, and its annotation keeps the estimates that a utility built otherwise gives every connected input before
+// the default replaces them all.
+TEST_F(Timing, TheConnectedInputsKeepTheirDelaysThroughABuildForThem)
+{
+    CDB_ATOM_ITERM* tied = design.tie(true, last, DB_DATA_C);
+    fit.start();
+    const auto carried = [this] {
+        std::vector<int> delays;
+        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+            for (const CDB_ATOM_ITERM* input : atom->iterms())
+                delays.push_back(input->get_delay());
+        return delays;
+    };
+    const auto route = [&] {
+        int delay = 100;
+        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+            for (CDB_ATOM_ITERM* input : atom->iterms())
+                input->set_delay(input->get_source() ? delay += 70 : 5);
+        return carried();
+    };
+    const auto estimates = [&] {
+        tapi_get_db_manager()->get_current_timing_manager()->update_iterms(fit.compile.netlist());
+        return carried();
+    };
+
+    std::vector<int> routed = route();
+    fit.env()->get_tdc_utility_indexed_beside();
+    std::ranges::replace(routed, 5, 800);
+    EXPECT_EQ(tied->get_delay(), 800);
+    EXPECT_EQ(carried(), routed);
+    const std::vector<int> kept = estimates();
+    EXPECT_NE(kept, routed);
+
+    fit.env()->delete_tdc_utility_completely();
+    route();
+    fit.env()->get_tdc_utility_or_create_if_necessary();
+    EXPECT_THAT(carried(), testing::Each(800));
+    EXPECT_EQ(estimates(), kept);
+}
+
 // A timing netlist made ahead, while other work leaves the atoms be, serves the utility made later as its own build
 // would; none is made where a utility stands, and one made of other atoms or with other settings is not taken.
 TEST_F(Timing, ATimingNetlistMadeAheadServesTheUtilityOfItsOwnAtomsAndSettings)

@@ -369,27 +369,10 @@ void FITAPI::analyse_timing(FITCC_TIMING_NETLIST_AHEAD* timing_netlist) const
     timing->wait_for_connection_index();
 }
 
-// Building the timing netlist puts estimates in the place of the router's delays, so they are kept aside and put back.
-// They are let go before the analysis, the fitter's largest moment.
+// The router's delays stay on the inputs while the timing netlist is built, and reach its edges afterwards.
 FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays(FITCC_TIMING_NETLIST_AHEAD* timing_netlist) const
 {
-    // Building the timing analysis leads up to the fitter's largest moment, while this list is held: it is counted
-    // first to take no more room than it needs.
-    const auto for_each_connected_input = [this](auto visit) {
-        for (const CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
-            for (CDB_ATOM_ITERM* input : atom->iterms())
-                if (input->get_source())
-                    visit(input);
-    };
-    std::size_t connected_inputs = 0;
-    for_each_connected_input([&connected_inputs](CDB_ATOM_ITERM*) { ++connected_inputs; });
-    std::vector<std::pair<CDB_ATOM_ITERM*, int>> delays;
-    delays.reserve(connected_inputs);
-    for_each_connected_input([&delays](CDB_ATOM_ITERM* input) { delays.emplace_back(input, input->get_delay()); });
-
     FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_indexed_beside(timing_netlist);
-    for (const auto& [input, delay] : delays)
-        input->set_delay(delay);
     timing->annotate_delays_carried_by_inputs();
     return timing;
 }

@@ -96,27 +96,32 @@ int TAPI_TIMING_MANAGER::wire_delay_of(const CDB_ATOM_ITERM* iterm, TAPI_WIRE_SO
     return dtm_scale_to_corner(estimate_wire_delay(iterm, source), m_model);
 }
 
-void TAPI_TIMING_MANAGER::annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source)
+void TAPI_TIMING_MANAGER::annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source, TAPI_INPUT_DELAYS input_delays)
 {
     if (has_model(atom))
         m_nodes[atom->get_id()].emplace(atom, m_model);
     for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
         if (!iterm->get_source())
             continue;
-        iterm->set_delay(wire_delay_of(iterm, source));
-        add_iterm_delay(key_of(iterm), iterm->get_delay());
+        const int delay = wire_delay_of(iterm, source);
+        if (input_delays == TAPI_INPUT_DELAYS::GIVEN)
+            iterm->set_delay(delay);
+        add_iterm_delay(key_of(iterm), delay);
     }
 }
 
-void TAPI_TIMING_MANAGER::annotate_inputs(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source, ANNOTATIONS& annotations) const
+void TAPI_TIMING_MANAGER::annotate_inputs(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source, ANNOTATIONS& annotations,
+                                          TAPI_INPUT_DELAYS input_delays) const
 {
     if (has_model(atom))
         annotations.m_nodes.emplace_back(atom->get_id(), DTM_ATOM_NODE(atom, m_model));
     for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
         if (!iterm->get_source())
             continue;
-        iterm->set_delay(wire_delay_of(iterm, source));
-        annotations.m_delays.emplace_back(key_of(iterm), iterm->get_delay());
+        const int delay = wire_delay_of(iterm, source);
+        if (input_delays == TAPI_INPUT_DELAYS::GIVEN)
+            iterm->set_delay(delay);
+        annotations.m_delays.emplace_back(key_of(iterm), delay);
     }
 }
 

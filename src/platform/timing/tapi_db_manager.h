@@ -27,14 +27,16 @@ public:
     const DTM_ATOM_NODE* get_dtm_node(const CDB_ATOM_NODE* atom) const;
 
     // Where the design lacks the wanted information, the next best serves.
-    void annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source);
+    void annotate_atom(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source,
+                       TAPI_INPUT_DELAYS input_delays = TAPI_INPUT_DELAYS::GIVEN);
     // The same in two steps, so that a pass over many atoms can take the first on a few threads and the second in
     // the atoms' order: annotate_inputs() gives the atom's inputs their delays and adds what the model keeps of them
     // to `annotations`, reading only the atoms, their routing and the device, which nothing may change meanwhile; it
     // may run on any thread, for an atom that no other call has at the time. keep() then keeps what the atoms added,
     // as annotate_atom() would have for each of them in turn.
     class ANNOTATIONS;
-    void annotate_inputs(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source, ANNOTATIONS& annotations) const;
+    void annotate_inputs(CDB_ATOM_NODE* atom, TAPI_WIRE_SOURCE source, ANNOTATIONS& annotations,
+                         TAPI_INPUT_DELAYS input_delays = TAPI_INPUT_DELAYS::GIVEN) const;
     void keep(const ANNOTATIONS& annotations);
     // Makes room for so many atoms and the delays of so many connections, which the annotation of a whole netlist
     // knows beforehand.

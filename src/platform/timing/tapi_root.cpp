@@ -110,13 +110,13 @@ bool threads_may_annotate()
 
 // The atoms of one part, each behind the asking ahead for their routing.
 TAPI_TIMING_MANAGER::ANNOTATIONS annotate_part(const TAPI_TIMING_MANAGER& manager,
-                                               std::span<CDB_ATOM_NODE* const> atoms)
+                                               std::span<CDB_ATOM_NODE* const> atoms, TAPI_INPUT_DELAYS input_delays)
 {
     ROUTING_AHEAD routing_ahead(atoms);
     TAPI_TIMING_MANAGER::ANNOTATIONS annotations;
     for (CDB_ATOM_NODE* atom : atoms) {
         routing_ahead.fetch_and_move_on();
-        manager.annotate_inputs(atom, TAPI_WIRE_SOURCE::ROUTING, annotations);
+        manager.annotate_inputs(atom, TAPI_WIRE_SOURCE::ROUTING, annotations, input_delays);
     }
     return annotations;
 }
@@ -129,22 +129,23 @@ CDB_ATOM_NETLIST* TAPI_ROOT::get_netlist() const
     return chip ? chip->get_atom_netlist() : nullptr;
 }
 
-void TAPI_ROOT::annotate_atoms(dat_timing_models model, TAPI_WIRE_SOURCE source, ATOM_TEST is_wanted)
+void TAPI_ROOT::annotate_atoms(dat_timing_models model, TAPI_WIRE_SOURCE source, ATOM_TEST is_wanted,
+                               TAPI_INPUT_DELAYS input_delays)
 {
     INTERNAL_ASSERT(get_netlist() != nullptr);
     TAPI_TIMING_MANAGER& manager = tapi_get_db_manager()->get_or_create_timing_manager(model);
     // A pass over a few atoms, as over the pins, would ask for the routing of the many that it passes by; and one that
     // estimates from the fan-outs or the placement reads little beside the atoms, which threads would slow.
     if (is_wanted == is_any_atom && source == TAPI_WIRE_SOURCE::ROUTING) {
-        annotate_every_atom_from_routing(manager);
+        annotate_every_atom_from_routing(manager, input_delays);
         return;
     }
     for (CDB_ATOM_NODE* atom : get_netlist()->nodes())
         if (is_wanted(atom))
-            manager.annotate_atom(atom, source);
+            manager.annotate_atom(atom, source, input_delays);
 }
 
-void TAPI_ROOT::annotate_every_atom_from_routing(TAPI_TIMING_MANAGER& manager)
+void TAPI_ROOT::annotate_every_atom_from_routing(TAPI_TIMING_MANAGER& manager, TAPI_INPUT_DELAYS input_delays)
 {
     const std::vector<CDB_ATOM_NODE*> atoms(get_netlist()->begin(), get_netlist()->end());
     const std::span<CDB_ATOM_NODE* const> all(atoms);
@@ -155,12 +156,13 @@ void TAPI_ROOT::annotate_every_atom_from_routing(TAPI_TIMING_MANAGER& manager)
     };
     GEN_PARTS_AHEAD<TAPI_TIMING_MANAGER::ANNOTATIONS> annotated(
         parts, threads_may_annotate() ? k_annotating_threads : 0, k_parts_ahead,
-        [&](int part) { return annotate_part(manager, part_of(part)); });
+        [&](int part) { return annotate_part(manager, part_of(part), input_delays); });
     for (int part = 0; part < parts; ++part)
         manager.keep(annotated.take(part));
 }
 
-bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, bool post_map_routing)
+bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, bool post_map_routing,
+                      TAPI_INPUT_DELAYS input_delays)
 {
     if (!get_netlist() || (model != DAT_DEFAULT_MODEL && model != DAT_FAST_MODEL))
         return false;
@@ -177,7 +179,7 @@ bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, 
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             connections += input->get_source() != nullptr;
     manager.reserve(static_cast<std::size_t>(get_netlist()->size()), connections);
-    annotate_atoms(model, source, is_any_atom);
+    annotate_atoms(model, source, is_any_atom, input_delays);
     tapi_get_db_manager()->set_current_timing_manager(&manager);
     return true;
 }

@@ -14,7 +14,8 @@ public:
 
     // Annotates every atom and makes the model the current one. `physical` asks for the routing's delays whatever the
     // mode, and `post_map_routing` for estimates that ignore placement. False without a netlist or for no one model.
-    bool start(INVOKE_MODE mode, bool physical, dat_timing_models model, bool post_map_routing);
+    bool start(INVOKE_MODE mode, bool physical, dat_timing_models model, bool post_map_routing,
+               TAPI_INPUT_DELAYS input_delays = TAPI_INPUT_DELAYS::GIVEN);
     void update_cdb_iterms_with_timing_model_database(dat_timing_models model);
 
     // Annotating a few atoms. The model is the current one from the set-up to the clean-up.
@@ -34,8 +35,9 @@ private:
     using ATOM_TEST = bool (*)(const CDB_ATOM_NODE*);
 
     CDB_ATOM_NETLIST* get_netlist() const;
-    void annotate_atoms(dat_timing_models model, TAPI_WIRE_SOURCE source, ATOM_TEST is_wanted);
-    void annotate_every_atom_from_routing(TAPI_TIMING_MANAGER& manager);
+    void annotate_atoms(dat_timing_models model, TAPI_WIRE_SOURCE source, ATOM_TEST is_wanted,
+                        TAPI_INPUT_DELAYS input_delays = TAPI_INPUT_DELAYS::GIVEN);
+    void annotate_every_atom_from_routing(TAPI_TIMING_MANAGER& manager, TAPI_INPUT_DELAYS input_delays);
 
     CMP_FACADE* m_facade;
     bool m_incremental;

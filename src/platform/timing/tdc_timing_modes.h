@@ -17,3 +17,7 @@ enum dat_timing_models : int {
     DAT_ALL_MODELS = 5,
     DAT_CURRENT_MODEL = 6,
 };
+
+// Whether an annotation gives the connected inputs the delays that the model keeps of them, or leaves the inputs the
+// delays that they carry, for a caller that would put those back.
+enum class TAPI_INPUT_DELAYS { GIVEN, LEFT };

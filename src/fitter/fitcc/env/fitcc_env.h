@@ -140,9 +140,9 @@ public:
                                            dat_timing_models timing_model = DAT_ALL_MODELS, bool skip_dat = false,
                                            bool force_post_map_routing = false, bool force_utility_creation = false,
                                            bool force_tdb_netlist_builds_from_scratch = false);
-    // As the call above with its defaults, for a caller that analyses the timing netlist at once: a utility made for it
-    // indexes the edges by pin beside the analysis (FITCC_TDC_UTILITY::OPTIONS::index_beside), and takes the timing
-    // netlist made ahead where it suits.
+    // As the call above with its defaults, for a caller that analyses the timing netlist at once with the delays that
+    // the connected inputs carry, which they keep: a utility made for it indexes the edges by pin beside the analysis
+    // (FITCC_TDC_UTILITY::OPTIONS::index_beside), and takes the timing netlist made ahead where it suits.
     FITCC_TDC_UTILITY* get_tdc_utility_indexed_beside(FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead = nullptr);
     // The timing netlist that the call above would build were it made now, started on a thread of its own for a caller
     // that makes the call once it has done work that changes none of the atoms' kinds and connections; null where

@@ -29,6 +29,7 @@ struct FITCC_ENV::TDC_REQUEST {
     bool rebuild_incrementally = false;
     bool index_beside = false;
     FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead = nullptr;
+    bool connected_inputs_keep_delays = false;
 };
 
 namespace {
@@ -52,6 +53,40 @@ dat_timing_models get_current_model(const FITCC_TDC_UTILITY* utility)
                                                                        : DAT_DEFAULT_MODEL;
 }
 
+// The delays that the connected inputs carry, kept aside while a request may replace them. The list is held as the
+// fitter's largest moment nears, so it is counted first to take no more room than it needs.
+class CONNECTED_INPUT_DELAYS {
+public:
+    explicit CONNECTED_INPUT_DELAYS(const CDB_ATOM_NETLIST* atoms)
+    {
+        if (!atoms)
+            return;
+        std::size_t connected_inputs = 0;
+        for_each_connected_input(*atoms, [&connected_inputs](CDB_ATOM_ITERM*) { ++connected_inputs; });
+        m_delays.reserve(connected_inputs);
+        for_each_connected_input(*atoms,
+                                 [this](CDB_ATOM_ITERM* input) { m_delays.emplace_back(input, input->get_delay()); });
+    }
+
+    void put_back() const
+    {
+        for (const auto& [input, delay] : m_delays)
+            input->set_delay(delay);
+    }
+
+private:
+    template <class VISIT>
+    static void for_each_connected_input(const CDB_ATOM_NETLIST& atoms, VISIT visit)
+    {
+        for (const CDB_ATOM_NODE* atom : atoms.nodes())
+            for (CDB_ATOM_ITERM* input : atom->iterms())
+                if (input->get_source())
+                    visit(input);
+    }
+
+    std::vector<std::pair<CDB_ATOM_ITERM*, int>> m_delays;
+};
+
 } // namespace
 
 FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(
@@ -62,17 +97,28 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(
                                       force_utility_creation, force_tdb_netlist_builds_from_scratch});
 }
 
+// A utility made anew annotates every atom, which can leave the connected inputs their delays. One that stands may
+// annotate them again, and a set-up that dumps the netlist shows the delays that the annotation and the defaults
+// give: there they are kept aside and put back.
 FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside(FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead)
 {
-    return get_or_create_tdc_utility({.type = MUST_REFLECT_NETLIST,
-                                      .invoke_mode = TAPI_INVOKE_POST_SYNTHESIS,
-                                      .timing_model = DAT_ALL_MODELS,
-                                      .skip_dat = false,
-                                      .force_post_map_routing = false,
-                                      .force_utility_creation = false,
-                                      .force_tdb_netlist_builds_from_scratch = false,
-                                      .index_beside = true,
-                                      .timing_netlist_ahead = timing_netlist_ahead});
+    TDC_REQUEST request{.type = MUST_REFLECT_NETLIST,
+                        .invoke_mode = TAPI_INVOKE_POST_SYNTHESIS,
+                        .timing_model = DAT_ALL_MODELS,
+                        .skip_dat = false,
+                        .force_post_map_routing = false,
+                        .force_utility_creation = false,
+                        .force_tdb_netlist_builds_from_scratch = false,
+                        .index_beside = true,
+                        .timing_netlist_ahead = timing_netlist_ahead};
+    if (!m_tdc_utility && !FITCC_TDC_UTILITY::dumps_atom_netlist()) {
+        request.connected_inputs_keep_delays = true;
+        return get_or_create_tdc_utility(request);
+    }
+    const CONNECTED_INPUT_DELAYS kept_aside(get_atom_netlist());
+    FITCC_TDC_UTILITY* utility = get_or_create_tdc_utility(request);
+    kept_aside.put_back();
+    return utility;
 }
 
 // The call makes a utility where there is none, and one made for the call builds a timing netlist without delays.
@@ -140,7 +186,8 @@ void FITCC_ENV::create_tdc_utility(const TDC_REQUEST& request)
                                              request.force_utility_creation,
                                              request.rebuild_incrementally,
                                              request.index_beside,
-                                             request.timing_netlist_ahead};
+                                             request.timing_netlist_ahead,
+                                             request.connected_inputs_keep_delays};
     m_tdc_utility = std::make_unique<FITCC_TDC_UTILITY>(this, request.invoke_mode, request.timing_model, options);
     tdc_get_atom_netlist_taint_manager()->mark_clean();
 }

@@ -66,7 +66,8 @@ std::vector<dat_timing_models> FITCC_TDC_UTILITY::expand_timing_model(dat_timing
 }
 
 void FITCC_TDC_UTILITY::initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
-                                       bool allow_incremental, bool reuse_existing_model)
+                                       bool allow_incremental, bool reuse_existing_model,
+                                       TAPI_INPUT_DELAYS input_delays)
 {
     const GEN_PROFILER profile("DAT - Other", "Initialize DAT");
     const std::vector<dat_timing_models> models = expand_timing_model(model);
@@ -78,6 +79,8 @@ void FITCC_TDC_UTILITY::initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models 
     const DEV_FAMILY_ENUM base_family = m_env->get_base_family_code();
     if (s_post_synth_idat && allow_incremental && mode == TAPI_INVOKE_POST_SYNTHESIS &&
         DEV_FAMILY_MANAGER().test_trait_of(base_family, DEV_FAMILY_TRAIT_HAS_PRE_FITTER_FPP_SUPPORT)) {
+        // The changed atoms' inputs take the delays.
+        INTERNAL_ASSERT(input_delays == TAPI_INPUT_DELAYS::GIVEN);
         incremental_initialize_dat(mode, models);
         return;
     }
@@ -85,11 +88,12 @@ void FITCC_TDC_UTILITY::initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models 
     const bool physical = (mode == TAPI_INVOKE_POST_PLACEMENT || mode == TAPI_INVOKE_POST_ROUTING) &&
                           model == DAT_ALL_MODELS && !force_post_map_routing;
     const bool reuses = reuse_existing_model && family_reuses_timing_models(base_family);
-    annotate_models(mode, models, physical, reuses ? previous_model : DAT_INVALID_MODEL);
+    annotate_models(mode, models, physical, reuses ? previous_model : DAT_INVALID_MODEL, input_delays);
 }
 
 void FITCC_TDC_UTILITY::annotate_models(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models,
-                                        bool physical, dat_timing_models reusable_model) const
+                                        bool physical, dat_timing_models reusable_model,
+                                        TAPI_INPUT_DELAYS input_delays) const
 {
     const bool incremental = physical && should_run_incremental_dat(m_env);
     TAPI_ROOT annotator(m_env->get_cmp(), incremental);
@@ -100,7 +104,7 @@ void FITCC_TDC_UTILITY::annotate_models(TAPI_INVOKE_MODE mode, const std::vector
             continue;
         }
         DEBUG_PRINTF("Initializing DAT (idat=%d, mode=%d, model=%d)...", incremental, mode, model);
-        annotator.start(mode, physical, model, m_used_post_map_routing);
+        annotator.start(mode, physical, model, m_used_post_map_routing, input_delays);
         DEBUG_PRINTF("Finished initializing DAT (idat=%d, mode=%d, model=%d).", incremental, mode, model);
     }
 

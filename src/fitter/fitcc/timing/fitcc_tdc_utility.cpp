@@ -100,10 +100,12 @@ void FITCC_TDC_UTILITY::setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_mode
             timing_netlist_made = gen_start_beside(
                 [atoms, settings] { return TDC_ACCESSORIES::make_timing_netlist_without_delays(*atoms, settings); });
     }
+    const bool connected_inputs_keep_delays = options.connected_inputs_keep_delays && fitter_sets_delays;
     if (!options.skip_dat)
-        initialize_dat(mode, model, options.force_post_map_routing, options.incremental_rebuild, false);
+        initialize_dat(mode, model, options.force_post_map_routing, options.incremental_rebuild, false,
+                       connected_inputs_keep_delays ? TAPI_INPUT_DELAYS::LEFT : TAPI_INPUT_DELAYS::GIVEN);
     if (fitter_sets_delays)
-        set_default_iterm_delays();
+        set_default_iterm_delays(/*connected_inputs_too=*/!connected_inputs_keep_delays);
     dump_atom_netlist_if_asked();
 
     {
@@ -140,14 +142,15 @@ void FITCC_TDC_UTILITY::wait_for_connection_index() const
     m_index_is_made.store(true, std::memory_order_release);
 }
 
-void FITCC_TDC_UTILITY::set_default_iterm_delays() const
+void FITCC_TDC_UTILITY::set_default_iterm_delays(bool connected_inputs_too) const
 {
     const DEV_FAMILY_ENUM family = m_env->get_internal_family_code();
     if (family_has(family, DEV_FAMILY_TRAIT_IS_STRUCTURED_ASIC) && family != DEV_FAMILY_CASTLINE)
         return;
     for (CDB_ATOM_NODE* atom : m_env->get_atom_netlist()->nodes())
         for (CDB_ATOM_ITERM* iterm : atom->iterms())
-            iterm->set_delay(k_default_iterm_delay);
+            if (connected_inputs_too || !iterm->get_source())
+                iterm->set_delay(k_default_iterm_delay);
 }
 
 TDC_BUILD_SETTINGS FITCC_TDC_UTILITY::choose_build_settings(const FITCC_ENV& env)
@@ -163,10 +166,15 @@ TDC_BUILD_SETTINGS FITCC_TDC_UTILITY::choose_build_settings(const FITCC_ENV& env
     return {.optimize_beyond_requirements = !is_auto_fit};
 }
 
+bool FITCC_TDC_UTILITY::dumps_atom_netlist()
+{
+    return cfg_is_on("fitcc_tdc_utility_dump_atom_netlist_every_tan_initialization");
+}
+
 void FITCC_TDC_UTILITY::dump_atom_netlist_if_asked() const
 {
     static int s_dump_number = 0;
-    if (cfg_is_on("fitcc_tdc_utility_dump_atom_netlist_every_tan_initialization"))
+    if (dumps_atom_netlist())
         CUT_ATOM_DUMPER(m_env->get_chip_db_entry())
             .dump_current_atom_netlist(
                 fmt::format("{}.abo_for_tdb_{}", m_env->get_cmp()->get_output_base_name(), s_dump_number++));

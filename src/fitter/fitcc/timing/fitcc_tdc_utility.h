@@ -72,6 +72,10 @@ public:
         bool index_beside = false;
         // Made since the request, for a utility that builds the timing netlist without delays; null for none.
         FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead = nullptr;
+        // For a builder that gives every edge the delay that its connected input carries, with an annotation that is
+        // not incremental: the annotation leaves the connected inputs their delays, and only the others take the
+        // default, where they would take the annotation's and then the default, and have their own put back.
+        bool connected_inputs_keep_delays = false;
     };
 
     // ---- The timing netlist and its analysis: fitcc_tdc_utility.cpp
@@ -81,6 +85,8 @@ public:
 
     // What the timing netlist of the environment's compile is built with.
     static TDC_BUILD_SETTINGS choose_build_settings(const FITCC_ENV& env);
+    // Whether each set-up dumps the atom netlist as the annotation and the default delays leave it.
+    static bool dumps_atom_netlist();
 
     void annotate_delay_of_connection(const CDB_ATOM_NODE* atom_node, DB_INPUT_PORT_TYPE input_port_type, int bus_index,
                                       int delay) const;
@@ -195,21 +201,22 @@ public:
 
 private:
     void setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_models model, OPTIONS options);
-    void set_default_iterm_delays() const;
+    void set_default_iterm_delays(bool connected_inputs_too) const;
 
     void dump_atom_netlist_if_asked() const;
     void index_connected_iterms();
     void cleanup_tdc_utility(bool reset);
 
     void initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
-                        bool allow_incremental, bool reuse_existing_model);
+                        bool allow_incremental, bool reuse_existing_model,
+                        TAPI_INPUT_DELAYS input_delays = TAPI_INPUT_DELAYS::GIVEN);
     std::vector<dat_timing_models> expand_timing_model(dat_timing_models model) const;
     void note_setup_analysis();
     int slack_of_edge(const TDB_EDGE* edge, const char* missing) const;
     int slack_of_edge(const TDB_EDGE* edge, bool hold, const char* missing) const;
     int slack_of_connection(CONNECTION_EDGES edges, bool hold) const;
     void annotate_models(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models, bool physical,
-                         dat_timing_models reusable_model) const;
+                         dat_timing_models reusable_model, TAPI_INPUT_DELAYS input_delays) const;
     void incremental_initialize_dat(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models) const;
     void incremental_dat_for_atoms(dat_timing_models model, const std::vector<unsigned>& atom_ids) const;
 
