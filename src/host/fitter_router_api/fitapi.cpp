@@ -349,32 +349,28 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
     }
 }
 
-// Which atom the records of a connection are kept under does not depend on its slacks: the atoms are found while the
-// analysis runs, and the records take the slacks once it has ended. Neither asks for a connection's edges, which the
+// Which atom the records of a connection are kept under depends neither on its delay nor on its slacks: the atoms are
+// found while the timing netlist's edges take the router's delays, which stay on the inputs while it is built, and
+// the analysis runs; the records take the slacks once it has ended. Neither asks for a connection's edges, which the
 // utility indexes meanwhile; the step ends once the index is made.
 void FITAPI::analyse_timing(FITCC_TIMING_NETLIST_AHEAD* timing_netlist) const
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Timing analysis");
-    FITCC_TDC_UTILITY* timing = build_timing_with_routed_delays(timing_netlist);
+    FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_indexed_beside(timing_netlist);
+    const auto analyse_routed_delays = [timing] {
+        timing->annotate_delays_carried_by_inputs();
+        timing->perform_timing_analysis(false);
+    };
     AMM_ATOM_MOD_MANAGER* manager = DRL_BIND("atom_mod_mgr", amm_get_instance)();
     const TDB_NETLIST* graph = tdc_get_accessories()->get_timing_netlist();
     if (manager && graph) {
         std::vector<AMM_RECORDED_ATOM> recorded_atoms;
-        gen_run_beside([timing] { timing->perform_timing_analysis(false); },
-                       [&] { recorded_atoms = find_recorded_atoms(*manager, *graph); });
+        gen_run_beside(analyse_routed_delays, [&] { recorded_atoms = find_recorded_atoms(*manager, *graph); });
         record_slacks(*manager, *graph, recorded_atoms);
     } else {
-        timing->perform_timing_analysis(false);
+        analyse_routed_delays();
     }
     timing->wait_for_connection_index();
-}
-
-// The router's delays stay on the inputs while the timing netlist is built, and reach its edges afterwards.
-FITCC_TDC_UTILITY* FITAPI::build_timing_with_routed_delays(FITCC_TIMING_NETLIST_AHEAD* timing_netlist) const
-{
-    FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_indexed_beside(timing_netlist);
-    timing->annotate_delays_carried_by_inputs();
-    return timing;
 }
 
 // The atom that the records of each atom's connections are kept under, one for each run of the timing graph's edges

@@ -11,7 +11,6 @@
 #include <vector>
 
 class AMM_ATOM_MOD_MANAGER;
-class FITCC_TDC_UTILITY;
 class FITCC_TIMING_NETLIST_AHEAD;
 class TDB_NETLIST;
 
@@ -32,7 +31,6 @@ private:
     PNR_PROGRESS report_between(int first_percent, int last_percent) const;
     void write_back(const PNR_PLACEMENT& placement) const;
     void analyse_timing(FITCC_TIMING_NETLIST_AHEAD* timing_netlist) const;
-    FITCC_TDC_UTILITY* build_timing_with_routed_delays(FITCC_TIMING_NETLIST_AHEAD* timing_netlist) const;
     static std::vector<AMM_RECORDED_ATOM> find_recorded_atoms(AMM_ATOM_MOD_MANAGER& manager, const TDB_NETLIST& graph);
     static void record_slacks(AMM_ATOM_MOD_MANAGER& manager, const TDB_NETLIST& graph,
                               std::span<const AMM_RECORDED_ATOM> recorded_atoms);
