@@ -38,6 +38,31 @@ protected:
         return found;
     }
 
+    // The delay of every input, in the order of the atoms and their inputs.
+    std::vector<int> carried_delays() const
+    {
+        std::vector<int> delays;
+        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+            for (const CDB_ATOM_ITERM* input : atom->iterms())
+                delays.push_back(input->get_delay());
+        return delays;
+    }
+    // A delay of its own on every connected input, as the router gives them, and 5 on the others.
+    std::vector<int> route() const
+    {
+        int delay = 100;
+        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
+            for (CDB_ATOM_ITERM* input : atom->iterms())
+                input->set_delay(input->get_source() ? delay += 70 : 5);
+        return carried_delays();
+    }
+    // What the current model keeps of the inputs, put on them.
+    std::vector<int> estimated_delays() const
+    {
+        tapi_get_db_manager()->get_current_timing_manager()->update_iterms(fit.compile.netlist());
+        return carried_delays();
+    }
+
     TEST_FITTER fit;
     TEST_NETLIST design{fit.compile.cap()};
     CDB_ATOM_OTERM* clock = design.out(design.lut("clk"));
@@ -122,64 +147,55 @@ TEST_F(Timing, AUtilityIndexedBesideItsAnalysisAnswersAsOneIndexedAtOnce)
 // the default replaces them all.
 TEST_F(Timing, TheConnectedInputsKeepTheirDelaysThroughABuildForThem)
 {
-    CDB_ATOM_ITERM* tied = design.tie(true, last, DB_DATA_C);
+    const CDB_ATOM_ITERM* tied = design.tie(true, last, DB_DATA_C);
     fit.start();
-    const auto carried = [this] {
-        std::vector<int> delays;
-        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
-            for (const CDB_ATOM_ITERM* input : atom->iterms())
-                delays.push_back(input->get_delay());
-        return delays;
-    };
-    const auto route = [&] {
-        int delay = 100;
-        for (const CDB_ATOM_NODE* atom : fit.compile.netlist()->nodes())
-            for (CDB_ATOM_ITERM* input : atom->iterms())
-                input->set_delay(input->get_source() ? delay += 70 : 5);
-        return carried();
-    };
-    const auto estimates = [&] {
-        tapi_get_db_manager()->get_current_timing_manager()->update_iterms(fit.compile.netlist());
-        return carried();
-    };
-
     std::vector<int> routed = route();
     fit.env()->get_tdc_utility_indexed_beside();
     std::ranges::replace(routed, 5, 800);
     EXPECT_EQ(tied->get_delay(), 800);
-    EXPECT_EQ(carried(), routed);
-    const std::vector<int> kept = estimates();
+    EXPECT_EQ(carried_delays(), routed);
+    const std::vector<int> kept = estimated_delays();
     EXPECT_NE(kept, routed);
 
     fit.env()->delete_tdc_utility_completely();
     route();
     fit.env()->get_tdc_utility_or_create_if_necessary();
-    EXPECT_THAT(carried(), testing::Each(800));
-    EXPECT_EQ(estimates(), kept);
+    EXPECT_THAT(carried_delays(), testing::Each(800));
+    EXPECT_EQ(estimated_delays(), kept);
 }
 
-// A timing netlist made ahead, while other work leaves the atoms be, serves the utility made later as its own build
-// would; none is made where a utility stands, and one made of other atoms or with other settings is not taken.
-TEST_F(Timing, ATimingNetlistMadeAheadServesTheUtilityOfItsOwnAtomsAndSettings)
+// The timing netlist and the annotation made ahead, while other work leaves the atoms be, serve the utility made later
+// as its own would; none are made where a utility stands, and those made of other atoms, with other settings or for
+// another model are not taken.
+TEST_F(Timing, TheTimingMadeAheadServesTheUtilityOfItsOwnAtomsSettingsAndModels)
 {
     fit.start();
+    route();
     const std::vector<int> at_once = analysed_slacks(*fit.env()->get_tdc_utility_indexed_beside());
-    EXPECT_EQ(fit.env()->start_timing_netlist_ahead(), nullptr);
+    const std::vector<int> estimated = estimated_delays();
+    EXPECT_EQ(fit.env()->start_timing_ahead(), nullptr);
     fit.env()->delete_tdc_utility_completely();
 
-    std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD> ahead = fit.env()->start_timing_netlist_ahead();
+    const std::vector<int> routed = route();
+    std::unique_ptr<FITCC_TIMING_AHEAD> ahead = fit.env()->start_timing_ahead();
     ASSERT_NE(ahead, nullptr);
     EXPECT_EQ(analysed_slacks(*fit.env()->get_tdc_utility_indexed_beside(ahead.get())), at_once);
+    EXPECT_EQ(carried_delays(), routed);
+    EXPECT_EQ(estimated_delays(), estimated);
 
     const TDC_BUILD_SETTINGS settings = FITCC_TDC_UTILITY::choose_build_settings(*fit.env());
     const CDB_ATOM_NETLIST& atoms = *fit.compile.netlist();
-    FITCC_TIMING_NETLIST_AHEAD other(atoms, settings);
+    FITCC_TIMING_AHEAD other(atoms, settings, {DAT_DEFAULT_MODEL});
     const CDB_ATOM_NETLIST no_atoms;
-    EXPECT_FALSE(other.take_if_made_of(no_atoms, settings).valid());
-    EXPECT_FALSE(other.take_if_made_of(atoms, {.default_clock_period = 2 * settings.default_clock_period}).valid());
-    std::future<std::unique_ptr<TDB_NETLIST>> made = other.take_if_made_of(atoms, settings);
+    EXPECT_FALSE(other.take_netlist_if_made_of(no_atoms, settings).valid());
+    EXPECT_FALSE(
+        other.take_netlist_if_made_of(atoms, {.default_clock_period = 2 * settings.default_clock_period}).valid());
+    std::future<std::unique_ptr<TDB_NETLIST>> made = other.take_netlist_if_made_of(atoms, settings);
     ASSERT_TRUE(made.valid());
     EXPECT_EQ(made.get()->edges().size(), tdc_get_accessories()->get_timing_netlist()->edges().size());
+    EXPECT_FALSE(other.get_annotation().take_if_made_of(no_atoms, DAT_DEFAULT_MODEL));
+    EXPECT_FALSE(other.get_annotation().take_if_made_of(atoms, DAT_FAST_MODEL));
+    EXPECT_TRUE(other.get_annotation().take_if_made_of(atoms, DAT_DEFAULT_MODEL));
 }
 
 // The timing netlist knows only the atoms of the moment that it was built: one added since has no connections in it.

@@ -199,15 +199,15 @@ private:
 // The engine's problem, placement and routing are let go before the timing analysis, the fitter's largest moment.
 VPR_RESULT FITAPI::run() const
 {
-    std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD> timing_netlist;
-    if (const VPR_RESULT result = place_and_route(timing_netlist); result != VPR_SUCCESS)
+    std::unique_ptr<FITCC_TIMING_AHEAD> timing_ahead;
+    if (const VPR_RESULT result = place_and_route(timing_ahead); result != VPR_SUCCESS)
         return result;
     if (m_env->tdc_is_on())
-        analyse_timing(timing_netlist.get());
+        analyse_timing(timing_ahead.get());
     return VPR_SUCCESS;
 }
 
-VPR_RESULT FITAPI::place_and_route(std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD>& timing_netlist) const
+VPR_RESULT FITAPI::place_and_route(std::unique_ptr<FITCC_TIMING_AHEAD>& timing_ahead) const
 {
     const DEV_DEVICE& device = *m_env->get_device()->get_dev_device();
     PNR_PROBLEM problem = read_problem();
@@ -224,7 +224,7 @@ VPR_RESULT FITAPI::place_and_route(std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD>& 
     if (!placement.succeeded())
         return give_up("place", placement.failure);
     write_back(placement);
-    timing_netlist = m_env->start_timing_netlist_ahead();
+    timing_ahead = m_env->start_timing_ahead();
 
     ROUTING_STATISTICS statistics(*m_env);
     PNR_ROUTING_RULES rules = read_routing_rules(problem, placement);
@@ -353,10 +353,10 @@ void FITAPI::write_back(const PNR_PLACEMENT& placement) const
 // found while the timing netlist's edges take the router's delays, which stay on the inputs while it is built, and
 // the analysis runs; the records take the slacks once it has ended. Neither asks for a connection's edges, which the
 // utility indexes meanwhile; the step ends once the index is made.
-void FITAPI::analyse_timing(FITCC_TIMING_NETLIST_AHEAD* timing_netlist) const
+void FITAPI::analyse_timing(FITCC_TIMING_AHEAD* timing_ahead) const
 {
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Timing analysis");
-    FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_indexed_beside(timing_netlist);
+    FITCC_TDC_UTILITY* timing = m_env->get_tdc_utility_indexed_beside(timing_ahead);
     const auto analyse_routed_delays = [timing] {
         timing->annotate_delays_carried_by_inputs();
         timing->perform_timing_analysis(false);

@@ -2,6 +2,7 @@
 
 #include "platform/base/internal_error.h"
 #include "platform/base/parts_ahead.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +125,34 @@ TAPI_TIMING_MANAGER::ANNOTATIONS annotate_part(const TAPI_TIMING_MANAGER& manage
 
 } // namespace
 
+TAPI_ANNOTATION_AHEAD::TAPI_ANNOTATION_AHEAD(const CDB_ATOM_NETLIST& atoms,
+                                             const std::vector<dat_timing_models>& models)
+    : m_atoms(atoms), m_change_count(atoms.get_change_count()), m_making(gen_start_beside([&atoms, models] {
+          MADE made;
+          for (const dat_timing_models model : models) {
+              const TAPI_TIMING_MANAGER manager(model);
+              TAPI_TIMING_MANAGER::ANNOTATIONS& annotations =
+                  made.emplace_back(model, TAPI_TIMING_MANAGER::ANNOTATIONS{}).second;
+              for (CDB_ATOM_NODE* atom : atoms.nodes())
+                  manager.annotate_inputs(atom, TAPI_WIRE_SOURCE::FANOUT, annotations, TAPI_INPUT_DELAYS::LEFT);
+          }
+          return made;
+      }))
+{}
+
+std::optional<TAPI_TIMING_MANAGER::ANNOTATIONS> TAPI_ANNOTATION_AHEAD::take_if_made_of(const CDB_ATOM_NETLIST& atoms,
+                                                                                       dat_timing_models model)
+{
+    if (&atoms != &m_atoms || atoms.get_change_count() != m_change_count)
+        return std::nullopt;
+    if (!m_made)
+        m_made = m_making.get();
+    for (auto& [made_for, annotations] : *m_made)
+        if (made_for == model)
+            return std::exchange(annotations, {});
+    return std::nullopt;
+}
+
 CDB_ATOM_NETLIST* TAPI_ROOT::get_netlist() const
 {
     const CDB_CHIP_DB_ENTRY* chip = m_facade ? m_facade->get_chip_entry() : nullptr;
@@ -162,7 +192,7 @@ void TAPI_ROOT::annotate_every_atom_from_routing(TAPI_TIMING_MANAGER& manager, T
 }
 
 bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, bool post_map_routing,
-                      TAPI_INPUT_DELAYS input_delays)
+                      TAPI_INPUT_DELAYS input_delays, TAPI_ANNOTATION_AHEAD* ahead)
 {
     if (!get_netlist() || (model != DAT_DEFAULT_MODEL && model != DAT_FAST_MODEL))
         return false;
@@ -179,7 +209,13 @@ bool TAPI_ROOT::start(INVOKE_MODE mode, bool physical, dat_timing_models model, 
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             connections += input->get_source() != nullptr;
     manager.reserve(static_cast<std::size_t>(get_netlist()->size()), connections);
-    annotate_atoms(model, source, is_any_atom, input_delays);
+    std::optional<TAPI_TIMING_MANAGER::ANNOTATIONS> made;
+    if (ahead && source == TAPI_WIRE_SOURCE::FANOUT && input_delays == TAPI_INPUT_DELAYS::LEFT)
+        made = ahead->take_if_made_of(*get_netlist(), model);
+    if (made)
+        manager.keep(*made);
+    else
+        annotate_atoms(model, source, is_any_atom, input_delays);
     tapi_get_db_manager()->set_current_timing_manager(&manager);
     return true;
 }

@@ -2,7 +2,34 @@
 
 #include "platform/timing/tapi_db_manager.h"
 
+#include <cstdint>
+#include <future>
+#include <optional>
+#include <vector>
+
+class CDB_ATOM_NETLIST;
 class CMP_FACADE;
+
+// What TAPI_ROOT::start() gives every atom of a netlist for each of a few models from an estimate that reads only the
+// atoms and their fan-outs, made on a thread of its own while the atoms' kinds, connections and delay chains stand:
+// they may not change until it is taken or let go, which waits for it. A start that estimates so and leaves the inputs
+// their delays takes it where it was made of the start's netlist and no edit of it has been counted since.
+class TAPI_ANNOTATION_AHEAD {
+public:
+    TAPI_ANNOTATION_AHEAD(const CDB_ATOM_NETLIST& atoms, const std::vector<dat_timing_models>& models);
+
+    // The model's annotation, where it suits; nullopt otherwise.
+    std::optional<TAPI_TIMING_MANAGER::ANNOTATIONS> take_if_made_of(const CDB_ATOM_NETLIST& atoms,
+                                                                    dat_timing_models model);
+
+private:
+    using MADE = std::vector<std::pair<dat_timing_models, TAPI_TIMING_MANAGER::ANNOTATIONS>>;
+
+    const CDB_ATOM_NETLIST& m_atoms;
+    std::uint64_t m_change_count; // of the atoms' netlist as the making started
+    std::future<MADE> m_making;
+    std::optional<MADE> m_made; // once a start has waited for it
+};
 
 // The timing annotator: gives the atoms of a compile, and their inputs, the delays of a timing model.
 class TAPI_ROOT {
@@ -15,7 +42,7 @@ public:
     // Annotates every atom and makes the model the current one. `physical` asks for the routing's delays whatever the
     // mode, and `post_map_routing` for estimates that ignore placement. False without a netlist or for no one model.
     bool start(INVOKE_MODE mode, bool physical, dat_timing_models model, bool post_map_routing,
-               TAPI_INPUT_DELAYS input_delays = TAPI_INPUT_DELAYS::GIVEN);
+               TAPI_INPUT_DELAYS input_delays = TAPI_INPUT_DELAYS::GIVEN, TAPI_ANNOTATION_AHEAD* ahead = nullptr);
     void update_cdb_iterms_with_timing_model_database(dat_timing_models model);
 
     // Annotating a few atoms. The model is the current one from the set-up to the clean-up.

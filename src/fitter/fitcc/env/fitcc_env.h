@@ -38,7 +38,7 @@ class FITCC_RDB_TABLE;
 class FITCC_REGISTER_PACKING_HINTS_FOR_VPR;
 class FITCC_SAVE_RESTORE;
 class FITCC_TDC_UTILITY;
-class FITCC_TIMING_NETLIST_AHEAD;
+class FITCC_TIMING_AHEAD;
 class FMAIN_XACTO_REGION_LIST;
 class HDB_CMP_ACTION_PT_INSTANCE;
 class PCC_ENV;
@@ -142,12 +142,13 @@ public:
                                            bool force_tdb_netlist_builds_from_scratch = false);
     // As the call above with its defaults, for a caller that analyses the timing netlist at once with the delays that
     // the connected inputs carry, which they keep: a utility made for it indexes the edges by pin beside the analysis
-    // (FITCC_TDC_UTILITY::OPTIONS::index_beside), and takes the timing netlist made ahead where it suits.
-    FITCC_TDC_UTILITY* get_tdc_utility_indexed_beside(FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead = nullptr);
-    // The timing netlist that the call above would build were it made now, started on a thread of its own for a caller
-    // that makes the call once it has done work that changes none of the atoms' kinds and connections; null where
-    // the call would build none, or another timing netlist stands.
-    std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD> start_timing_netlist_ahead() const;
+    // (FITCC_TDC_UTILITY::OPTIONS::index_beside), and takes the timing netlist and the annotation made ahead where
+    // they suit.
+    FITCC_TDC_UTILITY* get_tdc_utility_indexed_beside(FITCC_TIMING_AHEAD* timing_ahead = nullptr);
+    // The timing netlist and the annotation that the call above would make were it made now, started on threads of
+    // their own for a caller that makes the call once it has done work that changes none of the atoms' kinds,
+    // connections and delay chains; null where the call would make none, or another timing netlist stands.
+    std::unique_ptr<FITCC_TIMING_AHEAD> start_timing_ahead() const;
     void provide_timing_info_access();
     void delete_tdc_utility_completely();
     void cleanup_tan_after_register_duplication();

@@ -28,7 +28,7 @@ struct FITCC_ENV::TDC_REQUEST {
     bool force_tdb_netlist_builds_from_scratch;
     bool rebuild_incrementally = false;
     bool index_beside = false;
-    FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead = nullptr;
+    FITCC_TIMING_AHEAD* timing_ahead = nullptr;
     bool connected_inputs_keep_delays = false;
 };
 
@@ -100,7 +100,7 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_or_create_if_necessary(
 // A utility made anew annotates every atom, which can leave the connected inputs their delays. One that stands may
 // annotate them again, and a set-up that dumps the netlist shows the delays that the annotation and the defaults
 // give: there they are kept aside and put back.
-FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside(FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead)
+FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside(FITCC_TIMING_AHEAD* timing_ahead)
 {
     TDC_REQUEST request{.type = MUST_REFLECT_NETLIST,
                         .invoke_mode = TAPI_INVOKE_POST_SYNTHESIS,
@@ -110,7 +110,7 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside(FITCC_TIMING_NETLIS
                         .force_utility_creation = false,
                         .force_tdb_netlist_builds_from_scratch = false,
                         .index_beside = true,
-                        .timing_netlist_ahead = timing_netlist_ahead};
+                        .timing_ahead = timing_ahead};
     if (!m_tdc_utility && !FITCC_TDC_UTILITY::dumps_atom_netlist()) {
         request.connected_inputs_keep_delays = true;
         return get_or_create_tdc_utility(request);
@@ -121,13 +121,18 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside(FITCC_TIMING_NETLIS
     return utility;
 }
 
-// The call makes a utility where there is none, and one made for the call builds a timing netlist without delays.
-std::unique_ptr<FITCC_TIMING_NETLIST_AHEAD> FITCC_ENV::start_timing_netlist_ahead() const
+// The call makes a utility where there is none, and one made for the call builds a timing netlist without delays and
+// annotates every atom of the netlist for each of its models from the fan-outs, leaving the connected inputs their
+// delays.
+std::unique_ptr<FITCC_TIMING_AHEAD> FITCC_ENV::start_timing_ahead() const
 {
     const CDB_ATOM_NETLIST* atoms = get_atom_netlist();
     if (!tdc_is_on() || m_tdc_utility || !atoms || timing_netlist_exists())
         return nullptr;
-    return std::make_unique<FITCC_TIMING_NETLIST_AHEAD>(*atoms, FITCC_TDC_UTILITY::choose_build_settings(*this));
+    return std::make_unique<FITCC_TIMING_AHEAD>(
+        *atoms, FITCC_TDC_UTILITY::choose_build_settings(*this),
+        FITCC_TDC_UTILITY::expand_timing_model(DAT_ALL_MODELS,
+                                               FITCC_TDC_UTILITY::multicorner_optimization_is_on(*this)));
 }
 
 FITCC_TDC_UTILITY* FITCC_ENV::get_or_create_tdc_utility(TDC_REQUEST request)
@@ -186,7 +191,7 @@ void FITCC_ENV::create_tdc_utility(const TDC_REQUEST& request)
                                              request.force_utility_creation,
                                              request.rebuild_incrementally,
                                              request.index_beside,
-                                             request.timing_netlist_ahead,
+                                             request.timing_ahead,
                                              request.connected_inputs_keep_delays};
     m_tdc_utility = std::make_unique<FITCC_TDC_UTILITY>(this, request.invoke_mode, request.timing_model, options);
     tdc_get_atom_netlist_taint_manager()->mark_clean();

@@ -58,16 +58,22 @@ void run_physical_pass(TAPI_TIMING_MANAGER& manager, CDB_CHIP_DB_ENTRY* db_entry
 // The default model comes last, so that it is the one that the atoms answer with afterwards.
 std::vector<dat_timing_models> FITCC_TDC_UTILITY::expand_timing_model(dat_timing_models model) const
 {
+    return expand_timing_model(model, m_multicorner_optimization_on);
+}
+
+std::vector<dat_timing_models> FITCC_TDC_UTILITY::expand_timing_model(dat_timing_models model,
+                                                                      bool multicorner_optimization_on)
+{
     if (model != DAT_ALL_MODELS)
         return {model};
-    if (m_multicorner_optimization_on)
+    if (multicorner_optimization_on)
         return {DAT_FAST_MODEL, DAT_DEFAULT_MODEL};
     return {DAT_DEFAULT_MODEL};
 }
 
 void FITCC_TDC_UTILITY::initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
                                        bool allow_incremental, bool reuse_existing_model,
-                                       TAPI_INPUT_DELAYS input_delays)
+                                       TAPI_INPUT_DELAYS input_delays, TAPI_ANNOTATION_AHEAD* annotation_ahead)
 {
     const GEN_PROFILER profile("DAT - Other", "Initialize DAT");
     const std::vector<dat_timing_models> models = expand_timing_model(model);
@@ -88,12 +94,13 @@ void FITCC_TDC_UTILITY::initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models 
     const bool physical = (mode == TAPI_INVOKE_POST_PLACEMENT || mode == TAPI_INVOKE_POST_ROUTING) &&
                           model == DAT_ALL_MODELS && !force_post_map_routing;
     const bool reuses = reuse_existing_model && family_reuses_timing_models(base_family);
-    annotate_models(mode, models, physical, reuses ? previous_model : DAT_INVALID_MODEL, input_delays);
+    annotate_models(mode, models, physical, reuses ? previous_model : DAT_INVALID_MODEL, input_delays,
+                    annotation_ahead);
 }
 
 void FITCC_TDC_UTILITY::annotate_models(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models,
-                                        bool physical, dat_timing_models reusable_model,
-                                        TAPI_INPUT_DELAYS input_delays) const
+                                        bool physical, dat_timing_models reusable_model, TAPI_INPUT_DELAYS input_delays,
+                                        TAPI_ANNOTATION_AHEAD* annotation_ahead) const
 {
     const bool incremental = physical && should_run_incremental_dat(m_env);
     TAPI_ROOT annotator(m_env->get_cmp(), incremental);
@@ -104,7 +111,7 @@ void FITCC_TDC_UTILITY::annotate_models(TAPI_INVOKE_MODE mode, const std::vector
             continue;
         }
         DEBUG_PRINTF("Initializing DAT (idat=%d, mode=%d, model=%d)...", incremental, mode, model);
-        annotator.start(mode, physical, model, m_used_post_map_routing, input_delays);
+        annotator.start(mode, physical, model, m_used_post_map_routing, input_delays, annotation_ahead);
         DEBUG_PRINTF("Finished initializing DAT (idat=%d, mode=%d, model=%d).", incremental, mode, model);
     }
 

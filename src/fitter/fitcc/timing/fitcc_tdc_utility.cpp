@@ -43,15 +43,16 @@ FMAIN_CONNECTION FITCC_TDB_EDGE_UTILITY::get_cell_and_port_info(const TDB_EDGE* 
     return {iterm->get_my_node()->get_id(), iterm->get_any_usage_as(), iterm->get_literal_index()};
 }
 
-FITCC_TIMING_NETLIST_AHEAD::FITCC_TIMING_NETLIST_AHEAD(const CDB_ATOM_NETLIST& atoms,
-                                                       const TDC_BUILD_SETTINGS& settings)
+FITCC_TIMING_AHEAD::FITCC_TIMING_AHEAD(const CDB_ATOM_NETLIST& atoms, const TDC_BUILD_SETTINGS& settings,
+                                       const std::vector<dat_timing_models>& models)
     : m_atoms(atoms), m_settings(settings), m_change_count(atoms.get_change_count()),
       m_made(gen_start_beside(
-          [&atoms, settings] { return TDC_ACCESSORIES::make_timing_netlist_without_delays(atoms, settings); }))
+          [&atoms, settings] { return TDC_ACCESSORIES::make_timing_netlist_without_delays(atoms, settings); })),
+      m_annotation(atoms, models)
 {}
 
 std::future<std::unique_ptr<TDB_NETLIST>>
-FITCC_TIMING_NETLIST_AHEAD::take_if_made_of(const CDB_ATOM_NETLIST& atoms, const TDC_BUILD_SETTINGS& settings)
+FITCC_TIMING_AHEAD::take_netlist_if_made_of(const CDB_ATOM_NETLIST& atoms, const TDC_BUILD_SETTINGS& settings)
 {
     if (&atoms != &m_atoms || settings != m_settings || atoms.get_change_count() != m_change_count)
         return {};
@@ -66,8 +67,7 @@ FITCC_TDC_UTILITY::FITCC_TDC_UTILITY(const FITCC_ENV* env, TAPI_INVOKE_MODE mode
     const CMP_FACADE* cmp_facade = m_env->get_cmp();
     INTERNAL_ASSERT(cmp_facade != 0);
     m_fall_delay_used_by_fitter = family_has(m_env->get_internal_family_code(), DEV_FAMILY_TRAIT_USES_FALL_DELAY);
-    m_multicorner_optimization_on =
-        HDB_BOOL_OPTION::is_on(cmp_facade->get_cap_instance(), ACF_MULTICORNER_OPTIMIZATION);
+    m_multicorner_optimization_on = multicorner_optimization_is_on(*m_env);
     if (m_env->tdc_is_on() || options.force_utility_creation)
         setup_tdc_utility(mode, model, options);
 }
@@ -94,8 +94,8 @@ void FITCC_TDC_UTILITY::setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_mode
     if (fitter_sets_delays && atoms) {
         // The last timing netlist goes before the next is made, as a build lets it go.
         accessories->delete_nodes_and_assignments();
-        if (options.timing_netlist_ahead)
-            timing_netlist_made = options.timing_netlist_ahead->take_if_made_of(*atoms, settings);
+        if (options.timing_ahead)
+            timing_netlist_made = options.timing_ahead->take_netlist_if_made_of(*atoms, settings);
         if (!timing_netlist_made.valid())
             timing_netlist_made = gen_start_beside(
                 [atoms, settings] { return TDC_ACCESSORIES::make_timing_netlist_without_delays(*atoms, settings); });
@@ -103,7 +103,8 @@ void FITCC_TDC_UTILITY::setup_tdc_utility(TAPI_INVOKE_MODE mode, dat_timing_mode
     const bool connected_inputs_keep_delays = options.connected_inputs_keep_delays && fitter_sets_delays;
     if (!options.skip_dat)
         initialize_dat(mode, model, options.force_post_map_routing, options.incremental_rebuild, false,
-                       connected_inputs_keep_delays ? TAPI_INPUT_DELAYS::LEFT : TAPI_INPUT_DELAYS::GIVEN);
+                       connected_inputs_keep_delays ? TAPI_INPUT_DELAYS::LEFT : TAPI_INPUT_DELAYS::GIVEN,
+                       options.timing_ahead ? &options.timing_ahead->get_annotation() : nullptr);
     if (fitter_sets_delays)
         set_default_iterm_delays(/*connected_inputs_too=*/!connected_inputs_keep_delays);
     dump_atom_netlist_if_asked();
@@ -151,6 +152,11 @@ void FITCC_TDC_UTILITY::set_default_iterm_delays(bool connected_inputs_too) cons
         for (CDB_ATOM_ITERM* iterm : atom->iterms())
             if (connected_inputs_too || !iterm->get_source())
                 iterm->set_delay(k_default_iterm_delay);
+}
+
+bool FITCC_TDC_UTILITY::multicorner_optimization_is_on(const FITCC_ENV& env)
+{
+    return HDB_BOOL_OPTION::is_on(env.get_cmp()->get_cap_instance(), ACF_MULTICORNER_OPTIMIZATION);
 }
 
 TDC_BUILD_SETTINGS FITCC_TDC_UTILITY::choose_build_settings(const FITCC_ENV& env)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/placement/fmain_tdc_utility.h"
+#include "platform/timing/tapi_root.h"
 #include "platform/timing/tdc_accessories.h"
 #include "platform/timing/tdc_utility.h"
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 class CDB_ATOM_OTERM;
 class DAT_MERROW_CLOCK_DELAY_FITTER_INTERFACE;
@@ -36,23 +38,28 @@ struct FITCC_ARC_DELAYS {
     bool operator==(const FITCC_ARC_DELAYS&) const = default;
 };
 
-// The timing netlist that a utility made later would build, made meanwhile on a thread of its own from the atoms as
-// they stand: their kinds and connections may not change until it is taken or let go, which waits for it. A utility
-// takes it where it was made of the utility's atoms with the utility's settings and no edit of their netlist has been
-// counted since; otherwise the utility builds its own, and what was made is let go unread, failure and all.
-class FITCC_TIMING_NETLIST_AHEAD {
+// The timing netlist that a utility made later would build, and the annotation that it would start with, made
+// meanwhile on threads of their own from the atoms as they stand: their kinds, connections and delay chains may not
+// change until it is taken or let go, which waits for it. A utility takes the netlist where it was made of the
+// utility's atoms with the utility's settings and the annotation of each model where it was made of the utility's
+// atoms, each where no edit of their netlist has been counted since; otherwise the utility builds and annotates its
+// own, and what was made is let go unread, failure and all.
+class FITCC_TIMING_AHEAD {
 public:
-    FITCC_TIMING_NETLIST_AHEAD(const CDB_ATOM_NETLIST& atoms, const TDC_BUILD_SETTINGS& settings);
+    FITCC_TIMING_AHEAD(const CDB_ATOM_NETLIST& atoms, const TDC_BUILD_SETTINGS& settings,
+                       const std::vector<dat_timing_models>& models);
 
     // The netlist as it is being made, where it suits; an empty future otherwise.
-    std::future<std::unique_ptr<TDB_NETLIST>> take_if_made_of(const CDB_ATOM_NETLIST& atoms,
-                                                              const TDC_BUILD_SETTINGS& settings);
+    std::future<std::unique_ptr<TDB_NETLIST>> take_netlist_if_made_of(const CDB_ATOM_NETLIST& atoms,
+                                                                      const TDC_BUILD_SETTINGS& settings);
+    TAPI_ANNOTATION_AHEAD& get_annotation() { return m_annotation; }
 
 private:
     const CDB_ATOM_NETLIST& m_atoms;
     TDC_BUILD_SETTINGS m_settings;
     std::uint64_t m_change_count; // of the atoms' netlist as the making started
     std::future<std::unique_ptr<TDB_NETLIST>> m_made;
+    TAPI_ANNOTATION_AHEAD m_annotation;
 };
 
 class FITCC_TDC_UTILITY : public TDC_UTILITY {
@@ -70,8 +77,9 @@ public:
         // For a builder that analyses the timing netlist at once, which needs no connection's edges: the edges are
         // indexed by pin on a thread of its own meanwhile, and what reads the index waits for it.
         bool index_beside = false;
-        // Made since the request, for a utility that builds the timing netlist without delays; null for none.
-        FITCC_TIMING_NETLIST_AHEAD* timing_netlist_ahead = nullptr;
+        // Made since the request, for a utility that builds the timing netlist without delays and whose annotation
+        // is not incremental; null for none.
+        FITCC_TIMING_AHEAD* timing_ahead = nullptr;
         // For a builder that gives every edge the delay that its connected input carries, with an annotation that is
         // not incremental: the annotation leaves the connected inputs their delays, and only the others take the
         // default, where they would take the annotation's and then the default, and have their own put back.
@@ -85,6 +93,10 @@ public:
 
     // What the timing netlist of the environment's compile is built with.
     static TDC_BUILD_SETTINGS choose_build_settings(const FITCC_ENV& env);
+    static bool multicorner_optimization_is_on(const FITCC_ENV& env);
+    // The models that an annotation for `model` gives in turn; the default one comes last.
+    static std::vector<dat_timing_models> expand_timing_model(dat_timing_models model,
+                                                              bool multicorner_optimization_on);
     // Whether each set-up dumps the atom netlist as the annotation and the default delays leave it.
     static bool dumps_atom_netlist();
 
@@ -209,14 +221,16 @@ private:
 
     void initialize_dat(TAPI_INVOKE_MODE mode, dat_timing_models model, bool force_post_map_routing,
                         bool allow_incremental, bool reuse_existing_model,
-                        TAPI_INPUT_DELAYS input_delays = TAPI_INPUT_DELAYS::GIVEN);
+                        TAPI_INPUT_DELAYS input_delays = TAPI_INPUT_DELAYS::GIVEN,
+                        TAPI_ANNOTATION_AHEAD* annotation_ahead = nullptr);
     std::vector<dat_timing_models> expand_timing_model(dat_timing_models model) const;
     void note_setup_analysis();
     int slack_of_edge(const TDB_EDGE* edge, const char* missing) const;
     int slack_of_edge(const TDB_EDGE* edge, bool hold, const char* missing) const;
     int slack_of_connection(CONNECTION_EDGES edges, bool hold) const;
     void annotate_models(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models, bool physical,
-                         dat_timing_models reusable_model, TAPI_INPUT_DELAYS input_delays) const;
+                         dat_timing_models reusable_model, TAPI_INPUT_DELAYS input_delays,
+                         TAPI_ANNOTATION_AHEAD* annotation_ahead) const;
     void incremental_initialize_dat(TAPI_INVOKE_MODE mode, const std::vector<dat_timing_models>& models) const;
     void incremental_dat_for_atoms(dat_timing_models model, const std::vector<unsigned>& atom_ids) const;
 
