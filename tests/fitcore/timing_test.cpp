@@ -165,26 +165,25 @@ TEST_F(Timing, TheConnectedInputsKeepTheirDelaysThroughABuildForThem)
 }
 
 // The timing netlist and the annotation made ahead, while other work leaves the atoms be, serve the utility made later
-// as its own would; none are made where a utility stands, and those made of other atoms, with other settings or for
-// another model are not taken.
+// as its own would; none are made for a few atoms, and those made of other atoms, with other settings or for another
+// model are not taken.
 TEST_F(Timing, TheTimingMadeAheadServesTheUtilityOfItsOwnAtomsSettingsAndModels)
 {
     fit.start();
     route();
     const std::vector<int> at_once = analysed_slacks(*fit.env()->get_tdc_utility_indexed_beside());
     const std::vector<int> estimated = estimated_delays();
-    EXPECT_EQ(fit.env()->start_timing_ahead(), nullptr);
     fit.env()->delete_tdc_utility_completely();
+    EXPECT_EQ(fit.env()->start_timing_ahead(), nullptr);
 
     const std::vector<int> routed = route();
-    std::unique_ptr<FITCC_TIMING_AHEAD> ahead = fit.env()->start_timing_ahead();
-    ASSERT_NE(ahead, nullptr);
-    EXPECT_EQ(analysed_slacks(*fit.env()->get_tdc_utility_indexed_beside(ahead.get())), at_once);
+    const TDC_BUILD_SETTINGS settings = FITCC_TDC_UTILITY::choose_build_settings(*fit.env());
+    const CDB_ATOM_NETLIST& atoms = *fit.compile.netlist();
+    FITCC_TIMING_AHEAD ahead(atoms, settings, {DAT_DEFAULT_MODEL});
+    EXPECT_EQ(analysed_slacks(*fit.env()->get_tdc_utility_indexed_beside(&ahead)), at_once);
     EXPECT_EQ(carried_delays(), routed);
     EXPECT_EQ(estimated_delays(), estimated);
 
-    const TDC_BUILD_SETTINGS settings = FITCC_TDC_UTILITY::choose_build_settings(*fit.env());
-    const CDB_ATOM_NETLIST& atoms = *fit.compile.netlist();
     FITCC_TIMING_AHEAD other(atoms, settings, {DAT_DEFAULT_MODEL});
     const CDB_ATOM_NETLIST no_atoms;
     EXPECT_FALSE(other.take_netlist_if_made_of(no_atoms, settings).valid());

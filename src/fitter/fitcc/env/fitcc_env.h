@@ -147,7 +147,8 @@ public:
     FITCC_TDC_UTILITY* get_tdc_utility_indexed_beside(FITCC_TIMING_AHEAD* timing_ahead = nullptr);
     // The timing netlist and the annotation that the call above would make were it made now, started on threads of
     // their own for a caller that makes the call once it has done work that changes none of the atoms' kinds,
-    // connections and delay chains; null where the call would make none, or another timing netlist stands.
+    // connections and delay chains; null where the call would make none, another timing netlist stands, or the
+    // netlist is small.
     std::unique_ptr<FITCC_TIMING_AHEAD> start_timing_ahead() const;
     void provide_timing_info_access();
     void delete_tdc_utility_completely();

@@ -123,11 +123,12 @@ FITCC_TDC_UTILITY* FITCC_ENV::get_tdc_utility_indexed_beside(FITCC_TIMING_AHEAD*
 
 // The call makes a utility where there is none, and one made for the call builds a timing netlist without delays and
 // annotates every atom of the netlist for each of its models from the fan-outs, leaving the connected inputs their
-// delays.
+// delays. A small netlist is built and annotated in less time than its threads would take to start, and their room.
 std::unique_ptr<FITCC_TIMING_AHEAD> FITCC_ENV::start_timing_ahead() const
 {
+    constexpr int k_least_atoms_made_ahead = 8'192;
     const CDB_ATOM_NETLIST* atoms = get_atom_netlist();
-    if (!tdc_is_on() || m_tdc_utility || !atoms || timing_netlist_exists())
+    if (!tdc_is_on() || m_tdc_utility || !atoms || atoms->size() < k_least_atoms_made_ahead || timing_netlist_exists())
         return nullptr;
     return std::make_unique<FITCC_TIMING_AHEAD>(
         *atoms, FITCC_TDC_UTILITY::choose_build_settings(*this),
