@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -158,6 +160,86 @@ TEST(ObjectPool, ChunksWithoutLiveBlocksGoBackToTheGeneralAllocator)
         EXPECT_TRUE(is_intact(block));
         ZTL_OBJECT_POOL::release(block.address, block.size);
     }
+}
+
+// Threads with scopes of their own take and give back blocks beside the tool's thread; every block stays intact while
+// it lives, and the blocks that a thread made live on after its scope and go back on the tool's thread.
+TEST(ObjectPool, ThreadsWithScopesTakeBlocksBesideEachOther)
+{
+    constexpr int k_threads = 4;
+    constexpr int k_blocks = 30000; // some chunks of each size, so that each pool cuts and sweeps
+    const std::size_t sizes[] = {16, 48, 96, 500};
+    const auto churn = [&](int seed, std::vector<BLOCK>* kept) {
+        std::vector<BLOCK> blocks;
+        for (int i = 0; i < k_blocks; ++i) {
+            const std::size_t size = sizes[(i + seed) % std::size(sizes)];
+            blocks.push_back({ZTL_OBJECT_POOL::allocate(size), size, static_cast<unsigned char>(seed * 31 + i)});
+            fill(blocks.back());
+            if (i % 3 == 0) {
+                const BLOCK& gone = blocks[blocks.size() / 2];
+                EXPECT_TRUE(is_intact(gone));
+                ZTL_OBJECT_POOL::release(gone.address, gone.size);
+                blocks.erase(blocks.begin() + static_cast<long>(blocks.size() / 2));
+            }
+        }
+        for (const BLOCK& block : blocks)
+            EXPECT_TRUE(is_intact(block));
+        *kept = std::move(blocks);
+    };
+    std::vector<std::vector<BLOCK>> kept(k_threads + 1);
+    std::vector<std::thread> threads;
+    for (int seed = 0; seed < k_threads; ++seed)
+        threads.emplace_back([&, seed] {
+            const ZTL_OBJECT_POOL::THREAD_SCOPE scope;
+            churn(seed, &kept[seed]);
+        });
+    churn(k_threads, &kept[k_threads]);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::vector<BLOCK>& blocks : kept)
+        for (const BLOCK& block : blocks) {
+            EXPECT_TRUE(is_intact(block));
+            ZTL_OBJECT_POOL::release(block.address, block.size);
+        }
+}
+
+// A thread's pool takes back blocks of the tool's pool and hands them out again before it cuts a chunk of its own; what
+// a pool holds when its scope ends serves the next pool of the size that needs room, here the tool's.
+TEST(ObjectPool, WhatAThreadsPoolLeftServesTheNextPool)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's build takes every block from the general allocator";
+#endif
+    // Sizes that no other test takes, so that the tool's pool has no room for the second; fewer blocks than a sweep
+    // waits for, so that every block stays on the free lists.
+    constexpr std::size_t k_made_here = 272;
+    constexpr std::size_t k_made_there = 264;
+    constexpr int k_count = 3000;
+    const auto take = [](std::size_t size) {
+        std::set<void*> blocks;
+        for (int i = 0; i < k_count; ++i)
+            blocks.insert(ZTL_OBJECT_POOL::allocate(size));
+        return blocks;
+    };
+    const auto give_back = [](const std::set<void*>& blocks, std::size_t size) {
+        for (void* block : blocks)
+            ZTL_OBJECT_POOL::release(block, size);
+    };
+    const std::set<void*> made_here = take(k_made_here);
+    std::set<void*> made_there;
+    std::thread([&] {
+        const ZTL_OBJECT_POOL::THREAD_SCOPE scope;
+        const ZTL_OBJECT_POOL::THREAD_SCOPE inner; // changes nothing
+        give_back(made_here, k_made_here);
+        const std::set<void*> again = take(k_made_here);
+        EXPECT_EQ(again, made_here);
+        give_back(again, k_made_here);
+        made_there = take(k_made_there);
+        give_back(made_there, k_made_there);
+    }).join();
+    const std::set<void*> taken = take(k_made_there);
+    EXPECT_EQ(taken, made_there);
+    give_back(taken, k_made_there);
 }
 
 // Texts of every size, an empty one and one larger than a block among them, read back intact after all the others came.

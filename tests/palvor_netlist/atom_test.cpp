@@ -6,7 +6,9 @@
 #include "support/device/test_device.h"
 #include "support/netlist/test_netlist.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using testing::ElementsAre;
 
@@ -392,6 +394,27 @@ TEST(Netlists, ANetlistThatDestroysItsAtomsTellsTheWatchersWhichItIs)
         if (!owns_atoms)
             CDB_ATOM_NODE::delete_node(atom);
     }
+}
+
+// Threads that edit beside each other count every edit, and a watcher is told once, before the first of them.
+TEST(Netlists, EditsOnThreadsBesideEachOtherAreEachCounted)
+{
+    constexpr int k_threads = 4;
+    constexpr int k_edits = 20000;
+    std::atomic<int> told = 0;
+    cdb_watch_next_netlist_change([](void* context, const void*) { ++*static_cast<std::atomic<int>*>(context); },
+                                  &told);
+    const std::uint64_t before = cdb_netlist_change_count();
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < k_threads; ++thread)
+        threads.emplace_back([] {
+            for (int edit = 0; edit < k_edits; ++edit)
+                cdb_note_netlist_change();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(cdb_netlist_change_count(), before + k_threads * k_edits);
+    EXPECT_EQ(told, 1);
 }
 
 TEST(Netlists, AnAtomMovesBetweenThreeAndKeepsItsConnections)

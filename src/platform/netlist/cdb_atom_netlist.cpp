@@ -7,18 +7,29 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
 
-std::uint64_t cdb_changes::g_count = 0;
-std::uint64_t cdb_changes::g_last_unattributed = 0;
-bool cdb_changes::g_is_watched = false;
+constinit std::atomic<std::uint64_t> cdb_changes::g_count{0};
+constinit std::atomic<std::uint64_t> cdb_changes::g_last_unattributed{0};
+constinit std::atomic<bool> cdb_changes::g_is_watched{false};
 
 namespace {
 
+// The watchers and the lock that their list and their calls take: an edit on one thread waits while the watchers
+// that an edit on another called still run, so that each sees the netlists before either edit. A watcher that watches
+// again while it is called takes the lock again.
+struct NETLIST_WATCHERS {
+    std::recursive_mutex mutex;
+    GEN_CHANGE_WATCHERS watchers;
+
+    void note_whether_watched() { cdb_changes::g_is_watched.store(!watchers.empty(), std::memory_order_relaxed); }
+};
+
 // Made once and never destroyed, so that a watcher that stops watching at exit still finds it.
-GEN_CHANGE_WATCHERS& netlist_watchers()
+NETLIST_WATCHERS& netlist_watchers()
 {
-    static GEN_CHANGE_WATCHERS* const s_watchers = new GEN_CHANGE_WATCHERS;
+    static NETLIST_WATCHERS* const s_watchers = new NETLIST_WATCHERS;
     return *s_watchers;
 }
 
@@ -26,21 +37,30 @@ GEN_CHANGE_WATCHERS& netlist_watchers()
 
 void cdb_changes::tell_watchers(const CDB_ATOM_NETLIST* destroyed)
 {
-    g_is_watched = false;
-    netlist_watchers().tell(destroyed);
-    g_is_watched = !netlist_watchers().empty();
+    NETLIST_WATCHERS& watched = netlist_watchers();
+    const std::lock_guard lock(watched.mutex);
+    // Another thread's edit may have told them while this one waited.
+    if (!g_is_watched.load(std::memory_order_relaxed))
+        return;
+    g_is_watched.store(false, std::memory_order_relaxed);
+    watched.watchers.tell(destroyed);
+    watched.note_whether_watched();
 }
 
 void cdb_watch_next_netlist_change(void (*watcher)(void* context, const void* destroyed), void* context)
 {
-    netlist_watchers().watch(watcher, context);
-    cdb_changes::g_is_watched = true;
+    NETLIST_WATCHERS& watched = netlist_watchers();
+    const std::lock_guard lock(watched.mutex);
+    watched.watchers.watch(watcher, context);
+    watched.note_whether_watched();
 }
 
 void cdb_stop_watching_netlist_changes(const void* context)
 {
-    netlist_watchers().stop_watching(context);
-    cdb_changes::g_is_watched = !netlist_watchers().empty();
+    NETLIST_WATCHERS& watched = netlist_watchers();
+    const std::lock_guard lock(watched.mutex);
+    watched.watchers.stop_watching(context);
+    watched.note_whether_watched();
 }
 
 CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
@@ -52,7 +72,7 @@ CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST()
 
 void CDB_ATOM_NETLIST::clear()
 {
-    if (m_owns_nodes && cdb_changes::g_is_watched)
+    if (m_owns_nodes && cdb_changes::g_is_watched.load(std::memory_order_relaxed))
         cdb_changes::tell_watchers(this);
     note_change();
     for (CDB_ATOM_NODE* atom : *this) {

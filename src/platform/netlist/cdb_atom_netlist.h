@@ -66,7 +66,10 @@ public:
     /// the netlist's atoms, their terminals and their sources' ids and names needs to be derived again, whatever
     /// other netlists went through meanwhile. The atoms' parameters, places and flags are no part of it, nor is the
     /// tree that the names lie in (HDB_CMP_ACTION_PT_INSTANCE::get_tree_change_count).
-    std::uint64_t get_change_count() const { return std::max(m_last_change, cdb_changes::g_last_unattributed); }
+    std::uint64_t get_change_count() const
+    {
+        return std::max(m_last_change, cdb_changes::g_last_unattributed.load(std::memory_order_relaxed));
+    }
 
     /// for (CDB_ATOM_NODE* atom : netlist->nodes())
     const CDB_ATOM_NETLIST& nodes() const { return *this; }
@@ -134,7 +137,7 @@ private:
         stamp_change();
     }
     /// Stamps this netlist with an edit counted already, one that touches other netlists too.
-    void stamp_change() { m_last_change = cdb_changes::g_count; }
+    void stamp_change() { m_last_change = cdb_changes::current(); }
     void reserve(std::size_t count);
     void index_id(CDB_ATOM_NODE* atom);
     void forget_id(const CDB_ATOM_NODE* atom);
@@ -148,7 +151,7 @@ private:
     std::unordered_multimap<int, CDB_ATOM_NODE*> m_other_ids;
     // The count at the last edit that touched this netlist; from the count at its making, above that of any edit of a
     // netlist destroyed before it, which might have lain at the same address.
-    std::uint64_t m_last_change = cdb_changes::g_count;
+    std::uint64_t m_last_change = cdb_changes::current();
     int m_size = 0;
     int m_id_bound = 0;
     bool m_owns_nodes = true;

@@ -1,24 +1,32 @@
 // A count of the edits of atom netlists, so that what is derived from a netlist can tell whether it still holds.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class CDB_ATOM_NETLIST;
 
 namespace cdb_changes {
-// Inline where it is counted, as a connection made or broken counts too; read through the functions below.
-extern std::uint64_t g_count;
+// Inline where it is counted, as a connection made or broken counts too; read through the functions below. Threads
+// that edit netlists of their own beside each other count into it alike: the count tells only whether an edit was
+// made, and each netlist is edited and read on one thread at a time.
+extern std::atomic<std::uint64_t> g_count;
 // The count at the last edit that names no netlist, which every netlist's count of changes takes as its own.
-extern std::uint64_t g_last_unattributed;
-extern bool g_is_watched;
+extern std::atomic<std::uint64_t> g_last_unattributed;
+extern std::atomic<bool> g_is_watched;
 void tell_watchers(const CDB_ATOM_NETLIST* destroyed);
 
 /// Counts an edit, before it is made, for the watchers; the caller stamps what it touched with the new count.
 inline void count()
 {
-    if (g_is_watched) [[unlikely]]
+    if (g_is_watched.load(std::memory_order_relaxed)) [[unlikely]]
         tell_watchers(nullptr);
-    ++g_count;
+    g_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+inline std::uint64_t current()
+{
+    return g_count.load(std::memory_order_relaxed);
 }
 } // namespace cdb_changes
 
@@ -28,7 +36,7 @@ inline void count()
 /// while it stands where it stood, no netlist has changed in any of these ways.
 inline std::uint64_t cdb_netlist_change_count()
 {
-    return cdb_changes::g_count;
+    return cdb_changes::current();
 }
 
 /// Calls `watcher` once, just before the next of these edits of any netlist, which it sees as it still stands; what it
@@ -44,5 +52,5 @@ void cdb_stop_watching_netlist_changes(const void* context);
 inline void cdb_note_netlist_change()
 {
     cdb_changes::count();
-    cdb_changes::g_last_unattributed = cdb_changes::g_count;
+    cdb_changes::g_last_unattributed.store(cdb_changes::current(), std::memory_order_relaxed);
 }
