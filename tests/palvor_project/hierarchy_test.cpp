@@ -1,4 +1,5 @@
 #include "platform/base/file_system.h"
+#include "platform/base/ztl_object_pool.h"
 #include "platform/persist/pdb_checksum.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_hpath.h"
@@ -7,12 +8,15 @@
 #include "support/base/test_support.h"
 #include "support/project/test_project.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -262,6 +266,32 @@ TEST(Options, ANameWithoutTheVariableInItsHierarchyReadsTheDefaults)
     EXPECT_EQ(value_of(deep, ACF_IGNORE_MAX_FANOUT), "unset");
     project.cap()->assign({ACF_IGNORE_MAX_FANOUT, "ON"});
     EXPECT_EQ(value_of(deep, ACF_IGNORE_MAX_FANOUT), "ON");
+}
+
+// Action points made, read and destroyed on threads beside each other count the options that their names hold alike:
+// a name below one that holds an option finds it on each thread and on the tool's thread after them.
+TEST(Options, NamesOnThreadsBesideEachOtherFindTheirOptions)
+{
+    constexpr int k_threads = 4;
+    constexpr int k_rounds = 200;
+    const auto make_and_read = [] {
+        HDB_CMP_ACTION_PT_INSTANCE cap("beside", "top");
+        const HDB_INSTANCE_NAME* deep = HDB_INSTANCE_NAME::create_name(cap.get_rooted_at(), "core|adder|q");
+        cap.assign({ACF_MAX_FANOUT, "2", "core"});
+        return value_of(deep, ACF_MAX_FANOUT);
+    };
+    std::vector<std::thread> threads;
+    std::atomic<int> found = 0;
+    for (int thread = 0; thread < k_threads; ++thread)
+        threads.emplace_back([&] {
+            const ZTL_OBJECT_POOL::THREAD_SCOPE pool;
+            for (int round = 0; round < k_rounds; ++round)
+                found += make_and_read() == "2" ? 1 : 0;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(found, k_threads * k_rounds);
+    EXPECT_EQ(make_and_read(), "2");
 }
 
 TEST(Options, ReadingMarksOnlyTheAssignmentInForce)

@@ -7,6 +7,9 @@
 #include "platform/project/hdb_instance_name.h"
 #include "platform/project/hdb_section.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -37,31 +40,44 @@ void require_kind(ACF_VARIABLE_TYPE_ENUM variable, ACF_VALUE_KIND kind)
         INTERNAL_ERROR_FMT("{} is read as the wrong kind of option", acf_variable_type_to_string(variable));
 }
 
+// One more than the largest variable of the catalogue, whose values ascend.
+constexpr std::size_t k_catalogued_variables = [] {
+    int largest = 0;
+#define ID(name, value) largest = std::max(largest, static_cast<int>(value));
+#include "platform/ids/acf_variable_type.def"
+#undef ID
+    return static_cast<std::size_t>(largest) + 1;
+}();
+
 // How many options of each variable instance names hold, in every action point. Most variables are held by no name,
-// and a look-up of such a variable from a name need not ask each name up the hierarchy. The counts outlive every
-// option, even those that static objects destroy at exit.
-std::vector<int>& options_on_names()
-{
-    static auto* s_counts = new std::vector<int>();
-    return *s_counts;
-}
+// and a look-up of such a variable from a name need not ask each name up the hierarchy. Action points are read and
+// destroyed on threads beside the tool's, so the counts are atomic; a variable outside the catalogue shares one count
+// with every other such variable, which can only send a look-up up the hierarchy. The counts outlive every option,
+// even those that static objects destroy at exit, as they need no destructor.
+class OPTIONS_ON_NAMES {
+public:
+    std::atomic<int>& of(ACF_VARIABLE_TYPE_ENUM variable)
+    {
+        const auto index = static_cast<std::size_t>(variable);
+        return index < m_catalogued.size() ? m_catalogued[index] : m_others;
+    }
+
+private:
+    std::array<std::atomic<int>, k_catalogued_variables> m_catalogued{};
+    std::atomic<int> m_others{0};
+};
+
+constinit OPTIONS_ON_NAMES s_options_on_names;
 
 void count_option_on_name(const HDB_OPTION& option, const HDB_OPTION_INTERFACE* target, int change)
 {
-    if (!as_instance_name(target))
-        return;
-    std::vector<int>& counts = options_on_names();
-    const auto variable = static_cast<std::size_t>(option.get_acf_type());
-    if (variable >= counts.size())
-        counts.resize(variable + 1);
-    counts[variable] += change;
+    if (as_instance_name(target))
+        s_options_on_names.of(option.get_acf_type()).fetch_add(change, std::memory_order_relaxed);
 }
 
 bool some_name_holds(ACF_VARIABLE_TYPE_ENUM variable)
 {
-    const std::vector<int>& counts = options_on_names();
-    const auto index = static_cast<std::size_t>(variable);
-    return index < counts.size() && counts[index] > 0;
+    return s_options_on_names.of(variable).load(std::memory_order_relaxed) > 0;
 }
 
 // What a name that holds none of a variable inherits: the option of the default logic options, which only
