@@ -10,6 +10,8 @@
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
+#include "platform/base/run_beside.h"
+#include "platform/base/ztl_object_pool.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/persist/pdb_file.h"
 #include "platform/project/hdb_action_point.h"
@@ -21,6 +23,7 @@
 #include "platform/toolbox/cut_atom_dumper.h"
 
 #include <algorithm>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -229,20 +232,52 @@ CDB_ATOM_NETLIST* ZTK_RR_DATABASE::get_netlist() const
     return m_chip ? m_chip->get_atom_netlist() : nullptr;
 }
 
+// What the first half of a load leaves to the second: the failures to post, and the read of the action point's file
+// where it goes on beside the caller.
+struct ZTK_RR_DATABASE::LOADING {
+    struct TREE_READ {
+        std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> tree;
+        std::string failure;
+    };
+
+    std::string stage;
+    std::string failures[2]; // of the chip entry and of the action point
+    std::future<TREE_READ> tree_read;
+};
+
 bool ZTK_RR_DATABASE::load(const char* stage, int db_type, NAME_TREE_USE use)
+{
+    start_load(stage, db_type, use);
+    return finish_load();
+}
+
+void ZTK_RR_DATABASE::start_load(const char* stage, int db_type, NAME_TREE_USE use)
 {
     INTERNAL_ASSERT_TEXT(stage != nullptr, "stage");
     INTERNAL_ASSERT_TEXT(m_partition != nullptr, "m_partition");
     INTERNAL_ASSERT_TEXT(m_chip == nullptr, "m_chip == NULL");
     INTERNAL_ASSERT_TEXT(m_cap == nullptr, "m_cap == NULL");
+    INTERNAL_ASSERT_TEXT(m_loading == nullptr, "one load at a time");
+    m_loading = std::make_unique<LOADING>();
+    m_loading->stage = stage;
     m_db_type = db_type;
     m_name_tree_file = ZTK_DB_UTIL::get_hdb_filename(m_partition, stage);
-    std::string failures[2];
-    m_chip = ZTK_DB_UTIL::read_cdb(m_partition, stage, &failures[0]).release();
-    m_cap = read_name_tree(stage, use, &failures[1]);
+    start_name_tree(stage, use);
+    m_chip = ZTK_DB_UTIL::read_cdb(m_partition, stage, &m_loading->failures[0]).release();
+}
+
+bool ZTK_RR_DATABASE::finish_load()
+{
+    INTERNAL_ASSERT_TEXT(m_loading != nullptr, "a load begun");
+    const std::unique_ptr<LOADING> loading = std::move(m_loading);
+    if (loading->tree_read.valid()) {
+        LOADING::TREE_READ read = loading->tree_read.get();
+        m_cap = read.tree.release();
+        loading->failures[1] = std::move(read.failure);
+    }
     // A damaged database is not a missing one: the run would go on as if the partition had no earlier fit.
     m_is_unreadable = false;
-    for (const std::string& failure : failures)
+    for (const std::string& failure : loading->failures)
         if (!failure.empty()) {
             msg_post_error(failure);
             m_is_unreadable = true;
@@ -250,7 +285,7 @@ bool ZTK_RR_DATABASE::load(const char* stage, int db_type, NAME_TREE_USE use)
     if (!m_chip || !m_cap || !m_chip->get_atom_netlist())
         return false;
 
-    const std::string base_name = get_base_name(m_partition, stage);
+    const std::string base_name = get_base_name(m_partition, loading->stage.c_str());
     if (RCF_DB_MANAGER::exists_pdb(base_name))
         m_rcf_file = base_name;
     m_amm = create_empty_atom_mod_manager();
@@ -258,18 +293,29 @@ bool ZTK_RR_DATABASE::load(const char* stage, int db_type, NAME_TREE_USE use)
     return true;
 }
 
-HDB_CMP_ACTION_PT_INSTANCE* ZTK_RR_DATABASE::read_name_tree(const char* stage, NAME_TREE_USE use, std::string* failure)
+// A tree that the scope shares or hands over is taken as it stands; the run's own is read from its file beside the
+// caller, which only reads the file and the file system, on a pool of its own.
+void ZTK_RR_DATABASE::start_name_tree(const char* stage, NAME_TREE_USE use)
 {
     SHARED_NAME_TREES* shared = shared_name_trees().get();
     const std::optional<FIO_FILE_IDENTITY> identity =
         shared ? FIO_FILE_SYSTEM::get_identity(ZTK_DB_UTIL::get_hdb_filename(m_partition, stage)) : std::nullopt;
     m_owns_cap = !identity || use == NAME_TREE_USE::CHANGED;
-    if (!m_owns_cap)
-        return shared->get(*identity, m_partition, stage, failure);
+    if (!m_owns_cap) {
+        m_cap = shared->get(*identity, m_partition, stage, &m_loading->failures[1]);
+        return;
+    }
     if (identity)
-        if (std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> handed = shared->take_to_change(*identity))
-            return handed.release();
-    return ZTK_DB_UTIL::read_hdb(m_partition, stage, failure).release();
+        if (std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> handed = shared->take_to_change(*identity)) {
+            m_cap = handed.release();
+            return;
+        }
+    m_loading->tree_read = gen_start_beside([partition = m_partition, stage = m_loading->stage] {
+        const ZTL_OBJECT_POOL::THREAD_SCOPE pool;
+        LOADING::TREE_READ read;
+        read.tree = ZTK_DB_UTIL::read_hdb(partition, stage.c_str(), &read.failure);
+        return read;
+    });
 }
 
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> ZTK_RR_DATABASE::release_names()

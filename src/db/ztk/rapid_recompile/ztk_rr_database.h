@@ -27,6 +27,11 @@ public:
     /// ZTK_RR_FIB_MANAGER. False when the chip entry, the action point or the netlist cannot be had; a file of them
     /// that is there but cannot be read is posted as an error.
     bool load(const char* stage, int db_type, NAME_TREE_USE use = NAME_TREE_USE::CHANGED);
+    /// load() in two halves, so that the loads of several databases go side by side: the first reads the chip entry
+    /// and starts the read of the action point, on a thread of its own where that reads its file; the second waits
+    /// for it, posts what could not be read and reads the rest. Nothing is posted before the second half.
+    void start_load(const char* stage, int db_type, NAME_TREE_USE use = NAME_TREE_USE::CHANGED);
+    bool finish_load();
     /// Whether the last load found a file of the stage that cannot be read.
     bool is_unreadable() const { return m_is_unreadable; }
     /// Writes everything held under the stage; false when a database or the routing constraints cannot be written.
@@ -55,7 +60,8 @@ public:
     const std::string& get_name_tree_file() const { return m_name_tree_file; }
 
 private:
-    HDB_CMP_ACTION_PT_INSTANCE* read_name_tree(const char* stage, NAME_TREE_USE use, std::string* failure);
+    struct LOADING;
+    void start_name_tree(const char* stage, NAME_TREE_USE use);
 
     const IDU_PARTITION* m_partition;
     CDB_CHIP_DB_ENTRY* m_chip = nullptr;
@@ -66,5 +72,6 @@ private:
     std::string m_name_tree_file;
     int m_db_type = -1;
     bool m_is_unreadable = false;
-    bool m_owns_cap = true; // false for a shared action point, which goes with its scope
+    bool m_owns_cap = true;             // false for a shared action point, which goes with its scope
+    std::unique_ptr<LOADING> m_loading; // from the first half of a load to the second
 };

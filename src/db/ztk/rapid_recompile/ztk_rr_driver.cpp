@@ -157,12 +157,16 @@ bool ZTK_RR_UTILITY_IMPL::STAGES::load_databases()
     m_pfit = std::make_unique<ZTK_RR_DATABASE>(m_run.m_partition);
     m_pmap = std::make_unique<ZTK_RR_DATABASE>(m_run.m_partition);
     m_cmap = std::make_unique<ZTK_RR_DATABASE>(m_run.m_partition);
-    // Every load is tried, so that the debug lines tell of each missing database.
+    // Every load is tried, so that the debug lines tell of each missing database. The last fit's name tree, where it
+    // is read from its file, is read beside the three netlists; what could not be read is told in the loads' order.
     // The names of both syntheses are only walked and merged into the last fit's, which alone changes.
     constexpr ZTK_RR_DATABASE::NAME_TREE_USE k_read_only = ZTK_RR_DATABASE::NAME_TREE_USE::READ_ONLY;
-    bool is_loaded = m_pfit->load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST);
-    is_loaded = m_pmap->load(DBM_TYPE_FITTER_RR_PREVIOUS, ZTK_RR_FIB_MANAGER::PMAP_NETLIST, k_read_only) && is_loaded;
-    is_loaded = m_cmap->load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST, k_read_only) && is_loaded;
+    m_pfit->start_load(DBM_TYPE_CMP, ZTK_RR_FIB_MANAGER::PFIT_NETLIST);
+    m_pmap->start_load(DBM_TYPE_FITTER_RR_PREVIOUS, ZTK_RR_FIB_MANAGER::PMAP_NETLIST, k_read_only);
+    m_cmap->start_load(DBM_TYPE_MAP, ZTK_RR_FIB_MANAGER::CMAP_NETLIST, k_read_only);
+    bool is_loaded = m_pfit->finish_load();
+    is_loaded = m_pmap->finish_load() && is_loaded;
+    is_loaded = m_cmap->finish_load() && is_loaded;
     m_run.m_has_unreadable_database = m_pfit->is_unreadable() || m_pmap->is_unreadable() || m_cmap->is_unreadable();
     return is_loaded;
 }
