@@ -8,8 +8,10 @@
 #include "support/base/test_support.h"
 #include "support/project/test_project.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -269,29 +271,38 @@ TEST(Options, ANameWithoutTheVariableInItsHierarchyReadsTheDefaults)
 }
 
 // Action points made, read and destroyed on threads beside each other count the options that their names hold alike:
-// a name below one that holds an option finds it on each thread and on the tool's thread after them.
+// a name below one that holds an option finds it on each thread and on the tool's thread after them. Each holds a
+// settings stamp that no other has.
 TEST(Options, NamesOnThreadsBesideEachOtherFindTheirOptions)
 {
     constexpr int k_threads = 4;
     constexpr int k_rounds = 200;
-    const auto make_and_read = [] {
+    const auto make_and_read = [](std::vector<std::uint64_t>& stamps) {
         HDB_CMP_ACTION_PT_INSTANCE cap("beside", "top");
         const HDB_INSTANCE_NAME* deep = HDB_INSTANCE_NAME::create_name(cap.get_rooted_at(), "core|adder|q");
         cap.assign({ACF_MAX_FANOUT, "2", "core"});
+        stamps.push_back(cap.get_settings_stamp());
         return value_of(deep, ACF_MAX_FANOUT);
     };
     std::vector<std::thread> threads;
+    std::vector<std::vector<std::uint64_t>> stamps_by_thread(k_threads + 1);
     std::atomic<int> found = 0;
     for (int thread = 0; thread < k_threads; ++thread)
-        threads.emplace_back([&] {
+        threads.emplace_back([&, &stamps = stamps_by_thread[thread]] {
             const ZTL_OBJECT_POOL::THREAD_SCOPE pool;
             for (int round = 0; round < k_rounds; ++round)
-                found += make_and_read() == "2" ? 1 : 0;
+                found += make_and_read(stamps) == "2" ? 1 : 0;
         });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(found, k_threads * k_rounds);
-    EXPECT_EQ(make_and_read(), "2");
+    EXPECT_EQ(make_and_read(stamps_by_thread.back()), "2");
+
+    std::vector<std::uint64_t> stamps;
+    for (const std::vector<std::uint64_t>& of_thread : stamps_by_thread)
+        stamps.insert(stamps.end(), of_thread.begin(), of_thread.end());
+    std::ranges::sort(stamps);
+    EXPECT_EQ(std::ranges::adjacent_find(stamps), stamps.end());
 }
 
 TEST(Options, ReadingMarksOnlyTheAssignmentInForce)

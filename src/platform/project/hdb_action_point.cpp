@@ -7,6 +7,7 @@
 #include "platform/project/hdb_name_mgr.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -390,9 +391,11 @@ std::optional<std::string> HDB_CMP_ACTION_PT_INSTANCE::path_to_file(const std::o
     return std::nullopt;
 }
 
+// Action points are read on threads beside the tool's, each with assignments of its own, so the last stamp is atomic:
+// two that took theirs at once would otherwise share one.
 void HDB_CMP_ACTION_PT_INSTANCE::note_settings_change()
 {
-    static std::uint64_t s_last_stamp = 0;
-    m_settings_stamp = ++s_last_stamp;
+    static std::atomic<std::uint64_t> s_last_stamp{0};
+    m_settings_stamp = s_last_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
     m_binder->note_assignments_changed();
 }
