@@ -200,9 +200,22 @@ void FITCC_POST_FIT_CHECKER::check_latches() const
                          "Circuit has insane latches at the end of the fitter");
 }
 
+namespace {
+
+// Where a debug line may be shown, the checks run one after the other, since their lines would come in another order.
+// The routing's check asks the die about its elements' edges, and a die that still has elements to make makes them as
+// it is asked, while the sites' checks read its elements: the routing is then checked before them, as the debug road
+// does, which tells the same fault.
+bool checks_routing_beside(const FITCC_ENV* env)
+{
+    return !msg_is_any_debug_enabled() && env->get_device()->get_dev_device()->get_die_info()->has_every_element_made();
+}
+
+} // namespace
+
 void fitcc_check_final_fit(FITCC_ENV* env)
 {
-    if (msg_is_any_debug_enabled()) {
+    if (!checks_routing_beside(env)) {
         fitcc_validate_re_netlist(env);
         FITCC_POST_FIT_CHECKER(env).run_legality_checks();
         return;
