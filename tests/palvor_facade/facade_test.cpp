@@ -92,6 +92,29 @@ TEST(Facade, ADamagedDatabaseGivesOneErrorThatNamesIt)
     }
 }
 
+// The hierarchy is read beside the netlist, but what is wrong with it comes first, as the netlist's read follows it;
+// a stage without its hierarchy file is not stored, whatever its netlist file holds.
+TEST(Facade, TheHierarchysFaultIsToldBeforeTheNetlistsAndAStageWithoutOneIsNotRead)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    grow_to(compile, 3);
+    ASSERT_TRUE(compile.facade()->save_cap_instance(CMP_STAGE_FITTED));
+    for (const std::string file : {"db/top.cmp.hdb", "db/top.cmp.cdb"})
+        write_text_file(file, read_text_file(file).substr(0, 40));
+    {
+        const CAPTURED_MESSAGES messages;
+        CMP_FACADE reader("top", "top");
+        EXPECT_EQ(reader.load_cap_instance("top", CMP_STAGE_FITTED), nullptr);
+        ASSERT_EQ(messages.all().size(), 1u);
+        EXPECT_THAT(messages.text(), HasSubstr("db/top.cmp.hdb\" is damaged"));
+    }
+    std::filesystem::remove("db/top.cmp.hdb");
+    const CAPTURED_MESSAGES messages;
+    CMP_FACADE reader("top", "top");
+    EXPECT_EQ(reader.load_cap_instance("top", CMP_STAGE_FITTED), nullptr);
+    EXPECT_TRUE(messages.all().empty());
+}
+
 TEST(Facade, AnInterruptedSaveCountsOnceItsSecondFileIsWritten)
 {
     TEST_COMPILE compile(DEV_FAMILY_SORREL);

@@ -4,7 +4,9 @@
 #include "platform/base/file_system.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
+#include "platform/base/run_beside.h"
 #include "platform/base/text.h"
+#include "platform/base/ztl_object_pool.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_atom_term.h"
@@ -21,7 +23,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <future>
 
 namespace {
 
@@ -143,27 +147,41 @@ void CMP_STAGE_DATABASE::release_kept_records()
 
 // Where `records` is given, the records are kept for load_records() when the file's stamp after the read is the one
 // before it, so that they are of the contents that the stamp stands for.
+// The hierarchy is read on a thread of its own while the caller reads the netlist, which takes several times as long
+// and makes its atoms on the caller's thread as before. A stage that is not stored reads neither, and what the
+// hierarchy's read throws is thrown before anything of the netlist's, as the netlist would not have been read.
 std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::load(std::optional<CDB_STORED_RECORDS>* records) const
 {
     settle();
-    const std::optional<PDB_STAMP> hierarchy = records ? read_hierarchy_stamp() : std::nullopt;
-    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = load_hierarchy();
-    if (!cap_inst)
+    if (!is_stored())
         return nullptr;
+    const std::optional<PDB_STAMP> hierarchy = records ? read_hierarchy_stamp() : std::nullopt;
+    std::future<std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>> hierarchy_read = gen_start_beside([this] {
+        const ZTL_OBJECT_POOL::THREAD_SCOPE pool;
+        return read_stored_hierarchy();
+    });
     std::unique_ptr<CDB_DB_ENTRIES> entries;
     std::optional<PDB_STAMP> stamp;
     const CDB_ATOM_NETLIST* netlist = nullptr;
     std::uint64_t change_count = 0;
-    if (records) {
-        stamp = pdb_read_stamp(m_netlist_file);
-        entries = std::make_unique<CDB_DB_ENTRIES>();
-        entries->set_chip_db_entry(cdb_load_chip_and_records(m_netlist_file, records));
-        if (const CDB_CHIP_DB_ENTRY* chip = entries->get_chip_db_entry())
-            netlist = chip->get_atom_netlist();
-        change_count = cdb_netlist_change_count();
-    } else {
-        entries = CDB_DB_ENTRIES::load(m_netlist_file);
+    std::exception_ptr netlist_fault;
+    try {
+        if (records) {
+            stamp = pdb_read_stamp(m_netlist_file);
+            entries = std::make_unique<CDB_DB_ENTRIES>();
+            entries->set_chip_db_entry(cdb_load_chip_and_records(m_netlist_file, records));
+            if (const CDB_CHIP_DB_ENTRY* chip = entries->get_chip_db_entry())
+                netlist = chip->get_atom_netlist();
+            change_count = cdb_netlist_change_count();
+        } else {
+            entries = CDB_DB_ENTRIES::load(m_netlist_file);
+        }
+    } catch (...) {
+        netlist_fault = std::current_exception();
     }
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst = hierarchy_read.get();
+    if (netlist_fault)
+        std::rethrow_exception(netlist_fault);
     check_names(*cap_inst, *entries);
     CDB_CMP_ENTRY::set_db_entries(cap_inst.get(), std::move(entries));
     if (records && *records && pdb_read_stamp(m_netlist_file) == *stamp) {
@@ -213,8 +231,21 @@ std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
 CMP_STAGE_DATABASE::load_hierarchy(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& alike) const
 {
     settle();
-    if (!FIO_FILE_SYSTEM::exists(m_hierarchy_file) || !FIO_FILE_SYSTEM::exists(m_netlist_file))
+    if (!is_stored())
         return nullptr;
+    return read_stored_hierarchy(alike);
+}
+
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> CMP_STAGE_DATABASE::read_stored_hierarchy() const
+{
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> none;
+    return read_stored_hierarchy(none);
+}
+
+// It posts nothing and changes no file, so it may run beside the caller.
+std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
+CMP_STAGE_DATABASE::read_stored_hierarchy(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& alike) const
+{
     PDB_STAMP netlist;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> cap_inst =
         HDB_CMP_ACTION_PT_INSTANCE::read_pdb_or_take(m_hierarchy_file, netlist, alike);
@@ -325,6 +356,11 @@ void CMP_STAGE_DATABASE::require_known_name(bool is_known, int atom_id) const
 bool CMP_STAGE_DATABASE::exists() const
 {
     settle();
+    return is_stored();
+}
+
+bool CMP_STAGE_DATABASE::is_stored() const
+{
     return FIO_FILE_SYSTEM::exists(m_hierarchy_file) && FIO_FILE_SYSTEM::exists(m_netlist_file);
 }
 

@@ -64,6 +64,12 @@ private:
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> load_hierarchy() const;
     std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
     load_hierarchy(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& alike) const;
+    // The hierarchy of a stage that is stored, as load_hierarchy() reads it once the stage is settled.
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE> read_stored_hierarchy() const;
+    std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>
+    read_stored_hierarchy(std::unique_ptr<HDB_CMP_ACTION_PT_INSTANCE>& alike) const;
+    // Whether both files are there, without settling a pending save first.
+    bool is_stored() const;
     std::optional<PDB_STAMP> read_hierarchy_stamp() const;
     void check_belongs(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst, const PDB_STAMP& netlist) const;
     void check_stage(const HDB_CMP_ACTION_PT_INSTANCE& cap_inst) const;
