@@ -682,8 +682,10 @@ public:
             for (std::uint64_t bits = m_asked[word]; bits != 0; bits &= bits - 1)
                 m_first_entry[word * k_bits + static_cast<std::size_t>(std::countr_zero(bits))] = entry++;
         m_entry_of_taken.reserve(edges.size());
-        for (const EDGE& edge : edges)
-            m_entry_of_taken.push_back(edge.to < nodes ? add_source(edge) : k_no_entry);
+        for (std::size_t edge = 0; edge < edges.size(); ++edge) {
+            fetch_entry_ahead(edges, edge);
+            m_entry_of_taken.push_back(edges[edge].to < nodes ? add_source(edges[edge]) : k_no_entry);
+        }
     }
 
     // The edges that lead from `source`. An element asked about has at least one entry. The derivation's walks count
@@ -802,6 +804,7 @@ public:
 private:
     static constexpr std::size_t k_bits = 64;
     static constexpr std::uint32_t k_no_entry = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::size_t k_fetch_stride = 16; // about as many as the memory fetches at once
 
     struct ENTRY {
         DEV_GLOBAL_ID source = DEV_ILLEGAL_GLOBAL_ID;
@@ -811,6 +814,19 @@ private:
     };
 
     bool is_asked(DEV_GLOBAL_ID gid) const { return gid < m_nodes && (m_asked[gid / k_bits] >> gid % k_bits & 1) != 0; }
+
+    // The edges of a routing lead into elements all over the table by element, and their first entries lie all over
+    // the entries: the place of an edge's first entry is asked of the memory two strides ahead of its edge, and the
+    // entry, once its place has come, one stride ahead, so that the waits overlap.
+    void fetch_entry_ahead(std::span<const EDGE> edges, std::size_t edge) const
+    {
+        if (edge + 2 * k_fetch_stride < edges.size())
+            if (const DEV_GLOBAL_ID to = edges[edge + 2 * k_fetch_stride].to; to < m_nodes)
+                __builtin_prefetch(&m_first_entry[to]);
+        if (edge + k_fetch_stride < edges.size())
+            if (const DEV_GLOBAL_ID to = edges[edge + k_fetch_stride].to; to < m_nodes)
+                __builtin_prefetch(&m_entries[m_first_entry[to]], 1);
+    }
 
     // The entry of the edge's source among those of its destination, added where it has none yet.
     std::uint32_t add_source(const EDGE& edge)
