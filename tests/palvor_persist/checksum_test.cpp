@@ -28,3 +28,18 @@ TEST(Checksum, OfTheStandardCheckText)
 {
     EXPECT_EQ(pdb_checksum("123456789"), 0xCBF43926u);
 }
+
+// Large contents are summed in parts side by side: the parts' sums, joined, are zlib's sum of the whole, whether the
+// size divides into the parts or leaves a rest to the last.
+TEST(Checksum, OfLargeContentsInPartsIsZlibsCrcOfTheWhole)
+{
+    std::minstd_rand random(7);
+    std::string bytes((std::size_t{17} << 20) + 13, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    for (const std::size_t size : {std::size_t{8} << 20, (std::size_t{12} << 20) + 1, bytes.size()}) {
+        const auto expected = static_cast<std::uint32_t>(
+            crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<z_size_t>(size)));
+        EXPECT_EQ(pdb_checksum(std::string_view(bytes).substr(0, size)), expected) << size << " bytes";
+    }
+}

@@ -4,7 +4,13 @@
 // instruction, go to zlib. The constants are powers of x modulo the polynomial, bit-reflected as the CRC is.
 #include "platform/persist/pdb_checksum.h"
 
+#include "platform/base/run_beside.h"
+
 #include <zlib.h>
+
+#include <algorithm>
+#include <future>
+#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -112,9 +118,8 @@ bool can_fold()
 
 #endif
 
-} // namespace
-
-std::uint32_t pdb_checksum(std::string_view bytes)
+// The bytes summed on the caller's thread, from the start.
+std::uint32_t checksum_here(std::string_view bytes)
 {
     const char* data = bytes.data();
     std::size_t size = bytes.size();
@@ -128,6 +133,34 @@ std::uint32_t pdb_checksum(std::string_view bytes)
     }
 #endif
     return zlib_crc(crc, data, size);
+}
+
+// Below two parts of this size the contents are summed on the caller's thread alone, sooner than a thread would start
+// and end; a large database is summed in as many parts as a few threads take side by side, which the memory feeds.
+constexpr std::size_t k_least_part_bytes = std::size_t{4} << 20;
+constexpr std::size_t k_most_parts = 4;
+
+} // namespace
+
+// The parts after the first are summed on threads of their own while the caller sums the first, and the sums are
+// joined as a sum of the whole would have come: the checksum is the one that one pass gives.
+std::uint32_t pdb_checksum(std::string_view bytes)
+{
+    const std::size_t parts = std::min(k_most_parts, bytes.size() / k_least_part_bytes);
+    if (parts < 2)
+        return checksum_here(bytes);
+    const std::size_t part_bytes = bytes.size() / parts;
+    const auto part = [&](std::size_t number) {
+        return bytes.substr(number * part_bytes, number + 1 == parts ? std::string_view::npos : part_bytes);
+    };
+    std::vector<std::future<std::uint32_t>> others;
+    others.reserve(parts - 1);
+    for (std::size_t number = 1; number < parts; ++number)
+        others.push_back(gen_start_beside([bytes = part(number)] { return checksum_here(bytes); }));
+    std::uint32_t crc = checksum_here(part(0));
+    for (std::size_t number = 1; number < parts; ++number)
+        crc = pdb_checksum_of_both(crc, others[number - 1].get(), part(number).size());
+    return crc;
 }
 
 std::uint32_t pdb_checksum_of_both(std::uint32_t first, std::uint32_t second, std::uint64_t second_size)
