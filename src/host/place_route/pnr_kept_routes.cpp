@@ -1,6 +1,7 @@
 #include "host/place_route/pnr_kept_routes.h"
 
 #include "host/place_route/pnr_connections.h"
+#include "host/place_route/pnr_kept_destinations.h"
 #include "host/place_route/pnr_kept_names.h"
 #include "platform/base/fetch_ahead.h"
 #include "platform/base/internal_error.h"
@@ -35,7 +36,9 @@
 
 namespace {
 
+using pnr_kept_names::DESTINATIONS_AHEAD;
 using pnr_kept_names::NAME_TABLE;
+using pnr_kept_names::NAMED_INPUT;
 using CHOICE = RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE;
 using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
 using SIGNAL = RCF_INTERFACE_SIGNAL_CONSTRAINT;
@@ -166,6 +169,8 @@ private:
     // into them, and the store keeps each name where it was made, in blocks of many.
     ZTL_TEXT_STORE m_names;
     NAME_TABLE m_named;
+    // What the destination steps name, found beside the keeping, while it runs.
+    DESTINATIONS_AHEAD* m_destinations = nullptr;
     PNR_KEPT_ROUTES m_kept;
     // Of the net at hand.
     const CDB_ATOM_OTERM* m_output = nullptr;
@@ -274,12 +279,18 @@ void KEEPER::add_name(const NAMING& naming)
 PNR_KEPT_ROUTES KEEPER::run(const RCF_INTERFACE_WRAPPER& constraints)
 {
     const std::vector<const SIGNAL*> signals = constraints.get_signal_constraints();
-    for (std::size_t net = 0; net < signals.size(); ++net) {
-        fetch_nets_ahead_of(signals, net);
-        keep(*signals[net]);
-        if (!m_kept.failure.empty())
-            break;
-    }
+    DESTINATIONS_AHEAD destinations(m_named, signals);
+    m_destinations = &destinations;
+    destinations.keep_beside([&] {
+        for (std::size_t net = 0; net < signals.size(); ++net) {
+            fetch_nets_ahead_of(signals, net);
+            destinations.start_net(net);
+            keep(*signals[net]);
+            if (!m_kept.failure.empty())
+                break;
+        }
+    });
+    m_destinations = nullptr;
     m_kept.inputs.index();
     return std::move(m_kept);
 }
@@ -322,14 +333,25 @@ bool names_elements_by_their_ids(const SIGNAL& signal, const DEV_DIE_INFO& die, 
 std::optional<PNR_KEPT_ROUTES> KEEPER::run_if_named_by_ids(const RCF_INTERFACE_WRAPPER& constraints)
 {
     const std::vector<const SIGNAL*> signals = constraints.get_signal_constraints();
-    for (std::size_t net = 0; net < signals.size(); ++net) {
-        if (!names_elements_by_their_ids(*signals[net], m_die, m_graph))
-            return std::nullopt;
-        if (!m_kept.failure.empty())
-            continue;
-        fetch_nets_ahead_of(signals, net);
-        keep(*signals[net]);
-    }
+    DESTINATIONS_AHEAD destinations(m_named, signals);
+    m_destinations = &destinations;
+    bool is_named_by_ids = true;
+    destinations.keep_beside([&] {
+        for (std::size_t net = 0; net < signals.size(); ++net) {
+            if (!names_elements_by_their_ids(*signals[net], m_die, m_graph)) {
+                is_named_by_ids = false;
+                return;
+            }
+            if (!m_kept.failure.empty())
+                continue;
+            fetch_nets_ahead_of(signals, net);
+            destinations.start_net(net);
+            keep(*signals[net]);
+        }
+    });
+    m_destinations = nullptr;
+    if (!is_named_by_ids)
+        return std::nullopt;
     m_kept.inputs.index();
     return std::move(m_kept);
 }
@@ -630,10 +652,12 @@ void KEEPER::note_constrained(const STEP& step)
 std::string KEEPER::check_destination(const STEP& step, const CDB_ATOM_ITERM*& input, NAME_TABLE::NAMED*& sink)
 {
     const CHOICE& destination = *step.get_first_choice();
-    sink = m_named.find(destination.get_dest_instance_name());
+    const NAMED_INPUT named =
+        m_destinations ? m_destinations->take(step) : pnr_kept_names::find_named_input(m_named, destination);
+    sink = named.sink;
     if (!sink || !sink->atom)
         return fmt::format("its destination \"{}\" is no node of the design", destination.get_dest_instance_name());
-    input = rcf_find_destination_input(sink->atom, destination);
+    input = named.input;
     if (!input || input->get_source() != m_output)
         return fmt::format("port {} of node \"{}\" is not driven by the net", rcf_resource_name(destination, nullptr),
                            destination.get_dest_instance_name());

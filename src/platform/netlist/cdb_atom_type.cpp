@@ -8,13 +8,16 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <mutex>
 
 namespace {
 
 // The lower-case names of the port types of one direction, for ports that an atom's map lacks, each made the first
 // time that it is asked for: a value without a name is its number. The texts are nodes of a tree, which stay where
 // they are as it grows, and the tree is never destroyed, so that a view handed out lasts as long as the process,
-// through the destructors of other static objects at exit.
+// through the destructors of other static objects at exit. Names are asked for from several threads, as the keeper of a
+// recompile's routes matches its destinations' ports beside the keeping, so the tree is grown under a lock; a text,
+// once made, is never written again.
 template <class PORT>
 class PORT_TYPE_NAMES {
 public:
@@ -26,6 +29,7 @@ public:
 
     std::string_view get_name(PORT port)
     {
+        const std::scoped_lock lock(m_mutex);
         auto [place, added] = m_names.try_emplace(port);
         if (added)
             place->second = gen_tolower(DBS_TRANSLATOR::get_debug_string_name(port));
@@ -33,6 +37,7 @@ public:
     }
 
 private:
+    std::mutex m_mutex;
     std::map<int, std::string> m_names;
 };
 

@@ -1,0 +1,78 @@
+// The inputs that the destination steps of kept routes name, found by the names of their atoms and ports. A large set
+// of routes has them found on a thread of its own a run of nets ahead of the keeping, which reads them as it comes to
+// each net's steps and finds any that are not there yet itself.
+#pragma once
+
+#include "host/place_route/pnr_kept_names.h"
+#include "platform/route_constraints/rcf_interface_wrapper.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+namespace pnr_kept_names {
+
+// The entry of the atom that a destination names, null where the name is no atom's, and its input of the port and
+// bit named, null where it has none.
+struct NAMED_INPUT {
+    NAME_TABLE::NAMED* sink = nullptr;
+    const CDB_ATOM_ITERM* input = nullptr;
+};
+
+// The table is only read.
+NAMED_INPUT find_named_input(NAME_TABLE& names, const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& destination);
+
+class DESTINATIONS_AHEAD {
+public:
+    using SIGNAL = RCF_INTERFACE_SIGNAL_CONSTRAINT;
+    using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+
+    // Below so many nets the destinations are found as they are kept: a thread would start later than it ends.
+    static constexpr std::size_t k_least_nets_found_ahead = 8'192;
+
+    // For the nets in their order. The names and the signals must last as long as this, and neither the table nor any
+    // atom, input or name of the design may change while the finding runs. Fewer nets than `least_nets` have none
+    // found ahead.
+    DESTINATIONS_AHEAD(NAME_TABLE& names, std::span<const SIGNAL* const> signals,
+                       std::size_t least_nets = k_least_nets_found_ahead);
+
+    // Runs `keep` while the destinations are found beside it; `keep` asks for them with start_net() and take().
+    void keep_beside(const std::function<void()>& keep);
+    // Of the net numbered `net` among the signals, whose destinations are asked for next; the nets come in order.
+    void start_net(std::size_t net);
+    // What the step names, found ahead where it was, and otherwise now. The steps of the net come in order.
+    NAMED_INPUT take(const STEP& step);
+
+private:
+    // What one destination step names.
+    struct FOUND {
+        const STEP* step;
+        NAMED_INPUT named;
+    };
+    // The destinations of so many nets, in the order of the nets and of their steps, and where each net's begin.
+    struct RUN {
+        std::vector<std::uint32_t> first_of_net;
+        std::vector<FOUND> found;
+    };
+
+    void find_runs();
+    void find_run(std::size_t run);
+
+    NAME_TABLE& m_names;
+    std::span<const SIGNAL* const> m_signals;
+    std::size_t m_least_nets;
+    std::vector<RUN> m_runs;
+    // How many runs are found, which the finding makes known once a run is whole, and whether the keeping has ended.
+    std::atomic<std::size_t> m_runs_found{0};
+    std::atomic<bool> m_is_kept{false};
+    // Of the keeping: the run at hand, which it leaves once it has passed, and what it has not taken of the net at
+    // hand.
+    std::size_t m_run_at_hand = 0;
+    const FOUND* m_next = nullptr;
+    const FOUND* m_end = nullptr;
+};
+
+} // namespace pnr_kept_names
