@@ -218,6 +218,35 @@ TEST(Database, ForgedFieldsAreRefused)
     }
 }
 
+// Each terminal of an atom's node in the routing stands for another of the atom's: a node with two inputs that name
+// the same, forged behind a valid checksum, is refused.
+TEST(Database, AnAtomsRoutingNodeWithTwoTerminalsOfOneInputIsRefused)
+{
+    const auto bytes_with = [](DB_INPUT_PORT_TYPE second) {
+        TEST_NETLIST design;
+        CDB_ATOM_NODE* a = design.lut("a");
+        CDB_ATOM_NODE* b = design.lut("b");
+        design.place(a, 1);
+        design.place(b, 2);
+        for (const DB_INPUT_PORT_TYPE port : {DB_DATA_A, second})
+            design.route(design.connect(design.out(a), b, port), {{CDB_RE_WIRE_ENUM, 10}});
+        return cdb_write_chip_bytes(*design.chip());
+    };
+    std::string bytes = bytes_with(DB_DATA_B);
+    const std::string other = bytes_with(DB_DATA_C);
+    ASSERT_EQ(bytes.size(), other.size());
+    // The routing follows the atoms, so the last place where the two differ in that port is the key of b's terminal.
+    std::size_t at = bytes.size();
+    while (at > 0 && !(bytes[at - 1] == DB_DATA_B && other[at - 1] == DB_DATA_C))
+        --at;
+    ASSERT_GT(at, 0u);
+    EXPECT_NE(cdb_read_chip_bytes(bytes, "chip.cdb"), nullptr);
+    bytes[at - 1] = static_cast<char>(DB_DATA_A);
+    EXPECT_THAT([&] { cdb_read_chip_bytes(bytes, "chip.cdb"); },
+                testing::ThrowsMessage<PDB_DATABASE_EXCEPTION>(
+                    testing::AllOf(testing::HasSubstr("chip.cdb"), testing::HasSubstr("a route ends at no terminal"))));
+}
+
 // A parameter's value follows the index of its type among those that a value may have, which a look-up table's mask
 // has every other atom: an index of no type is refused as the file's damage.
 TEST(Database, AParameterOfNoKnownTypeIsRefused)

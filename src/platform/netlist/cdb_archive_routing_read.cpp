@@ -16,9 +16,10 @@ void CDB_ARCHIVER::read_routing(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing)
     // spares the copy, and the fresh pages, of a table that would grow past the count of nodes.
     std::vector<CDB_RE_OBJECT*> inputs;
     inputs.reserve(in.reservable<CDB_RE_OBJECT*>(static_cast<std::uint64_t>(std::max(count, 0)) + m_inputs.size()));
+    std::vector<const CDB_ATOM_TERM*> taken;
     for (int left = count; left > 0; --left) {
         const auto type = read_value<CDB_RE_TYPE>(in);
-        CDB_RE_NODE* node = read_value<bool>(in) ? read_atom_node(in, routing, type)
+        CDB_RE_NODE* node = read_value<bool>(in) ? read_atom_node(in, routing, type, taken)
                                                  : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
         transfer(in, node->m_flags);
         serialize(in, node->m_location);
@@ -70,7 +71,8 @@ void CDB_ARCHIVER::read_physical_path(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& ro
     routing.set_physical_path(&node, std::move(path));
 }
 
-CDB_RE_NODE* CDB_ARCHIVER::read_atom_node(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, CDB_RE_TYPE type) const
+CDB_RE_NODE* CDB_ARCHIVER::read_atom_node(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, CDB_RE_TYPE type,
+                                          std::vector<const CDB_ATOM_TERM*>& taken) const
 {
     const auto position = read_value<POSITION>(in);
     CDB_ATOM_NODE* atom = position == k_nowhere ? nullptr : object_at(m_atoms, position);
@@ -82,13 +84,17 @@ CDB_RE_NODE* CDB_ARCHIVER::read_atom_node(PDB_SEGMENT_READER& in, CDB_RE_NETLIST
         const std::int32_t count = read_count(in);
         if (count > 1)
             (is_input ? node->m_inputs : node->m_outputs).reserve(bounded_by_file<CDB_RE_OBJECT*>(in, count));
+        taken.clear();
         for (int left = count; left > 0; --left)
-            node->add_term(is_input, read_value<bool>(in) ? read_twin(in, atom, is_input) : nullptr);
+            node->add_term(is_input, read_value<bool>(in) ? read_twin(in, atom, is_input, taken) : nullptr);
     }
     return node;
 }
 
-CDB_ATOM_TERM* CDB_ARCHIVER::read_twin(PDB_SEGMENT_READER& in, const CDB_ATOM_NODE* atom, bool is_input)
+// The atom had no node before this one, so a twin with a terminal of the routing already is one that the node took on
+// the same side: the twins taken lie side by side, where the node's terminals would each be followed to their twin.
+CDB_ATOM_TERM* CDB_ARCHIVER::read_twin(PDB_SEGMENT_READER& in, const CDB_ATOM_NODE* atom, bool is_input,
+                                       std::vector<const CDB_ATOM_TERM*>& taken)
 {
     pdb_require(atom != nullptr, "a route ends at no atom");
     const TERM_KEY key = read_key(in, *atom);
@@ -97,7 +103,8 @@ CDB_ATOM_TERM* CDB_ARCHIVER::read_twin(PDB_SEGMENT_READER& in, const CDB_ATOM_NO
         twin = find_twin(atom->iterms(), key, [&] { return atom->find_input(key.port, key.index, key.generic_name); });
     else
         twin = find_twin(atom->oterms(), key, [&] { return atom->find_output(key.port, key.index, key.generic_name); });
-    pdb_require(twin && !twin->find_routing_term(is_input), "a route ends at no terminal");
+    pdb_require(twin && std::ranges::find(taken, twin) == taken.end(), "a route ends at no terminal");
+    taken.push_back(twin);
     return twin;
 }
 

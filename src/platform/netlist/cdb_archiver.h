@@ -173,8 +173,12 @@ private:
     using ROUTING_LINKS = FANOUT_LINKS<CDB_RE_OBJECT, CDB_RE_OBJECT, &CDB_ARCHIVER::link>;
     static void read_physical_path(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, const CDB_RE_NODE& node,
                                    std::uint64_t count);
-    CDB_RE_NODE* read_atom_node(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, CDB_RE_TYPE type) const;
-    static CDB_ATOM_TERM* read_twin(PDB_SEGMENT_READER& in, const CDB_ATOM_NODE* atom, bool is_input);
+    // `taken` is room for the twins of one of the node's lists.
+    CDB_RE_NODE* read_atom_node(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing, CDB_RE_TYPE type,
+                                std::vector<const CDB_ATOM_TERM*>& taken) const;
+    // `taken` holds the twins of the node's terminals so far on the same side, which the twin joins.
+    static CDB_ATOM_TERM* read_twin(PDB_SEGMENT_READER& in, const CDB_ATOM_NODE* atom, bool is_input,
+                                    std::vector<const CDB_ATOM_TERM*>& taken);
     template <class TERMS, class SEARCH>
     static CDB_ATOM_TERM* find_twin(const TERMS& terms, const TERM_KEY& key, const SEARCH& search);
 
