@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <ranges>
 #include <span>
 
 namespace {
@@ -24,17 +25,29 @@ constexpr double k_last_temperature = 0.02;
 // The range of moves is steered towards this share of accepted moves.
 constexpr double k_ideal_acceptance = 0.44;
 
-// The clusters that each output joins, sorted and each once, for the outputs that join between two and the most that
-// a net may; one list after the other.
+// The clusters, or the blocks, that each output joins, sorted and each once, for the outputs that join between two and
+// the most that a net may; one list after the other.
 struct CANDIDATE_NETS {
-    std::vector<int> clusters;
+    std::vector<int> members;
     std::vector<int> starts = {0}; // by candidate, and one past the last
 
     std::span<const int> of(int candidate) const
     {
-        return std::span(clusters).subspan(starts[candidate], starts[candidate + 1] - starts[candidate]);
+        return std::span(members).subspan(starts[candidate], starts[candidate + 1] - starts[candidate]);
     }
     int count() const { return static_cast<int>(starts.size()) - 1; }
+    // Sorts the members from `first` on, each once, and keeps them as a candidate if they are not too few or too many.
+    void keep_from(std::size_t first)
+    {
+        const auto net = members.begin() + static_cast<std::ptrdiff_t>(first);
+        std::sort(net, members.end());
+        members.erase(std::unique(net, members.end()), members.end());
+        const std::size_t size = members.size() - first;
+        if (size > 1 && size <= k_max_net_size)
+            starts.push_back(static_cast<int>(members.size()));
+        else
+            members.resize(first);
+    }
 };
 
 // A cluster's place as x, y, k_far - x and k_far - y in shorts: the greatest of each over the clusters of a net gives
@@ -49,6 +62,11 @@ struct PLACE {
     {
         const auto x = static_cast<std::int16_t>(block.area.x), y = static_cast<std::int16_t>(block.area.y);
         return {{x, y, static_cast<std::int16_t>(k_far - x), static_cast<std::int16_t>(k_far - y)}};
+    }
+    // A place is kept in shorts, as above.
+    static void check_grid(const PNR_FABRIC& fabric)
+    {
+        INTERNAL_ASSERT(fabric.grid().width <= k_far && fabric.grid().height <= k_far);
     }
     int x() const { return lanes[0]; }
     int y() const { return lanes[1]; }
@@ -107,6 +125,26 @@ struct COLUMNS {
     int spacing; // a range that surely reaches a neighbour
 };
 
+// The candidates in the order of their lists, compared element by element: by their lowest member first, counted out,
+// and then within each lowest member's few. The members are below `member_count`.
+std::vector<int> order_candidates(const CANDIDATE_NETS& candidates, std::size_t member_count)
+{
+    std::vector<int> first_of_lowest(member_count + 1, 0);
+    for (int candidate = 0; candidate < candidates.count(); ++candidate)
+        ++first_of_lowest[candidates.of(candidate).front() + 1];
+    std::partial_sum(first_of_lowest.begin(), first_of_lowest.end(), first_of_lowest.begin());
+    std::vector<int> ordered(candidates.count());
+    std::vector<int> next(first_of_lowest.begin(), first_of_lowest.end() - 1);
+    for (int candidate = 0; candidate < candidates.count(); ++candidate)
+        ordered[next[candidates.of(candidate).front()]++] = candidate;
+    for (std::size_t lowest = 0; lowest < member_count; ++lowest)
+        std::sort(ordered.begin() + first_of_lowest[lowest], ordered.begin() + first_of_lowest[lowest + 1],
+                  [&](int one, int other) {
+                      return std::ranges::lexicographical_compare(candidates.of(one), candidates.of(other));
+                  });
+    return ordered;
+}
+
 class ANNEALER {
 public:
     ANNEALER(const PNR_DESIGN& design, PNR_BOARD& board)
@@ -126,13 +164,12 @@ public:
             else
                 m_stays[macro] = true;
         }
-        // A place is kept in shorts, as PLACE says.
-        INTERNAL_ASSERT(design.fabric.grid().width <= PLACE::k_far && design.fabric.grid().height <= PLACE::k_far);
+        PLACE::check_grid(design.fabric);
         for (int cluster = 0; cluster < std::ssize(design.clusters); ++cluster)
             m_places.push_back(PLACE::of(m_blocks[board.block_of(cluster)]));
     }
 
-    void run();
+    void run(const PNR_OUTPUT_NETS* found);
 
 private:
     struct STEP {
@@ -142,8 +179,9 @@ private:
     };
 
     int below(std::size_t bound) { return static_cast<int>(m_random.get_rand() % bound); }
-    CANDIDATE_NETS find_candidate_nets() const;
-    void collect_nets();
+    CANDIDATE_NETS find_candidate_nets(const PNR_OUTPUT_NETS& found) const;
+    bool is_sited_net(std::span<const int> clusters, const PNR_OUTPUT_NETS& found);
+    void collect_nets(const PNR_OUTPUT_NETS& found);
     void arrange_columns();
     COLUMNS arrange(const PNR_BLOCK_KIND& kind) const;
     // Of the clusters from `cluster` to `end`, at the places given.
@@ -200,6 +238,7 @@ private:
     std::vector<int> m_cluster_net_starts; // by cluster, and one past the last
     int m_net_count = 0;                   // those kept, and those that no move lengthens
     long long m_total_length = 0;          // of them all
+    std::vector<int> m_blocks_at_hand;     // of a net that is_sited_net() looks for
 
     // Of the move that is being tried.
     std::vector<STEP> m_steps;
@@ -207,103 +246,60 @@ private:
     long long m_move_number = 0;
 };
 
-CANDIDATE_NETS ANNEALER::find_candidate_nets() const
+// The clusters that each output that is not sited joins.
+CANDIDATE_NETS ANNEALER::find_candidate_nets(const PNR_OUTPUT_NETS& found) const
 {
     std::vector<int> cluster_of(m_design.atoms.size(), PNR_NONE);
     for (int cluster = 0; cluster < std::ssize(m_design.clusters); ++cluster)
         for (const int atom : m_design.clusters[cluster].atoms)
             if (atom != PNR_NONE)
                 cluster_of[atom] = cluster;
-
-    // The lists take their room once, from the outputs' fan-outs, rather than growing through copies of their pages.
     CANDIDATE_NETS candidates;
-    std::size_t outputs = 0, ends = 0;
-    for (const PNR_ATOM& atom : m_design.atoms) {
-        if (!atom.node)
-            continue;
-        for (const CDB_ATOM_OTERM* output : atom.node->oterms()) {
-            ++outputs;
-            ends += 1 + output->get_number_of_fanout();
-        }
+    candidates.members.reserve(found.atoms.size());
+    candidates.starts.reserve(found.starts.size());
+    for (std::size_t output = 0; output + 1 < found.starts.size(); ++output) {
+        const std::size_t first = candidates.members.size();
+        const auto atoms =
+            std::span(found.atoms).subspan(found.starts[output], found.starts[output + 1] - found.starts[output]);
+        candidates.members.push_back(cluster_of[atoms.front()]);
+        for (const int sink : atoms.subspan(1))
+            if (cluster_of[sink] != PNR_NONE)
+                candidates.members.push_back(cluster_of[sink]);
+        candidates.keep_from(first);
     }
-    candidates.clusters.reserve(ends);
-    candidates.starts.reserve(outputs + 1);
-    const auto add_candidate = [&](int source, std::span<CDB_ATOM_ITERM* const> inputs) {
-        const std::size_t first = candidates.clusters.size();
-        candidates.clusters.push_back(source);
-        for (const CDB_ATOM_ITERM* input : inputs)
-            if (const int sink = m_design.number_of(input->get_my_node());
-                sink != PNR_NONE && cluster_of[sink] != PNR_NONE && !pnr_is_global(input))
-                candidates.clusters.push_back(cluster_of[sink]);
-        const auto net = candidates.clusters.begin() + static_cast<std::ptrdiff_t>(first);
-        std::sort(net, candidates.clusters.end());
-        candidates.clusters.erase(std::unique(net, candidates.clusters.end()), candidates.clusters.end());
-        const std::size_t size = candidates.clusters.size() - first;
-        if (size > 1 && size <= k_max_net_size)
-            candidates.starts.push_back(static_cast<int>(candidates.clusters.size()));
-        else
-            candidates.clusters.resize(first);
-    };
-
-    // Each output's inputs are a chain through atoms all over the netlist: the outputs are taken in batches, whose
-    // chains the memory fetches side by side, each output with the cluster of its atom.
-    CDB_FANOUT_BATCH batch;
-    std::vector<int> sources;
-    const auto add_batch = [&] {
-        const std::span<CDB_ATOM_ITERM* const> inputs = batch.gather();
-        std::size_t first = 0;
-        for (std::size_t output = 0; output < sources.size(); ++output) {
-            const std::size_t end = batch.ends()[output];
-            add_candidate(sources[output], inputs.subspan(first, end - first));
-            first = end;
-        }
-        batch.clear();
-        sources.clear();
-    };
-    for (int atom = 0; atom < std::ssize(m_design.atoms); ++atom) {
-        if (!m_design.atoms[atom].node)
-            continue;
-        for (const CDB_ATOM_OTERM* output : m_design.atoms[atom].node->oterms()) {
-            sources.push_back(cluster_of[atom]);
-            if (batch.add(*output))
-                add_batch();
-        }
-    }
-    add_batch();
     return candidates;
 }
 
-// The candidates in the order of their lists of clusters, compared element by element: by their lowest cluster
-// first, counted out, and then within each lowest cluster's few.
-std::vector<int> order_candidates(const CANDIDATE_NETS& candidates, std::size_t cluster_count)
+// Whether the clusters lie in just the blocks of a net of sited outputs, which has been counted with those.
+bool ANNEALER::is_sited_net(std::span<const int> clusters, const PNR_OUTPUT_NETS& found)
 {
-    std::vector<int> first_of_lowest(cluster_count + 1, 0);
-    for (int candidate = 0; candidate < candidates.count(); ++candidate)
-        ++first_of_lowest[candidates.of(candidate).front() + 1];
-    std::partial_sum(first_of_lowest.begin(), first_of_lowest.end(), first_of_lowest.begin());
-    std::vector<int> ordered(candidates.count());
-    std::vector<int> next(first_of_lowest.begin(), first_of_lowest.end() - 1);
-    for (int candidate = 0; candidate < candidates.count(); ++candidate)
-        ordered[next[candidates.of(candidate).front()]++] = candidate;
-    for (std::size_t lowest = 0; lowest < cluster_count; ++lowest)
-        std::sort(ordered.begin() + first_of_lowest[lowest], ordered.begin() + first_of_lowest[lowest + 1],
-                  [&](int one, int other) {
-                      return std::ranges::lexicographical_compare(candidates.of(one), candidates.of(other));
-                  });
-    return ordered;
+    m_blocks_at_hand.clear();
+    for (const int cluster : clusters)
+        m_blocks_at_hand.push_back(m_board.block_of(cluster));
+    std::ranges::sort(m_blocks_at_hand);
+    const auto blocks_of = [&](int net) {
+        return std::span(found.sited_blocks)
+            .subspan(found.sited_starts[net], found.sited_starts[net + 1] - found.sited_starts[net]);
+    };
+    const auto nets = std::views::iota(0, static_cast<int>(found.sited_starts.size()) - 1);
+    const auto place = std::ranges::partition_point(
+        nets, [&](int net) { return std::ranges::lexicographical_compare(blocks_of(net), m_blocks_at_hand); });
+    return place != nets.end() && std::ranges::equal(blocks_of(*place), m_blocks_at_hand);
 }
 
 // Outputs that join the same clusters are one net, weighed by their count. A net of clusters that never move keeps its
 // length, so it is only counted, and its length added to the total; the nets that a move can lengthen are kept, each
-// with its clusters and each cluster with its nets.
-void ANNEALER::collect_nets()
+// with its clusters and each cluster with its nets. The nets of sited outputs never move, and come counted.
+void ANNEALER::collect_nets(const PNR_OUTPUT_NETS& found)
 {
-    const CANDIDATE_NETS candidates = find_candidate_nets();
+    const CANDIDATE_NETS candidates = find_candidate_nets(found);
     std::vector<bool> moves(m_design.clusters.size(), false);
     for (const int macro : m_movable)
         for (const int cluster : m_design.macros[macro])
             moves[cluster] = true;
 
+    m_net_count = static_cast<int>(found.sited_starts.size()) - 1;
+    m_total_length = found.sited_length;
     m_cluster_net_starts.assign(m_design.clusters.size() + 1, 0);
     const std::vector<int> ordered = order_candidates(candidates, m_design.clusters.size());
     for (std::size_t first = 0; first < ordered.size();) {
@@ -313,11 +309,12 @@ void ANNEALER::collect_nets()
             ++last;
         const int weight = static_cast<int>(last - first);
         first = last;
-        ++m_net_count;
         if (std::ranges::none_of(clusters, [&](int cluster) { return moves[cluster]; })) {
+            m_net_count += !is_sited_net(clusters, found);
             m_total_length += static_cast<long long>(weight) * box_length(clusters);
             continue;
         }
+        ++m_net_count;
         const int net = static_cast<int>(m_nets.size());
         NET& kept = m_nets.emplace_back(static_cast<int>(m_net_clusters.size()), 0, weight, 0);
         m_net_clusters.insert(m_net_clusters.end(), clusters.begin(), clusters.end());
@@ -501,11 +498,14 @@ bool ANNEALER::try_move(int range, double temperature)
 
 // The nets and the blocks are arranged only once something can move: a recompile that keeps every cluster where it
 // was has nothing to anneal.
-void ANNEALER::run()
+void ANNEALER::run(const PNR_OUTPUT_NETS* found)
 {
     if (m_movable.empty())
         return;
-    collect_nets();
+    if (found)
+        collect_nets(*found);
+    else
+        collect_nets(pnr_find_output_nets(m_design));
     if (m_net_count == 0)
         return;
     arrange_columns();
@@ -528,7 +528,92 @@ void ANNEALER::run()
 
 } // namespace
 
-void pnr_anneal(const PNR_DESIGN& design, PNR_BOARD& board)
+PNR_OUTPUT_NETS pnr_find_output_nets(const PNR_DESIGN& design)
 {
-    ANNEALER(design, board).run();
+    PLACE::check_grid(design.fabric);
+    // The lists take their room once, from the outputs' fan-outs, rather than growing through copies of their pages.
+    std::size_t outputs = 0, ends = 0;
+    for (const PNR_ATOM& atom : design.atoms) {
+        if (!atom.node)
+            continue;
+        for (const CDB_ATOM_OTERM* output : atom.node->oterms()) {
+            ++outputs;
+            ends += 1 + output->get_number_of_fanout();
+        }
+    }
+    PNR_OUTPUT_NETS found;
+    found.atoms.reserve(ends);
+    found.starts.reserve(outputs + 1);
+    CANDIDATE_NETS sited; // by block
+    sited.members.reserve(ends);
+    sited.starts.reserve(outputs + 1);
+    const auto add_output = [&](int source, std::span<CDB_ATOM_ITERM* const> inputs) {
+        const std::size_t first = found.atoms.size();
+        found.atoms.push_back(source);
+        bool is_sited = design.atoms[source].site.has_value();
+        for (const CDB_ATOM_ITERM* input : inputs)
+            if (const int sink = design.number_of(input->get_my_node());
+                sink != PNR_NONE && design.atoms[sink].node && !pnr_is_global(input)) {
+                found.atoms.push_back(sink);
+                is_sited = is_sited && design.atoms[sink].site.has_value();
+            }
+        if (!is_sited) {
+            found.starts.push_back(static_cast<int>(found.atoms.size()));
+            return;
+        }
+        const std::size_t first_block = sited.members.size();
+        for (std::size_t atom = first; atom < found.atoms.size(); ++atom)
+            sited.members.push_back(design.atoms[found.atoms[atom]].site->block);
+        found.atoms.resize(first);
+        sited.keep_from(first_block);
+    };
+
+    // Each output's inputs are a chain through atoms all over the netlist: the outputs are taken in batches, whose
+    // chains the memory fetches side by side, each output with its atom.
+    CDB_FANOUT_BATCH batch;
+    std::vector<int> sources;
+    const auto add_batch = [&] {
+        const std::span<CDB_ATOM_ITERM* const> inputs = batch.gather();
+        std::size_t first = 0;
+        for (std::size_t output = 0; output < sources.size(); ++output) {
+            const std::size_t end = batch.ends()[output];
+            add_output(sources[output], inputs.subspan(first, end - first));
+            first = end;
+        }
+        batch.clear();
+        sources.clear();
+    };
+    for (int atom = 0; atom < std::ssize(design.atoms); ++atom) {
+        if (!design.atoms[atom].node)
+            continue;
+        for (const CDB_ATOM_OTERM* output : design.atoms[atom].node->oterms()) {
+            sources.push_back(atom);
+            if (batch.add(*output))
+                add_batch();
+        }
+    }
+    add_batch();
+
+    // Sited outputs that join the same blocks are one net, counted once, each output's length counted.
+    const std::vector<PNR_BLOCK>& blocks = design.fabric.blocks();
+    const std::vector<int> ordered = order_candidates(sited, blocks.size());
+    for (std::size_t first = 0; first < ordered.size();) {
+        const std::span<const int> net = sited.of(ordered[first]);
+        std::size_t last = first + 1;
+        while (last < ordered.size() && std::ranges::equal(sited.of(ordered[last]), net))
+            ++last;
+        PLACE box = PLACE::of(blocks[net.front()]);
+        for (const int block : net.subspan(1))
+            box.take_farther(PLACE::of(blocks[block]));
+        found.sited_length += static_cast<long long>(last - first) * box.half_perimeter();
+        found.sited_blocks.insert(found.sited_blocks.end(), net.begin(), net.end());
+        found.sited_starts.push_back(static_cast<int>(found.sited_blocks.size()));
+        first = last;
+    }
+    return found;
+}
+
+void pnr_anneal(const PNR_DESIGN& design, PNR_BOARD& board, const PNR_OUTPUT_NETS* found)
+{
+    ANNEALER(design, board).run(found);
 }

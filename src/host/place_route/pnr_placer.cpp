@@ -3,15 +3,33 @@
 #include "host/place_route/pnr_annealer.h"
 #include "host/place_route/pnr_confined.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-// The least atoms whose loading the die's held edges are added beside.
+// The least atoms whose loading the die's held edges are added beside, and whose packing the nets of the outputs are
+// found beside.
 constexpr std::size_t k_least_atoms_loaded_beside_links = 8'192;
+
+// Fewer atoms than this without a site or an area of one cell, as a rapid recompile has, mostly find room in the
+// clusters that the recompile keeps, and then nothing moves: the anneal's nets are found beside the packing only where
+// a design has more.
+constexpr int k_least_free_atoms_for_nets_beside = 64;
+
+bool has_many_free_atoms(const PNR_DESIGN& design)
+{
+    int free = 0;
+    for (const PNR_ATOM& atom : design.atoms)
+        if (atom.node && !atom.site && (atom.area.width > 1 || atom.area.height > 1) &&
+            ++free == k_least_free_atoms_for_nets_beside)
+            return true;
+    return false;
+}
 
 } // namespace
 
@@ -35,8 +53,15 @@ PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
         fabric.link_sites_beside(load);
     else
         load();
-    if (placement.succeeded())
-        placement.failure = pnr_pack(design);
+    // The nets of the outputs, which the anneal weighs, need none of the clusters for what the sites tell of them.
+    std::optional<PNR_OUTPUT_NETS> output_nets;
+    if (placement.succeeded()) {
+        const auto pack = [&] { placement.failure = pnr_pack(design); };
+        if (links_beside && has_many_free_atoms(design))
+            gen_run_beside([&] { output_nets = pnr_find_output_nets(design); }, pack);
+        else
+            pack();
+    }
     // Of what fails this early, only the grip of a soft region loosens with the packing.
     placement.tighter_packing_may_help = can_tighten && std::ranges::any_of(problem.regions, [](const auto& region) {
                                              return region && region->is_soft;
@@ -49,7 +74,7 @@ PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
     placement.tighter_packing_may_help = can_tighten && !placement.succeeded() && board.lacked_free_blocks();
     if (!placement.succeeded())
         return placement;
-    pnr_anneal(design, board);
+    pnr_anneal(design, board, output_nets ? &*output_nets : nullptr);
     pnr_settle_confined_nets(design, board);
 
     placement.regions = design.regions;
