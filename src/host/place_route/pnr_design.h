@@ -29,7 +29,11 @@ using PNR_MACRO = std::vector<int>;
 
 struct PNR_DESIGN {
     PNR_DESIGN(const PNR_FABRIC& fabric, const PNR_PROBLEM& problem)
-        : fabric(fabric), problem(problem), index(*problem.netlist)
+        : PNR_DESIGN(fabric, problem, CDB_ATOM_INDEX(*problem.netlist))
+    {}
+    // `index` numbers the atoms of the problem's netlist.
+    PNR_DESIGN(const PNR_FABRIC& fabric, const PNR_PROBLEM& problem, CDB_ATOM_INDEX index)
+        : fabric(fabric), problem(problem), index(std::move(index))
     {}
 
     // Whether a member of `region` that is bound to `area` may lie in the block.

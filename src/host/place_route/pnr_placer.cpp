@@ -40,8 +40,19 @@ PNR_PLACEMENT pnr_place(const DEV_DEVICE& device, const PNR_PROBLEM& problem)
     // loads sooner than the die's held edges are added, and on the largest die a thread that added them beside took
     // more room and time than it saved: such a design links its sites as its fabric reads the blocks.
     const bool links_beside = static_cast<std::size_t>(problem.netlist->size()) >= k_least_atoms_loaded_beside_links;
-    PNR_FABRIC fabric(device, links_beside ? PNR_SITE_LINKS::BESIDE : PNR_SITE_LINKS::NOW);
-    PNR_DESIGN design(fabric, problem);
+    // The atoms of such a design are numbered while its fabric is read, which needs none of them.
+    std::optional<PNR_FABRIC> read_fabric;
+    CDB_ATOM_INDEX index;
+    const auto read = [&] { read_fabric.emplace(device, links_beside ? PNR_SITE_LINKS::BESIDE : PNR_SITE_LINKS::NOW); };
+    const auto number_atoms = [&] { index = CDB_ATOM_INDEX(*problem.netlist); };
+    if (links_beside) {
+        gen_run_beside(number_atoms, read);
+    } else {
+        read();
+        number_atoms();
+    }
+    PNR_FABRIC& fabric = *read_fabric;
+    PNR_DESIGN design(fabric, problem, std::move(index));
     PNR_PLACEMENT placement;
     const bool can_tighten = problem.tightness < PNR_PROBLEM::MAX_TIGHTNESS;
     const auto load = [&] {
