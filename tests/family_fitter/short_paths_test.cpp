@@ -37,4 +37,7 @@ TEST(ShortPaths, EachNameIsWrittenAsItWritesItselfWhateverCameBefore)
     }
     paths.write(names[2], text);
     EXPECT_EQ(text, "core|filter:inner|x");
+    // An appended path keeps the text before it.
+    paths.append(names[3], text);
+    EXPECT_EQ(text, "core|filter:inner|xcore|filter:inner|y");
 }

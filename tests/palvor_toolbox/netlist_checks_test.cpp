@@ -1,7 +1,16 @@
+#include "platform/base/file_system.h"
 #include "platform/toolbox/cut_equations.h"
 #include "platform/toolbox/cut_netlist_checks.h"
 #include "support/compile/test_compile.h"
 #include "support/netlist/test_netlist.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
 
 using testing::HasSubstr;
 
@@ -75,23 +84,61 @@ TEST(Equations, NameEachOutputByItsOwnName)
     EXPECT_THAT(equations, HasSubstr("reader = lcell_comb(dataa = same, datab = other, datac = unnamed.combout,"));
 }
 
-// Each load names its driver, however many other drivers were named in between and wherever their texts were kept.
+// Each load names its driver, however many other drivers were named in between and wherever their texts were kept. A
+// chain long enough that several threads make its text comes in the netlist's order all the same, each name with the
+// path of its own block.
 TEST(Equations, EveryLoadOfAChainNamesItsOwnDriver)
 {
-    constexpr int k_links = 6000;
+    constexpr int k_links = 20000;
+    constexpr int k_links_per_block = 300;
+    const auto link_name = [](int link) { return fmt::format("chain|block{}|link{}", link / k_links_per_block, link); };
     TEST_COMPILE compile(DEV_FAMILY_SORREL);
     const TEST_NETLIST design(compile.cap());
     CDB_ATOM_OTERM* first = design.out(design.ff("first"));
     CDB_ATOM_OTERM* last = first;
     for (int link = 0; link < k_links; ++link)
-        last = design.out(design.lut(fmt::format("link{}", link), {last, first}, 0x8888));
+        last = design.out(design.lut(link_name(link), {last, first}, 0x8888));
 
     ASSERT_FALSE(cut_write_equation_files(compile.facade(), true).empty());
     // The atoms come in the netlist's order.
     const std::string equations = read_text_file("top.fit.eqn");
-    std::size_t at = equations.find("link0 = lcell_comb(dataa = first, datab = first, mask = 0x8888);");
+    std::size_t at =
+        equations.find(fmt::format("{} = lcell_comb(dataa = first, datab = first, mask = 0x8888);\n\n", link_name(0)));
     for (int link = 1; link < k_links && at != std::string::npos; ++link)
         at = equations.find(
-            fmt::format("link{} = lcell_comb(dataa = link{}, datab = first, mask = 0x8888);", link, link - 1), at);
+            fmt::format("-- {} at Unassigned\n{} = lcell_comb(dataa = {}, datab = first, mask = 0x8888);",
+                        link_name(link), link_name(link), link_name(link - 1)),
+            at);
     EXPECT_NE(at, std::string::npos);
+    EXPECT_TRUE(equations.ends_with(");\n\n"));
+}
+
+// A write that fails part-way, as the text of a large design is still being made beside it, is told as the file's
+// error and leaves the last file as it was. The kernel refuses a file beyond the process's limit of a file's size.
+TEST(Equations, AWriteThatFailsPartWayKeepsTheLastFile)
+{
+    constexpr int k_atoms = 20000;
+    constexpr rlim_t k_file_limit = 64 << 10;
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    const TEST_NETLIST design(compile.cap());
+    CDB_ATOM_OTERM* last = design.out(design.ff("first"));
+    for (int atom = 0; atom < k_atoms; ++atom)
+        last = design.out(design.lut(fmt::format("atom{}", atom), {last}, 0x5555));
+    write_text_file("top.fit.eqn", "last");
+
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{.rlim_cur = k_file_limit, .rlim_max = RLIM_INFINITY};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(2);
+        const CAPTURED_MESSAGES messages;
+        const bool failed = cut_write_equation_files(compile.facade(), true).empty();
+        _exit(failed && messages.text().find("Can't write file \"") != std::string::npos ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_text_file("top.fit.eqn"), "last");
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("*.tmp"), std::vector<std::string>());
 }

@@ -15,6 +15,11 @@ public:
     void write(const HDB_INSTANCE_NAME* name, std::string& text)
     {
         text.clear();
+        append(name, text);
+    }
+    // The same at the end of `text`, which keeps what it held.
+    void append(const HDB_INSTANCE_NAME* name, std::string& text)
+    {
         if (!name)
             return;
         const HDB_INSTANCE_NAME* parent = name->get_parent();

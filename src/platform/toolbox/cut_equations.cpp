@@ -2,7 +2,9 @@
 
 #include "platform/base/file_system.h"
 #include "platform/base/message.h"
+#include "platform/base/parts_ahead.h"
 #include "platform/device/dev_device.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/device/dloc_translator.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/facade/cmp_facade.h"
@@ -10,16 +12,23 @@
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/persist/dbm_transaction.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_short_paths.h"
 #include "platform/report/rdb_texts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,8 +36,15 @@ namespace {
 // The equations of a large design are a few hundred thousand lines, so every piece, the paths of names too, is appended
 // straight to the text, and only numbers are converted.
 constexpr int k_hexadecimal = 16;
-// The text of some atoms that is written at a time.
-constexpr std::size_t k_part_bytes = std::size_t{1} << 20;
+// The atoms whose text is made and written at a time: most of a megabyte, and few enough that the parts of a large
+// design share out among the threads that make them.
+constexpr std::size_t k_atoms_per_part = 4096;
+// A design of fewer atoms has its text made on the caller's thread, where threads would take longer to start than the
+// work.
+constexpr std::size_t k_least_atoms_made_beside = 8'192;
+constexpr int k_threads = 3;
+// The parts made and not yet written, each of some hundred kilobytes.
+constexpr int k_parts_ahead = 2 * k_threads;
 
 // Answers whether the object had a name, which is one that has a path.
 bool append_path(std::string& out, const HDB_INSTANCE_NAME* name)
@@ -152,13 +168,28 @@ void append_place(std::string& out, const PLACES* places, const CDB_ATOM_NODE& a
     out.append(RDB_UNASSIGNED);
 }
 
-void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const PLACES* places, const CDB_ATOM_NODE& atom)
+// What the text of atoms is made with: the texts of the outputs written last, and the path of the parent of the atom
+// before, which most atoms share with it. Each holds only what is so of the netlist's outputs and names, whichever
+// atoms it made before.
+class ATOM_EQUATIONS {
+public:
+    explicit ATOM_EQUATIONS(const PLACES* places) : m_places(places) {}
+
+    void write(std::string& out, const CDB_ATOM_NODE& atom);
+
+private:
+    const PLACES* m_places;
+    OUTPUT_TEXTS m_outputs;
+    HDB_SHORT_PATHS m_paths; // of the atoms' own names
+};
+
+void ATOM_EQUATIONS::write(std::string& out, const CDB_ATOM_NODE& atom)
 {
     out.append("-- ");
     ATOM_NAME name{.start = out.size()};
     if (const HDB_INSTANCE_NAME* own_name = atom.get_instance_name()) {
         // As CUT_RPT_UTILITY::append_atom_name() names an atom that has a name of its own.
-        own_name->append_short_hpath(out);
+        m_paths.append(own_name, out);
         name.size = out.size() - name.start;
         // An output of this name is written as the name, unless that is empty.
         if (name.size > 0)
@@ -167,13 +198,13 @@ void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const PLACES* places, c
         CUT_RPT_UTILITY::append_atom_name(out, &atom);
     }
     out.append(" at ");
-    append_place(out, places, atom);
+    append_place(out, m_places, atom);
     out.append("\n");
     // The separators' lengths are known, where a pointer's text would be measured at each.
     std::string_view separator;
     for (const CDB_ATOM_OTERM* output : atom.oterms()) {
         out.append(std::exchange(separator, ", "));
-        outputs.append(out, *output, name);
+        m_outputs.append(out, *output, name);
     }
     if (separator.empty())
         append_path(out, atom.get_instance_name());
@@ -184,7 +215,7 @@ void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const PLACES* places, c
     for (std::size_t place = 0; place < inputs.size(); ++place)
         if (inputs[place]->is_connected()) {
             out.append(std::exchange(separator, ", "));
-            write_input(out, outputs, *inputs[place], place + 1 < inputs.size() ? inputs[place + 1] : nullptr);
+            write_input(out, m_outputs, *inputs[place], place + 1 < inputs.size() ? inputs[place + 1] : nullptr);
         }
     using namespace std::string_view_literals;
     for (const auto& [id, label] : {std::pair(CGA_LUTMASK_SUM, "mask"sv), std::pair(CGA_LUTMASK_CARRY, "carry mask"sv)})
@@ -195,14 +226,80 @@ void write_atom(std::string& out, OUTPUT_TEXTS& outputs, const PLACES* places, c
     out.append(");\n\n");
 }
 
+// The texts of the parts, made in the atoms' order. Each part is made with what an earlier part left, on whichever
+// thread made it, so that the outputs' texts mostly carry over from part to part.
+class EQUATION_PARTS {
+public:
+    EQUATION_PARTS(std::span<const CDB_ATOM_NODE* const> atoms, const PLACES* places) : m_atoms(atoms), m_places(places)
+    {}
+
+    int count() const { return static_cast<int>((m_atoms.size() + k_atoms_per_part - 1) / k_atoms_per_part); }
+
+    std::string make(int number)
+    {
+        std::unique_ptr<ATOM_EQUATIONS> equations = take_idle();
+        const std::size_t first = static_cast<std::size_t>(number) * k_atoms_per_part;
+        std::string text;
+        text.reserve(m_room.load(std::memory_order_relaxed));
+        for (const CDB_ATOM_NODE* atom : m_atoms.subspan(first, std::min(k_atoms_per_part, m_atoms.size() - first)))
+            equations->write(text, *atom);
+        give_back(std::move(equations));
+        make_room_for(text.size());
+        return text;
+    }
+
+private:
+    std::unique_ptr<ATOM_EQUATIONS> take_idle()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_idle.empty())
+            return std::make_unique<ATOM_EQUATIONS>(m_places);
+        std::unique_ptr<ATOM_EQUATIONS> equations = std::move(m_idle.back());
+        m_idle.pop_back();
+        return equations;
+    }
+
+    void give_back(std::unique_ptr<ATOM_EQUATIONS> equations)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(equations));
+    }
+
+    // The parts of a design are much alike: each is given room for the longest part made before and some more, so
+    // that a text is seldom moved as it grows.
+    void make_room_for(std::size_t made)
+    {
+        const std::size_t room = made + made / k_spare_room_share;
+        std::size_t before = m_room.load(std::memory_order_relaxed);
+        while (before < room && !m_room.compare_exchange_weak(before, room, std::memory_order_relaxed)) {
+        }
+    }
+
+    static constexpr std::size_t k_spare_room_share = 8;
+
+    const std::span<const CDB_ATOM_NODE* const> m_atoms;
+    const PLACES* const m_places;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<ATOM_EQUATIONS>> m_idle;
+    std::atomic<std::size_t> m_room{0}; // of the next part's text
+};
+
+// Threads may name the atoms' places where the die asks nothing new of itself: a die that has not made every element
+// may make one as it is asked, which only its own thread may do.
+int threads_for(std::size_t atoms)
+{
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const bool may_name_places_beside =
+        !device || !device->get_die_info() || device->get_die_info()->has_every_element_made();
+    return atoms >= k_least_atoms_made_beside && may_name_places_beside ? k_threads : 0;
+}
+
 } // namespace
 
 std::string cut_write_equation_files(const CMP_FACADE* facade, bool after_fitting)
 {
     const CDB_ATOM_NETLIST& netlist = facade->get_chip_entry()->get_atom_netlist()->nodes();
-    auto atom = netlist.begin();
-    const auto end = netlist.end();
-    OUTPUT_TEXTS outputs;
+    const std::vector<const CDB_ATOM_NODE*> atoms(netlist.begin(), netlist.end());
     // Every atom's place is named, read in the atoms' order from the netlist's table, which the post-fit checks have
     // mostly read already.
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
@@ -211,12 +308,17 @@ std::string cut_write_equation_files(const CMP_FACADE* facade, bool after_fittin
         places.emplace(*device->get_translator(),
                        cdb_get_atom_locations(*facade->get_chip_entry()->get_atom_netlist(), *device));
     // The file is written in parts of some atoms each, as the equations of a large design are hundreds of megabytes.
+    // Threads make the parts ahead of this one, which writes them in their order; nothing edits the netlist, its names
+    // or the die meanwhile.
+    EQUATION_PARTS texts(atoms, places ? &*places : nullptr);
+    const int count = texts.count();
+    GEN_PARTS_AHEAD<std::string> made(count, threads_for(atoms.size()), k_parts_ahead,
+                                      [&texts](int number) { return texts.make(number); });
+    int taken = 0;
     const DBM_OUTPUT_PARTS parts = [&](std::string& part) {
-        while (atom != end && part.size() < k_part_bytes) {
-            write_atom(part, outputs, places ? &*places : nullptr, **atom);
-            ++atom;
-        }
-        return atom != end;
+        if (taken < count)
+            part = made.take(taken++);
+        return taken < count;
     };
 
     const std::string base = facade->get_output_base_name() + (after_fitting ? ".fit" : ".map");
