@@ -79,6 +79,43 @@ TEST(LabCharts, CountEachSignalOnceWhereItEntersOrLeaves)
                          {"2", "2"}}));
 }
 
+// A design large enough to have its LABs grouped beside the first panels is charted as one grouped in its turn is: each
+// LAB holds two to four logic elements, and each LUT is fed by the register before it.
+TEST(LabCharts, ALargeDesignGroupedBesideTheFirstPanelsIsChartedAsInItsTurn)
+{
+    constexpr int k_side = 40;
+    constexpr int k_positions_per_lab = 8;
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL, {.nx = k_side, .ny = k_side});
+    f.device.add_fabric();
+    const TEST_NETLIST& d = f.design;
+    CDB_ATOM_OTERM* clock = d.input_pin("clock").signal;
+    CDB_ATOM_OTERM* last = nullptr;
+    int atoms = 0;
+    for (int x = 1; x < k_side - 1; ++x) {
+        for (int y = 1; y < k_side - 1; ++y) {
+            if (f.device.place().get_global_id(DEV_ELEMENT_LCELL_COMB, x, y, 0) == DEV_ILLEGAL_GLOBAL_ID)
+                continue;
+            for (int position = 0; position < k_positions_per_lab - (x + y) % 3 * 2; position += 2) {
+                const std::string name = fmt::format("x{}y{}p{}", x, y, position);
+                CDB_ATOM_NODE* lut = f.place(
+                    d.lut("lut_" + name, last ? std::vector{last} : std::vector<CDB_ATOM_OTERM*>{}), x, y, position);
+                last = d.out(f.place(d.ff("ff_" + name, d.out(lut), clock), x, y, position + 1));
+                atoms += 2;
+            }
+        }
+    }
+    ASSERT_GE(atoms, 8'192);
+    f.run_all();
+    const TEXT_ROWS logic_elements =
+        rows_of(find_panel(f.results(), fmt::format("{} {}", RDB_LAB_CHART_NAME, RDB_LCELL_COUNT)));
+    const TEXT_ROWS inputs = rows_of(find_panel(f.results(), RDB_LAB_DISTINCT_INPUTS_CHART_NAME));
+
+    // A panel alone groups the LABs in its turn.
+    EXPECT_EQ(logic_elements.size(), 5U);
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_LAB_LOGIC_ELEMENTS)), logic_elements);
+    EXPECT_EQ(rows_of(f.panel(RPT_PANEL_LAB_DISTINCT_INPUTS)), inputs);
+}
+
 TEST(MacrocellPanels, FollowTheNumberedLabsAndTheExpanderChains)
 {
     REPORT_FIXTURE f(DEV_FAMILY_TOLLAN, {.nx = 32});

@@ -18,6 +18,8 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 class CMP_FACADE;
 class CUT_RPT_ATOM_LOCATIONS;
@@ -33,6 +35,15 @@ int rpt_seconds_since(double start_time);
 
 // The logic atoms of a LAB. Where a logic element is several atoms, they stand from the highest position down.
 using RPT_LAB = std::vector<const CDB_ATOM_NODE*>;
+
+// The logic of a wholly placed design grouped by LAB, as RPT_COLLECTOR::build_lab_vector() keeps it.
+struct RPT_LAB_GROUPING {
+    int capacity = 0; // the most logic elements that a LAB holds
+    std::vector<RPT_LAB> labs;
+    std::vector<std::vector<int>> positions;
+    // By atom id: the atom and the position of its LAB.
+    CDB_ATOM_MAP<std::pair<const CDB_ATOM_NODE*, int>> lab_by_atom_id{{nullptr, -1}};
+};
 
 // The signals that come into each LAB and that each LAB makes.
 struct RPT_LAB_SIGNALS {
@@ -215,6 +226,9 @@ public:
     // Groups the logic by LAB, once. Answers the most logic elements that a LAB holds, or -1 when the design is not
     // wholly placed or the device has no such LABs.
     int build_lab_vector();
+    // Starts grouping it on a thread of its own, for a caller that moves no atom until it asks, where the die has
+    // made every element and a large design's grouping outlasts the thread's start.
+    void group_logic_by_lab_beside();
     const std::vector<RPT_LAB>& get_lab_vector() const { return m_lab_vector; }
     // Where a logic element is several atoms, the positions of the LAB's atoms in their cells, in the LAB's order.
     std::span<const int> get_lab_positions(std::size_t lab) const { return m_lab_positions.at(lab); }
@@ -383,6 +397,7 @@ private:
     // Last, so that a walk that no panel took is waited for before what it reads goes.
     std::future<RPT_LAB_SIGNALS> m_lab_signals_ahead;
     std::future<RPT_SIGNAL_SOURCES> m_signal_sources_ahead;
+    std::future<std::optional<RPT_LAB_GROUPING>> m_lab_grouping_ahead; // none where the design is not grouped
 };
 
 // The position of a placed atom within its cell.

@@ -157,6 +157,8 @@ void RPT_MANAGER::create_standard_reports(bool fit_succeeded)
     const CUT_RPT_ATOM_LOCATIONS_MEMO locations;
     // Nor does any edit a connection, and the tables of signals come long after the first panels.
     m_collector->find_signal_sources_beside();
+    // The LABs are grouped beside the first panels, which the summary of resources follows.
+    m_collector->group_logic_by_lab_beside();
     for (int id = RPT_PANEL_BEGIN; id < RPT_PANEL_END; ++id) {
         const GEN_PROFILER panel_profile("rpt", fmt::format("panel {}", id));
         rpt_debug_message("Creating report panel - RPT_COLLECTOR_PANEL_ENUM = %i  ...", id);

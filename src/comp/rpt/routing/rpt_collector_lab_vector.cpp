@@ -1,16 +1,19 @@
 // Groups the placed logic by LAB.
 #include "comp/rpt/routing/rpt_lab_signals.h"
 #include "comp/rpt/rpt_collector.h"
+#include "platform/base/debug_print.h"
 #include "platform/base/run_beside.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
+#include "platform/netlist/cdb_atom_locations.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -254,6 +257,33 @@ std::vector<RPT_LAB> group_by_lab(const CDB_ATOM_NETLIST* netlist, const DEV_DEV
     return labs;
 }
 
+// The most logic elements that a LAB holds, where the design is wholly placed and the device has such LABs.
+std::optional<int> find_lab_capacity(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE& device, const LAB_MODEL& model)
+{
+    const DEV_BASIC_INFO* basic_info = device.get_basic_info();
+    const DEV_ELEMENT_DESC* lab = basic_info->get_element_by_enum(DEV_ELEMENT_LAB);
+    const DEV_ELEMENT_DESC* logic_element = basic_info->get_element_by_enum(model.logic_element);
+    if (!is_wholly_placed(netlist, model) || get_total(lab) <= 0 || get_total(logic_element) <= 0)
+        return std::nullopt;
+    return get_max_le_per_lab(basic_info, *lab, *logic_element);
+}
+
+// The logic of a design that the capacity found wholly placed, grouped from the places of the die's blocks, which must
+// be loaded.
+RPT_LAB_GROUPING group_placed_logic(const CDB_ATOM_NETLIST* netlist, const DEV_DEVICE& device,
+                                    const RPT_DEVICE_INFO& info, const LAB_MODEL& model, int capacity)
+{
+    const DEV_ELEMENT_DESC& lab = *device.get_basic_info()->get_element_by_enum(DEV_ELEMENT_LAB);
+    RPT_LAB_GROUPING grouping{.capacity = capacity};
+    grouping.lab_by_atom_id.reserve(static_cast<std::size_t>(netlist->size()));
+    grouping.labs = group_by_lab(netlist, &device, model, LAB_GRID(lab, info), info.has_split_logic_elements(),
+                                 grouping.positions, grouping.lab_by_atom_id);
+    return grouping;
+}
+
+// A design of fewer atoms is grouped where it is asked for, as a thread would take longer to start than the work.
+constexpr int k_least_atoms_grouped_beside = 8'192;
+
 } // namespace
 
 int rpt_get_third_coordinate(const DEV_DEVICE* device, const CDB_ATOM_NODE* atom)
@@ -298,27 +328,52 @@ int RPT_COLLECTOR::build_lab_vector()
     return *m_max_le_per_lab;
 }
 
+// The places of the die's blocks are loaded once the design is found wholly placed, before its logic is grouped; a
+// grouping made beside only reads them, which the die has whether or not they count as loaded.
 int RPT_COLLECTOR::group_logic_by_lab()
 {
     DEV_DIE_INFO* die = m_dev_device ? m_dev_device->get_die_info() : nullptr;
     if (!die)
         return k_no_labs;
     const LAB_MODEL model = get_lab_model(*m_device_info);
-    const DEV_ELEMENT_DESC* lab = find_element(DEV_ELEMENT_LAB);
-    const DEV_ELEMENT_DESC* logic_element = find_element(model.logic_element);
-    if (!is_wholly_placed(get_netlist(), model) || get_total(lab) <= 0 || get_total(logic_element) <= 0)
+    std::optional<RPT_LAB_GROUPING> grouping; // made ahead, or here once the places are loaded
+    std::optional<int> capacity;
+    if (m_lab_grouping_ahead.valid()) {
+        grouping = m_lab_grouping_ahead.get();
+        if (grouping)
+            capacity = grouping->capacity;
+    } else {
+        capacity = find_lab_capacity(get_netlist(), *m_dev_device, model);
+    }
+    if (!capacity)
         return k_no_labs;
-    const int max_le_per_lab = get_max_le_per_lab(m_dev_device->get_basic_info(), *lab, *logic_element);
-
     if (!die->is_data_loaded(DEV_DIE_INFO_TYPE_PLACE)) {
         rpt_debug_message("Loading PLACE_INFO data...");
         die->load_data(DEV_DIE_INFO_TYPE_PLACE);
     }
-    m_lab_by_atom_id.clear();
-    m_lab_by_atom_id.reserve(static_cast<std::size_t>(m_atom_netlist->size()));
-    m_lab_vector = group_by_lab(m_atom_netlist, m_dev_device, model, LAB_GRID(*lab, *m_device_info),
-                                m_device_info->has_split_logic_elements(), m_lab_positions, m_lab_by_atom_id);
-    return m_lab_vector.empty() ? k_no_labs : max_le_per_lab;
+    if (!grouping)
+        grouping = group_placed_logic(m_atom_netlist, *m_dev_device, *m_device_info, model, *capacity);
+    m_lab_vector = std::move(grouping->labs);
+    m_lab_positions = std::move(grouping->positions);
+    m_lab_by_atom_id = std::move(grouping->lab_by_atom_id);
+    return m_lab_vector.empty() ? k_no_labs : *capacity;
+}
+
+// Only reading is left to the thread: the die has made every element, and the atoms' table of locations is made here.
+// Debug lines would come out of order, so with debug on the grouping is made in its turn.
+void RPT_COLLECTOR::group_logic_by_lab_beside()
+{
+    const DEV_DIE_INFO* die = m_dev_device ? m_dev_device->get_die_info() : nullptr;
+    if (m_max_le_per_lab || m_lab_grouping_ahead.valid() || !die || !m_atom_netlist ||
+        m_atom_netlist->size() < k_least_atoms_grouped_beside || !die->has_every_element_made() ||
+        msg_is_debug_enabled(PALVOR_MODULE_TAG))
+        return;
+    cdb_get_atom_locations(*m_atom_netlist, *m_dev_device);
+    m_lab_grouping_ahead = gen_start_beside([netlist = m_atom_netlist, device = m_dev_device, info = m_device_info] {
+        const LAB_MODEL model = get_lab_model(*info);
+        const std::optional<int> capacity = find_lab_capacity(netlist, *device, model);
+        return capacity ? std::optional(group_placed_logic(netlist, *device, *info, model, *capacity)) : std::nullopt;
+    });
 }
 
 int RPT_COLLECTOR::get_lab_index(const CDB_ATOM_NODE* atom) const
