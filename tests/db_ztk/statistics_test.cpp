@@ -74,6 +74,41 @@ TEST(GroupedStatistics, ACrossingConnectionCountsOnBothSides)
     EXPECT_FALSE(stats.collect_stats(&grouper, true, false));
 }
 
+// A netlist large enough to have its connections counted beside the groups' own statistics counts each crossing as a
+// small one does. The crossings share their places, which only the groups' statistics read.
+TEST(GroupedStatistics, ManyCrossingConnectionsAreCountedBesideTheGroups)
+{
+    constexpr int k_crossings = 3000;
+    FITTED_DESIGN design(k_two_partitions);
+    const TEST_NETLIST& atoms = design.atoms;
+    const auto put = [&](CDB_ATOM_NODE* atom, int x) {
+        atoms.place(atom, design.device.place().get_blocks_at_coordinate(atom->get_default_dev_element(), x, 1).at(0));
+        return atom;
+    };
+    for (int crossing = 0; crossing < k_crossings; ++crossing) {
+        CDB_ATOM_NODE* start = put(atoms.ff(fmt::format("start{}", crossing)), 1);
+        CDB_ATOM_NODE* logic = put(atoms.lut(fmt::format("cpu:core|logic{}", crossing), {atoms.out(start)}), 2);
+        put(atoms.ff(fmt::format("core|state{}", crossing), atoms.out(logic)), 2);
+    }
+    design.finish_fit();
+    design.activate_partitions();
+    const ZTK_GSTATS_BY_PARTITION grouper(design.partitions);
+    ZTK_GSTATS stats(design.compile.netlist());
+    ASSERT_TRUE(stats.collect_stats(&grouper, true, false));
+
+    const std::tuple<e_ZTK_GSTATS_INT_DATA_ENUM, int, int> expected[] = {
+        {ZTK_STAT_OUTPUT_CONNECTIONS, k_crossings, 0},        {ZTK_STAT_REGISTERED_OUTPUT_CONNECTIONS, k_crossings, 0},
+        {ZTK_STAT_INPUT_CONNECTIONS, 0, k_crossings},         {ZTK_STAT_REGISTERED_INPUT_CONNECTIONS, 0, 0},
+        {ZTK_STAT_CONNECTIONS, k_crossings, 2 * k_crossings}, {ZTK_STAT_REGISTERED_CONNECTIONS, k_crossings, 0},
+    };
+    for (const auto& [statistic, top, core] : expected)
+        EXPECT_EQ(std::pair(stats.get_int_data(statistic, 0), stats.get_int_data(statistic, 1)), std::pair(top, core))
+            << statistic;
+    EXPECT_EQ(stats.get_intergroup_matrix_data(0, 1), k_crossings);
+    EXPECT_EQ(stats.get_intergroup_matrix_data(1, 0), k_crossings);
+    EXPECT_EQ(stats.get_intergroup_matrix_data(1, 1), 0);
+}
+
 // An input without a source, before the one that crosses, leaves the crossing one's port found.
 TEST(GroupedStatistics, AnOpenInputDoesNotHideTheCrossingOneAfterIt)
 {

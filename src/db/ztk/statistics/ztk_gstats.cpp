@@ -6,6 +6,7 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/dev_basic_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -18,6 +19,7 @@
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -27,6 +29,10 @@ namespace {
 
 /// An atom that collect_atoms_by_group() has not met, such as one of another netlist.
 constexpr int k_no_group = std::numeric_limits<int>::min();
+
+/// A netlist of fewer atoms has its connections counted after its groups, as a thread would take longer to start than
+/// the work.
+constexpr int k_least_atoms_counted_beside = 8'192;
 
 /// In the order of CUT_RAM_BLOCK_COUNTS.
 constexpr DEV_ELEMENT_ENUM k_memory_blocks[] = {DEV_ELEMENT_SMALL_EAB, DEV_ELEMENT_MEDIUM_EAB, DEV_ELEMENT_LARGE_EAB};
@@ -152,9 +158,17 @@ bool ZTK_GSTATS_IMPL::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_group
         locations = CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(m_netlist, is_placed);
 
     const std::vector<ATOMS> atoms = collect_atoms_by_group(grouper, intergroup);
+    // The connections between the groups are counted beside the groups' own statistics: the pass alone counts the
+    // connections and fills the matrix, and it alone asks the grouper. An unplaced group is counted from a netlist of
+    // its own, whose listing edits the atoms that the pass reads, so the pass then comes after the groups as before.
+    std::future<void> connections;
+    if (intergroup && is_placed && m_netlist->size() >= k_least_atoms_counted_beside)
+        connections = gen_start_beside([this] { collect_basic_intergroup_stats(); });
     for (int group = 0; group < m_num_groups; ++group)
         collect_group_stats(group, atoms[group], {is_placed, alm_utilization, locations.get()});
-    if (intergroup)
+    if (connections.valid())
+        connections.get();
+    else if (intergroup)
         collect_basic_intergroup_stats();
     m_group_of_atom = {}; // the groups stand only while nothing edits the netlist
     return true;
