@@ -472,10 +472,11 @@ TEST_F(AtomModManager, ARecordsFileWrittenAheadTakesItsNameOnlyAtItsCommit)
     EXPECT_FALSE(fio_read_file(path));
 }
 
-// So many atoms that the records find them through a table that grows, made in an order that is not their names'.
+// So many atoms that the records find them through a table that grows, made in an order that is not their names', and
+// that their file is written in halves side by side.
 TEST_F(AtomModManager, EachOfManyAtomsKeepsItsOwnRecords)
 {
-    constexpr int k_atoms = 500;
+    constexpr int k_atoms = 9'000;
     CDB_ATOM_NODE* clock = add_register("clock");
     std::vector<const CDB_ATOM_ITERM*> inputs;
     for (int number = 0; number < k_atoms; ++number)
@@ -496,7 +497,7 @@ TEST_F(AtomModManager, EachOfManyAtomsKeepsItsOwnRecords)
         ASSERT_TRUE(found) << number;
         EXPECT_EQ(found->slack, number);
     }
-    EXPECT_EQ(previous->get_iterm_info(add_register("r500", clock)->get_input_term_by_type(DB_CLOCK)), nullptr);
+    EXPECT_EQ(previous->get_iterm_info(add_register("r9000", clock)->get_input_term_by_type(DB_CLOCK)), nullptr);
     amm_free(previous);
 }
 
@@ -528,6 +529,16 @@ TEST(ConnectionRecords, AreVisitedInTheOrderOfTheirAtomsNames)
         [&](std::string_view atom_name, int, int, const AMM_ITERM_INFO&) { visited.emplace_back(atom_name); });
     std::ranges::sort(names);
     EXPECT_EQ(visited, names);
+
+    // Visited in halves side by side, the first half and then the second are the same order.
+    std::vector<std::string> halves[2];
+    const auto into = [](std::vector<std::string>& half) {
+        return [&half](std::string_view atom_name, int, int, const AMM_ITERM_INFO&) { half.emplace_back(atom_name); };
+    };
+    records.for_each_in_halves(into(halves[0]), into(halves[1]));
+    EXPECT_EQ(halves[0].size(), names.size() / 2);
+    halves[0].insert(halves[0].end(), halves[1].begin(), halves[1].end());
+    EXPECT_EQ(halves[0], names);
 }
 
 // An order made ahead of the visit serves it with what the records hold by then; a record added after it, of a new
@@ -568,6 +579,51 @@ TEST(ConnectionRecords, AnOrderMadeAheadServesTheVisitUntilARecordIsAdded)
             break;
         }
         EXPECT_EQ(visit(records), expected) << static_cast<int>(after);
+    }
+}
+
+// An order of the names started ahead and sorted beside the making of new atoms' records, few of them or many, gives
+// the visit the whole order; an order started and then cleared, or never sorted, leaves it whole too.
+TEST(ConnectionRecords, AnOrderOfNamesStartedAheadGivesTheWholeOrder)
+{
+    const auto name_of = [](int atom) { return "top|unit" + std::to_string(atom * 7919 % 1000) + "|lut"; };
+    enum class AHEAD { SORTED, NOT_SORTED, CLEARED };
+    const struct {
+        int held;
+        int added;
+        AHEAD ahead;
+    } cases[] = {
+        {300, 0, AHEAD::SORTED}, {300, 3, AHEAD::SORTED},     {300, 200, AHEAD::SORTED},
+        {0, 50, AHEAD::SORTED},  {300, 3, AHEAD::NOT_SORTED}, {300, 3, AHEAD::CLEARED},
+    };
+    for (const auto& [held, added, ahead] : cases) {
+        AMM_CONNECTION_RECORDS records;
+        std::vector<std::string> names;
+        const auto add = [&](int atom) {
+            names.push_back(name_of(atom));
+            records.find_or_add({names.back(), 0, 0});
+        };
+        for (int atom = 0; atom < held; ++atom)
+            add(atom);
+        const std::function<void()> sort_ahead = records.start_name_order();
+        // The sort runs beside the making of the new atoms' records.
+        std::thread sorter(ahead == AHEAD::NOT_SORTED ? std::function<void()>([] {}) : sort_ahead);
+        for (int atom = held; atom < held + added; ++atom)
+            add(atom);
+        sorter.join();
+        if (ahead == AHEAD::CLEARED) {
+            records.clear();
+            names.clear();
+            for (int atom = 0; atom < added; ++atom)
+                add(atom + held);
+        }
+        records.order_for_each();
+
+        std::vector<std::string> visited;
+        records.for_each(
+            [&](std::string_view atom_name, int, int, const AMM_ITERM_INFO&) { visited.emplace_back(atom_name); });
+        std::ranges::sort(names);
+        EXPECT_EQ(visited, names) << held << " " << added << " " << static_cast<int>(ahead);
     }
 }
 

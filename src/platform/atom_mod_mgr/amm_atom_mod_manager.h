@@ -5,6 +5,7 @@
 #include "platform/base/message.h"
 #include "platform/ids/db_output_port_type.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,6 +136,10 @@ public:
     // Makes ahead the order in which the next write takes the records, for a caller that meanwhile changes what the
     // records hold on another thread. No record may be made while it runs.
     virtual void order_iterm_info_for_write() = 0;
+    // Starts that order further ahead, for a caller that makes records on this thread meanwhile: the work answered,
+    // which may run on any thread, orders the atoms that hold records now, and the order then sorts only the atoms
+    // added since. The work must end before the records are ordered, written, read or cleared.
+    virtual std::function<void()> start_ordering_iterm_info() = 0;
 
     virtual void dump(const std::string& file_name) = 0;
     // Saves the preservation levels for a later compile, under the default name when none is given.

@@ -1,10 +1,12 @@
 #include "platform/atom_mod_mgr/amm_connection_records.h"
 
 #include "platform/base/internal_error.h"
+#include "platform/base/run_beside.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -172,6 +174,27 @@ void sort_from_depth(std::span<KEYED<ITEM>> items, std::size_t depth, const NAME
     }
 }
 
+// The places from `first` to `end` in the order of their names.
+template <class NAME_OF>
+std::vector<std::uint32_t> sort_places_by_name(std::uint32_t first, std::uint32_t end, const NAME_OF& name_of)
+{
+    std::vector<KEYED<std::uint32_t>> keyed;
+    keyed.reserve(end - std::min(first, end));
+    for (std::uint32_t place = first; place < end; ++place)
+        keyed.push_back({0, place});
+    sort_from_depth(std::span(keyed), 0, name_of);
+    std::vector<std::uint32_t> places;
+    places.reserve(keyed.size());
+    for (const auto& [_, place] : keyed)
+        places.push_back(place);
+    return places;
+}
+
+// Where the atoms added to an order are fewer than one in this many of those that it held, each is placed by a search
+// of those, whose comparisons of names grow as their count's logarithm, rather than by a merge, which compares a name
+// for each atom of both.
+constexpr std::size_t k_searches_per_merged_atom = 32;
+
 } // namespace
 
 void AMM_CONNECTION_RECORDS::clear()
@@ -182,6 +205,7 @@ void AMM_CONNECTION_RECORDS::clear()
     m_records = {};
     m_last_atom = k_no_atom;
     m_write_order = {};
+    m_names_ahead.reset();
 }
 
 std::size_t AMM_CONNECTION_RECORDS::find_slot(std::string_view atom_name, std::size_t hash) const
@@ -286,32 +310,89 @@ void AMM_CONNECTION_RECORDS::grow_slots()
     }
 }
 
-std::vector<std::uint32_t> AMM_CONNECTION_RECORDS::sort_atoms_by_name() const
+std::vector<std::uint32_t> AMM_CONNECTION_RECORDS::sort_atoms_by_name(std::uint32_t first) const
 {
-    std::vector<KEYED<std::uint32_t>> keyed;
-    keyed.reserve(m_atoms.size());
-    for (std::uint32_t place = 0; place < m_atoms.size(); ++place)
-        keyed.push_back({0, place});
-    sort_from_depth(std::span(keyed), 0, [this](std::uint32_t place) { return name_of(m_atoms[place]); });
-    std::vector<std::uint32_t> places;
-    places.reserve(keyed.size());
-    for (const auto& [_, place] : keyed)
-        places.push_back(place);
-    return places;
+    return sort_places_by_name(first, static_cast<std::uint32_t>(m_atoms.size()),
+                               [this](std::uint32_t place) { return name_of(m_atoms[place]); });
+}
+
+std::function<void()> AMM_CONNECTION_RECORDS::start_name_order()
+{
+    m_names_ahead = std::make_unique<NAMES_AHEAD>(NAMES_AHEAD{m_name_text, m_atoms, {}, false});
+    return [ahead = m_names_ahead.get()] {
+        ahead->by_name =
+            sort_places_by_name(0, static_cast<std::uint32_t>(ahead->atoms.size()), [ahead](std::uint32_t place) {
+                const ATOM& atom = ahead->atoms[place];
+                return std::string_view(ahead->name_text).substr(atom.name_start, atom.name_size);
+            });
+        ahead->is_sorted = true;
+    };
+}
+
+// Atoms are only added, each with its name at the end of the text, so the places that were sorted ahead hold the
+// names that they had then.
+std::vector<std::uint32_t> AMM_CONNECTION_RECORDS::places_by_name() const
+{
+    const NAMES_AHEAD* ahead = m_names_ahead.get();
+    if (!ahead || !ahead->is_sorted || ahead->atoms.size() > m_atoms.size())
+        return sort_atoms_by_name();
+    const std::vector<std::uint32_t> added = sort_atoms_by_name(static_cast<std::uint32_t>(ahead->atoms.size()));
+    return merge_by_name(ahead->by_name, added);
+}
+
+// The names differ, so the merge has one answer. The atoms added since the order was started are mostly few, and each
+// then finds its place among the others by a search.
+std::vector<std::uint32_t> AMM_CONNECTION_RECORDS::merge_by_name(std::span<const std::uint32_t> held,
+                                                                 std::span<const std::uint32_t> added) const
+{
+    const auto before = [this](std::uint32_t left, std::uint32_t right) {
+        return name_of(m_atoms[left]) < name_of(m_atoms[right]);
+    };
+    std::vector<std::uint32_t> merged;
+    merged.reserve(held.size() + added.size());
+    if (added.size() * k_searches_per_merged_atom > held.size()) {
+        std::ranges::merge(held, added, std::back_inserter(merged), before);
+        return merged;
+    }
+    auto from = held.begin();
+    for (const std::uint32_t place : added) {
+        const auto to = std::lower_bound(from, held.end(), place, before);
+        merged.insert(merged.end(), from, to);
+        merged.push_back(place);
+        from = to;
+    }
+    merged.insert(merged.end(), from, held.end());
+    return merged;
 }
 
 void AMM_CONNECTION_RECORDS::order_for_each()
 {
     m_write_order = find_write_order();
+    m_names_ahead.reset();
 }
 
 void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
+{
+    if (m_write_order.size() == m_records.size())
+        this->visit(m_write_order, visit);
+    else
+        this->visit(find_write_order(), visit);
+}
+
+void AMM_CONNECTION_RECORDS::for_each_in_halves(const VISIT& first, const VISIT& second) const
 {
     std::vector<PLACES> found_here;
     const bool is_ordered = m_write_order.size() == m_records.size();
     if (!is_ordered)
         found_here = find_write_order();
-    for (const auto& [atom, record] : is_ordered ? m_write_order : found_here) {
+    const std::span<const PLACES> order = is_ordered ? m_write_order : found_here;
+    const std::size_t half = order.size() / 2;
+    gen_run_beside([&] { visit(order.subspan(half), second); }, [&] { visit(order.first(half), first); });
+}
+
+void AMM_CONNECTION_RECORDS::visit(std::span<const PLACES> order, const VISIT& visit) const
+{
+    for (const auto& [atom, record] : order) {
         const RECORD& found = m_records[record];
         visit(name_of(m_atoms[atom]), found.port, found.index, found.info);
     }
@@ -329,7 +410,7 @@ std::vector<AMM_CONNECTION_RECORDS::PLACES> AMM_CONNECTION_RECORDS::find_write_o
     };
     std::vector<PLACES> order;
     order.reserve(m_records.size());
-    for (const std::uint32_t atom : sort_atoms_by_name()) {
+    for (const std::uint32_t atom : places_by_name()) {
         const auto of_atom = static_cast<std::ptrdiff_t>(order.size());
         for (std::uint32_t place = m_atoms[atom].last; place != k_end_of_chain; place = m_records[place].next)
             order.push_back({atom, place});

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,10 +44,19 @@ public:
     /// In the order of the atoms' names, and of the ports and bits of each atom.
     using VISIT = std::function<void(std::string_view atom_name, int port, int index, const AMM_ITERM_INFO&)>;
     void for_each(const VISIT& visit) const;
+    /// The same in two halves of that order side by side: the first half visited by `first` on this thread, the second
+    /// by `second` on a thread of its own, where one can be started, or else before the first.
+    void for_each_in_halves(const VISIT& first, const VISIT& second) const;
     /// Puts the records in the order of for_each() ahead of it, for a caller that has other work to do meanwhile: the
     /// contents of the records may change while it runs, but no record may be added. The order serves for_each() until
     /// a record is added or the records are cleared.
     void order_for_each();
+    /// Starts the order of the atoms' names ahead of order_for_each(), for a caller that goes on adding records on this
+    /// thread meanwhile: the atoms held now are taken with a copy of their names, and the work answered, which may run
+    /// on any thread, sorts them apart from the records. Once it has ended, order_for_each() sorts only the atoms added
+    /// since and merges the two. A clear or a replacement of the records forgets it, and so does an order made, none of
+    /// which may come before the work has ended.
+    std::function<void()> start_name_order();
 
 private:
     static constexpr std::uint32_t k_end_of_chain = UINT32_MAX;
@@ -81,14 +91,19 @@ private:
     // Places in m_atoms; k_no_atom when there is none of the name.
     std::uint32_t find_atom(std::string_view atom_name);
     void grow_slots();
-    // Places in m_atoms.
-    std::vector<std::uint32_t> sort_atoms_by_name() const;
+    // Places in m_atoms, from `first` on.
+    std::vector<std::uint32_t> sort_atoms_by_name(std::uint32_t first = 0) const;
+    // Every place in m_atoms, from what start_name_order() sorted where it has, else sorted here.
+    std::vector<std::uint32_t> places_by_name() const;
+    std::vector<std::uint32_t> merge_by_name(std::span<const std::uint32_t> held,
+                                             std::span<const std::uint32_t> added) const;
     // A record by its atom's place in m_atoms and its own in m_records.
     struct PLACES {
         std::uint32_t atom;
         std::uint32_t record;
     };
     std::vector<PLACES> find_write_order() const;
+    void visit(std::span<const PLACES> order, const VISIT& visit) const;
     AMM_ITERM_INFO* find_in_chain(std::uint32_t last, int port, int index);
 
     std::string m_name_text;
@@ -135,4 +150,13 @@ private:
     // Made by order_for_each(): it holds every record while it holds as many as m_records, as records are only
     // added.
     std::vector<PLACES> m_write_order;
+    // The atoms that start_name_order() took, with their names as they were, and their places in the order of those
+    // names once its work has ended.
+    struct NAMES_AHEAD {
+        std::string name_text;
+        std::vector<ATOM> atoms;
+        std::vector<std::uint32_t> by_name;
+        bool is_sorted = false;
+    };
+    std::unique_ptr<NAMES_AHEAD> m_names_ahead;
 };

@@ -74,6 +74,7 @@ public:
     void write_iterm_info_ahead(const char* database_type) override;
     bool commit_iterm_info(const char* database_type) override;
     void order_iterm_info_for_write() override { m_iterm_info.order_for_each(); }
+    std::function<void()> start_ordering_iterm_info() override { return m_iterm_info.start_name_order(); }
     // False when nothing is stored for the type.
     bool read_iterm_info(const char* database_type);
 
