@@ -105,6 +105,38 @@ CONNECTION_SLACKS slacks_of_connection(const FITCC_TDC_UTILITY& tdc, bool slack_
     return CONNECTION_SLACKS{slacks.setup, slacks.hold};
 }
 
+// What a connection's record takes of the final analyses: its ratio is read only where its slack is valid.
+struct FINAL_SLACKS {
+    int slack;
+    int hold_slack;
+    float slack_ratio;
+};
+
+// Fewer connections are read sooner than a thread starts.
+constexpr std::size_t k_least_connections_in_halves = 8'192;
+
+// The analyses' slacks of each connection, read from its edges, which the analyses have ended with, so that a large
+// design's are read in halves side by side, a fault of the second half told only once the first has none.
+std::vector<FINAL_SLACKS> read_final_slacks(std::span<const FITCC_TDC_UTILITY::CONNECTION_EDGES> edges,
+                                            const FITCC_TDC_UTILITY& tdc, bool slack_is_hold)
+{
+    std::vector<FINAL_SLACKS> slacks(edges.size());
+    const auto read = [&](std::size_t first, std::size_t end) {
+        for (std::size_t place = first; place < end; ++place) {
+            const CONNECTION_SLACKS found = slacks_of_connection(tdc, slack_is_hold, edges[place]);
+            const float ratio =
+                is_valid_slack(found.slack) ? static_cast<float>(tdc.get_slack_ratio_of_connection(edges[place])) : 0;
+            slacks[place] = {found.slack, found.hold_slack, ratio};
+        }
+    };
+    const std::size_t half = edges.size() / 2;
+    if (edges.size() < k_least_connections_in_halves)
+        read(0, edges.size());
+    else
+        msg_run_checks_beside([&] { read(0, half); }, [&] { read(half, edges.size()); });
+    return slacks;
+}
+
 AMM_ATOM_MOD_MANAGER* live_atom_mod_manager()
 {
     return DRL_BIND("atom_mod_mgr", amm_get_instance)();
@@ -252,13 +284,17 @@ bool FITCC_RR_UTILITY::start_final_slacks_beside()
             };
         };
         bool slack_is_hold = false;
-        std::vector<CONNECTION> connections;
+        CONNECTIONS connections;
         const auto analyse = [&] {
             prepare_final_analysis(false, false);
             slack_is_hold = run_final_analyses(tdc, true, false);
         };
         const auto keep_slacks = [&] {
-            gen_run_beside(after_checks(analyse), after_checks([&] { connections = find_records(manager, *tdc); }));
+            // The atoms that hold records already are put in the order of their names beside the analyses, while the
+            // connections find their records and add those of new atoms.
+            const std::function<void()> order_atoms_ahead = manager->start_ordering_iterm_info();
+            const auto find = after_checks([&] { connections = find_records(manager, *tdc, after_checks); });
+            gen_run_beside(after_checks(analyse), [&] { gen_run_beside(after_checks(order_atoms_ahead), find); });
             keep_final_slacks_in_write_order(manager, connections, *tdc, slack_is_hold, after_checks);
             after_checks([manager] { manager->write_iterm_info_ahead(DBM_TYPE_CMP); })();
         };
@@ -328,13 +364,15 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
     // slacks and the budgets once they have ended.
     FITCC_TDC_UTILITY* tdc = nullptr;
     bool slack_is_hold = false;
-    std::vector<CONNECTION> connections;
+    CONNECTIONS connections;
     const auto analyse = [&] {
         if (!reuses_utility)
             prepare_final_analysis(resets_filter, debug);
         slack_is_hold = run_final_analyses(tdc, !reuses_utility, debug);
     };
-    const auto find = [&] { connections = find_records(manager, *tdc); };
+    const auto find = [&] {
+        connections = find_records(manager, *tdc, [](std::function<void()> work) { return work; });
+    };
     if (!reuses_utility && !debug && annotation_keeps_timing_netlist()) {
         // Neither reads what the annotation changes, the atoms' delays and the timing models, nor a setting: the
         // slacks dumped for debugging are written by the analyses' thread.
@@ -363,8 +401,7 @@ void FITCC_RR_UTILITY::save_extra_fitter_timing_info()
 // The order in which the records are written depends on their atoms' names alone, and every connection has its record
 // now: the order is made while the records take the slacks. Each of the two is run as `guarded` makes it.
 template <class GUARDED>
-void FITCC_RR_UTILITY::keep_final_slacks_in_write_order(AMM_ATOM_MOD_MANAGER* manager,
-                                                        std::span<const CONNECTION> connections,
+void FITCC_RR_UTILITY::keep_final_slacks_in_write_order(AMM_ATOM_MOD_MANAGER* manager, const CONNECTIONS& connections,
                                                         const FITCC_TDC_UTILITY& tdc, bool slack_is_hold,
                                                         const GUARDED& guarded) const
 {
@@ -372,12 +409,18 @@ void FITCC_RR_UTILITY::keep_final_slacks_in_write_order(AMM_ATOM_MOD_MANAGER* ma
                    guarded([&] { keep_final_slacks(connections, tdc, slack_is_hold); }));
 }
 
-// The records of the connections, with the budgets handed to the inputs that wires feed first.
-std::vector<FITCC_RR_UTILITY::CONNECTION> FITCC_RR_UTILITY::find_records(AMM_ATOM_MOD_MANAGER* manager,
-                                                                         const FITCC_TDC_UTILITY& tdc)
+// The records of the connections, with the budgets handed to the inputs that wires feed first, found beside their
+// edges, which neither the records nor the budgets are read for. Each is run as `guarded` makes it.
+template <class GUARDED>
+FITCC_RR_UTILITY::CONNECTIONS FITCC_RR_UTILITY::find_records(AMM_ATOM_MOD_MANAGER* manager,
+                                                             const FITCC_TDC_UTILITY& tdc, const GUARDED& guarded)
 {
-    hand_budgets_to_wire_partners();
-    return find_connections(manager, tdc);
+    CONNECTIONS found;
+    gen_run_beside(guarded([&] { found.edges = find_edges(tdc); }), guarded([&] {
+                       hand_budgets_to_wire_partners();
+                       found.records = find_connections(manager);
+                   }));
+    return found;
 }
 
 // The annotation for the final slacks leaves the utility, its timing netlist and its index of the edges as they are
@@ -395,19 +438,23 @@ bool FITCC_RR_UTILITY::annotation_keeps_timing_netlist() const
 
 // Of the connections with a valid slack, the slack and its ratio; of those with a valid hold slack, that; and the
 // budgets that the connections have.
-void FITCC_RR_UTILITY::keep_final_slacks(std::span<const CONNECTION> connections, const FITCC_TDC_UTILITY& tdc,
+void FITCC_RR_UTILITY::keep_final_slacks(const CONNECTIONS& connections, const FITCC_TDC_UTILITY& tdc,
                                          bool slack_is_hold) const
 {
+    const std::size_t count = connections.records.size();
+    INTERNAL_ASSERT_TEXT(count == connections.edges.size(), "edges");
+    const std::vector<FINAL_SLACKS> slacks = read_final_slacks(connections.edges, tdc, slack_is_hold);
     // A fit saves budgets only where a caller of the utility gives them, which most fits do not.
     const bool has_budgets = !m_min_delay_budgets.empty() || !m_max_delay_budgets.empty();
-    for (const auto& [input, edges, record] : connections) {
-        const CONNECTION_SLACKS slacks = slacks_of_connection(tdc, slack_is_hold, edges);
-        if (is_valid_slack(slacks.slack)) {
-            record->slack = slacks.slack;
-            record->slack_ratio = static_cast<float>(tdc.get_slack_ratio_of_connection(edges));
+    for (std::size_t place = 0; place < count; ++place) {
+        const auto& [input, record] = connections.records[place];
+        const FINAL_SLACKS& read = slacks[place];
+        if (is_valid_slack(read.slack)) {
+            record->slack = read.slack;
+            record->slack_ratio = read.slack_ratio;
         }
-        if (is_valid_slack(slacks.hold_slack))
-            record->hold_slack = slacks.hold_slack;
+        if (is_valid_slack(read.hold_slack))
+            record->hold_slack = read.hold_slack;
         if (has_budgets)
             keep_budgets(input, *record);
     }
@@ -421,21 +468,31 @@ void FITCC_RR_UTILITY::keep_budgets(const CDB_ATOM_ITERM* input, AMM_ITERM_INFO&
         record.max_delay_budget = found->second;
 }
 
-// Each connection that has a source, with its record, found or made, and its edges, in one pass. The edges are held by
-// their inputs' pins, which are numbered atom by atom, so the edges of the connection that the pass comes to are
-// mostly those after the last one's.
-std::vector<FITCC_RR_UTILITY::CONNECTION> FITCC_RR_UTILITY::find_connections(AMM_ATOM_MOD_MANAGER* manager,
-                                                                             const FITCC_TDC_UTILITY& tdc) const
+// Each connection that has a source, with its record, found or made.
+std::vector<FITCC_RR_UTILITY::CONNECTION> FITCC_RR_UTILITY::find_connections(AMM_ATOM_MOD_MANAGER* manager) const
 {
     const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
     INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
     std::vector<CONNECTION> connections;
     CONNECTION_RECORDS records(manager);
-    std::size_t next_edge = 0;
     for_each_connection(netlist, [&](const CDB_ATOM_NODE*, const CDB_ATOM_ITERM* input) {
-        connections.push_back({input, tdc.get_edges_of_connection_after(input, next_edge), records.of(input)});
+        connections.push_back({input, records.of(input)});
     });
     return connections;
+}
+
+// The edges of each connection of find_connections(), in its order. The edges are held by their inputs' pins, which are
+// numbered atom by atom, so the edges of the connection that the pass comes to are mostly those after the last one's.
+std::vector<FITCC_TDC_UTILITY::CONNECTION_EDGES> FITCC_RR_UTILITY::find_edges(const FITCC_TDC_UTILITY& tdc) const
+{
+    const CDB_ATOM_NETLIST* netlist = m_env->get_atom_netlist();
+    INTERNAL_ASSERT_TEXT(netlist != nullptr, "netlist");
+    std::vector<FITCC_TDC_UTILITY::CONNECTION_EDGES> edges;
+    std::size_t next_edge = 0;
+    for_each_connection(netlist, [&](const CDB_ATOM_NODE*, const CDB_ATOM_ITERM* input) {
+        edges.push_back(tdc.get_edges_of_connection_after(input, next_edge));
+    });
+    return edges;
 }
 
 // A connection that runs through a wire atom of the router is known to the next compile by the input that the wire

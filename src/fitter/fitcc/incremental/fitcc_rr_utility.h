@@ -46,21 +46,26 @@ public:
     }
 
 private:
-    // A connection that has a source, and what its slacks and budgets are read from and kept in.
+    // A connection that has a source, and the record that its slacks and budgets are kept in.
     struct CONNECTION {
         const CDB_ATOM_ITERM* input;
-        std::span<TDB_EDGE* const> edges;
         AMM_ITERM_INFO* record;
+    };
+    // Every connection with a source, and the timing edges that its slacks are read from, each in the same place.
+    struct CONNECTIONS {
+        std::vector<CONNECTION> records;
+        std::vector<std::span<TDB_EDGE* const>> edges;
     };
 
     void hand_budgets_to_wire_partners();
-    std::vector<CONNECTION> find_records(AMM_ATOM_MOD_MANAGER* manager, const FITCC_TDC_UTILITY& tdc);
-    std::vector<CONNECTION> find_connections(AMM_ATOM_MOD_MANAGER* manager, const FITCC_TDC_UTILITY& tdc) const;
-    void keep_final_slacks(std::span<const CONNECTION> connections, const FITCC_TDC_UTILITY& tdc,
-                           bool slack_is_hold) const;
+    template <class GUARDED>
+    CONNECTIONS find_records(AMM_ATOM_MOD_MANAGER* manager, const FITCC_TDC_UTILITY& tdc, const GUARDED& guarded);
+    std::vector<CONNECTION> find_connections(AMM_ATOM_MOD_MANAGER* manager) const;
+    std::vector<std::span<TDB_EDGE* const>> find_edges(const FITCC_TDC_UTILITY& tdc) const;
+    void keep_final_slacks(const CONNECTIONS& connections, const FITCC_TDC_UTILITY& tdc, bool slack_is_hold) const;
     void keep_budgets(const CDB_ATOM_ITERM* input, AMM_ITERM_INFO& record) const;
     template <class GUARDED>
-    void keep_final_slacks_in_write_order(AMM_ATOM_MOD_MANAGER* manager, std::span<const CONNECTION> connections,
+    void keep_final_slacks_in_write_order(AMM_ATOM_MOD_MANAGER* manager, const CONNECTIONS& connections,
                                           const FITCC_TDC_UTILITY& tdc, bool slack_is_hold,
                                           const GUARDED& guarded) const;
     bool annotation_keeps_timing_netlist() const;
