@@ -88,9 +88,17 @@ void cut_add_flag_to_all_atom_names(const CDB_ATOM_NODE* atom, std::uint32_t fla
         cut_add_flag_to_name_and_group(output->get_instance_name(), flag);
 }
 
+bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST* netlist)
+{
+    const std::vector<std::string> faults = cut_find_insane_latches(netlist);
+    for (const std::string& fault : faults)
+        msg_post_error(fault);
+    return faults.empty();
+}
+
 // Every atom's parameters are asked whether it is a latch, and each atom's lie apart from it and from the others': the
 // parameters of the atom so many ahead are asked for while this one's are read.
-bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST* netlist)
+std::vector<std::string> cut_find_insane_latches(const CDB_ATOM_NETLIST* netlist)
 {
     constexpr int k_atoms_ahead = 16;
     auto ahead = netlist->begin();
@@ -101,7 +109,7 @@ bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST* netlist)
     for (int atom = 0; atom < k_atoms_ahead; ++atom)
         fetch_next_ahead();
 
-    bool all_are_sane = true;
+    std::vector<std::string> faults;
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         fetch_next_ahead();
         const auto is_feedback = [&](const CDB_ATOM_ITERM* input) { return input->get_source_node() == atom; };
@@ -109,8 +117,7 @@ bool cut_sanity_check_latch_info(const CDB_ATOM_NETLIST* netlist)
             ((atom->is_lcell() || atom->is_lcell_comb()) &&
              std::any_of(atom->iterms().begin(), atom->iterms().end(), is_feedback)))
             continue;
-        msg_post_error(fmt::format("Latch \"{}\" does not feed itself back", atom->get_string_hpath()));
-        all_are_sane = false;
+        faults.push_back(fmt::format("Latch \"{}\" does not feed itself back", atom->get_string_hpath()));
     }
-    return all_are_sane;
+    return faults;
 }

@@ -10,7 +10,9 @@
 #include "platform/base/earlier_check.h"
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/message.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/ddkn_place_info.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dev_die_info.h"
@@ -24,6 +26,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <future>
 #include <span>
 #include <vector>
 
@@ -196,8 +199,14 @@ void FITCC_POST_FIT_CHECKER::check_placement() const
 
 void FITCC_POST_FIT_CHECKER::check_latches() const
 {
-    INTERNAL_ASSERT_TEXT(cut_sanity_check_latch_info(m_env->get_atom_netlist()),
-                         "Circuit has insane latches at the end of the fitter");
+    check_latches(cut_find_insane_latches(m_env->get_atom_netlist()));
+}
+
+void FITCC_POST_FIT_CHECKER::check_latches(const std::vector<std::string>& faults) const
+{
+    for (const std::string& fault : faults)
+        msg_post_error(fault);
+    INTERNAL_ASSERT_TEXT(faults.empty(), "Circuit has insane latches at the end of the fitter");
 }
 
 namespace {
@@ -220,10 +229,14 @@ void fitcc_check_final_fit(FITCC_ENV* env)
         FITCC_POST_FIT_CHECKER(env).run_legality_checks();
         return;
     }
+    std::future<std::vector<std::string>> latch_faults;
     {
         // The routing's bin holds the time from its start to its answer, that of the sites' checks beside it.
         GEN_PROFILER profile(PALVOR_MODULE_TAG, "Validate RE Netlist");
         FITCC_RE_NETLIST_CHECK_BESIDE routing(env);
+        const CDB_ATOM_NETLIST* netlist = env->get_atom_netlist();
+        if (static_cast<std::size_t>(netlist->size()) >= k_least_atoms_beside)
+            latch_faults = gen_start_beside([netlist] { return cut_find_insane_latches(netlist); });
         {
             const MSG_EARLIER_CHECK routing_first([&routing] { routing.finish(); });
             FITCC_POST_FIT_CHECKER(env).check_placement();
@@ -231,7 +244,10 @@ void fitcc_check_final_fit(FITCC_ENV* env)
         routing.finish();
     }
     // Its errors are messages, which come after the routing's fault.
-    FITCC_POST_FIT_CHECKER(env).check_latches();
+    if (latch_faults.valid())
+        FITCC_POST_FIT_CHECKER(env).check_latches(latch_faults.get());
+    else
+        FITCC_POST_FIT_CHECKER(env).check_latches();
 }
 
 // The checks ask for every atom's location in turn, as the reports do after them.

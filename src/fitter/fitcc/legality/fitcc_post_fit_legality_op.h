@@ -5,6 +5,8 @@
 #include "platform/device/dev_types.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 class CDB_ATOM_LOCATIONS;
 class FITCC_DESIGN;
@@ -22,6 +24,8 @@ public:
     // unsound.
     void check_placement() const;
     void check_latches() const;
+    // The same with the errors that cut_find_insane_latches() found for the netlist, posted here.
+    void check_latches(const std::vector<std::string>& faults) const;
 
 private:
     using RECT = FITCC_DEVICE::GRID_RECT;
@@ -59,5 +63,6 @@ private:
 // The check of the routing (fitcc_validate_re_netlist) and then these of the placement, the first fault found ending
 // the process. The routing's runs beside those of the sites, which read neither the routing nor the device's graph,
 // and its fault is still the one told where both find one. Where some debug line may be shown, whose order that would
-// change, they run one after the other.
+// change, they run one after the other. A large netlist's latches are looked through beside them too, and their errors
+// posted once the others have passed.
 void fitcc_check_final_fit(FITCC_ENV* env);
