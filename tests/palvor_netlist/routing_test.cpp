@@ -167,6 +167,20 @@ TEST(Routing, ALargeRoutingIsCheckedInHalvesThatFindEveryFault)
                      {{CDB_RE_WIRE_ENUM, LONG_CHAIN::k_first_wire + 1}});
          },
          "routing element 100001 of type WIRE is used twice"},
+        // The nets are walked from the two halves of the atoms side by side too.
+        {"an input of the first half not routed",
+         [](LONG_CHAIN& d, SHAREABLE_RULES&) {
+             d.routing()->delete_nodes(cdb_re_get_net_elements(d.out(d.luts[999])));
+         },
+         "input dataa[0] of atom \"l1000\" is not routed"},
+        {"an input of the second half not routed",
+         [](LONG_CHAIN& d, SHAREABLE_RULES&) {
+             d.routing()->delete_nodes(cdb_re_get_net_elements(d.out(d.luts[3'999])));
+         },
+         "input dataa[0] of atom \"l4000\" is not routed"},
+        {"an input of the second half routed from another atom",
+         [](LONG_CHAIN& d, SHAREABLE_RULES&) { d.luts[4'000]->iterms()[0]->insert_fanin(d.out(d.luts[4'000])); },
+         "which is not its source"},
         {"an illegal connection in the second half",
          [](LONG_CHAIN& d, SHAREABLE_RULES&) {
              d.route(d.connect(d.out(d.luts[4'000]), d.luts[4'001], DB_DATA_B),

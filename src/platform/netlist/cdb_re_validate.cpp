@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace {
@@ -104,6 +105,27 @@ struct SLOTS {
     std::size_t end = std::numeric_limits<std::size_t>::max();
 };
 
+// Fewer nodes are checked sooner than a thread starts.
+constexpr std::size_t k_least_nodes_in_halves = 8'192;
+
+// A bit for each of a count of inputs.
+class INPUT_BITS {
+public:
+    void assign(std::size_t count) { m_words.assign((count + k_word_bits - 1) / k_word_bits, 0); }
+    void set(std::size_t input) { m_words[input / k_word_bits] |= std::uint64_t{1} << input % k_word_bits; }
+    bool test(std::size_t input) const { return (m_words[input / k_word_bits] >> input % k_word_bits & 1) != 0; }
+    // Sets those that the other, of the same count, has set.
+    void join(const INPUT_BITS& other)
+    {
+        for (std::size_t word = 0; word < m_words.size(); ++word)
+            m_words[word] |= other.m_words[word];
+    }
+
+private:
+    static constexpr std::size_t k_word_bits = 64;
+    std::vector<std::uint64_t> m_words;
+};
+
 // Each check answers whether it passed, and otherwise leaves its reason.
 class ROUTING_CHECK {
 public:
@@ -129,7 +151,7 @@ public:
 
 private:
     template <class... ARGS>
-    bool fail(fmt::format_string<ARGS...> format, ARGS&&... args)
+    bool fail(fmt::format_string<ARGS...> format, ARGS&&... args) const
     {
         if (m_reason)
             *m_reason = fmt::format(format, std::forward<ARGS>(args)...);
@@ -256,44 +278,6 @@ private:
         return m_connections.run_all([this](const CONNECTION& c) { return check_connection(c); });
     }
 
-    bool check_nets()
-    {
-        m_is_reached.assign(m_numbering.size(), false);
-        if (!m_sinks_marked)
-            m_reached_at_node.assign(m_numbering.size(), 0);
-        for (const CDB_RE_NODE* node : m_atom_nodes)
-            for (const CDB_RE_OBJECT* root : node->oterms())
-                if (!check_net(root))
-                    return false;
-        return check_waiting_sinks();
-    }
-
-    // An element has one driver, so a walk that starts at an atom cannot enter a loop. Every net's walk keeps its
-    // outputs to visit in the same list.
-    bool check_net(const CDB_RE_OBJECT* root)
-    {
-        std::vector<const CDB_RE_OBJECT*>& pending = m_pending_outputs;
-        for (pending.assign(1, root); !pending.empty();) {
-            const CDB_RE_OBJECT* output = pending.back();
-            pending.pop_back();
-            for (const CDB_RE_OBJECT* input : output->fanouts()) {
-                // Only a terminal of an atom's node stands for an atom's input.
-                if (const CDB_ATOM_ITERM* sink = input->get_equivalent_atom_iterm()) {
-                    if (!await_sink({input, sink, root}))
-                        return false;
-                    continue;
-                }
-                mark_reached(input);
-                if (input->get_my_node()->is_routing_resource())
-                    pending.push_back(input->get_my_node()->get_single_oterm());
-                else
-                    return check_waiting_sinks() && fail("A route from the {} ends at an atom that no longer exists",
-                                                         describe(root->get_my_node()));
-            }
-        }
-        return true;
-    }
-
     // The atoms' inputs that the nets reach, and their routing nodes, lie far from the routing that reaches them and
     // from one another: each is asked of the memory when the walk reaches it and checked a few inputs later.
     struct SINK {
@@ -302,25 +286,107 @@ private:
         const CDB_RE_OBJECT* root;
     };
 
-    bool await_sink(const SINK& sink)
+    // So many that their memory has come by the time the first is checked.
+    static constexpr std::size_t k_checks_in_flight = 16;
+
+    // The walks of the nets from some of the atoms, with what they reached. Walks from different atoms read only what
+    // the pass over the nodes made, so a check that answers only whether the routing is legal walks from the two
+    // halves of a large routing's atoms side by side, each half with walks of its own, which are then joined: an
+    // input is reached where either reached it, and as many of a node's inputs as both reached. The reason that a
+    // walk fails, where it is kept, is kept by the check that walks from every atom in turn.
+    struct WALKS {
+        INPUT_BITS is_reached;                      // by input: some atom drives it
+        std::vector<std::uint32_t> reached_at_node; // by an atom's node's first input: how many some atom drives
+        std::vector<const CDB_RE_OBJECT*> pending_outputs;
+        CHECKS_IN_FLIGHT<SINK, k_checks_in_flight> sinks;
+    };
+
+    void start_walks(WALKS& walks) const
+    {
+        walks.is_reached.assign(m_numbering.size());
+        if (!m_sinks_marked)
+            walks.reached_at_node.assign(m_numbering.size(), 0);
+    }
+
+    bool check_nets()
+    {
+        const std::span<const CDB_RE_NODE* const> atoms(m_atom_nodes);
+        start_walks(m_walks);
+        if (m_sinks_marked || m_reason || m_netlist.nodes().size() < k_least_nodes_in_halves)
+            return walk_nets(atoms, m_walks);
+        WALKS second;
+        const std::size_t half = atoms.size() / 2;
+        bool first_passes = false;
+        bool second_passes = false;
+        gen_run_beside(
+            [&] {
+                start_walks(second);
+                second_passes = walk_nets(atoms.subspan(half), second);
+            },
+            [&] { first_passes = walk_nets(atoms.first(half), m_walks); });
+        if (!first_passes || !second_passes)
+            return false;
+        m_walks.is_reached.join(second.is_reached);
+        for (std::size_t input = 0; input < second.reached_at_node.size(); ++input)
+            m_walks.reached_at_node[input] += second.reached_at_node[input];
+        return true;
+    }
+
+    bool walk_nets(std::span<const CDB_RE_NODE* const> atoms, WALKS& walks) const
+    {
+        for (const CDB_RE_NODE* node : atoms)
+            for (const CDB_RE_OBJECT* root : node->oterms())
+                if (!check_net(root, walks))
+                    return false;
+        return check_waiting_sinks(walks);
+    }
+
+    // An element has one driver, so a walk that starts at an atom cannot enter a loop. Every net's walk keeps its
+    // outputs to visit in the same list.
+    bool check_net(const CDB_RE_OBJECT* root, WALKS& walks) const
+    {
+        std::vector<const CDB_RE_OBJECT*>& pending = walks.pending_outputs;
+        for (pending.assign(1, root); !pending.empty();) {
+            const CDB_RE_OBJECT* output = pending.back();
+            pending.pop_back();
+            for (const CDB_RE_OBJECT* input : output->fanouts()) {
+                // Only a terminal of an atom's node stands for an atom's input.
+                if (const CDB_ATOM_ITERM* sink = input->get_equivalent_atom_iterm()) {
+                    if (!await_sink({input, sink, root}, walks))
+                        return false;
+                    continue;
+                }
+                mark_reached(input, walks);
+                if (input->get_my_node()->is_routing_resource())
+                    pending.push_back(input->get_my_node()->get_single_oterm());
+                else
+                    return check_waiting_sinks(walks) &&
+                           fail("A route from the {} ends at an atom that no longer exists",
+                                describe(root->get_my_node()));
+            }
+        }
+        return true;
+    }
+
+    bool await_sink(const SINK& sink, WALKS& walks) const
     {
         fetch_whole_ahead(sink.atom_input);
         m_numbering.fetch_node_ahead(sink.input);
         if (!m_sinks_marked)
-            return m_sinks.push(
-                sink, [this](const SINK& s) { return check_sink(s); },
+            return walks.sinks.push(
+                sink, [&](const SINK& s) { return check_sink(s, walks); },
                 [this](const SINK& s) { m_numbering.fetch_first_ahead(s.input->get_my_node()); });
-        return m_sinks.push(
-            sink, [this](const SINK& s) { return check_sink(s); },
+        return walks.sinks.push(
+            sink, [&](const SINK& s) { return check_sink(s, walks); },
             [this](const SINK& s) { m_numbering.fetch_ahead(s.input); });
     }
 
-    bool check_sink(const SINK& sink)
+    bool check_sink(const SINK& sink, WALKS& walks) const
     {
         if (m_sinks_marked)
-            mark_reached(sink.input);
+            mark_reached(sink.input, walks);
         else if (const int first = m_numbering.first_number_of(sink.input->get_my_node()); first >= 0)
-            ++m_reached_at_node[first];
+            ++walks.reached_at_node[first];
         const CDB_ATOM_OTERM* source = sink.atom_input->get_source();
         if (!source || source != sink.root->get_equivalent_atom_oterm())
             return fail("The {} is routed from the {}, which is not its source", describe(sink.atom_input),
@@ -328,9 +394,9 @@ private:
         return true;
     }
 
-    bool check_waiting_sinks()
+    bool check_waiting_sinks(WALKS& walks) const
     {
-        return m_sinks.run_all([this](const SINK& s) { return check_sink(s); });
+        return walks.sinks.run_all([&](const SINK& s) { return check_sink(s, walks); });
     }
 
     // A routing element has one input, so its number stands for it.
@@ -347,7 +413,7 @@ private:
         for (std::size_t word = 0; word < m_needs_driver.size(); ++word)
             for (std::uint64_t bits = m_needs_driver[word]; bits != 0; bits &= bits - 1) {
                 const std::size_t input = word * k_word_bits + static_cast<std::size_t>(std::countr_zero(bits));
-                if (!m_is_reached[input])
+                if (!m_walks.is_reached.test(input))
                     return fail("No atom drives the {}", describe(node_of_input(input)));
             }
         return true;
@@ -406,7 +472,7 @@ private:
         for (const CDB_ATOM_ITERM* input : atom->iterms())
             with_source += input->get_source() ? 1 : 0;
         // A node without inputs shares its first number with the next node.
-        const std::uint32_t reached = node->iterms().empty() ? 0 : m_reached_at_node[first];
+        const std::uint32_t reached = node->iterms().empty() ? 0 : m_walks.reached_at_node[first];
         return reached == with_source;
     }
 
@@ -426,7 +492,8 @@ private:
             const CDB_ATOM_TERM* stands_for = term->is_input()
                                                   ? static_cast<const CDB_ATOM_TERM*>(term->get_equivalent_atom_iterm())
                                                   : term->get_equivalent_atom_oterm();
-            const bool reached = first >= 0 ? term->is_input() && m_is_reached[first + place] : is_reached(term);
+            const bool reached =
+                first >= 0 ? term->is_input() && m_walks.is_reached.test(first + place) : is_reached(term);
             m_atom_terms.push_back({stands_for, reached});
         }
     }
@@ -438,16 +505,16 @@ private:
         return found != m_atom_terms.end() && found->is_reached;
     }
 
-    void mark_reached(const CDB_RE_OBJECT* input)
+    void mark_reached(const CDB_RE_OBJECT* input, WALKS& walks) const
     {
         if (const int number = m_numbering.number_of(input); number >= 0)
-            m_is_reached[number] = true;
+            walks.is_reached.set(number);
     }
 
     bool is_reached(const CDB_RE_OBJECT* input) const
     {
         const int number = m_numbering.number_of(input);
-        return number >= 0 && m_is_reached[number];
+        return number >= 0 && m_walks.is_reached.test(number);
     }
 
     const CDB_RE_NETLIST& m_netlist;
@@ -465,12 +532,7 @@ private:
     CDB_RE_INPUT_NUMBERING m_numbering;           // made as the nodes are checked
     std::vector<const CDB_RE_NODE*> m_atom_nodes; // in the netlist's order
     std::vector<std::uint64_t> m_needs_driver;    // by input: an element's that no tie drives
-    std::vector<bool> m_is_reached;               // by input: some atom drives it
-    std::vector<std::uint32_t> m_reached_at_node; // by an atom's node's first input: how many some atom drives
-    std::vector<const CDB_RE_OBJECT*> m_pending_outputs;
-    // So many that their memory has come by the time the first is checked.
-    static constexpr std::size_t k_checks_in_flight = 16;
-    CHECKS_IN_FLIGHT<SINK, k_checks_in_flight> m_sinks;
+    WALKS m_walks;                                // from every atom, once any second half is joined
     CHECKS_IN_FLIGHT<CONNECTION, k_checks_in_flight> m_connections;
     struct ATOM_TERM {
         const CDB_ATOM_TERM* term;
@@ -478,9 +540,6 @@ private:
     };
     std::vector<ATOM_TERM> m_atom_terms; // of the atom whose inputs are checked
 };
-
-// Fewer nodes are checked sooner than a thread starts.
-constexpr std::size_t k_least_nodes_in_halves = 8'192;
 
 // Checked in halves side by side where the routing is large and the validator has others for threads, each half by one
 // of them, and otherwise on this thread alone. Where the halves do not pass, as where one could not tell a connection,
