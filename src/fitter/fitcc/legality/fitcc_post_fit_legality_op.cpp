@@ -181,20 +181,31 @@ void FITCC_POST_FIT_CHECKER::run_legality_checks() const
 
 // Where the sites are checked in halves, the user constraints are checked beside them: neither changes what the other
 // reads, the fit's locations and constraints and the device's blocks, and a fault of theirs is told only once the sites
-// have passed.
+// have passed. The atoms' locations are counted beside both, from the table made before them, and a fault of theirs is
+// told only once that count has passed.
 void FITCC_POST_FIT_CHECKER::check_placement() const
 {
-    check_all_atoms_placed();
-    if (cfg_is_on("fitcc_skip_post_fit_placement_validation"))
-        return;
-    const bool beside = checks_beside(static_cast<std::size_t>(m_env->get_atom_netlist()->size()));
-    if (!beside) {
+    const std::size_t atoms = static_cast<std::size_t>(m_env->get_atom_netlist()->size());
+    if (!can_check_beside(atoms)) {
+        check_all_atoms_placed(count_placed_atoms());
+        if (cfg_is_on("fitcc_skip_post_fit_placement_validation"))
+            return;
         check_placement_physically_possible(false);
         check_user_constraints_satisfied();
         return;
     }
-    msg_run_checks_beside([this] { check_placement_physically_possible(true); },
-                          [this] { check_user_constraints_satisfied(); });
+    get_atom_locations();
+    const bool skips_sites = cfg_is_on("fitcc_skip_post_fit_placement_validation");
+    if (!skips_sites)
+        prepare_checks_beside();
+    const std::shared_future<PLACED_COUNT> placed = gen_start_beside([this] { return count_placed_atoms(); }).share();
+    const auto check_placed = [this, placed] { check_all_atoms_placed(placed.get()); };
+    if (!skips_sites) {
+        const MSG_EARLIER_CHECK placed_first(check_placed);
+        msg_run_checks_beside([this] { check_placement_physically_possible(true); },
+                              [this] { check_user_constraints_satisfied(); });
+    }
+    check_placed();
 }
 
 void FITCC_POST_FIT_CHECKER::check_latches() const
@@ -256,7 +267,7 @@ const CDB_ATOM_LOCATIONS& FITCC_POST_FIT_CHECKER::get_atom_locations() const
     return cdb_get_atom_locations(*m_env->get_atom_netlist(), *m_env->get_device()->get_dev_device());
 }
 
-void FITCC_POST_FIT_CHECKER::check_all_atoms_placed() const
+auto FITCC_POST_FIT_CHECKER::count_placed_atoms() const -> PLACED_COUNT
 {
     const CDB_ATOM_LOCATIONS& locations = get_atom_locations();
     int num_atoms_found = 0;
@@ -271,8 +282,14 @@ void FITCC_POST_FIT_CHECKER::check_all_atoms_placed() const
             all_are_placed = false;
         }
     }
-    INTERNAL_ASSERT(num_atoms_found == m_env->get_design()->get_num_atoms());
-    INTERNAL_ASSERT_TEXT(all_are_placed, "FITCC_POST_FIT_CHECKER::check_all_atoms_placed: All atoms not placed.");
+    return {num_atoms_found, all_are_placed};
+}
+
+void FITCC_POST_FIT_CHECKER::check_all_atoms_placed(const PLACED_COUNT& placed) const
+{
+    INTERNAL_ASSERT(placed.num_atoms_found == m_env->get_design()->get_num_atoms());
+    INTERNAL_ASSERT_TEXT(placed.all_are_placed,
+                         "FITCC_POST_FIT_CHECKER::check_all_atoms_placed: All atoms not placed.");
 }
 
 void FITCC_POST_FIT_CHECKER::check_placement_physically_possible(bool in_halves) const
@@ -309,13 +326,15 @@ void FITCC_POST_FIT_CHECKER::check_placement_physically_possible(bool in_halves)
 // The checks of a site read the placement, which is made, and ask the device only of blocks, which it answers by
 // reading once it has made every element and block and indexed the blocks by cell. Debug lines come in the order of the
 // atoms.
-bool FITCC_POST_FIT_CHECKER::checks_beside(std::size_t atoms) const
+bool FITCC_POST_FIT_CHECKER::can_check_beside(std::size_t atoms) const
 {
-    if (atoms < k_least_atoms_beside || msg_is_any_debug_enabled() ||
-        !m_env->get_device()->get_dev_device()->get_die_info()->has_every_element_made())
-        return false;
+    return atoms >= k_least_atoms_beside && !msg_is_any_debug_enabled() &&
+           m_env->get_device()->get_dev_device()->get_die_info()->has_every_element_made();
+}
+
+void FITCC_POST_FIT_CHECKER::prepare_checks_beside() const
+{
     m_env->get_device()->get_place_info()->index_blocks_by_cell();
-    return true;
 }
 
 // The site's block is found once, among the blocks that cover its cell, for all three questions. A cell's

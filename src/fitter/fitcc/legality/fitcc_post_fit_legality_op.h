@@ -30,13 +30,21 @@ public:
 private:
     using RECT = FITCC_DEVICE::GRID_RECT;
 
-    void check_all_atoms_placed() const;
+    // How many atoms the design lists, and whether each has a location.
+    struct PLACED_COUNT {
+        int num_atoms_found;
+        bool all_are_placed;
+    };
+    PLACED_COUNT count_placed_atoms() const;
+    void check_all_atoms_placed(const PLACED_COUNT& placed) const;
     // The sites in two halves side by side, or in one pass.
     void check_placement_physically_possible(bool in_halves) const;
     // `gid` is the site's block, as the device finds it at the site's level.
     void check_site(const CDB_ATOM_NODE* atom, DEV_GLOBAL_ID gid, int x, int y, int z) const;
-    // Whether the checks of the placement run on threads beside one another; where they do, the device is ready for it.
-    bool checks_beside(std::size_t atoms) const;
+    // Whether the checks of the placement run on threads beside one another; where they do, the device is made ready
+    // for the sites' first.
+    bool can_check_beside(std::size_t atoms) const;
+    void prepare_checks_beside() const;
     void check_user_constraints_satisfied() const;
     void check_atom_is_within_region_bounds(const FMAIN_LOCATION_CONSTRAINT& constraint,
                                             const CDB_ATOM_NODE* atom) const;
