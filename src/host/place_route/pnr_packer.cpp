@@ -4,6 +4,7 @@
 #include "host/place_route/pnr_connections.h"
 #include "host/place_route/pnr_molecules.h"
 #include "platform/base/internal_error.h"
+#include "platform/base/run_beside.h"
 #include "platform/device/dev_device.h"
 #include "platform/device/dloc_translator.h"
 #include "platform/netlist/cdb_atom_netlist.h"
@@ -36,6 +37,9 @@ constexpr int k_max_unrelated_tries = 32;
 // free molecules on, every molecule's nets are found beforehand, in one pass, and else only those that the growth of a
 // cluster asks for.
 constexpr double k_least_free_share_for_whole_index = 0.5;
+// The least molecules whose global signals are numbered beside the packing of the fixed ones, where a thread takes less
+// time to start than the numbering.
+constexpr std::size_t k_least_molecules_numbered_beside = 8'192;
 
 // The nets of a molecule, each once.
 struct PINS {
@@ -251,7 +255,7 @@ private:
         INTERNAL_ASSERT(list != elements.end());
         return static_cast<int>(list - elements.begin());
     }
-    std::string pack_fixed_molecules();
+    std::string pack_fixed_molecules(std::vector<int>& fixed);
     void pack_macros();
     void fill_pools();
     int new_cluster(const PNR_MOLECULE& seed);
@@ -261,6 +265,8 @@ private:
     [[gnu::always_inline]] inline bool has_partner_elsewhere(int cluster, int molecule) const;
     std::string check_reaches() const;
     void put(int cluster, int molecule, int rank);
+    void take_slots(int cluster, int molecule, int rank);
+    void add_global_signals(int cluster, int molecule);
     void grow(int cluster);
     void note_nets(int molecule);
     bool try_to_add(int cluster, int molecule);
@@ -330,13 +336,29 @@ std::string PACKER::pack()
     m_whole_index = indexes_every_molecule();
     if (m_whole_index)
         index_nets();
-    else
-        number_global_signals();
     m_read_by.assign(m_outputs.size(), PNR_NONE);
     m_driven_by.assign(m_outputs.size(), PNR_NONE);
-    index_reaches();
-    if (std::string failure = pack_fixed_molecules(); !failure.empty())
+    // The fixed molecules take their slots without their global signals, which a recompile, whose molecules are
+    // nearly all fixed, numbers meanwhile where it has many; then each brings its signals to its cluster, in the same
+    // order.
+    std::string failure;
+    std::vector<int> fixed;
+    const auto pack_fixed = [&] {
+        index_reaches();
+        failure = pack_fixed_molecules(fixed);
+    };
+    if (m_whole_index) {
+        pack_fixed();
+    } else if (m_molecules.size() >= k_least_molecules_numbered_beside) {
+        gen_run_beside([this] { number_global_signals(); }, pack_fixed);
+    } else {
+        number_global_signals();
+        pack_fixed();
+    }
+    if (!failure.empty())
         return failure;
+    for (const int molecule : fixed)
+        add_global_signals(m_cluster_of[molecule], molecule);
     pack_macros();
     fill_pools();
     if (!m_whole_index) {
@@ -379,7 +401,7 @@ void PACKER::index_nets()
 void PACKER::number_global_signals()
 {
     NET_NUMBERS numbers(m_outputs);
-    std::vector<int>& signals = m_pins_at_hand.global_signals;
+    std::vector<int> signals;
     for (int molecule = 0; molecule < std::ssize(m_molecules); ++molecule) {
         signals.clear();
         for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members)
@@ -502,8 +524,9 @@ void PACKER::index_slot_lists()
     }
 }
 
-// Those with a rank of their own go first, then the long ones, which have the fewest ranks to choose from.
-std::string PACKER::pack_fixed_molecules()
+// Those with a rank of their own go first, then the long ones, which have the fewest ranks to choose from: `fixed`, in
+// which each takes its slots.
+std::string PACKER::pack_fixed_molecules(std::vector<int>& fixed)
 {
     // In a recompile nearly every molecule is fixed, and few keys are told apart: the molecules are dealt into a list
     // for each key, in the order in which they come, as a stable sort would leave them.
@@ -513,7 +536,6 @@ std::string PACKER::pack_fixed_molecules()
             for (int molecule = first; molecule < first + length; ++molecule)
                 if (const PNR_MOLECULE& wanted = m_molecules[molecule]; wanted.fixed_block != PNR_NONE)
                     fixed_by_order[{wanted.fixed_rank == PNR_NONE, -std::ssize(wanted.members)}].push_back(molecule);
-    std::vector<int> fixed;
     for (const std::vector<int>& molecules : std::views::values(fixed_by_order))
         fixed.insert(fixed.end(), molecules.begin(), molecules.end());
 
@@ -530,7 +552,7 @@ std::string PACKER::pack_fixed_molecules()
             return fmt::format("node \"{}\" is assigned to {}, where other nodes leave no room for it",
                                pnr_name_of(m_design.atoms[wanted.members.front().atom].node),
                                m_design.fabric.name_of(m_design.fabric.blocks()[wanted.fixed_block]));
-        put(cluster, molecule, rank);
+        take_slots(cluster, molecule, rank);
     }
     return {};
 }
@@ -711,7 +733,13 @@ std::string PACKER::check_reaches() const
     return {};
 }
 
-void PACKER::put(int index, int molecule, int rank)
+void PACKER::put(int cluster, int molecule, int rank)
+{
+    take_slots(cluster, molecule, rank);
+    add_global_signals(cluster, molecule);
+}
+
+void PACKER::take_slots(int index, int molecule, int rank)
 {
     PNR_CLUSTER& cluster = m_design.clusters[index];
     for (const PNR_MOLECULE::MEMBER& member : m_molecules[molecule].members) {
@@ -721,12 +749,17 @@ void PACKER::put(int index, int molecule, int rank)
         slot = member.atom;
         pass_taken_slots(index, list);
     }
-    for (const int signal : global_signals(molecule))
-        if (!std::ranges::count(cluster.global_signals, signal))
-            cluster.global_signals.push_back(signal);
     m_free_molecules -= is_free(molecule);
     m_cluster_of[molecule] = index;
     m_members[index].push_back(molecule);
+}
+
+void PACKER::add_global_signals(int index, int molecule)
+{
+    std::vector<int>& signals = m_design.clusters[index].global_signals;
+    for (const int signal : global_signals(molecule))
+        if (!std::ranges::count(signals, signal))
+            signals.push_back(signal);
 }
 
 // Moves the first free rank of the cluster's list of slots past the slots that are taken.
