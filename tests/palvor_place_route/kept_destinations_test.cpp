@@ -1,6 +1,7 @@
 // The destinations of kept routes found beside the keeping are those that it would find itself, net by net and step by
 // step, across the runs of nets that the finding hands over, where the keeping passes over some of a net's steps, and
-// where a step names no atom or no input of its atom.
+// where a step names no atom or no input of its atom; and so are the nets' sources and the answers of a question asked
+// of each net.
 #include "host/place_route/pnr_kept_destinations.h"
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/project/hdb_short_paths.h"
@@ -56,12 +57,21 @@ TEST(KeptDestinations, FoundBesideTheKeepingAreThoseThatItWouldFindItself)
         names.at(names.entry_of(texts.back(), NAME_TABLE::hash_of(texts.back()))).atom = atom;
     }
 
+    // Of about half the nets.
+    const auto is_even = [](const RCF_INTERFACE_SIGNAL_CONSTRAINT& signal) {
+        return (signal.get_name().back() - '0') % 2 == 0;
+    };
     for (const bool is_every_step_asked : {true, false}) {
-        DESTINATIONS_AHEAD destinations(names, signals, 0);
-        std::size_t asked = 0, found = 0;
+        DESTINATIONS_AHEAD destinations(names, signals, 0, is_even);
+        std::size_t asked = 0, found = 0, even = 0;
         destinations.keep_beside([&] {
             for (std::size_t net = 0; net < signals.size(); ++net) {
                 destinations.start_net(net);
+                const RCF_INTERFACE_SIGNAL_CONSTRAINT& signal = *signals[net];
+                ASSERT_EQ(destinations.answer(signal), is_even(signal)) << net;
+                even += is_even(signal);
+                ASSERT_EQ(destinations.take_source(signal), names.find(signal.get_name())) << net;
+                ASSERT_NE(names.find(signal.get_name()), nullptr) << net;
                 int destination = 0;
                 for (const STEP& step : signals[net]->steps()) {
                     if (!step.is_destination() || step.get_bool_data(STEP::ALL_DESTINATIONS) ||
@@ -77,6 +87,8 @@ TEST(KeptDestinations, FoundBesideTheKeepingAreThoseThatItWouldFindItself)
             }
         });
         EXPECT_GT(asked, found) << is_every_step_asked;
+        EXPECT_GT(even, 0U);
+        EXPECT_LT(even, signals.size());
         EXPECT_GT(found, static_cast<std::size_t>(k_nets) / 2) << is_every_step_asked;
     }
 }

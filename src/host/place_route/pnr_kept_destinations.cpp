@@ -3,6 +3,7 @@
 #include "platform/base/run_beside.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pnr_kept_names {
 
@@ -24,8 +25,8 @@ NAMED_INPUT find_named_input(NAME_TABLE& names, const RCF_INTERFACE_ROUTE_CONSTR
 }
 
 DESTINATIONS_AHEAD::DESTINATIONS_AHEAD(NAME_TABLE& names, std::span<const SIGNAL* const> signals,
-                                       std::size_t least_nets)
-    : m_names(names), m_signals(signals), m_least_nets(least_nets)
+                                       std::size_t least_nets, QUESTION question)
+    : m_names(names), m_signals(signals), m_least_nets(least_nets), m_question(std::move(question))
 {}
 
 void DESTINATIONS_AHEAD::keep_beside(const std::function<void()>& keep)
@@ -44,6 +45,7 @@ void DESTINATIONS_AHEAD::keep_beside(const std::function<void()>& keep)
                        keep();
                    });
     m_runs.clear();
+    m_found_at_hand = nullptr;
     m_next = m_end = nullptr;
 }
 
@@ -61,9 +63,14 @@ void DESTINATIONS_AHEAD::find_run(std::size_t run)
     RUN& found = m_runs[run];
     const std::size_t first = run * k_nets_per_run, end = std::min(first + k_nets_per_run, m_signals.size());
     found.first_of_net.reserve(end - first + 1);
+    found.sources.reserve(end - first);
     for (std::size_t net = first; net < end; ++net) {
+        const SIGNAL& signal = *m_signals[net];
         found.first_of_net.push_back(static_cast<std::uint32_t>(found.found.size()));
-        for (const STEP& step : m_signals[net]->steps()) {
+        found.sources.push_back(m_names.find(signal.get_name()));
+        if (m_question)
+            found.answers.push_back(m_question(signal));
+        for (const STEP& step : signal.steps()) {
             if (!step.is_destination() || step.get_bool_data(STEP::ALL_DESTINATIONS))
                 continue;
             if (const RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE* destination = step.get_first_choice())
@@ -76,6 +83,8 @@ void DESTINATIONS_AHEAD::find_run(std::size_t run)
 // The runs that the keeping has passed are given back, once the finding has made them known and so ended with them.
 void DESTINATIONS_AHEAD::start_net(std::size_t net)
 {
+    m_net_at_hand = net;
+    m_found_at_hand = nullptr;
     m_next = m_end = nullptr;
     if (m_runs.empty())
         return;
@@ -87,8 +96,23 @@ void DESTINATIONS_AHEAD::start_net(std::size_t net)
         return;
     const RUN& at_hand = m_runs[run];
     const std::size_t place = net % k_nets_per_run;
+    m_found_at_hand = &at_hand;
     m_next = at_hand.found.data() + at_hand.first_of_net[place];
     m_end = at_hand.found.data() + at_hand.first_of_net[place + 1];
+}
+
+NAME_TABLE::NAMED* DESTINATIONS_AHEAD::take_source(const SIGNAL& signal)
+{
+    if (m_found_at_hand && m_signals[m_net_at_hand] == &signal)
+        return m_found_at_hand->sources[m_net_at_hand % k_nets_per_run];
+    return m_names.find(signal.get_name());
+}
+
+bool DESTINATIONS_AHEAD::answer(const SIGNAL& signal)
+{
+    if (m_found_at_hand && m_signals[m_net_at_hand] == &signal && !m_found_at_hand->answers.empty())
+        return m_found_at_hand->answers[m_net_at_hand % k_nets_per_run];
+    return m_question(signal);
 }
 
 NAMED_INPUT DESTINATIONS_AHEAD::take(const STEP& step)

@@ -1,6 +1,7 @@
-// The inputs that the destination steps of kept routes name, found by the names of their atoms and ports. A large set
-// of routes has them found on a thread of its own a run of nets ahead of the keeping, which reads them as it comes to
-// each net's steps and finds any that are not there yet itself.
+// The inputs that the destination steps of kept routes name, found by the names of their atoms and ports, and the
+// outputs that the nets name. A large set of routes has them found on a thread of its own a run of nets ahead of the
+// keeping, which reads them as it comes to each net and finds any that are not there yet itself; so is what a question
+// of each net that reads nothing that the keeping changes answers.
 #pragma once
 
 #include "host/place_route/pnr_kept_names.h"
@@ -29,20 +30,26 @@ class DESTINATIONS_AHEAD {
 public:
     using SIGNAL = RCF_INTERFACE_SIGNAL_CONSTRAINT;
     using STEP = RCF_INTERFACE_ROUTE_CONSTRAINT_STEP;
+    using QUESTION = std::function<bool(const SIGNAL&)>;
 
     // Below so many nets the destinations are found as they are kept: a thread would start later than it ends.
     static constexpr std::size_t k_least_nets_found_ahead = 8'192;
 
     // For the nets in their order. The names and the signals must last as long as this, and neither the table nor any
     // atom, input or name of the design may change while the finding runs. Fewer nets than `least_nets` have none
-    // found ahead.
+    // found ahead. The question, where there is one, is asked of each net as well, and what it reads must not change
+    // while the finding runs either.
     DESTINATIONS_AHEAD(NAME_TABLE& names, std::span<const SIGNAL* const> signals,
-                       std::size_t least_nets = k_least_nets_found_ahead);
+                       std::size_t least_nets = k_least_nets_found_ahead, QUESTION question = {});
 
     // Runs `keep` while the destinations are found beside it; `keep` asks for them with start_net() and take().
     void keep_beside(const std::function<void()>& keep);
     // Of the net numbered `net` among the signals, whose destinations are asked for next; the nets come in order.
     void start_net(std::size_t net);
+    // The entry of the name of the net at hand, found ahead where it was, and otherwise now.
+    NAME_TABLE::NAMED* take_source(const SIGNAL& signal);
+    // What the question answers of the net at hand, asked ahead where it was, and otherwise now.
+    bool answer(const SIGNAL& signal);
     // What the step names, found ahead where it was, and otherwise now. The steps of the net come in order.
     NAMED_INPUT take(const STEP& step);
 
@@ -52,10 +59,13 @@ private:
         const STEP* step;
         NAMED_INPUT named;
     };
-    // The destinations of so many nets, in the order of the nets and of their steps, and where each net's begin.
+    // The destinations of so many nets, in the order of the nets and of their steps, and where each net's begin; and
+    // by net, its name's entry and the question's answer.
     struct RUN {
         std::vector<std::uint32_t> first_of_net;
         std::vector<FOUND> found;
+        std::vector<NAME_TABLE::NAMED*> sources;
+        std::vector<bool> answers;
     };
 
     void find_runs();
@@ -64,6 +74,7 @@ private:
     NAME_TABLE& m_names;
     std::span<const SIGNAL* const> m_signals;
     std::size_t m_least_nets;
+    QUESTION m_question;
     std::vector<RUN> m_runs;
     // How many runs are found, which the finding makes known once a run is whole, and whether the keeping has ended.
     std::atomic<std::size_t> m_runs_found{0};
@@ -71,6 +82,8 @@ private:
     // Of the keeping: the run at hand, which it leaves once it has passed, and what it has not taken of the net at
     // hand.
     std::size_t m_run_at_hand = 0;
+    std::size_t m_net_at_hand = 0;
+    const RUN* m_found_at_hand = nullptr; // that of the net at hand, where it was found ahead
     const FOUND* m_next = nullptr;
     const FOUND* m_end = nullptr;
 };

@@ -333,20 +333,28 @@ bool names_elements_by_their_ids(const SIGNAL& signal, const DEV_DIE_INFO& die, 
 std::optional<PNR_KEPT_ROUTES> KEEPER::run_if_named_by_ids(const RCF_INTERFACE_WRAPPER& constraints)
 {
     const std::vector<const SIGNAL*> signals = constraints.get_signal_constraints();
-    DESTINATIONS_AHEAD destinations(m_named, signals);
+    // Asked beside the keeping as well where the die has every element, so that the question only reads their nodes.
+    const auto is_named_by_its_ids = [this](const SIGNAL& signal) {
+        return names_elements_by_their_ids(signal, m_die, m_graph);
+    };
+    DESTINATIONS_AHEAD::QUESTION question;
+    if (m_graph.has_every_element())
+        question = is_named_by_its_ids;
+    DESTINATIONS_AHEAD destinations(m_named, signals, DESTINATIONS_AHEAD::k_least_nets_found_ahead, question);
     m_destinations = &destinations;
     bool is_named_by_ids = true;
     destinations.keep_beside([&] {
         for (std::size_t net = 0; net < signals.size(); ++net) {
-            if (!names_elements_by_their_ids(*signals[net], m_die, m_graph)) {
+            destinations.start_net(net);
+            const SIGNAL& signal = *signals[net];
+            if (!(question ? destinations.answer(signal) : is_named_by_its_ids(signal))) {
                 is_named_by_ids = false;
                 return;
             }
             if (!m_kept.failure.empty())
                 continue;
             fetch_nets_ahead_of(signals, net);
-            destinations.start_net(net);
-            keep(*signals[net]);
+            keep(signal);
         }
     });
     m_destinations = nullptr;
@@ -436,7 +444,8 @@ bool is_hard_path(const SIGNAL& signal, int destination)
 
 void KEEPER::keep(const SIGNAL& signal)
 {
-    const NAME_TABLE::NAMED* source = m_named.find(signal.get_name());
+    const NAME_TABLE::NAMED* source =
+        m_destinations ? m_destinations->take_source(signal) : m_named.find(signal.get_name());
     const bool has_hard_step = std::ranges::any_of(signal.steps(), &STEP::is_hard);
     if (!source || !source->output)
         return report(signal, signal.get_line(), has_hard_step, "its source is no output of the design");
