@@ -18,6 +18,7 @@
 #include "platform/base/message.h"
 #include "platform/base/parts_ahead.h"
 #include "platform/base/profiler.h"
+#include "platform/base/ztl_object_pool.h"
 #include "platform/base/ztl_text_store.h"
 #include "platform/device/dev_part_manager.h"
 #include "platform/device/dstr_text.h"
@@ -29,6 +30,7 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_dfp_result.h"
+#include "platform/netlist/cdb_netlist_changes.h"
 #include "platform/netlist/cdb_stored_places.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/persist/dbm_info.h"
@@ -50,6 +52,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -180,9 +183,9 @@ STORED_STAGE read_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHI
 
 // The same for a stage of which the records that `read` takes from its chip database are enough: its netlist's atoms
 // are not made, and what `read` leaves of the file is not read. `hierarchy` answers the stage's name tree.
-template <class RECORDS, class HIERARCHY>
+template <class HIERARCHY, class READ, class RECORDS = std::invoke_result_t<const READ&, const std::string&>>
 STAGE_RECORDS<RECORDS> read_stage_records(const CMP_PARTITION_DATABASE& database, const HIERARCHY& hierarchy,
-                                          RECORDS (*read)(const std::string&))
+                                          const READ& read)
 {
     if (!database.exists())
         return {};
@@ -196,12 +199,19 @@ STAGE_RECORDS<RECORDS> read_stage_records(const CMP_PARTITION_DATABASE& database
 }
 
 // `synthesis_names` is the tree of the synthesis that the stage was fitted from, which the store holds, where it
-// may stand for the stage's own (STORED_HIERARCHIES::read_names).
+// may stand for the stage's own (STORED_HIERARCHIES::read_names). `read_places` reads the places from the stage's
+// file, as cdb_load_chip_places does.
+template <class READ_PLACES>
 FITTED_STAGE read_fitted_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies,
-                               const HDB_CMP_ACTION_PT_INSTANCE* synthesis_names = nullptr)
+                               const HDB_CMP_ACTION_PT_INSTANCE* synthesis_names, const READ_PLACES& read_places)
 {
     return read_stage_records(
-        database, [&] { return hierarchies.read_names(database, synthesis_names); }, &cdb_load_chip_places);
+        database, [&] { return hierarchies.read_names(database, synthesis_names); }, read_places);
+}
+
+FITTED_STAGE read_fitted_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHIES& hierarchies)
+{
+    return read_fitted_stage(database, hierarchies, nullptr, &cdb_load_chip_places);
 }
 
 // A hybrid netlist's places, with the name tree that it was written from, which its file holds.
@@ -464,6 +474,7 @@ std::vector<std::string> files_of_fitted_partitions(const BPM_BOUNDARY_PORT_MANA
 // in the partitions' order. A read only reads its file and what `read` reads besides, which nothing may change until
 // the reads are stopped, and a read that fails fails where the merge takes it, as the merge's own read would have:
 // the messages keep their order. A file that the merge does not take is read for nothing, and its failure is not told.
+// A read may make pooled objects, as a read of a chip database's records does, in a pool's scope of its own.
 template <class RESULT>
 class PARTITION_READS_AHEAD {
 public:
@@ -513,6 +524,7 @@ private:
         const std::string& file = m_files[static_cast<std::size_t>(partition)];
         if (file.empty() || !FIO_FILE_SYSTEM::exists(file))
             return {};
+        const ZTL_OBJECT_POOL::THREAD_SCOPE pool;
         try {
             return {m_read(partition, file), nullptr};
         } catch (...) {
@@ -606,6 +618,36 @@ private:
     std::optional<PARTITION_READS_AHEAD<bool>> m_comparisons;          // last, as its threads read the others
 };
 
+// The places of the partitions' last fits, read from their fitted stages ahead of the merge, which writes none of
+// those stages while the reads stand. A read makes and destroys atoms of its own, which counts as an edit of the
+// netlists: where a watcher waits for the next edit, which would then call it on a reading thread, the merge reads the
+// stages itself.
+class FITTED_PLACES_AHEAD {
+public:
+    explicit FITTED_PLACES_AHEAD(const BPM_BOUNDARY_PORT_MANAGER& partitions)
+    {
+        if (cdb_is_netlist_change_watched())
+            return;
+        std::vector<std::string> files = files_of_fitted_partitions(partitions, DBM_TYPE_CMP);
+        if (std::ranges::any_of(files, [](const std::string& file) { return !file.empty(); }))
+            m_reads.emplace(std::move(files),
+                            [](int /*partition*/, const std::string& file) { return cdb_load_chip_places(file); });
+    }
+
+    // The places that the partition's fitted stage `file` holds, as cdb_load_chip_places reads them. The partitions
+    // are asked about in their order, each once at most.
+    CDB_STORED_PLACES take(int partition, const std::string& file)
+    {
+        return m_reads ? m_reads->take(partition, file) : cdb_load_chip_places(file);
+    }
+
+    // The merge reads the stages itself from here.
+    void stop() { m_reads.reset(); }
+
+private:
+    std::optional<PARTITION_READS_AHEAD<CDB_STORED_PLACES>> m_reads;
+};
+
 // `is_kept` tells whether the partition took its last fit.
 // What the merge reads of every partition: its atoms in the netlist, and the name trees of its stored stages.
 struct MERGE_INPUTS {
@@ -615,6 +657,7 @@ struct MERGE_INPUTS {
     FFIT_BOUNDARY_ATOMS boundary_atoms;
     std::optional<HDB_OWN_PATHS> current_names; // of the tree that names the netlist's atoms
     std::string current_names_file;             // the synthesis's, which that tree is read from
+    FITTED_PLACES_AHEAD fitted_places;
 
     // The ids of a stored tree that stand for the current names; none without a current tree.
     FFIT_STORED_NAMES* stored_ids(const HDB_CMP_ACTION_PT_INSTANCE& tree)
@@ -683,7 +726,8 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
             merge.add(inputs.boundary_atoms.take(*whole.netlist(), *whole.hierarchy, partition));
         fitted = places_of(std::move(whole));
     } else {
-        fitted = read_fitted_stage(fitted_database, inputs.hierarchies, inputs.hierarchies.read(synthesis_database));
+        fitted = read_fitted_stage(fitted_database, inputs.hierarchies, inputs.hierarchies.read(synthesis_database),
+                                   [&](const std::string& file) { return inputs.fitted_places.take(partition, file); });
     }
     if (!fitted.has_netlist())
         return true; // no fit of it yet
@@ -794,7 +838,8 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
                         {},
                         FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at()),
                         {},
-                        dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY)};
+                        dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY),
+                        FITTED_PLACES_AHEAD(*partitions)};
     if (HDB_NAME_MGR::is_initialized() && HDB_NAME_MGR::get_cap_inst())
         inputs.current_names.emplace(*HDB_NAME_MGR::get_cap_inst());
     bool merged = true;
@@ -806,14 +851,17 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
                 merged = merge_partition(*partitions, inputs, partition, *regions, routing, &kept);
             is_kept[partition] = kept;
         }
-        // The split of the synthesis that follows takes the records that the comparisons read.
+        // The split of the synthesis that follows takes the records that the comparisons read, and writes the
+        // partitions' databases.
         inputs.current_records.forget();
+        inputs.fitted_places.stop();
         // The comparison above reads the synthesis that the last fit was made from, which this one replaces.
         if (merged && ffit_is_rapid_recompile())
             merged = merge_hybrid_netlists(facade, *partitions, inputs, is_kept, *regions, routing);
         else if (merged)
             keep_last_synthesis_names(facade, *partitions, inputs.hierarchies);
     });
+    inputs.fitted_places.stop();
     return read && merged && routing.write(facade);
 }
 

@@ -45,6 +45,11 @@ inline std::uint64_t cdb_netlist_change_count()
 /// derived from them alone can be read after it, and what they refer to may be gone already. Otherwise it is null.
 void cdb_watch_next_netlist_change(void (*watcher)(void* context, const void* destroyed), void* context);
 void cdb_stop_watching_netlist_changes(const void* context);
+/// Whether a watcher waits for the next edit: one that another thread makes then calls it on that thread.
+inline bool cdb_is_netlist_change_watched()
+{
+    return cdb_changes::g_is_watched.load(std::memory_order_relaxed);
+}
 
 /// Counts an edit, before it is made, for the watchers, as one that may touch any netlist: code that sets a name's id
 /// in place, which the atom and the terminal do inline, calls it first. The netlist's own edits name the netlists that
