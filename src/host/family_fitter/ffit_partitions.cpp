@@ -18,6 +18,7 @@
 #include "platform/base/message.h"
 #include "platform/base/parts_ahead.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/base/ztl_object_pool.h"
 #include "platform/base/ztl_text_store.h"
 #include "platform/device/dev_part_manager.h"
@@ -47,6 +48,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -107,11 +109,23 @@ public:
         const std::string file = database.get_file(DBM_SEGMENT::HIERARCHY);
         if (const HIERARCHY* hierarchy = m_read.find(file))
             return hierarchy->get();
-        HIERARCHY hierarchy = database.read_hierarchy();
+        HIERARCHY hierarchy = file == m_ahead_file && m_ahead.valid() ? m_ahead.get() : database.read_hierarchy();
         const HDB_CMP_ACTION_PT_INSTANCE* read = hierarchy.get();
         if (hierarchy)
             m_read.add(file, std::move(hierarchy));
         return read;
+    }
+
+    // Starts the read of the database's tree on a thread of its own, for the first read() of the database's file to
+    // take, as the merge's first read of a tree is long and its start needs none. Nothing may write the file while the
+    // store stands. A read that fails fails where read() takes it, and is not told where none does.
+    void read_ahead(const CMP_PARTITION_DATABASE& database)
+    {
+        m_ahead_file = database.get_file(DBM_SEGMENT::HIERARCHY);
+        m_ahead = gen_start_beside([database] {
+            const ZTL_OBJECT_POOL::THREAD_SCOPE pool;
+            return database.read_hierarchy();
+        });
     }
 
     // The names of the database's tree, as read() answers them, but where the file holds those of `names` but for
@@ -167,6 +181,8 @@ private:
     FFIT_SHARED_PARTITION_FILES<const HDB_CMP_ACTION_PT_INSTANCE*>
         m_named;            // trees of m_read that stand for other files'
     std::vector<IDS> m_ids; // of trees that m_read holds
+    std::string m_ahead_file;
+    std::future<HIERARCHY> m_ahead; // the read of m_ahead_file, until read() takes it; last, as it reads no other
 };
 
 // Throws PDB_DATABASE_EXCEPTION for a damaged database; empty when the stage is not stored.
@@ -648,6 +664,24 @@ private:
     std::optional<PARTITION_READS_AHEAD<CDB_STORED_PLACES>> m_reads;
 };
 
+// The store of the trees, with the read begun of the first that the merge reads: that of the synthesis of the first
+// partition that takes its fitted netlist and has one.
+STORED_HIERARCHIES hierarchies_read_ahead(const BPM_BOUNDARY_PORT_MANAGER& partitions)
+{
+    STORED_HIERARCHIES hierarchies;
+    for (int partition = 0; partition < partitions.get_num_partitions(); ++partition) {
+        const IDU_PARTITION* stored = partitions.get_idu_partition(partition);
+        if (!stored || !takes_fitted_netlist(partitions.get_partition(partition).source) ||
+            !CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_CMP).exists())
+            continue;
+        const CMP_PARTITION_DATABASE synthesis = CMP_PARTITION_DATABASE::of(*stored, DBM_TYPE_MAP);
+        if (synthesis.exists())
+            hierarchies.read_ahead(synthesis);
+        break;
+    }
+    return hierarchies;
+}
+
 // `is_kept` tells whether the partition took its last fit.
 // What the merge reads of every partition: its atoms in the netlist, and the name trees of its stored stages.
 struct MERGE_INPUTS {
@@ -831,11 +865,12 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
         return true;
     CDB_DFP_RESULT* regions = facade.get_chip_entry()->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
+    STORED_HIERARCHIES hierarchies = hierarchies_read_ahead(*partitions);
     FFIT_EARLIER_ROUTING routing(facade, *partitions);
     PARTITION_ATOMS atoms = atoms_by_partition(*partitions, *netlist);
     MERGE_INPUTS inputs{CURRENT_RECORDS(*netlist, *partitions, atoms),
                         std::move(atoms),
-                        {},
+                        std::move(hierarchies),
                         FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at()),
                         {},
                         dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY),
