@@ -472,11 +472,10 @@ TEST_F(AtomModManager, ARecordsFileWrittenAheadTakesItsNameOnlyAtItsCommit)
     EXPECT_FALSE(fio_read_file(path));
 }
 
-// So many atoms that the records find them through a table that grows, made in an order that is not their names', and
-// that their file is written in halves side by side.
+// So many atoms that the records find them through a table that grows, made in an order that is not their names'.
 TEST_F(AtomModManager, EachOfManyAtomsKeepsItsOwnRecords)
 {
-    constexpr int k_atoms = 9'000;
+    constexpr int k_atoms = 500;
     CDB_ATOM_NODE* clock = add_register("clock");
     std::vector<const CDB_ATOM_ITERM*> inputs;
     for (int number = 0; number < k_atoms; ++number)
@@ -497,7 +496,7 @@ TEST_F(AtomModManager, EachOfManyAtomsKeepsItsOwnRecords)
         ASSERT_TRUE(found) << number;
         EXPECT_EQ(found->slack, number);
     }
-    EXPECT_EQ(previous->get_iterm_info(add_register("r9000", clock)->get_input_term_by_type(DB_CLOCK)), nullptr);
+    EXPECT_EQ(previous->get_iterm_info(add_register("r500", clock)->get_input_term_by_type(DB_CLOCK)), nullptr);
     amm_free(previous);
 }
 
@@ -529,16 +528,6 @@ TEST(ConnectionRecords, AreVisitedInTheOrderOfTheirAtomsNames)
         [&](std::string_view atom_name, int, int, const AMM_ITERM_INFO&) { visited.emplace_back(atom_name); });
     std::ranges::sort(names);
     EXPECT_EQ(visited, names);
-
-    // Visited in halves side by side, the first half and then the second are the same order.
-    std::vector<std::string> halves[2];
-    const auto into = [](std::vector<std::string>& half) {
-        return [&half](std::string_view atom_name, int, int, const AMM_ITERM_INFO&) { half.emplace_back(atom_name); };
-    };
-    records.for_each_in_halves(into(halves[0]), into(halves[1]));
-    EXPECT_EQ(halves[0].size(), names.size() / 2);
-    halves[0].insert(halves[0].end(), halves[1].begin(), halves[1].end());
-    EXPECT_EQ(halves[0], names);
 }
 
 // An order made ahead of the visit serves it with what the records hold by then; a record added after it, of a new

@@ -1,7 +1,6 @@
 #include "platform/atom_mod_mgr/amm_connection_records.h"
 
 #include "platform/base/internal_error.h"
-#include "platform/base/run_beside.h"
 
 #include <algorithm>
 #include <array>
@@ -373,26 +372,11 @@ void AMM_CONNECTION_RECORDS::order_for_each()
 
 void AMM_CONNECTION_RECORDS::for_each(const VISIT& visit) const
 {
-    if (m_write_order.size() == m_records.size())
-        this->visit(m_write_order, visit);
-    else
-        this->visit(find_write_order(), visit);
-}
-
-void AMM_CONNECTION_RECORDS::for_each_in_halves(const VISIT& first, const VISIT& second) const
-{
     std::vector<PLACES> found_here;
     const bool is_ordered = m_write_order.size() == m_records.size();
     if (!is_ordered)
         found_here = find_write_order();
-    const std::span<const PLACES> order = is_ordered ? m_write_order : found_here;
-    const std::size_t half = order.size() / 2;
-    gen_run_beside([&] { visit(order.subspan(half), second); }, [&] { visit(order.first(half), first); });
-}
-
-void AMM_CONNECTION_RECORDS::visit(std::span<const PLACES> order, const VISIT& visit) const
-{
-    for (const auto& [atom, record] : order) {
+    for (const auto& [atom, record] : is_ordered ? m_write_order : found_here) {
         const RECORD& found = m_records[record];
         visit(name_of(m_atoms[atom]), found.port, found.index, found.info);
     }

@@ -44,9 +44,6 @@ public:
     /// In the order of the atoms' names, and of the ports and bits of each atom.
     using VISIT = std::function<void(std::string_view atom_name, int port, int index, const AMM_ITERM_INFO&)>;
     void for_each(const VISIT& visit) const;
-    /// The same in two halves of that order side by side: the first half visited by `first` on this thread, the second
-    /// by `second` on a thread of its own, where one can be started, or else before the first.
-    void for_each_in_halves(const VISIT& first, const VISIT& second) const;
     /// Puts the records in the order of for_each() ahead of it, for a caller that has other work to do meanwhile: the
     /// contents of the records may change while it runs, but no record may be added. The order serves for_each() until
     /// a record is added or the records are cleared.
@@ -103,7 +100,6 @@ private:
         std::uint32_t record;
     };
     std::vector<PLACES> find_write_order() const;
-    void visit(std::span<const PLACES> order, const VISIT& visit) const;
     AMM_ITERM_INFO* find_in_chain(std::uint32_t last, int port, int index);
 
     std::string m_name_text;

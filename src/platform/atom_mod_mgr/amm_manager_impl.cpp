@@ -22,8 +22,6 @@ namespace {
 
 constexpr PDB_SEGMENT_INFO k_cache_segment{"atom preservation levels", ".amm", 1};
 constexpr PDB_SEGMENT_INFO k_connection_segment{"connection records", ".amm_iterm", 1};
-// Fewer records are written sooner than a thread starts.
-constexpr std::size_t k_least_records_in_halves = 8'192;
 
 constexpr AMM_REASON_SET k_asked_for_by_user = amm_reason_set({AMM_REASON_DONT_TOUCH, AMM_REASON_SYNTHESIS_PRESERVE});
 constexpr AMM_REASON_SET k_untouchable = amm_reason_set(
@@ -613,22 +611,12 @@ void AMM_MANAGER_IMPL::write_iterm_records(PDB_SEGMENT_WRITER& out) const
     out(static_cast<std::uint64_t>(m_iterm_info.size()));
     // Each record's bytes as cereal would write its fields one by one: the name's count and bytes, then the fields of
     // a fixed size at once.
-    const auto write_into = [](PDB_SEGMENT_WRITER& to) {
-        return [&to](std::string_view atom_name, int port, int index, const AMM_ITERM_INFO& info) {
-            to.save_fixed(static_cast<std::uint64_t>(atom_name.size()));
-            to.saveBinary(atom_name.data(), atom_name.size());
-            to.save_fixed(port, index, info.slack, info.hold_slack, info.slack_ratio, info.min_delay_budget,
-                          info.max_delay_budget);
-        };
-    };
-    if (m_iterm_info.size() < k_least_records_in_halves) {
-        m_iterm_info.for_each(write_into(out));
-        return;
-    }
-    // The second half's bytes are made beside the first's and follow them.
-    PDB_SEGMENT_WRITER second_half;
-    m_iterm_info.for_each_in_halves(write_into(out), write_into(second_half));
-    out.save_made(second_half);
+    m_iterm_info.for_each([&](std::string_view atom_name, int port, int index, const AMM_ITERM_INFO& info) {
+        out.save_fixed(static_cast<std::uint64_t>(atom_name.size()));
+        out.saveBinary(atom_name.data(), atom_name.size());
+        out.save_fixed(port, index, info.slack, info.hold_slack, info.slack_ratio, info.min_delay_budget,
+                       info.max_delay_budget);
+    });
 }
 
 // What the write throws is thrown again at the commit, where the write would have thrown it.
