@@ -19,6 +19,7 @@
 #include "platform/toolbox/cut_rpt_logic_counts.h"
 #include "platform/toolbox/cut_rpt_utility.h"
 
+#include <algorithm>
 #include <future>
 #include <limits>
 #include <memory>
@@ -30,9 +31,10 @@ namespace {
 /// An atom that collect_atoms_by_group() has not met, such as one of another netlist.
 constexpr int k_no_group = std::numeric_limits<int>::min();
 
-/// A netlist of fewer atoms has its connections counted after its groups, as a thread would take longer to start than
-/// the work.
-constexpr int k_least_atoms_counted_beside = 8'192;
+/// Below this many atoms, the connections are counted on the caller's thread, which a thread would not save.
+constexpr int k_atoms_worth_threads = 8192;
+/// The walks of the connections beside the groups' statistics, which take about as long as each.
+constexpr std::size_t k_connection_walks = 2;
 
 /// In the order of CUT_RAM_BLOCK_COUNTS.
 constexpr DEV_ELEMENT_ENUM k_memory_blocks[] = {DEV_ELEMENT_SMALL_EAB, DEV_ELEMENT_MEDIUM_EAB, DEV_ELEMENT_LARGE_EAB};
@@ -124,6 +126,11 @@ void ZTK_GSTATS_GROUP_INTERFACE::find_inter_group_inputs(const CDB_ATOM_NODE& at
         answers->push_back(input->get_source() && is_inter_group_connection(input));
 }
 
+bool ZTK_GSTATS_GROUP_INTERFACE::ready_for_threads(const CDB_ATOM_NETLIST&) const
+{
+    return false;
+}
+
 ZTK_GSTATS_IMPL::ZTK_GSTATS_IMPL(const CDB_ATOM_NETLIST* netlist)
     : m_netlist(netlist), m_device(DMGR_UTILITY::get_current_device()), m_debug(cfg_is_on("ztk_gstats_debug"))
 {
@@ -158,20 +165,25 @@ bool ZTK_GSTATS_IMPL::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_group
         locations = CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(m_netlist, is_placed);
 
     const std::vector<ATOMS> atoms = collect_atoms_by_group(grouper, intergroup);
-    // The connections between the groups are counted beside the groups' own statistics: the pass alone counts the
-    // connections and fills the matrix, and it alone asks the grouper. An unplaced group is counted from a netlist of
-    // its own, whose listing edits the atoms that the pass reads, so the pass then comes after the groups as before.
-    std::future<void> connections;
-    if (intergroup && is_placed && m_netlist->size() >= k_least_atoms_counted_beside)
-        connections = gen_start_beside([this] { collect_basic_intergroup_stats(); });
-    for (int group = 0; group < m_num_groups; ++group)
-        collect_group_stats(group, atoms[group], {is_placed, alm_utilization, locations.get()});
-    if (connections.valid())
-        connections.get();
-    else if (intergroup)
-        collect_basic_intergroup_stats();
+    const COLLECTION collection{is_placed, alm_utilization, locations.get()};
+    // An unplaced group is listed in a netlist of its own, which a walk beside it could not read.
+    if (intergroup && is_placed && m_netlist->size() >= k_atoms_worth_threads &&
+        grouper.ready_for_threads(*m_netlist)) {
+        collect_group_and_intergroup_stats_beside(atoms, collection);
+    } else {
+        collect_all_group_stats(atoms, collection);
+        if (intergroup)
+            collect_basic_intergroup_stats();
+    }
     m_group_of_atom = {}; // the groups stand only while nothing edits the netlist
+    m_atoms_in_order = {};
     return true;
+}
+
+void ZTK_GSTATS_IMPL::collect_all_group_stats(const std::vector<ATOMS>& atoms, const COLLECTION& collection)
+{
+    for (int group = 0; group < m_num_groups; ++group)
+        collect_group_stats(group, atoms[group], collection);
 }
 
 bool ZTK_GSTATS_IMPL::netlist_is_placed() const
@@ -187,9 +199,13 @@ std::vector<ZTK_GSTATS_IMPL::ATOMS> ZTK_GSTATS_IMPL::collect_atoms_by_group(cons
 {
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_atoms_by_group");
     std::vector<ATOMS> atoms(m_num_groups);
-    if (keep_groups)
+    if (keep_groups) {
         m_group_of_atom.assign(static_cast<std::size_t>(std::max(m_netlist->get_id_bound(), 0)), k_no_group);
+        m_atoms_in_order.reserve(static_cast<std::size_t>(std::max(m_netlist->size(), 0)));
+    }
     for (CDB_ATOM_NODE* atom : *m_netlist) {
+        if (keep_groups)
+            m_atoms_in_order.push_back(atom);
         const int group = grouper.get_group_id(atom);
         if (const int id = atom->get_id(); id >= 0 && id < std::ssize(m_group_of_atom))
             m_group_of_atom[static_cast<std::size_t>(id)] = group;
@@ -269,17 +285,65 @@ void ZTK_GSTATS_IMPL::collect_memory_stats(std::span<const CDB_ATOM_NODE* const>
 
 void ZTK_GSTATS_IMPL::collect_basic_intergroup_stats()
 {
+    INTERNAL_ASSERT_TEXT(m_matrix.empty(), "m_matrix == 0LL");
+    INTERNAL_ASSERT_TEXT(m_num_groups > 0, "num_groups > 0");
+    CONNECTION_COUNTS counts{std::move(m_stats), std::vector(m_num_groups, std::vector<int>(m_num_groups))};
+    count_connections(m_atoms_in_order, counts);
+    report_fault(counts);
+    m_stats = std::move(counts.stats);
+    m_matrix = std::move(counts.matrix);
+}
+
+void ZTK_GSTATS_IMPL::collect_group_and_intergroup_stats_beside(const std::vector<ATOMS>& atoms,
+                                                                const COLLECTION& collection)
+{
+    INTERNAL_ASSERT_TEXT(m_matrix.empty(), "m_matrix == 0LL");
+    INTERNAL_ASSERT_TEXT(m_num_groups > 0, "num_groups > 0");
+    const std::size_t num_groups = static_cast<std::size_t>(m_num_groups);
+    const std::span<const CDB_ATOM_NODE* const> in_order = m_atoms_in_order;
+    const std::size_t part_size = (in_order.size() + k_connection_walks - 1) / k_connection_walks;
+    std::vector<std::future<CONNECTION_COUNTS>> walks;
+    for (std::size_t first = 0; first < in_order.size(); first += part_size) {
+        walks.push_back(gen_start_beside(
+            [this, num_groups, part = in_order.subspan(first).first(std::min(part_size, in_order.size() - first))] {
+                CONNECTION_COUNTS counts{std::vector<ZTK_GSTATS_VALUES>(num_groups),
+                                         std::vector(num_groups, std::vector<int>(num_groups))};
+                count_connections(part, counts);
+                return counts;
+            }));
+    }
+    // The groups' own statistics come first, and the walks count nothing that those set.
+    collect_all_group_stats(atoms, collection);
+
+    m_matrix.assign(num_groups, std::vector<int>(num_groups));
+    std::vector<CONNECTION_COUNTS> parts;
+    for (std::future<CONNECTION_COUNTS>& walk : walks)
+        parts.push_back(walk.get());
+    // The first fault in the netlist's order is told, as one walk of all the atoms would have stopped at it.
+    for (const CONNECTION_COUNTS& part : parts)
+        report_fault(part);
+    for (const CONNECTION_COUNTS& part : parts) {
+        for (std::size_t group = 0; group < num_groups; ++group) {
+            for (std::size_t statistic = 0; statistic < m_stats[group].size(); ++statistic)
+                m_stats[group][statistic] += part.stats[group][statistic];
+            for (std::size_t other = 0; other < num_groups; ++other)
+                m_matrix[group][other] += part.matrix[group][other];
+        }
+    }
+}
+
+void ZTK_GSTATS_IMPL::count_connections(std::span<const CDB_ATOM_NODE* const> atoms, CONNECTION_COUNTS& counts) const
+{
     ZTL_PROFILER profile(PALVOR_MODULE_TAG, "collect_basic_intergroup_stats");
     const int num_groups = m_num_groups;
-    INTERNAL_ASSERT_TEXT(m_matrix.empty(), "m_matrix == 0LL");
-    INTERNAL_ASSERT(num_groups > 0);
-    m_matrix.assign(num_groups, std::vector<int>(num_groups));
     std::vector<const CDB_ATOM_OTERM*> unregistered_outputs;
     std::vector<bool> is_inter_group; // of each input of the atom
-    for (const CDB_ATOM_NODE* atom : *m_netlist) {
+    for (const CDB_ATOM_NODE* atom : atoms) {
         const int dst_gid = group_of(*atom);
-        INTERNAL_ASSERT(dst_gid >= 0);
-        INTERNAL_ASSERT(dst_gid < num_groups);
+        if (dst_gid < 0 || dst_gid >= num_groups) {
+            counts.fault = dst_gid < 0 ? "dst_gid >= 0" : "dst_gid < num_groups";
+            return;
+        }
 
         bool has_registered_output = false;
         unregistered_outputs.clear();
@@ -296,25 +360,28 @@ void ZTK_GSTATS_IMPL::collect_basic_intergroup_stats()
             const auto passes = [&](const CDB_ATOM_OTERM* output) {
                 return atom->oterm_depends_on_iterm(output, input);
             };
-            if (input->get_source())
-                count_connection(*input, dst_gid,
-                                 has_registered_output && std::ranges::none_of(unregistered_outputs, passes),
-                                 has_inter_group_input && is_inter_group[place]);
+            if (input->get_source() &&
+                !count_connection(*input, dst_gid,
+                                  has_registered_output && std::ranges::none_of(unregistered_outputs, passes),
+                                  has_inter_group_input && is_inter_group[place], counts))
+                return;
             ++place;
         }
     }
 }
 
-void ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register,
-                                       bool is_inter_group)
+bool ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register,
+                                       bool is_inter_group, CONNECTION_COUNTS& counts) const
 {
     const int num_groups = m_num_groups;
     const int src_gid = group_of(*input.get_source_node());
-    INTERNAL_ASSERT(src_gid >= 0);
-    INTERNAL_ASSERT(src_gid < num_groups);
+    if (src_gid < 0 || src_gid >= num_groups) {
+        counts.fault = src_gid < 0 ? "src_gid >= 0" : "src_gid < num_groups";
+        return false;
+    }
     const bool starts_at_register = input.get_source()->is_registered();
-    ZTK_GSTATS_VALUES& source = m_stats[src_gid];
-    ZTK_GSTATS_VALUES& destination = m_stats[dst_gid];
+    ZTK_GSTATS_VALUES& source = counts.stats[src_gid];
+    ZTK_GSTATS_VALUES& destination = counts.stats[dst_gid];
 
     ++source[ZTK_STAT_CONNECTIONS];
     source[ZTK_STAT_REGISTERED_CONNECTIONS] += starts_at_register;
@@ -327,9 +394,16 @@ void ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid,
         source[ZTK_STAT_REGISTERED_OUTPUT_CONNECTIONS] += starts_at_register;
         ++destination[ZTK_STAT_INPUT_CONNECTIONS];
         destination[ZTK_STAT_REGISTERED_INPUT_CONNECTIONS] += ends_at_register;
-        ++m_matrix[src_gid][dst_gid];
-        ++m_matrix[dst_gid][src_gid];
+        ++counts.matrix[src_gid][dst_gid];
+        ++counts.matrix[dst_gid][src_gid];
     }
+    return true;
+}
+
+void ZTK_GSTATS_IMPL::report_fault(const CONNECTION_COUNTS& counts) const
+{
+    if (counts.fault)
+        INTERNAL_ERROR(counts.fault);
 }
 
 void ZTK_GSTATS_IMPL::free_stats()

@@ -31,6 +31,9 @@ public:
     /// is_inter_group_connection() of each input of the atom that has a source, in the order of its inputs, and false
     /// for the others; it may give no answers at all where every answer is false.
     virtual void find_inter_group_inputs(const CDB_ATOM_NODE& atom, std::vector<bool>* answers) const;
+    /// Builds now what the questions above would build on their first call about the netlist's atoms, and answers
+    /// whether they may then be asked on several threads at once. A grouper that does not say so is asked on one.
+    virtual bool ready_for_threads(const CDB_ATOM_NETLIST& netlist) const;
 
 protected:
     /// A statistic has `multiplier` places in each `element`; the invalid element means that it has no capacity.

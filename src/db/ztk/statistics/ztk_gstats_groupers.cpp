@@ -53,12 +53,20 @@ void ZTK_GSTATS_BY_PARTITION::find_inter_group_inputs(const CDB_ATOM_NODE& atom,
     answers->clear();
     if (!m_bp_manager->has_iterm_boundary_ports(&atom))
         return;
-    m_bp_manager->get_iterm_boundary_ports(&atom, &m_ports);
+    thread_local std::vector<int> ports; // of the atom that the thread asked about last, kept for its room
+    m_bp_manager->get_iterm_boundary_ports(&atom, &ports);
     std::size_t place = 0;
     for (const CDB_ATOM_ITERM* input : atom.iterms()) {
-        const int port = m_ports[place++];
+        const int port = ports[place++];
         answers->push_back(input->get_source() && port != BPM_OPEN);
     }
+}
+
+bool ZTK_GSTATS_BY_PARTITION::ready_for_threads(const CDB_ATOM_NETLIST& netlist) const
+{
+    if (const auto first = netlist.begin(); first != netlist.end())
+        m_bp_manager->has_iterm_boundary_ports(*first);
+    return true;
 }
 
 ZTK_GSTATS_BY_TLR::ZTK_GSTATS_BY_TLR(const CDB_DFP_RESULT* dfp, const TSU_CHIP_MAP* chip_map)

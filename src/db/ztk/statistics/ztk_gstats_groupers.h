@@ -30,10 +30,11 @@ public:
     bool is_inter_group_connection(const CDB_ATOM_ITERM* input) const override;
     /// With one question of the boundary ports for all the atom's inputs, and none for an atom without ports.
     void find_inter_group_inputs(const CDB_ATOM_NODE& atom, std::vector<bool>* answers) const override;
+    /// Once the boundary ports are indexed by atom, which their first question does.
+    bool ready_for_threads(const CDB_ATOM_NETLIST& netlist) const override;
 
 private:
     const BPM_BOUNDARY_PORT_MANAGER* m_bp_manager;
-    mutable std::vector<int> m_ports; // of the atom asked about last, kept for its room
 };
 
 /// Group 0 is the root region, with the atoms of no other; the regions that the fit recorded follow in their order.

@@ -22,6 +22,14 @@ public:
 private:
     using ATOMS = std::vector<CDB_ATOM_NODE*>;
 
+    /// What the walk of the connections counts over a run of atoms: the statistics of the connections in each group,
+    /// the connections between groups, and the first assertion that the run broke, told once the walk has ended.
+    struct CONNECTION_COUNTS {
+        std::vector<ZTK_GSTATS_VALUES> stats;
+        std::vector<std::vector<int>> matrix;
+        const char* fault = nullptr;
+    };
+
     struct COLLECTION {
         bool is_placed;
         bool alm_utilization;
@@ -33,12 +41,20 @@ private:
     /// input's source.
     std::vector<ATOMS> collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper, bool keep_groups);
     int group_of(const CDB_ATOM_NODE& atom) const;
+    void collect_all_group_stats(const std::vector<ATOMS>& atoms, const COLLECTION& collection);
     void collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection);
     // `unplaced` lists the group's atoms when it is unplaced, and is null when it is placed.
     void collect_memory_stats(std::span<const CDB_ATOM_NODE* const> atoms, const CDB_ATOM_NETLIST* unplaced,
                               ZTK_GSTATS_VALUES& stats) const;
     void collect_basic_intergroup_stats();
-    void count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register, bool is_inter_group);
+    /// The groups' statistics and, beside them on threads of their own, the walk of the connections in parts, for a
+    /// placed netlist whose grouper may be asked on several threads.
+    void collect_group_and_intergroup_stats_beside(const std::vector<ATOMS>& atoms, const COLLECTION& collection);
+    void count_connections(std::span<const CDB_ATOM_NODE* const> atoms, CONNECTION_COUNTS& counts) const;
+    /// False, with the fault kept, for an input whose source lies in no group.
+    bool count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register, bool is_inter_group,
+                          CONNECTION_COUNTS& counts) const;
+    void report_fault(const CONNECTION_COUNTS& counts) const;
 
     const CDB_ATOM_NETLIST* m_netlist;
     const ZTK_GSTATS_GROUP_INTERFACE* m_grouper = nullptr;
@@ -46,6 +62,7 @@ private:
     int m_num_groups = 0;
     std::vector<ZTK_GSTATS_VALUES> m_stats;
     std::vector<std::vector<int>> m_matrix;
-    std::vector<int> m_group_of_atom; // by id, below the netlist's bound
+    std::vector<int> m_group_of_atom;                   // by id, below the netlist's bound
+    std::vector<const CDB_ATOM_NODE*> m_atoms_in_order; // the netlist's, for the walk of the connections
     bool m_debug;
 };
