@@ -127,6 +127,58 @@ TEST(GroupedStatistics, AnOpenInputDoesNotHideTheCrossingOneAfterIt)
     EXPECT_EQ(stats.get_intergroup_matrix_data(1, 1), 0);
 }
 
+// The grouping by partition, asked on the caller's thread alone.
+struct PARTITIONS_ON_ONE_THREAD : ZTK_GSTATS_BY_PARTITION {
+    using ZTK_GSTATS_BY_PARTITION::ZTK_GSTATS_BY_PARTITION;
+    bool ready_for_threads(const CDB_ATOM_NETLIST&) const override { return false; }
+};
+
+// A netlist large enough for the connections and the ports to be counted on threads counts what one thread counts.
+TEST(GroupedStatistics, ALargeNetlistCountsOnThreadsWhatOneThreadCounts)
+{
+    constexpr int k_crossings = 2800; // three atoms each, above the netlist size that the threads start at
+    FITTED_DESIGN design(k_two_partitions);
+    const TEST_NETLIST& atoms = design.atoms;
+    // Placed together, which the counts of connections and ports do not look at.
+    const auto place = [&](CDB_ATOM_NODE* atom) {
+        TEST_NETLIST::place(
+            atom, design.device.place().get_blocks_at_coordinate(atom->get_default_dev_element(), 1, 1).at(0));
+        return atom;
+    };
+    for (int crossing = 0; crossing < k_crossings; ++crossing) {
+        CDB_ATOM_NODE* start = place(atoms.ff(fmt::format("start{}", crossing)));
+        CDB_ATOM_NODE* logic = place(atoms.lut(fmt::format("cpu:core|logic{}", crossing), {atoms.out(start)}));
+        place(atoms.ff(fmt::format("core|state{}", crossing), atoms.out(logic)));
+    }
+    design.finish_fit();
+    design.activate_partitions();
+    design.partitions->update_ports();
+
+    const ZTK_GSTATS_BY_PARTITION on_threads(design.partitions);
+    ZTK_GSTATS beside(design.compile.netlist());
+    beside.survey_ports_beside(design.partitions);
+    ASSERT_TRUE(beside.collect_stats(&on_threads, true, false));
+    beside.collect_partition_stats(design.partitions);
+    const PARTITIONS_ON_ONE_THREAD on_one_thread(design.partitions);
+    ZTK_GSTATS alone(design.compile.netlist());
+    ASSERT_TRUE(alone.collect_stats(&on_one_thread, true, false));
+    alone.collect_partition_stats(design.partitions);
+
+    EXPECT_EQ(beside.get_int_data(ZTK_STAT_OUTPUT_CONNECTIONS, 0), k_crossings);
+    EXPECT_EQ(beside.get_int_data(ZTK_STAT_INPUT_CONNECTIONS, 1), k_crossings);
+    EXPECT_EQ(beside.get_int_data(ZTK_STAT_CONNECTIONS, 1), 2 * k_crossings);
+    EXPECT_EQ(beside.get_int_data(ZTK_STAT_INPUT_PORTS, 1), k_crossings);
+    EXPECT_EQ(beside.get_intergroup_matrix_data(0, 1), k_crossings);
+    for (int group = 0; group < 2; ++group) {
+        for (int statistic = 0; statistic < ZTK_STAT_NONE; ++statistic) {
+            const auto id = static_cast<e_ZTK_GSTATS_INT_DATA_ENUM>(statistic);
+            EXPECT_EQ(beside.get_int_data(id, group), alone.get_int_data(id, group)) << group << " " << statistic;
+        }
+        for (int other = 0; other < 2; ++other)
+            EXPECT_EQ(beside.get_intergroup_matrix_data(group, other), alone.get_intergroup_matrix_data(group, other));
+    }
+}
+
 TEST(GroupedStatistics, EntitiesAreNumberedByTheirFirstAtom)
 {
     FITTED_DESIGN design;

@@ -179,6 +179,7 @@ std::unique_ptr<RDB_TABLE_OBJECT> ZTK_RPT_UTILITY_IMPL::collect_partition_summar
     bp_manager->update_ports(); // the fit has added and rewired atoms
     const ZTK_GSTATS_BY_PARTITION grouper(bp_manager);
     ZTK_GSTATS stats(chip->get_atom_netlist());
+    stats.survey_ports_beside(bp_manager); // nothing below edits the ports or the netlist
     if (!stats.collect_stats(&grouper, true, alm))
         return nullptr;
     auto table = make_summary(*m_facade, stl_sprintf("Fitter%s%s", " ", RDB_PARTITION_STATS), stats, alm, false);

@@ -31,8 +31,6 @@ namespace {
 /// An atom that collect_atoms_by_group() has not met, such as one of another netlist.
 constexpr int k_no_group = std::numeric_limits<int>::min();
 
-/// Below this many atoms, the connections are counted on the caller's thread, which a thread would not save.
-constexpr int k_atoms_worth_threads = 8192;
 /// The walks of the connections beside the groups' statistics, which take about as long as each.
 constexpr std::size_t k_connection_walks = 2;
 
@@ -448,6 +446,12 @@ bool ZTK_GSTATS::collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_grouper, b
 {
     INTERNAL_ASSERT(m_impl);
     return m_impl->collect_stats(atom_grouper, intergroup, alm_utilization);
+}
+
+void ZTK_GSTATS::survey_ports_beside(const BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+{
+    INTERNAL_ASSERT(m_impl);
+    m_impl->survey_ports_beside(bp_manager);
 }
 
 ZTK_GSTATS_LIST ZTK_GSTATS::collect_partition_stats(const BPM_BOUNDARY_PORT_MANAGER* bp_manager)

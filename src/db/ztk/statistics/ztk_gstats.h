@@ -53,6 +53,9 @@ public:
     /// Once, or again after free_stats(). A null grouper means one group of all atoms; any other must live as long as
     /// it is asked for. False, with nothing collected, for a netlist that was changed by hand after its fit.
     bool collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_grouper, bool intergroup, bool alm_utilization);
+    /// Starts the survey of the boundary ports that collect_partition_stats() takes, on a thread of its own, for a
+    /// netlist of 8,192 atoms or more. Nothing may edit the netlist or the ports until then.
+    void survey_ports_beside(const BPM_BOUNDARY_PORT_MANAGER* bp_manager);
     /// Adds the counts of boundary ports to statistics that were collected by partition, and answers their rows.
     ZTK_GSTATS_LIST collect_partition_stats(const BPM_BOUNDARY_PORT_MANAGER* bp_manager);
     void free_stats();

@@ -3,13 +3,18 @@
 
 #include "db/ztk/statistics/ztk_gstats.h"
 
+#include <future>
+#include <memory>
 #include <span>
+
+class ZTK_GSTATS_PORT_SURVEY;
 
 class ZTK_GSTATS_IMPL {
 public:
     explicit ZTK_GSTATS_IMPL(const CDB_ATOM_NETLIST* netlist);
 
     bool collect_stats(const ZTK_GSTATS_GROUP_INTERFACE* atom_grouper, bool intergroup, bool alm_utilization);
+    void survey_ports_beside(const BPM_BOUNDARY_PORT_MANAGER* bp_manager);
     ZTK_GSTATS_LIST collect_partition_stats(const BPM_BOUNDARY_PORT_MANAGER* bp_manager);
     void free_stats();
 
@@ -21,6 +26,10 @@ public:
 
 private:
     using ATOMS = std::vector<CDB_ATOM_NODE*>;
+
+    /// Below this many atoms, the connections and the ports are counted on the caller's thread, as threads would take
+    /// longer to start than the work.
+    static constexpr int k_atoms_worth_threads = 8192;
 
     /// What the walk of the connections counts over a run of atoms: the statistics of the connections in each group,
     /// the connections between groups, and the first assertion that the run broke, told once the walk has ended.
@@ -64,5 +73,6 @@ private:
     std::vector<std::vector<int>> m_matrix;
     std::vector<int> m_group_of_atom;                   // by id, below the netlist's bound
     std::vector<const CDB_ATOM_NODE*> m_atoms_in_order; // the netlist's, for the walk of the connections
+    std::future<std::shared_ptr<const ZTK_GSTATS_PORT_SURVEY>> m_port_survey; // started by survey_ports_beside()
     bool m_debug;
 };

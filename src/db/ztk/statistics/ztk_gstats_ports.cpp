@@ -4,6 +4,7 @@
 #include "platform/base/debug_print.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/profiler.h"
+#include "platform/base/run_beside.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 #include "platform/project/hdb_name_mgr.h"
@@ -13,21 +14,34 @@ namespace {
 
 enum PORT_DRIVER { ZTK_PORT_DRIVER_OPEN, ZTK_PORT_DRIVER_LOGIC, ZTK_PORT_DRIVER_VCC, ZTK_PORT_DRIVER_GND };
 
-/// What the netlist does with each port.
-class PORT_SURVEY {
+} // namespace
+
+/// What the netlist does with each port. A survey that meets a port driven twice stops there and keeps the fault,
+/// which report_fault() tells.
+class ZTK_GSTATS_PORT_SURVEY {
 public:
-    PORT_SURVEY(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& manager, bool debug)
+    ZTK_GSTATS_PORT_SURVEY(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& manager, bool debug)
         : m_manager(manager), m_uses(manager.get_num_boundary_ports()), m_debug(debug)
     {
         for (const CDB_ATOM_NODE* atom : netlist)
-            survey_atom(*atom);
+            if (!survey_atom(*atom))
+                return;
         // What comes from outside the device has no driver in the netlist.
         for (int bpid = 0; bpid < m_manager.get_num_boundary_ports(); ++bpid) {
             const BPM_PORT& port = m_manager.get_port(bpid);
             if (port.partition == BPM_TOP_PARTITION && port.type == BPM_BOUNDARY_PORT_TYPE_INPUT &&
-                m_uses[bpid].driver == ZTK_PORT_DRIVER_OPEN)
-                drive(bpid, ZTK_PORT_DRIVER_LOGIC, "port_drivers[bpid] == ZTK_PORT_DRIVER_OPEN");
+                m_uses[bpid].driver == ZTK_PORT_DRIVER_OPEN &&
+                !drive(bpid, ZTK_PORT_DRIVER_LOGIC, "port_drivers[bpid] == ZTK_PORT_DRIVER_OPEN"))
+                return;
         }
+    }
+
+    const BPM_BOUNDARY_PORT_MANAGER& get_manager() const { return m_manager; }
+
+    void report_fault() const
+    {
+        if (m_fault)
+            INTERNAL_ERROR(m_fault);
     }
 
     void count_port(int bpid, ZTK_GSTATS_VALUES& stats) const
@@ -72,15 +86,16 @@ private:
         return alias == BPM_OPEN ? bpid : alias;
     }
 
-    void survey_atom(const CDB_ATOM_NODE& atom)
+    bool survey_atom(const CDB_ATOM_NODE& atom)
     {
         bool is_used_register = false;
         for (const CDB_ATOM_OTERM* output : atom.oterms()) {
-            survey_output(*output);
+            if (!survey_output(*output))
+                return false;
             is_used_register = is_used_register || (output->is_registered() && output->has_fanout());
         }
         if (!m_manager.has_iterm_boundary_ports(&atom))
-            return;
+            return true;
         m_manager.get_iterm_boundary_ports(&atom, &m_ports_of_inputs);
         for (const int port : m_ports_of_inputs) {
             const int bpid = representative_of(port);
@@ -90,34 +105,42 @@ private:
             if (m_manager.get_port(bpid).type == BPM_BOUNDARY_PORT_TYPE_INPUT && is_used_register)
                 m_uses[bpid].is_registered = true;
         }
+        return true;
     }
 
-    void survey_output(const CDB_ATOM_OTERM& output)
+    bool survey_output(const CDB_ATOM_OTERM& output)
     {
         const int source = m_manager.get_oterm_boundary_port(&output);
         if (source == BPM_OPEN || representative_of(source) != source)
-            return;
+            return true;
         const PORT_DRIVER driver = CUT_LCELL_UTIL::oterm_is_comb_gnd(&output)   ? ZTK_PORT_DRIVER_GND
                                    : CUT_LCELL_UTIL::oterm_is_comb_vcc(&output) ? ZTK_PORT_DRIVER_VCC
                                                                                 : ZTK_PORT_DRIVER_LOGIC;
         for (const int bpid : m_manager.get_port(source).fanouts) {
-            drive(bpid, driver, "port_drivers[b] == ZTK_PORT_DRIVER_OPEN");
+            if (!drive(bpid, driver, "port_drivers[b] == ZTK_PORT_DRIVER_OPEN"))
+                return false;
             if (output.is_registered() && m_manager.get_port(bpid).type == BPM_BOUNDARY_PORT_TYPE_OUTPUT)
                 m_uses[bpid].is_registered = true;
         }
+        return true;
     }
 
-    /// The ports behind the first count as driven by logic, even when that one is driven by a constant.
-    void drive(int first, PORT_DRIVER driver, const char* driven_twice)
+    /// The ports behind the first count as driven by logic, even when that one is driven by a constant. False, with
+    /// the fault kept, where a port was driven already.
+    bool drive(int first, PORT_DRIVER driver, const char* driven_twice)
     {
         for (std::vector<int> stack = {first}; !stack.empty();) {
             const int bpid = stack.back();
             stack.pop_back();
-            INTERNAL_ASSERT_TEXT(m_uses[bpid].driver == ZTK_PORT_DRIVER_OPEN, driven_twice);
+            if (m_uses[bpid].driver != ZTK_PORT_DRIVER_OPEN) {
+                m_fault = driven_twice;
+                return false;
+            }
             m_uses[bpid].driver = bpid == first ? driver : ZTK_PORT_DRIVER_LOGIC;
             const std::vector<int>& fanouts = m_manager.get_port(bpid).fanouts;
             stack.insert(stack.end(), fanouts.begin(), fanouts.end());
         }
+        return true;
     }
 
     void trace(const char* format, int bpid, int value) const
@@ -132,9 +155,20 @@ private:
     std::vector<USE> m_uses;
     std::vector<int> m_ports_of_inputs; // of the atom surveyed last, kept for its room
     bool m_debug;
+    const char* m_fault = nullptr;
 };
 
-} // namespace
+void ZTK_GSTATS_IMPL::survey_ports_beside(const BPM_BOUNDARY_PORT_MANAGER* bp_manager)
+{
+    INTERNAL_ASSERT(bp_manager);
+    if (m_netlist->size() < k_atoms_worth_threads)
+        return;
+    // The ports are indexed by atom on their first question, which is asked here rather than on two threads at once.
+    bp_manager->has_iterm_boundary_ports(*m_netlist->begin());
+    m_port_survey = gen_start_beside([netlist = m_netlist, bp_manager, debug = m_debug] {
+        return std::make_shared<const ZTK_GSTATS_PORT_SURVEY>(*netlist, *bp_manager, debug);
+    });
+}
 
 ZTK_GSTATS_LIST ZTK_GSTATS_IMPL::collect_partition_stats(const BPM_BOUNDARY_PORT_MANAGER* bp_manager)
 {
@@ -144,10 +178,13 @@ ZTK_GSTATS_LIST ZTK_GSTATS_IMPL::collect_partition_stats(const BPM_BOUNDARY_PORT
     INTERNAL_ASSERT(bp_manager);
     INTERNAL_ASSERT(num_groups == bp_manager->get_num_partitions());
 
-    const PORT_SURVEY survey(*m_netlist, *bp_manager, m_debug);
+    std::shared_ptr<const ZTK_GSTATS_PORT_SURVEY> survey = m_port_survey.valid() ? m_port_survey.get() : nullptr;
+    if (!survey || &survey->get_manager() != bp_manager)
+        survey = std::make_shared<const ZTK_GSTATS_PORT_SURVEY>(*m_netlist, *bp_manager, m_debug);
+    survey->report_fault();
     for (int bpid = 0; bpid < bp_manager->get_num_boundary_ports(); ++bpid) {
         if (const int partition = bp_manager->get_port(bpid).partition; partition >= 0 && partition < num_groups)
-            survey.count_port(bpid, m_stats[partition]);
+            survey->count_port(bpid, m_stats[partition]);
     }
     return ZTK_GSTATS::get_enum_list_for_partition_stats();
 }
