@@ -20,8 +20,6 @@ std::vector<int> delays_of(const std::vector<CDB_ATOM_ITERM*>& inputs)
     return delays;
 }
 
-} // namespace
-
 // An annotation that does not start afresh gives inputs their delays again: each keeps the last that it was given,
 // those of inputs added since included, whether they come in order or not.
 TEST(DelayAnnotation, AnInputAnnotatedAgainKeepsItsLastDelay)
@@ -56,14 +54,12 @@ TEST(DelayAnnotation, AnInputAnnotatedAgainKeepsItsLastDelay)
     EXPECT_EQ(delays_of(inputs), last);
 }
 
-// A pass over a design of several thousand atoms gives every input and the model what annotating the atoms one by one
-// gives: from the fan-out, and from the routing where an input has some, which a pass takes a part at a time.
-TEST(DelayAnnotation, APassOverManyAtomsGivesWhatAnnotatingThemOneByOneGives)
+// A chain of several thousand atoms, each also fed by one shared source, some of whose inputs are routed; its inputs
+// in the netlist's order.
+std::vector<CDB_ATOM_ITERM*> make_partly_routed_chain(TEST_NETLIST& design)
 {
     constexpr int k_atoms = 5000;
     constexpr int k_routed_every = 7;
-    TEST_COMPILE compile;
-    TEST_NETLIST design{compile.cap()};
     CDB_ATOM_OTERM* shared = design.out(design.lut("shared"));
     CDB_ATOM_OTERM* previous = design.out(design.lut("first"));
     for (int atom = 0; atom < k_atoms; ++atom) {
@@ -77,6 +73,18 @@ TEST(DelayAnnotation, APassOverManyAtomsGivesWhatAnnotatingThemOneByOneGives)
     for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
         for (CDB_ATOM_ITERM* input : atom->iterms())
             inputs.push_back(input);
+    return inputs;
+}
+
+} // namespace
+
+// A pass over a design of several thousand atoms gives every input and the model what annotating the atoms one by one
+// gives: from the fan-out, and from the routing where an input has some, which a pass takes a part at a time.
+TEST(DelayAnnotation, APassOverManyAtomsGivesWhatAnnotatingThemOneByOneGives)
+{
+    TEST_COMPILE compile;
+    TEST_NETLIST design{compile.cap()};
+    const std::vector<CDB_ATOM_ITERM*> inputs = make_partly_routed_chain(design);
 
     for (const auto& [mode, source] : {std::pair(TAPI_INVOKE_POST_SYNTHESIS, TAPI_WIRE_SOURCE::FANOUT),
                                        std::pair(TAPI_INVOKE_POST_ROUTING, TAPI_WIRE_SOURCE::ROUTING)}) {
@@ -99,4 +107,25 @@ TEST(DelayAnnotation, APassOverManyAtomsGivesWhatAnnotatingThemOneByOneGives)
         for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
             ASSERT_NE(manager->get_dtm_node(atom), nullptr) << atom->get_string_hpath();
     }
+}
+
+// A pass from the routing that does not start afresh, after one from the fan-out, gives the inputs that it finds held
+// the routing's delays, and the model keeps those and no others.
+TEST(DelayAnnotation, APassThatDoesNotStartAfreshReplacesTheDelaysHeld)
+{
+    TEST_COMPILE compile;
+    TEST_NETLIST design{compile.cap()};
+    const std::vector<CDB_ATOM_ITERM*> inputs = make_partly_routed_chain(design);
+    TAPI_TIMING_MANAGER one_by_one(DAT_DEFAULT_MODEL);
+    for (CDB_ATOM_NODE* atom : design.netlist()->nodes())
+        one_by_one.annotate_atom(atom, TAPI_WIRE_SOURCE::ROUTING);
+    const std::vector<int> expected = delays_of(inputs);
+
+    ASSERT_TRUE(TAPI_ROOT(compile.facade(), false).start(TAPI_INVOKE_POST_SYNTHESIS, false, DAT_DEFAULT_MODEL, false));
+    ASSERT_NE(delays_of(inputs), expected) << "the fan-out's delays differ from the routing's";
+    ASSERT_TRUE(TAPI_ROOT(compile.facade(), true).start(TAPI_INVOKE_POST_ROUTING, false, DAT_DEFAULT_MODEL, false));
+    for (CDB_ATOM_ITERM* input : inputs)
+        input->set_delay(0);
+    tapi_get_db_manager()->get_timing_manager(DAT_DEFAULT_MODEL)->update_iterms(design.netlist());
+    EXPECT_EQ(delays_of(inputs), expected);
 }

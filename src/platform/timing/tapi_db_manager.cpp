@@ -131,8 +131,27 @@ void TAPI_TIMING_MANAGER::keep(const ANNOTATIONS& annotations)
 {
     for (const auto& [atom_id, node] : annotations.m_nodes)
         m_nodes[atom_id].emplace(node);
-    for (const auto& [key, delay] : annotations.m_delays)
-        add_iterm_delay(key, delay);
+    keep_iterm_delays(annotations.m_delays);
+}
+
+// Delays that come in the order of their inputs, each input once and after every one held while those are all sorted,
+// are appended at once: add_iterm_delay() would append each in turn, as none finds its input held. An annotation that
+// starts afresh gives them so, in the order of the atoms and their inputs.
+void TAPI_TIMING_MANAGER::keep_iterm_delays(std::span<const ITERM_DELAY> delays)
+{
+    const auto comes_before = [](const ITERM_DELAY& earlier, const ITERM_DELAY& later) {
+        return earlier.first < later.first;
+    };
+    const bool extends_sorted = !delays.empty() && m_sorted_iterm_delays == m_iterm_delays.size() &&
+                                (m_iterm_delays.empty() || comes_before(m_iterm_delays.back(), delays.front())) &&
+                                std::ranges::adjacent_find(delays, std::not_fn(comes_before)) == delays.end();
+    if (!extends_sorted) {
+        for (const auto& [key, delay] : delays)
+            add_iterm_delay(key, delay);
+        return;
+    }
+    m_iterm_delays.insert(m_iterm_delays.end(), delays.begin(), delays.end());
+    m_sorted_iterm_delays = m_iterm_delays.size();
 }
 
 // An annotation that does not start afresh gives every input a delay again, in the order in which the sorted delays

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -61,6 +62,8 @@ private:
     static bool has_model(const CDB_ATOM_NODE* atom);
     int wire_delay_of(const CDB_ATOM_ITERM* iterm, TAPI_WIRE_SOURCE source) const;
     void add_iterm_delay(const ITERM_KEY& key, int delay);
+    // The same for each of these delays in turn.
+    void keep_iterm_delays(std::span<const ITERM_DELAY> delays);
     // The delay of the input among the sorted ones; null when they hold none.
     ITERM_DELAY* find_sorted_iterm_delay(const ITERM_KEY& key);
     // Sorts the delays, keeping the last of each input.
