@@ -321,6 +321,42 @@ TEST(RoutingGraph, RoundsOfElementsAlternateTheirKinds)
     EXPECT_EQ(device.element(DEV_ELEMENT_LOCAL_LINE).get_int_data(DEV_ELEMENT_DESC_INT_TOTAL_COUNT), 4);
 }
 
+// Runs and rounds long enough to be written many at a time, and a round whose kinds are of one element, list their
+// elements and give them internal indexes and indexes as elements added one by one would.
+TEST(RoutingGraph, RunsAndRoundsAnswerAsElementsAddedOneByOne)
+{
+    const DDKN_ROUTE_SPEC output{DEV_ELEMENT_BLOCK_OUTPUT_BUFFER, 2, 1, 1, 0};
+    const DDKN_ROUTE_SPEC line{DEV_ELEMENT_LOCAL_LINE, 2, 1, 1, 0};
+    const DDKN_ROUTE_SPEC other_line{DEV_ELEMENT_LOCAL_LINE, 2, 1, 2, 30};
+    const struct {
+        std::vector<DDKN_ROUTE_SPEC> round;
+        int rounds;
+    } cases[] = {{{line}, 19}, {{output, line}, 11}, {{line, output, other_line}, 5}};
+    for (const auto& [round, rounds] : cases) {
+        TEST_DEVICE bulk(DEV_FAMILY_SORREL), one_by_one(DEV_FAMILY_SORREL);
+        for (TEST_DEVICE* device : {&bulk, &one_by_one})
+            device->add_wire({DEV_ELEMENT_LOCAL_LINE, 1, 1, 0, 0});
+        const DEV_GLOBAL_ID first = bulk.die().add_route_elements(round, rounds);
+        for (int number = 0; number < rounds; ++number)
+            for (DDKN_ROUTE_SPEC spec : round) {
+                spec.index += number;
+                one_by_one.die().add_route_element(spec);
+            }
+
+        for (const DEV_ELEMENT_ENUM kind : {DEV_ELEMENT_BLOCK_OUTPUT_BUFFER, DEV_ELEMENT_LOCAL_LINE})
+            EXPECT_EQ(bulk.die().get_global_ids(kind), one_by_one.die().get_global_ids(kind)) << kind;
+        for (DEV_GLOBAL_ID gid = first; gid < first + round.size() * rounds; ++gid) {
+            const DDKN_ROUTE_ELEMENT& added = *bulk.route().get_route_element(gid);
+            const DDKN_ROUTE_ELEMENT& expected = *one_by_one.route().get_route_element(gid);
+            EXPECT_EQ(std::tuple(added.get_element_enum(), added.get_z(), added.get_index(),
+                                 bulk.die().get_internal_index(gid)),
+                      std::tuple(expected.get_element_enum(), expected.get_z(), expected.get_index(),
+                                 one_by_one.die().get_internal_index(gid)))
+                << round.size() << " kinds, " << gid;
+        }
+    }
+}
+
 TEST(RoutingGraph, KeepsRedundantEdgesLast)
 {
     TEST_DEVICE device(DEV_FAMILY_HALVERNV);

@@ -68,6 +68,22 @@ void DDKN_ROUTE_INFO::add_nodes(const DDKN_ROUTE_SPEC& first, int count)
     }
 }
 
+void DDKN_ROUTE_INFO::add_node_rounds(std::span<const DDKN_ROUTE_SPEC> round, int rounds)
+{
+    const std::size_t kinds = round.size();
+    const std::size_t start = m_nodes.size();
+    m_nodes.resize(start + kinds * rounds);
+    DDKN_ROUTE_ELEMENT* const nodes = m_nodes.data() + start;
+    for (std::size_t kind = 0; kind < kinds; ++kind) {
+        const DDKN_ROUTE_ELEMENT model(round[kind]);
+        for (int number = 0; number < rounds; ++number) {
+            DDKN_ROUTE_ELEMENT& node = nodes[number * kinds + kind];
+            node = model;
+            node.m_index = static_cast<std::int16_t>(round[kind].index + number);
+        }
+    }
+}
+
 // The room comes zeroed and is left so until the copies are made.
 void DDKN_ROUTE_INFO::repeat_nodes(DEV_GLOBAL_ID first, std::size_t count, int dx, int dy, int times, int step)
 {

@@ -480,6 +480,8 @@ private:
 
     // So many nodes like `first`, whose indexes count on from its own.
     void add_nodes(const DDKN_ROUTE_SPEC& first, int count);
+    // So many rounds of a node like each of `round`, in its order, whose indexes count on round by round.
+    void add_node_rounds(std::span<const DDKN_ROUTE_SPEC> round, int rounds);
     // Copies of the `count` nodes from `first` on, moved by (dx, dy) and without edges, which are given their room
     // now and made when a question first concerns one of them: a die repeats most of its blocks, and a tool asks about
     // few.

@@ -58,13 +58,26 @@ std::array<int, SIZE> make_filled_array(int value)
 }
 
 // So many numbers from `first` on. A range of iota_view would be inserted number by number, as its iterators are only
-// input iterators to the containers.
+// input iterators to the containers. They are written a row of lanes at a time, each row the lanes' first numbers and
+// how far the row lies on, which the compiler writes as a few vectors: a die counts millions of them, in runs of a few
+// dozen.
 template <typename NUMBERS>
 void append_counting(NUMBERS& numbers, typename NUMBERS::value_type first, int count)
 {
+    using NUMBER = typename NUMBERS::value_type;
+    constexpr std::size_t k_lanes = 8;
     const std::size_t start = numbers.size();
     numbers.resize(start + count);
-    std::iota(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end(), first);
+    NUMBER* const into = numbers.data() + start;
+    std::array<NUMBER, k_lanes> lanes;
+    for (std::size_t lane = 0; lane < k_lanes; ++lane)
+        lanes[lane] = first + static_cast<NUMBER>(lane);
+    std::size_t written = 0;
+    for (; written + k_lanes <= static_cast<std::size_t>(count); written += k_lanes)
+        for (std::size_t lane = 0; lane < k_lanes; ++lane)
+            into[written + lane] = lanes[lane] + static_cast<NUMBER>(written);
+    for (; written < static_cast<std::size_t>(count); ++written)
+        into[written] = first + static_cast<NUMBER>(written);
 }
 
 void widen_coordinate(DEV_LOCATION_DESC& coordinate, int value)
@@ -692,20 +705,35 @@ DEV_GLOBAL_ID DDKN_DIE_INFO::add_route_elements(std::span<const DDKN_ROUTE_SPEC>
         list_repeated(spec.element);
     }
     const auto first_gid = static_cast<DEV_GLOBAL_ID>(m_internal_indexes.size());
-    DEV_GLOBAL_ID gid = first_gid;
-    auto& nodes = m_route_info->m_nodes;
-    for (int number = 0; number < rounds; ++number) {
-        for (DDKN_ROUTE_SPEC spec : round) {
-            std::vector<DEV_GLOBAL_ID>& instances = m_instances[spec.element];
-            m_internal_indexes.push_back(static_cast<int>(instances.size()));
-            instances.push_back(gid++);
-            spec.index += number;
-            nodes.emplace_back(spec);
-        }
-    }
+    const std::size_t kinds = round.size();
+    m_internal_indexes.resize(first_gid + kinds * rounds);
+    for (std::size_t kind = 0; kind < kinds; ++kind)
+        list_round_instances(round, kind, first_gid, rounds);
+    m_route_info->add_node_rounds(round, rounds);
     for (const DDKN_ROUTE_SPEC& spec : round)
         count_instance(spec.element, false, DEV_LOCATION_INDEX, spec.index + rounds - 1);
     return first_gid;
+}
+
+// The instances of a round's kind, as elements added one by one would list them: round by round, each after those of
+// the kinds before it in the round that are of its element.
+void DDKN_DIE_INFO::list_round_instances(std::span<const DDKN_ROUTE_SPEC> round, std::size_t kind,
+                                         DEV_GLOBAL_ID first_gid, int rounds)
+{
+    const DEV_ELEMENT_ENUM element = round[kind].element;
+    const auto is_of_element = [&](const DDKN_ROUTE_SPEC& spec) { return spec.element == element; };
+    const auto sharing = static_cast<std::size_t>(std::ranges::count_if(round, is_of_element));
+    const auto before = static_cast<std::size_t>(std::ranges::count_if(round.first(kind), is_of_element));
+    std::vector<DEV_GLOBAL_ID>& instances = m_instances[element];
+    if (before == 0)
+        instances.resize(instances.size() + sharing * rounds);
+    const std::size_t first_instance = instances.size() - sharing * rounds + before;
+    for (std::size_t number = 0; number < static_cast<std::size_t>(rounds); ++number) {
+        const std::size_t instance = first_instance + number * sharing;
+        const std::size_t gid = first_gid + number * round.size() + kind;
+        instances[instance] = static_cast<DEV_GLOBAL_ID>(gid);
+        m_internal_indexes[gid] = static_cast<int>(instance);
+    }
 }
 
 // As add_route_elements would number and count them, with each kind's instances counted on from those planned before;

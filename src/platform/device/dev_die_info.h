@@ -328,6 +328,9 @@ private:
     std::uint32_t describe_repeated_kinds(DEV_GLOBAL_ID first, int count);
     void mark_composite(DEV_ELEMENT_ENUM element);
     void count_instance(DEV_ELEMENT_ENUM element, bool is_block, DEV_LOCATION_ENUM last_coordinate, int last_value);
+    // Lists the instances of one kind of a round of add_route_elements and gives them their internal indexes.
+    void list_round_instances(std::span<const DDKN_ROUTE_SPEC> round, std::size_t kind, DEV_GLOBAL_ID first_gid,
+                              int rounds);
 
     std::map<INTERFACE_KEY, std::pair<int, int>> m_interfaces;
     std::unique_ptr<DDKN_ROUTE_ASM_INFO> m_route_asm_info;
