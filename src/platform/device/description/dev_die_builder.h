@@ -55,9 +55,21 @@ inline constexpr std::size_t k_clock_network = std::numeric_limits<std::size_t>:
 inline constexpr int k_input_lines = k_num_headings;
 inline constexpr int k_num_dealers = k_num_headings + 1;
 
+// By the value of each direction up to the highest of the headings', its heading, or k_num_headings where it has none:
+// a wire's heading is read rather than searched for, as has_edge asks it of two elements at every question.
+inline constexpr auto k_heading_by_direction = [] {
+    constexpr DEV_DIRECTION_ENUM highest = std::ranges::max(k_headings, {}, &HEADING::direction).direction;
+    std::array<int, highest + 1> headings{};
+    headings.fill(k_num_headings);
+    for (int heading = 0; heading < k_num_headings; ++heading)
+        headings[k_headings[heading].direction] = heading;
+    return headings;
+}();
+
 inline constexpr int heading_of(DEV_DIRECTION_ENUM direction)
 {
-    return static_cast<int>(std::ranges::find(k_headings, direction, &HEADING::direction) - std::begin(k_headings));
+    const auto value = static_cast<std::size_t>(direction);
+    return value < k_heading_by_direction.size() ? k_heading_by_direction[value] : k_num_headings;
 }
 
 inline int turned_left(int heading)
