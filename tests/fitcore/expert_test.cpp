@@ -3,9 +3,12 @@
 #include "fitcore/zic_fixture.h"
 #include "fitter/fitcc/incremental/fitcc_brackwen.h"
 #include "fitter/fitcc/incremental/fitcc_incremental_utility.h"
+#include "platform/base/message.h"
 #include "platform/base/regtest_values.h"
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/placement/fmain_xacto_region_list.h"
+
+#include <cstdio>
 
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -14,7 +17,8 @@ namespace {
 
 // A pin that is assigned, a look-up table in a region, and the register that it feeds.
 struct SMALL_DESIGN : TEST_RUN {
-    SMALL_DESIGN(DEV_FAMILY_ENUM family = DEV_FAMILY_SORREL) : TEST_RUN(WITH_FABRIC, family)
+    explicit SMALL_DESIGN(DEV_FAMILY_ENUM family = DEV_FAMILY_SORREL, const TEST_DEVICE_OPTIONS& options = {})
+        : TEST_RUN(WITH_FABRIC, family, options)
     {
         connect(lut, reg, DB_DATA_IN);
         compile.assign(ACF_LOCATION, "PIN_P3", "clk");
@@ -216,6 +220,97 @@ TEST(PostFitCheck, CatchesWhatAnEngineMustNeverDo)
     ASSERT_TRUE(fit.run());
     fit.device.element(DEV_ELEMENT_LCELL_COMB).set_int_data(DEV_ELEMENT_DESC_INT_MAX_SIGNALS, 1);
     EXPECT_INTERNAL_ERROR(fit.run(), "FITCC", "CDB_RE_NETLIST is not legal");
+}
+
+// The small design among enough look-up tables and registers that the post-fit checks run beside one another.
+struct LARGE_DESIGN : SMALL_DESIGN {
+    static constexpr int k_fillers_of_each_kind = 4'100; // with the small design's three, past 8,192 atoms
+    static constexpr int k_les_per_lab = 96;             // room for them all in the fabric's 48 blocks
+
+    LARGE_DESIGN() : SMALL_DESIGN(DEV_FAMILY_SORREL, {.les_per_lab = k_les_per_lab})
+    {
+        for (int i = 0; i < k_fillers_of_each_kind; ++i) {
+            luts.push_back(add_lut("fill|l" + std::to_string(i)));
+            registers.push_back(add_register("fill|r" + std::to_string(i)));
+        }
+    }
+
+    std::vector<CDB_ATOM_NODE*> luts;
+    std::vector<CDB_ATOM_NODE*> registers;
+};
+
+// A run that ends in an internal error tells its posted errors on the standard error, where a death test reads them.
+void echo_errors()
+{
+    MSG_REPORT::get_default_report().add_listener([](const MSG_POST& message) {
+        if (message.get_type() == MSG_POST_ERROR)
+            std::fprintf(stderr, "posted: %s\n", message.get_text().c_str());
+    });
+}
+
+// The texts, each found after the one before it.
+testing::Matcher<const std::string&> tells_in_order(std::vector<std::string> texts)
+{
+    return testing::Truly([texts](const std::string& output) {
+        std::size_t from = 0;
+        for (const std::string& text : texts) {
+            from = output.find(text, from);
+            if (from == std::string::npos)
+                return false;
+            from += text.size();
+        }
+        return true;
+    });
+}
+
+const std::string k_latch_error = "posted: Latch";
+
+// A large design's checks run beside one another and still tell the fault that a small design's tell, in one thread,
+// where several are broken: the routing's before the latches', whose errors are posted only once the rest has passed,
+// and an atom without a location before the sites' and the user constraints' faults.
+TEST(PostFitCheck, ALargeDesignTellsItsFaultsInTheOrderOfASmallOne)
+{
+    LARGE_DESIGN fit;
+    ASSERT_TRUE(fit.run()) << fit.messages.text();
+
+    const auto make_latches = [&] {
+        fit.luts.front()->set(CGA_BOOL_LATCH, true);
+        fit.luts.back()->set(CGA_BOOL_LATCH, true);
+    };
+    fit.after_routing = make_latches;
+    EXPECT_EXIT((echo_errors(), fit.run()), testing::ExitedWithCode(MSG_INTERNAL_ERROR::EXIT_STATUS),
+                tells_in_order({"posted: Latch \"fill|l0\" does not feed itself back",
+                                "posted: Latch \"fill|l4099\" does not feed itself back",
+                                "Circuit has insane latches at the end of the fitter"}));
+    // The device has no edge to the register's new site.
+    fit.after_routing = [&] {
+        make_latches();
+        fit.move_to(fit.reg, "FF_X9_Y5_N1");
+    };
+    EXPECT_EXIT((echo_errors(), fit.run()), testing::ExitedWithCode(MSG_INTERNAL_ERROR::EXIT_STATUS),
+                AllOf(is_internal_error("FITCC", "CDB_RE_NETLIST is not legal"),
+                      testing::Not(testing::HasSubstr(k_latch_error))));
+    fit.after_routing = [] {};
+
+    const struct {
+        const char* fault;
+        std::function<void()> sabotage;
+    } site_faults[] = {
+        {"an incompatible site", [&] { fit.move_to(fit.luts[7], "FF_X9_Y5_N1"); }},
+        {"two atoms at one site", [&] { fit.move_to(fit.luts.back(), fit.site_of(fit.luts.front())); }},
+        {"an atom outside its region", [&] { fit.move_to(fit.lut, "LUT_X4_Y5_N0"); }},
+    };
+    for (const auto& c : site_faults) {
+        fit.after_placement = [&] {
+            c.sabotage();
+            fit.registers.back()->clear_location();
+            make_latches();
+        };
+        EXPECT_EXIT(
+            (echo_errors(), fit.run()), testing::ExitedWithCode(MSG_INTERNAL_ERROR::EXIT_STATUS),
+            AllOf(is_internal_error("FITCC", "All atoms not placed."), testing::Not(testing::HasSubstr(k_latch_error))))
+            << c.fault;
+    }
 }
 
 TEST(PostFitCheck, HoldsOffsetsAndChildRegionsToWhereTheRegionsWent)

@@ -3,6 +3,8 @@
 #include "platform/netlist/cdb_re_netlist.h"
 #include "platform/placement/fmain_xacto_region_list.h"
 
+#include <map>
+
 class TEST_RUN::EXPERT : public FITCC_EXPERT {
 public:
     explicit EXPERT(TEST_RUN* run) : FITCC_EXPERT(run->compile.facade(), 0), m_run(run) {}
@@ -52,15 +54,28 @@ void TEST_RUN::place_all() const
     std::ranges::stable_partition(atoms, [&](const CDB_ATOM_NODE* atom) { return loaded(atom).has_constraint(); });
 
     const FITCC_DEVICE* model = live_env()->get_device();
+    const DDKN_PLACE_BLOCK_LIST& blocks = device.place().get_block_list();
     std::set<DEV_GLOBAL_ID> taken;
+    // The atoms without a constraint come last, and every block of their element before the one that the last of them
+    // took is taken: the next one's search goes on from there, so that a large design is placed quickly.
+    std::map<DEV_ELEMENT_ENUM, std::size_t> first_untried;
     for (CDB_ATOM_NODE* atom : atoms) {
-        const FMAIN_LOCKED_CONSTRAINT area = loaded(atom).get_locked_constraint();
-        for (const DDKN_PLACE_BLOCK& block : device.place().get_block_list()) {
-            const FMAIN_LOCKED_CONSTRAINT site(block.get_x(), block.get_y(), block.get_sub_location());
-            if (block.get_element_enum() != atom->get_default_dev_element() || !area.check_constraint(site) ||
-                !taken.insert(block.get_global_id()).second)
+        const FMAIN_LOCATION_CONSTRAINT constraint = loaded(atom);
+        const FMAIN_LOCKED_CONSTRAINT area = constraint.get_locked_constraint();
+        std::size_t* resume = constraint.has_constraint() ? nullptr : &first_untried[atom->get_default_dev_element()];
+        for (std::size_t i = resume ? *resume : 0; i < blocks.size(); ++i) {
+            const DDKN_PLACE_BLOCK& block = blocks[i];
+            if (block.get_element_enum() != atom->get_default_dev_element())
+                continue;
+            // Neither the check nor the placing reads the site's element: the block's own spares a search of the
+            // device.
+            const FMAIN_LOCKED_CONSTRAINT site(block.get_element_enum(), block.get_x(), block.get_y(),
+                                               block.get_sub_location());
+            if (!area.check_constraint(site) || !taken.insert(block.get_global_id()).second)
                 continue;
             model->place_atom_at_sub_location(site.get_x(), site.get_y(), site.get_sub_location(), atom->get_id());
+            if (resume)
+                *resume = i + 1;
             break;
         }
     }
