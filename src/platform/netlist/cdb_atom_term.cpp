@@ -90,11 +90,10 @@ std::unordered_map<const CDB_ATOM_ITERM*, HDB_NAME_ID>& names_of_inputs()
 } // namespace
 
 // Only the terminals of generic atoms have names, so most terminals pass the table by.
-CDB_ATOM_TERM::CDB_ATOM_TERM(CDB_ATOM_NODE* node, bool is_input, int port, std::uint16_t index,
-                             std::string_view generic_name)
-    : m_node(node), m_port(static_cast<std::uint16_t>(port)), m_index(index),
-      m_generic_name(generic_name.empty() ? 0 : PORT_NAME_TABLE::instance().intern(generic_name)), m_is_input(is_input)
-{}
+std::uint16_t CDB_ATOM_TERM::intern_generic_name(std::string_view name)
+{
+    return PORT_NAME_TABLE::instance().intern(name);
+}
 
 bool CDB_ATOM_TERM::can_name_generic_port(std::string_view name)
 {

@@ -54,8 +54,16 @@ protected:
     friend class CDB_RE_NODE;
     friend class CDB_RE_ATOM_TERM;
 
-    CDB_ATOM_TERM(CDB_ATOM_NODE* node, bool is_input, int port, std::uint16_t index, std::string_view generic_name);
+    // Made inline, as a netlist's read makes each of its millions of terminals: only a generic atom's port names one,
+    // which goes to the table of the process.
+    CDB_ATOM_TERM(CDB_ATOM_NODE* node, bool is_input, int port, std::uint16_t index, std::string_view generic_name)
+        : m_node(node), m_port(static_cast<std::uint16_t>(port)), m_index(index),
+          m_generic_name(generic_name.empty() ? 0 : intern_generic_name(generic_name)), m_is_input(is_input)
+    {}
     ~CDB_ATOM_TERM();
+
+    /// The number of the port name in the table of the process, which takes it if new.
+    static std::uint16_t intern_generic_name(std::string_view name);
 
     /// The port's name on a generic atom, and empty on any other.
     const std::string& get_generic_name() const;
