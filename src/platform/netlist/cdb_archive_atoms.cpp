@@ -94,6 +94,10 @@ std::unique_ptr<CDB_ATOM_NETLIST> CDB_ARCHIVER::read_netlist(PDB_SEGMENT_READER&
         m_marks->fanout_inputs.reserve(m_inputs.size()); // each input has one driver at most
     std::vector<POSITION> room;
     ATOM_LINKS links(m_inputs);
+    // The links join atoms that no netlist but this one lists, and that nothing reads before the read ends: they count
+    // as one edit of it, before the first and again after the last, rather than each as an edit of its own. A
+    // netlist's edits are only ever compared by whether any was counted, so nothing else changes.
+    netlist->note_change();
     read_links(links, [&] {
         for (const CDB_ATOM_NODE* atom : m_atoms) {
             for (CDB_ATOM_OTERM* output : atom->oterms()) {
@@ -108,9 +112,21 @@ std::unique_ptr<CDB_ATOM_NETLIST> CDB_ARCHIVER::read_netlist(PDB_SEGMENT_READER&
             }
         }
     });
+    netlist->note_change();
     if (m_marks)
         m_marks->fanouts.push_back(static_cast<std::uint32_t>(m_marks->fanout_inputs.size()));
     return netlist;
+}
+
+// The input has neither a source nor a tie, as `unconnected` found, so it leaves none before it joins the output.
+void CDB_ARCHIVER::make_atom_link(CDB_ATOM_OTERM& output, CDB_ATOM_ITERM& input)
+{
+    input.m_source = &output;
+    input.m_previous_fanout = output.m_last_fanout;
+    input.m_next_fanout = nullptr;
+    (output.m_last_fanout ? output.m_last_fanout->m_next_fanout : output.m_first_fanout) = &input;
+    output.m_last_fanout = &input;
+    ++output.m_fanout_count;
 }
 
 void CDB_ARCHIVER::write_atom(PDB_SEGMENT_WRITER& out, CDB_ATOM_NODE& atom)

@@ -31,7 +31,9 @@ inline constexpr PDB_SEGMENT_INFO k_chip_segment{"chip entry", ".cdb", 3}; // 2:
 // records of a stored netlist read in part in cdb_archive_stored.cpp, and the routing in cdb_archive_routing_write.cpp
 // and cdb_archive_routing_read.cpp.
 class CDB_ARCHIVER : CDB_ARCHIVE_NUMBERING {
-    static void make_atom_link(CDB_ATOM_OTERM& output, CDB_ATOM_ITERM& input) { output.insert_fanout(&input); }
+    // The input joins the end of the output's fan-outs, as CDB_ATOM_OTERM::insert_fanout puts it, but without an edit
+    // counted for it: read_netlist() counts the links of the netlist that it reads at once.
+    static void make_atom_link(CDB_ATOM_OTERM& output, CDB_ATOM_ITERM& input);
     using ATOM_LINKS = FANOUT_LINKS<CDB_ATOM_OTERM, CDB_ATOM_ITERM, &CDB_ARCHIVER::make_atom_link>;
 
 public:
