@@ -101,6 +101,18 @@ void DESTINATIONS_AHEAD::start_net(std::size_t net)
     m_end = at_hand.found.data() + at_hand.first_of_net[place + 1];
 }
 
+std::optional<DESTINATIONS_AHEAD::FOUND_NET> DESTINATIONS_AHEAD::found_ahead(std::size_t net) const
+{
+    const std::size_t run = net / k_nets_per_run;
+    if (m_runs.empty() || run < m_run_at_hand || run >= m_runs_found.load(std::memory_order_acquire))
+        return std::nullopt;
+    const RUN& found = m_runs[run];
+    const std::size_t place = net % k_nets_per_run;
+    const std::span<const FOUND> all(found.found);
+    const std::uint32_t first = found.first_of_net[place];
+    return FOUND_NET{found.sources[place], all.subspan(first, found.first_of_net[place + 1] - first)};
+}
+
 NAME_TABLE::NAMED* DESTINATIONS_AHEAD::take_source(const SIGNAL& signal)
 {
     if (m_found_at_hand && m_signals[m_net_at_hand] == &signal)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -53,12 +54,21 @@ public:
     // What the step names, found ahead where it was, and otherwise now. The steps of the net come in order.
     NAMED_INPUT take(const STEP& step);
 
-private:
     // What one destination step names.
     struct FOUND {
         const STEP* step;
         NAMED_INPUT named;
     };
+    // Of a net: the entry of its name and what its destination steps name, in their order.
+    struct FOUND_NET {
+        NAME_TABLE::NAMED* source;
+        std::span<const FOUND> destinations;
+    };
+    // For the keeping, which may look ahead of the net at hand: what was found of the net numbered `net`, where the
+    // finding has made its run known, and nothing otherwise. It holds until the keeping starts a net of a later run.
+    std::optional<FOUND_NET> found_ahead(std::size_t net) const;
+
+private:
     // The destinations of so many nets, in the order of the nets and of their steps, and where each net's begin; and
     // by net, its name's entry and the question's answer.
     struct RUN {

@@ -92,11 +92,16 @@ public:
     {
         const auto& [name, named] = m_entries[entry];
         fetch_ahead(name.data());
+        fetch_what_it_names(named);
+        return named;
+    }
+    // The same for an entry at hand, whose name is not read.
+    static void fetch_what_it_names(const NAMED& named)
+    {
         if (named.output)
             fetch_ahead(named.output);
         if (named.atom)
             named.atom->fetch_location_ahead();
-        return named;
     }
 
     // Each word of the name is mixed in by a multiplication, and the last mix spreads the high bits to the low ones,

@@ -131,7 +131,7 @@ private:
     void keep(const SIGNAL& signal);
     // Asks the memory for what keeping the net will read, and for what the names asked for with the nets before lead
     // to, which has come meanwhile: the entries in their slots, and then the names and what they name.
-    void fetch_net_ahead(const SIGNAL& signal);
+    void fetch_net_ahead(const SIGNAL& signal, std::size_t net);
     void fetch_nets_ahead_of(std::span<const SIGNAL* const> signals, std::size_t net);
     DEV_GLOBAL_ID follow(DEV_GLOBAL_ID from, const STEP& step, std::string& reason) const;
     DEV_GLOBAL_ID take_named(DEV_GLOBAL_ID from, const STEP& step) const;
@@ -184,7 +184,8 @@ private:
     // name, and the atoms whose lists of inputs were asked for before. Only a destination's atom goes on past its
     // entry: of the net's own, the keeper reads the output and its atom's place alone. Nor is the place of a
     // destination's block asked for again once its entry holds the cell that the block's lines reach, as most are
-    // destinations of several nets.
+    // destinations of several nets. A net whose names were found beside the keeping already has its entries, and the
+    // inputs that its destinations name, at hand: they are asked for at once, and its atoms' lists of inputs never.
     struct NAME_HASH {
         std::size_t hash;
         bool is_destination;
@@ -193,16 +194,25 @@ private:
         std::uint32_t entry;
         bool is_destination;
     };
+    struct ENTRY_AT_HAND {
+        const NAME_TABLE::NAMED* named;
+        bool is_destination;
+    };
     struct DESTINATION_ATOM {
         const CDB_ATOM_NODE* atom;
         bool needs_place;
+        bool needs_inputs; // where the input that the destination names is not at hand
     };
     struct FETCHED_AHEAD {
         std::vector<NAME_HASH> hashes;
         std::vector<NAME_ENTRY> entries;
+        std::vector<ENTRY_AT_HAND> entries_at_hand;
         std::vector<DESTINATION_ATOM> atoms;
         std::vector<DESTINATION_ATOM> input_lists;
     };
+    // Asks for the entries of a net's names, and the inputs that its destinations name, that were found beside the
+    // keeping.
+    void fetch_entries_at_hand(const DESTINATIONS_AHEAD::FOUND_NET& found);
     FETCHED_AHEAD m_ahead;
 };
 
@@ -381,49 +391,65 @@ void KEEPER::fetch_nets_ahead_of(std::span<const SIGNAL* const> signals, std::si
 {
     const std::size_t first = net == 0 ? 1 : net + k_nets_fetched_ahead;
     for (std::size_t ahead = first; ahead <= net + k_nets_fetched_ahead && ahead < signals.size(); ++ahead)
-        fetch_net_ahead(*signals[ahead]);
+        fetch_net_ahead(*signals[ahead], ahead);
     const std::size_t first_steps = net == 0 ? 1 : net + k_nets_fetched_ahead + k_steps_fetched_before;
     for (std::size_t ahead = first_steps;
          ahead <= net + k_nets_fetched_ahead + k_steps_fetched_before && ahead < signals.size(); ++ahead)
         fetch_steps_ahead(*signals[ahead]);
 }
 
-void KEEPER::fetch_net_ahead(const SIGNAL& signal)
+void KEEPER::fetch_net_ahead(const SIGNAL& signal, std::size_t net)
 {
     // The stages from the last to the first, each before the one that it follows gives it its next work. The block of
     // an atom's site, whose cell its inputs' kept routes end in, is asked for beside its inputs, after its place.
     const DDKN_PLACE_INFO& places = *m_die.get_ddkn_die_info()->get_place_info();
-    for (const auto& [atom, needs_place] : m_ahead.input_lists) {
-        for (const CDB_ATOM_ITERM* input : atom->iterms())
-            fetch_ahead(input);
+    for (const auto& [atom, needs_place, needs_inputs] : m_ahead.input_lists) {
+        if (needs_inputs)
+            for (const CDB_ATOM_ITERM* input : atom->iterms())
+                fetch_ahead(input);
         if (needs_place)
             places.fetch_place_block(atom->get_location_index());
     }
     m_ahead.input_lists.clear();
     for (const DESTINATION_ATOM& destination : m_ahead.atoms) {
-        fetch_ahead(destination.atom->iterms().owners_address());
+        if (destination.needs_inputs)
+            fetch_ahead(destination.atom->iterms().owners_address());
         if (destination.needs_place)
             places.fetch_place_position(destination.atom->get_location_index());
         m_ahead.input_lists.push_back(destination);
     }
     m_ahead.atoms.clear();
+    const auto destination_atom = [](const NAME_TABLE::NAMED& named, bool needs_inputs) {
+        return DESTINATION_ATOM{named.atom, named.line_cell == NAME_TABLE::NAMED::k_unknown_cell, needs_inputs};
+    };
     for (const auto& [entry, is_destination] : m_ahead.entries) {
         const NAME_TABLE::NAMED& named = m_named.fetch_named(entry);
         if (is_destination && named.atom)
-            m_ahead.atoms.push_back({named.atom, named.line_cell == NAME_TABLE::NAMED::k_unknown_cell});
+            m_ahead.atoms.push_back(destination_atom(named, true));
     }
     m_ahead.entries.clear();
+    for (const auto& [named, is_destination] : m_ahead.entries_at_hand) {
+        NAME_TABLE::fetch_what_it_names(*named);
+        if (is_destination && named->atom)
+            m_ahead.atoms.push_back(destination_atom(*named, false));
+    }
+    m_ahead.entries_at_hand.clear();
     for (const auto& [hash, is_destination] : m_ahead.hashes)
         if (const std::optional<std::uint32_t> entry = m_named.fetch_entry(hash))
             m_ahead.entries.push_back({*entry, is_destination});
     m_ahead.hashes.clear();
-    m_ahead.hashes.push_back({m_named.fetch_home(signal.get_name()), false});
+    const std::optional<DESTINATIONS_AHEAD::FOUND_NET> found =
+        m_destinations ? m_destinations->found_ahead(net) : std::nullopt;
+    if (found)
+        fetch_entries_at_hand(*found);
+    else
+        m_ahead.hashes.push_back({m_named.fetch_home(signal.get_name()), false});
     for (const STEP& step : signal.steps()) {
         if (step.choices().size() != 1)
             continue;
         const CHOICE& choice = step.choices().front();
         if (step.is_destination()) {
-            if (!step.get_bool_data(STEP::ALL_DESTINATIONS))
+            if (!found && !step.get_bool_data(STEP::ALL_DESTINATIONS))
                 m_ahead.hashes.push_back({m_named.fetch_home(choice.get_dest_instance_name()), true});
             continue;
         }
@@ -433,6 +459,22 @@ void KEEPER::fetch_net_ahead(const SIGNAL& signal)
         m_graph.fetch_route_element(gid);
         fetch_ahead(&m_kept.owners[gid]);
         fetch_ahead(&m_taken_by_net[gid]);
+    }
+}
+
+void KEEPER::fetch_entries_at_hand(const DESTINATIONS_AHEAD::FOUND_NET& found)
+{
+    const auto at_hand = [this](const NAME_TABLE::NAMED* named, bool is_destination) {
+        if (!named)
+            return;
+        fetch_ahead(named);
+        m_ahead.entries_at_hand.push_back({named, is_destination});
+    };
+    at_hand(found.source, false);
+    for (const DESTINATIONS_AHEAD::FOUND& destination : found.destinations) {
+        at_hand(destination.named.sink, true);
+        if (destination.named.input)
+            fetch_ahead(destination.named.input);
     }
 }
 
