@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -323,6 +324,37 @@ TEST_F(AtomModManager, PreserveLevelsAreStoredAsAMapOfThemByAtomId)
     EXPECT_EQ(fio_read_file(path).value_or(""),
               write_map({{8, AMM_PRESERVE_ROUTING}, {40, AMM_PRESERVE_TILES}, {43, AMM_PRESERVE_PLACEMENT}}));
     amm_free(previous);
+}
+
+// A level is found by its id before, inside and after the gaps of the ids, whether one gap or several: each id is
+// looked for where it would lie with no gaps before it, then where it would with all of them.
+TEST_F(AtomModManager, PreserveLevelsAreFoundWhereverTheGapsOfTheIdsLie)
+{
+    struct CASE {
+        const char* shape;
+        std::vector<std::pair<int, int>> runs; // of ids that have a level: the first and the end
+    };
+    const std::vector<CASE> cases = {
+        {"one gap", {{3, 30}, {60, 100}}},
+        {"several gaps", {{0, 10}, {12, 20}, {50, 51}, {70, 100}}},
+        {"a gap at each end", {{20, 40}}},
+        {"single ids", {{5, 6}, {9, 10}, {300, 301}}},
+    };
+    for (const CASE& shape : cases) {
+        AMM_ATOM_MOD_MANAGER* manager = amm_create(AMM_MODE_NORMAL, netlist(), nullptr);
+        std::set<int> held;
+        for (const auto& [first, end] : shape.runs)
+            for (int id = first; id < end; ++id) {
+                manager->set_preserve_level(id, id % 2 == 0 ? AMM_PRESERVE_ROUTING : AMM_PRESERVE_PLACEMENT);
+                held.insert(id);
+            }
+        for (int id = -1; id <= 320; ++id) {
+            const e_AMM_ATOM_MOD_PRESERVE_LEVEL expected = !held.contains(id) ? AMM_PRESERVE_NOTHING
+                                                           : id % 2 == 0      ? AMM_PRESERVE_ROUTING
+                                                                              : AMM_PRESERVE_PLACEMENT;
+            EXPECT_EQ(manager->get_preserve_level(id), expected) << shape.shape << " " << id;
+        }
+    }
 }
 
 // A caller that names the atoms one after another, keeping the path of the last parent, gets the names by which the

@@ -10,14 +10,23 @@ const AMM_PRESERVE_LEVELS::ENTRY* AMM_PRESERVE_LEVELS::find(int id) const
 {
     if (m_entries.empty())
         return nullptr;
-    // The ids are unique and sorted, so an id lies no further from the first than it would if they ran without gaps.
+    // The ids are unique and sorted, so an id lies no further from the first than it would if they ran without gaps,
+    // and no nearer than it would if every id missing from the range lay before it. A design of partitions, whose
+    // changed partition's atoms have no level, mostly leaves one gap, which an id lies either before or after.
     const std::int64_t gapless = std::int64_t{id} - m_entries.front().id;
     if (gapless < 0)
         return nullptr;
-    if (gapless < std::ssize(m_entries) && m_entries[static_cast<std::size_t>(gapless)].id == id)
+    const std::int64_t size = std::ssize(m_entries);
+    const std::int64_t missing = std::int64_t{m_entries.back().id} - m_entries.front().id + 1 - size;
+    const auto is_at = [&](std::int64_t place) { return m_entries[static_cast<std::size_t>(place)].id == id; };
+    if (gapless < size && is_at(gapless))
         return &m_entries[static_cast<std::size_t>(gapless)];
-    const auto end = m_entries.begin() + std::min(gapless + 1, std::ssize(m_entries));
-    const auto found = std::ranges::lower_bound(m_entries.begin(), end, id, {}, &ENTRY::id);
+    const std::int64_t first = std::max<std::int64_t>(gapless - missing, 0);
+    if (first < size && is_at(first))
+        return &m_entries[static_cast<std::size_t>(first)];
+    const auto begin = m_entries.begin() + std::min(first, size);
+    const auto end = m_entries.begin() + std::min(gapless + 1, size);
+    const auto found = std::ranges::lower_bound(begin, end, id, {}, &ENTRY::id);
     return found != end && found->id == id ? &*found : nullptr;
 }
 
