@@ -10,6 +10,10 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -287,6 +291,33 @@ TEST(RoutingConstraintSets, APruningTellsTheMarksOfBranchPointsAndRoutesPastADes
     set.keep_nets_only();
     set.remove_unused_branches();
     EXPECT_NE(set.get_signal_constraint("a"), nullptr);
+}
+
+// The nets left without a destination are dropped wherever they lie among those kept, which keep their order and are
+// found by name.
+TEST(RoutingConstraintSets, APruningDropsTheNetsWithoutADestinationAndKeepsTheOrderOfTheRest)
+{
+    const CHOICE wire = CHOICE::element(DEV_ELEMENT_ROW_WIRE, 1, 1, CHOICE::ANY, 0);
+    RCF_INTERFACE_WRAPPER set;
+    for (const char* name : {"lost0", "a", "lost1", "lost2", "b", "c", "lost3"}) {
+        if (std::string_view(name).starts_with("lost")) {
+            SIGNAL stub(name);
+            stub.add_step({wire}, -1);
+            set.add_signal_constraint(stub);
+        } else {
+            set.add_signal_constraint(fanout(name, 1, {std::string("to_") + name}));
+        }
+    }
+    ASSERT_NE(set.get_signal_constraint("lost1"), nullptr);
+    set.remove_unused_branches();
+    std::vector<std::string> kept;
+    for (const SIGNAL* net : std::as_const(set).get_signal_constraints())
+        kept.emplace_back(net->get_name());
+    EXPECT_EQ(kept, (std::vector<std::string>{"a", "b", "c"}));
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(std::as_const(set).get_signal_constraint(name)->get_name(), name);
+    for (const char* name : {"lost0", "lost1", "lost2", "lost3"})
+        EXPECT_EQ(std::as_const(set).get_signal_constraint(name), nullptr) << name;
 }
 
 // A net that a filter pass found as rebuilding makes it is known so only until its steps change: a pruning after a

@@ -523,17 +523,21 @@ bool RCF_INTERFACE_WRAPPER::demote(RCF_FILTER* filter)
 
 void RCF_INTERFACE_WRAPPER::remove_unused_branches()
 {
-    std::vector<RCF_OWNED_SIGNAL> kept;
     bool is_changed = false; // a net made anew or dropped
+    // The nets kept close up in place, in their order, over those dropped.
+    std::size_t kept = 0;
     for (RCF_OWNED_SIGNAL& signal : m_signals) {
         is_changed = rebuild_in_place(*signal, true, signal->is_known_as_rebuilt(), [](const STEP&) { return true; }) ||
                      is_changed;
-        if (has_destination(*signal))
-            kept.push_back(std::move(signal));
-        else
+        if (!has_destination(*signal)) {
             is_changed = true;
+            continue;
+        }
+        if (&signal != &m_signals[kept])
+            m_signals[kept] = std::move(signal);
+        ++kept;
     }
-    m_signals = std::move(kept);
+    m_signals.erase(m_signals.begin() + static_cast<std::ptrdiff_t>(kept), m_signals.end());
     // The routing that a filter pass has kept comes out of the pruning as it went in: its index, where it has one for
     // every net, still holds. An index left to the first look-up is left so.
     if (m_is_signal_index_made && (is_changed || m_signal_by_name.size() != m_signals.size()))
