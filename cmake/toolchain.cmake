@@ -28,6 +28,14 @@ if(PALVOR_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
     add_link_options(-fsanitize=address,undefined)
+    # A tool's libraries are loaded after the program starts (host/launcher), so their thread-local variables would
+    # live in blocks that the C library allocates on a thread's first use, through the sanitizer's own allocator. The
+    # leak checker of GCC 12 takes the bounds of such a block from the 16 bytes before it wherever the block starts 16
+    # bytes into a page, which is where its allocator keeps its own header, and at the tool's exit it scans that
+    # made-up range and dies ("Tracer caught signal 11"), now and then, as the allocations fall. In the static block,
+    # which the program's start reserves room in for libraries loaded later, the variables are scanned as every
+    # thread's own; the few bytes of them fit that room.
+    add_compile_options(-ftls-model=initial-exec)
 endif()
 
 find_program(MOLD mold)
