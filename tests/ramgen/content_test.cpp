@@ -31,6 +31,16 @@ TEST(Content, OfARomStepsOverTheParityColumnsAndIgnoresTheFill)
     EXPECT_THAT(ram.ones(ASMDB_AT_RAM_CONTENT_DKN_MEAB), ElementsAre(133, 1152, 4479));
 }
 
+// The contents hold a bit for each bit of each word: one short of the last word's is an internal error, found at that
+// bit, also where every bit before it is laid.
+TEST(Content, OfARomThatLacksABitOfItsWordsIsAnInternalError)
+{
+    TEST_RAM ram(DEV_FAMILY_PENDROWII);
+    CDB_ATOM_NODE* rom = add_512_by_8(ram, CDB_RAM_ROM);
+    rom->set(CGA_BITVEC_RAM_CONTENT, ZTL_BOOL_VECTOR(512 * 8 - 1));
+    EXPECT_RAM_ERROR(ram.assemble(), "ram_content_index < ram_content.size()");
+}
+
 // The random fill draws a number for every bit of a word, also for one that has no data line (here bit 3), and the
 // generator starts from the seed of the switch, 1 by default.
 TEST(Content, OfAnUninitialisedRamDrawsARandomNumberForEachBit)

@@ -189,10 +189,21 @@ void ASM_RAM_CONTENT::write_words(const RAM_CONTENT& content, bool fills, uint32
     bool checkerboard = false;
     std::vector<uint32_t> lines_of_ones;
     std::vector<RAM_LAYOUT::CELL> cells; // of the word's lines read
+    // Where each bit is only read from the contents and laid, the bits whose lines are read are visited alone.
+    const bool only_lays = !fills && !traces && !checks;
+    std::vector<uint32_t> bits_read; // of a word, in their order
+    for (uint32_t bit = 0; bit < content.data_width; ++bit)
+        if (data_lines[bit] != -1)
+            bits_read.push_back(bit);
     for (uint32_t word = 0; word < content.word_count; ++word) {
         const uint32_t address = layout->get_physical_address(word);
         layout->locate(address, lines_read, cells);
         const RAM_LAYOUT::CELL* next_cell = cells.data();
+        if (only_lays && content.holds_word(word)) [[likely]] {
+            for (const uint32_t bit : bits_read)
+                bits.push_back({(next_cell++)->bit_index, content_bit(word + bit * content.word_count)});
+            continue;
+        }
         lines_of_ones.clear();
         for (uint32_t bit = 0; bit < content.data_width; ++bit) {
             const uint32_t content_index = content.get_index(word, bit);
@@ -236,6 +247,12 @@ int32_t ASM_RAM_CONTENT::get_sof_address(uint32_t block, const RAM_SETTING_BIT& 
 }
 
 } // namespace
+
+// Every bit of the word lies within the contents, as get_index finds each, one at a time.
+bool RAM_CONTENT::holds_word(uint32_t word) const
+{
+    return data_width == 0 || uint64_t{word} + uint64_t{data_width - 1} * word_count < bits.size();
+}
 
 uint32_t RAM_CONTENT::get_index(uint32_t word, uint32_t bit) const
 {

@@ -21,6 +21,8 @@ struct RAM_CONTENT {
 
     // A bit beyond the content is an internal error.
     uint32_t get_index(uint32_t word, uint32_t bit) const;
+    // Whether get_index finds every bit of the word within the content.
+    bool holds_word(uint32_t word) const;
     bool get(uint32_t word, uint32_t bit) const { return bits[get_index(word, bit)]; }
 };
 
