@@ -17,13 +17,36 @@ void CDB_ARCHIVER::read_routing(PDB_SEGMENT_READER& in, CDB_RE_NETLIST& routing)
     std::vector<CDB_RE_OBJECT*> inputs;
     inputs.reserve(in.reservable<CDB_RE_OBJECT*>(static_cast<std::uint64_t>(std::max(count, 0)) + m_inputs.size()));
     std::vector<const CDB_ATOM_TERM*> taken;
+    // A routing element's fields after its kind, up to the count of its path's segments, which follow, are read as
+    // one record: they have a fixed size, and a routing holds hundreds of thousands of elements.
+    const auto read_element = [&in, &routing](CDB_RE_TYPE type, std::uint64_t& segments) {
+        std::uint32_t global_id = 0;
+        std::uint32_t flags = 0;
+        CDB_RE_LOCATION_DATA place;
+        in.load_fixed(global_id, flags, place.x, place.y, place.index, place.port_type, place.port_offset, segments);
+        // As load_count checks a count.
+        if (segments > in.get_bytes_left())
+            PDB_SEGMENT_READER::throw_count_too_large();
+        CDB_RE_NODE* node = routing.add_element(type, global_id, nullptr);
+        node->m_flags = flags;
+        node->m_location = place;
+        return node;
+    };
     for (int left = count; left > 0; --left) {
-        const auto type = read_value<CDB_RE_TYPE>(in);
-        CDB_RE_NODE* node = read_value<bool>(in) ? read_atom_node(in, routing, type, taken)
-                                                 : routing.add_element(type, read_value<std::uint32_t>(in), nullptr);
-        transfer(in, node->m_flags);
-        serialize(in, node->m_location);
-        if (const std::uint64_t segments = in.load_count(); segments != 0)
+        CDB_RE_TYPE type{};
+        bool stands_for_atom = false;
+        in.load_fixed(type, stands_for_atom);
+        std::uint64_t segments = 0;
+        CDB_RE_NODE* node = nullptr;
+        if (stands_for_atom) {
+            node = read_atom_node(in, routing, type, taken);
+            transfer(in, node->m_flags);
+            serialize(in, node->m_location);
+            segments = in.load_count();
+        } else {
+            node = read_element(type, segments);
+        }
+        if (segments != 0)
             read_physical_path(in, routing, *node, segments);
         for (CDB_RE_OBJECT* input : node->iterms()) {
             const auto tie = read_value<CDB_RE_OBJECT::TIE>(in);
