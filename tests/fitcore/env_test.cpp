@@ -159,6 +159,9 @@ TEST(Environment, RemembersWhichAtomsChanged)
 
     env->indicate_that_atom_netlist_is_modified();
     EXPECT_FALSE(env->get_vec_of_modified_atoms(changed));
+    // A netlist tainted whole stays so when one atom changes after.
+    env->indicate_that_atom_netlist_is_modified(static_cast<unsigned>(pad->get_id()), false);
+    EXPECT_FALSE(env->get_vec_of_modified_atoms(changed));
 }
 
 TEST(NetlistUtils, DumpsOnlyUnderTheirSwitches)

@@ -279,10 +279,14 @@ CDB_ATOM_NODE* FITCC_ENV::find_atom(unsigned atom_id) const
     return std::cmp_less_equal(atom_id, m_design->get_max_atom_id()) ? m_design->get_cdb_atom_node(atom_id) : nullptr;
 }
 
-// The delays of an I/O's buffers depend on their pad.
+// The delays of an I/O's buffers depend on their pad. A netlist that is tainted whole, as it is until its timing
+// netlist is first built, takes no taint of an atom or of its buffers: a recompile's preparation constrains every atom
+// before that, and need not look for the buffers of each.
 void FITCC_ENV::taint_atom(unsigned atom_id)
 {
     TDC_ATOM_NETLIST_TAINT_MANAGER* taint_manager = begin_tainting();
+    if (taint_manager->get_state() == TDC_ATOM_NETLIST_TAINT_MANAGER::ALL_TAINTED)
+        return;
     taint_manager->taint_atom(atom_id);
     const CDB_ATOM_NODE* atom = find_atom(atom_id);
     if (!atom || !atom->is_io_pad())
