@@ -185,6 +185,7 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
     HDB_SHORT_PATHS paths;
     // The earlier fit wrote the records of its atoms in their order, which the kept atoms still have.
     RCF_INTERFACE_WRAPPER::PLACEMENT_CURSOR placement_cursor;
+    const bool shows_debug_lines = msg_is_debug_enabled(PALVOR_MODULE_TAG);
     for (CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         int partition = BPM_OPEN;
         bool is_automatic = false;
@@ -227,9 +228,12 @@ void FITCC_ZIC_UTILITY::add_all_locked_nodes_for_routing(RCF_INTERFACE_WRAPPER* 
         if (gid != k_no_gid) {
             paths.write(atom->get_instance_name(), name);
             is_named = true;
-            if (rcf->node_routing_matches_gid(atom, name, gid, &placement_cursor)) {
+            // An atom that its earlier fit's constraint keeps already is asked of the routing's record only where
+            // the answer is counted: as a moved PLL or clock buffer in the usage data, or in the debug lines.
+            const bool is_asked = !keep || atom->is_pll() || atom->is_clkbuf() || shows_debug_lines;
+            if (is_asked && rcf->node_routing_matches_gid(atom, name, gid, &placement_cursor)) {
                 keep = true;
-            } else {
+            } else if (is_asked) {
                 moved.count(atom);
                 DEBUG_PRINTF("ZIC_MOVED_NODE: Node %d locked to %lu doesn't match RCF", atom->get_id(),
                              static_cast<unsigned long>(gid));
