@@ -259,13 +259,12 @@ void ZTK_ZIC_RPT_IMPL::cache_previous_locations()
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         if (atom->get_location_index() == CDB_NO_LOCATION)
             continue;
+        // A name's entry is searched for once: nearly every name is new.
         const std::uint32_t name_id = atom->get_instance_name_id();
-        if (const std::uint32_t* entry = m_previous_location_entries.find(name_id)) {
-            m_previous_locations[*entry].location = atom->get_location_index();
-            continue;
-        }
-        m_previous_location_entries.insert_or_assign(name_id, static_cast<std::uint32_t>(m_previous_locations.size()));
-        m_previous_locations.push_back({name_id, atom->get_location_index()});
+        if (m_previous_location_entries.try_emplace(name_id, static_cast<std::uint32_t>(m_previous_locations.size())))
+            m_previous_locations.push_back({name_id, atom->get_location_index()});
+        else
+            m_previous_locations[*m_previous_location_entries.find(name_id)].location = atom->get_location_index();
     }
 }
 

@@ -72,7 +72,7 @@ void FITCC_ZIC_UTILITY::filter_placement_for_partitions()
             keep_placement = info.preserve_placement && !info.invalid_placement;
             keep_routing = info.preserve_routing && !info.invalid_placement;
             if (examine)
-                check_recommendations_for_atom(atom, keep_placement);
+                check_recommendations_for_atom(atom, partition, keep_placement);
         }
         if (!keep_placement)
             m_env->get_device()->clear_atom_location(atom->get_id());
@@ -156,12 +156,11 @@ void FITCC_ZIC_UTILITY::filter_placement_for_split_io() const
         DEBUG_PRINTF("Cleared locations for %d atoms with potential conflicts...", num_cleared);
 }
 
-void FITCC_ZIC_UTILITY::check_recommendations_for_atom(const CDB_ATOM_NODE* atom, bool keep_placement)
+void FITCC_ZIC_UTILITY::check_recommendations_for_atom(const CDB_ATOM_NODE* atom, int partition, bool keep_placement)
 {
     INTERNAL_ASSERT(atom);
     INTERNAL_ASSERT_TEXT(get_partition_info(), "m_partition_info");
     INTERNAL_ASSERT(m_bp_manager);
-    const int partition = m_bp_manager->get_node_partition(atom);
     // The top partition is never marked.
     if (partition <= BPM_TOP_PARTITION || !is_core_logic(atom))
         return;

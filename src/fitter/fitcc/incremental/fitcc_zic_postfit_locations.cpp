@@ -446,6 +446,29 @@ bool FITCC_ZIC_UTILITY::apply_constraints(const FITCC_ZIC_CONSTRAINTS* constrain
     return ok;
 }
 
+namespace {
+
+// What a partition's record leaves its atoms: the level that it asks for, lowered by what became of its floorplan.
+e_AMM_ATOM_MOD_PRESERVE_LEVEL preserve_level_of(const FITCC_ZIC_PARTITION_INFO& info)
+{
+    e_AMM_ATOM_MOD_PRESERVE_LEVEL level = info.preserve_tiles       ? AMM_PRESERVE_TILES
+                                          : info.preserve_routing   ? AMM_PRESERVE_ROUTING
+                                          : info.preserve_placement ? AMM_PRESERVE_PLACEMENT
+                                                                    : AMM_PRESERVE_NOTHING;
+    const auto at_most = [&level](e_AMM_ATOM_MOD_PRESERVE_LEVEL bound) { level = std::min(level, bound); };
+    if (!info.regions_unchanged)
+        at_most(AMM_PRESERVE_PLACEMENT);
+    if (info.tiles_invalid)
+        at_most(AMM_PRESERVE_ROUTING);
+    if (info.routing_invalid)
+        at_most(AMM_PRESERVE_PLACEMENT);
+    if (info.invalid_placement)
+        at_most(AMM_PRESERVE_NOTHING);
+    return level;
+}
+
+} // namespace
+
 // Logic of a secured partition must stay in the region that the user gave it, whatever the earlier fit did.
 bool FITCC_ZIC_UTILITY::leaves_secured_region(const CDB_ATOM_NODE* atom, const FMAIN_LOCATION_CONSTRAINT& user,
                                               const FMAIN_LOCATION_CONSTRAINT& previous) const
@@ -498,25 +521,16 @@ void FITCC_ZIC_UTILITY::update_amm_preserve_info() const
     INTERNAL_ASSERT(m_netlist);
     INTERNAL_ASSERT_TEXT(get_partition_info(), "m_partition_info");
     const bool debug = cfg_is_on("amm_preserve_debug");
+    // The level follows from the atom's partition alone: it is worked out once for each.
+    std::vector<e_AMM_ATOM_MOD_PRESERVE_LEVEL> levels;
+    levels.reserve(m_partition_info.size());
+    for (const FITCC_ZIC_PARTITION_INFO& info : m_partition_info)
+        levels.push_back(preserve_level_of(info));
     int num_changed = 0;
     for (const CDB_ATOM_NODE* atom : m_netlist->nodes()) {
         const int partition = partition_of_atom(atom);
-        const FITCC_ZIC_PARTITION_INFO& info = m_partition_info.at(partition);
+        const e_AMM_ATOM_MOD_PRESERVE_LEVEL level = levels.at(partition);
         const e_AMM_ATOM_MOD_PRESERVE_LEVEL previous = manager->get_preserve_level(atom->get_id());
-
-        e_AMM_ATOM_MOD_PRESERVE_LEVEL level = info.preserve_tiles       ? AMM_PRESERVE_TILES
-                                              : info.preserve_routing   ? AMM_PRESERVE_ROUTING
-                                              : info.preserve_placement ? AMM_PRESERVE_PLACEMENT
-                                                                        : AMM_PRESERVE_NOTHING;
-        const auto at_most = [&level](e_AMM_ATOM_MOD_PRESERVE_LEVEL bound) { level = std::min(level, bound); };
-        if (!info.regions_unchanged)
-            at_most(AMM_PRESERVE_PLACEMENT);
-        if (info.tiles_invalid)
-            at_most(AMM_PRESERVE_ROUTING);
-        if (info.routing_invalid)
-            at_most(AMM_PRESERVE_PLACEMENT);
-        if (info.invalid_placement)
-            at_most(AMM_PRESERVE_NOTHING);
         if (debug)
             DEBUG_PRINTF("Node %d in partition %d has preservation_level=%d (was %d)", atom->get_id(), partition,
                          static_cast<int>(level), static_cast<int>(previous));

@@ -242,7 +242,8 @@ private:
     void filter_placement_for_split_io() const;
     // Structured-ASIC cells of some kinds keep the names that the router gave them.
     void keep_names_of_router_created_cell(const CDB_ATOM_NODE* atom);
-    void check_recommendations_for_atom(const CDB_ATOM_NODE* atom, bool keep_placement);
+    // The partition is the atom's, as the caller found it.
+    void check_recommendations_for_atom(const CDB_ATOM_NODE* atom, int partition, bool keep_placement);
     void issue_messages_for_recommendations() const;
 
     // Earlier placements.
