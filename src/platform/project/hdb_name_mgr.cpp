@@ -76,9 +76,11 @@ HDB_CMP_ACTION_PT_INSTANCE* HDB_NAME_MGR::get_main_cap_inst()
     return is_initialized() ? open_cap_insts().front() : nullptr;
 }
 
+// Asked for the name of nearly every atom and terminal that a tool reads, so the stack is looked at once.
 HDB_INSTANCE_NAME* HDB_NAME_MGR::get_iname(HDB_NAME_ID id)
 {
-    return is_initialized() ? get_cap_inst()->get_instance_name(id) : nullptr;
+    const std::vector<HDB_CMP_ACTION_PT_INSTANCE*>& open = open_cap_insts();
+    return open.empty() ? nullptr : open.back()->get_instance_name(id);
 }
 
 HDB_NAME_ID HDB_NAME_MGR::get_next_iname_id()
