@@ -42,20 +42,19 @@ void FITCC_PLACEMENT_SNAPSHOT::build_from_netlist()
     const std::vector<int> atom_ids = design->get_atom_ids();
     m_first_id = atom_ids.empty() ? 0 : atom_ids.front();
     m_places.assign(std::max(design->get_max_atom_id() + 1 - m_first_id, 0), k_empty);
-    // A recompile gives nearly every atom the place that it had. The states are counted first and made in room of
-    // their final size, where the room grew by doubling, each time into memory that the kernel had to clear, and the
-    // states were copied over each time. An atom without a constraint shares the empty state, as set_state() leaves
-    // it; each other atom's state is added in the order of the ids, which are ascending and each held, so that it
-    // takes its place at once rather than through set_state()'s checks of every id.
+    // A recompile gives nearly every atom the place that it had. The states are made in room for every atom, where
+    // the room grew by doubling, each time into memory that the kernel had to clear, and the states were copied over
+    // each time; where few atoms are constrained, the room left over is address space that is never written. An atom
+    // without a constraint shares the empty state, as set_state() leaves it; each other atom's state is added in the
+    // order of the ids, which are ascending and each held, so that it takes its place at once rather than through
+    // set_state()'s checks of every id.
     static const FMAIN_LOCATION_CONSTRAINT s_unconstrained{};
-    const auto is_constrained = [&](int atom_id) {
-        return design->get_atom_location_constraint(atom_id) != s_unconstrained;
-    };
     m_states.clear();
-    m_states.reserve(std::ranges::count_if(atom_ids, is_constrained));
+    m_states.reserve(atom_ids.size());
     for (const int atom_id : atom_ids)
-        if (is_constrained(atom_id)) {
-            m_states.push_back({.constraint = design->get_atom_location_constraint(atom_id)});
+        if (const FMAIN_LOCATION_CONSTRAINT& constraint = design->get_atom_location_constraint(atom_id);
+            constraint != s_unconstrained) {
+            m_states.push_back({.constraint = constraint});
             m_places[atom_id - m_first_id] = static_cast<std::uint32_t>(m_states.size());
         }
 }
