@@ -99,11 +99,14 @@ void recompute_pll(CDB_ATOM_NODE* pll, PLL_RECOMPUTATION recomputation)
 }
 
 // An input of global type OFF that a PLL or a clock buffer drives, whose type the partitions' boundaries may drop. The
-// clean-up asks this of every input of the earlier fit's atoms, of which few are such.
+// clean-up asks this of every input of the earlier fit's atoms, of which few are such: the input's own type is read
+// before its source is reached.
 bool is_off_global_of_clock_source(const CDB_ATOM_ITERM* input)
 {
+    if (input->get_global() != CDB_GLOBAL_TYPE_OFF)
+        return false;
     const CDB_ATOM_NODE* source = input->get_source_node();
-    return source && (source->is_pll() || source->is_clkbuf()) && input->get_global() == CDB_GLOBAL_TYPE_OFF;
+    return source && (source->is_pll() || source->is_clkbuf());
 }
 
 } // namespace
