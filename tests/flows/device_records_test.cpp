@@ -3,7 +3,6 @@
 #include "support/base/test_support.h"
 
 #include <filesystem>
-#include <map>
 
 namespace fs = std::filesystem;
 
@@ -16,13 +15,13 @@ package require ::palvor::fitter_internal
 puts [fit_supports_tcl_fitter_flow -family {Halvern V}]
 )";
 
-std::map<std::string, std::string> device_records()
+// The record of the family that the script reads. Only that one is looked at: the tests that run beside this one write
+// the records of the other families whenever they first read them, as after a build, whose reader is another.
+constexpr const char* k_family_record = "halvern_v.json.record";
+
+std::string family_record_path()
 {
-    std::map<std::string, std::string> records;
-    for (const fs::directory_entry& entry : fs::directory_iterator(gen_get_device_db_fullpath()))
-        if (entry.path().extension() == ".record")
-            records.emplace(entry.path().filename(), read_text_file(entry.path()));
-    return records;
+    return (fs::path(gen_get_device_db_fullpath()) / k_family_record).string();
 }
 
 } // namespace
@@ -37,11 +36,11 @@ TEST(DeviceRecords, StandForEveryReaderOfTheSameDeviceLibrary)
     const PROGRAM_RESULT tool =
         run_program({program_path("palvor_sh"), "-t", "family.tcl", gen_get_library_directory()});
     ASSERT_EQ(tool.status, 0) << tool.output;
-    const std::map<std::string, std::string> records = device_records();
-    ASSERT_TRUE(records.contains("halvern_v.json.record"));
+    ASSERT_TRUE(fs::exists(family_record_path()));
+    const std::string record = read_text_file(family_record_path());
 
     const PROGRAM_RESULT shell = run_stock_tclsh({"family.tcl", fs::relative(gen_get_library_directory()).string()});
     ASSERT_EQ(shell.status, 0) << shell.output;
     EXPECT_EQ(shell.output, "1\n");
-    EXPECT_TRUE(device_records() == records);
+    EXPECT_TRUE(read_text_file(family_record_path()) == record);
 }
