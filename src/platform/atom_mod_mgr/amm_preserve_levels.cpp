@@ -17,10 +17,10 @@ const AMM_PRESERVE_LEVELS::ENTRY* AMM_PRESERVE_LEVELS::find(int id) const
     if (gapless < 0)
         return nullptr;
     const std::int64_t size = std::ssize(m_entries);
-    const std::int64_t missing = std::int64_t{m_entries.back().id} - m_entries.front().id + 1 - size;
     const auto is_at = [&](std::int64_t place) { return m_entries[static_cast<std::size_t>(place)].id == id; };
     if (gapless < size && is_at(gapless))
         return &m_entries[static_cast<std::size_t>(gapless)];
+    const std::int64_t missing = std::int64_t{m_entries.back().id} - m_entries.front().id + 1 - size;
     const std::int64_t first = std::max<std::int64_t>(gapless - missing, 0);
     if (first < size && is_at(first))
         return &m_entries[static_cast<std::size_t>(first)];
