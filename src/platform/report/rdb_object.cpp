@@ -70,13 +70,19 @@ void RDB_MEMORY_OBJECT::set_bits(ZTL_BOOL_VECTOR bits)
 
 std::string RDB_MEMORY_OBJECT::get_word_text(unsigned address) const
 {
+    std::string text(m_width, '0');
+    write_word_text(address, text.data());
+    return text;
+}
+
+void RDB_MEMORY_OBJECT::write_word_text(unsigned address, char* digits) const
+{
     if (m_width == 0)
-        return {};
+        return;
     // The text report asks this of every word of every memory, so the bits are read straight from the vector's
     // words, as many at once as one of them holds, and written eight digits at a time: the address is checked, and
     // every bit of the word lies within the vector.
     const std::vector<std::uint32_t>& words = m_bits.get_words();
-    std::string text(m_width, '0');
     std::size_t index = index_of(address, 0);
     for (unsigned bit = 0; bit < m_width;) {
         const std::size_t offset = index % ZTL_BOOL_VECTOR::BITS_PER_WORD;
@@ -85,7 +91,7 @@ std::string RDB_MEMORY_OBJECT::get_word_text(unsigned address) const
         bit += taken;
         index += taken;
         // The digits of this run end before those of the bits already written, highest bit first.
-        char* end = text.data() + (m_width - bit) + taken;
+        char* end = digits + (m_width - bit) + taken;
         for (; taken >= k_digits_per_byte; taken -= k_digits_per_byte, bits >>= k_digits_per_byte) {
             end -= k_digits_per_byte;
             std::memcpy(end, k_byte_digits.texts[bits & 0xFF].data(), k_digits_per_byte);
@@ -93,5 +99,4 @@ std::string RDB_MEMORY_OBJECT::get_word_text(unsigned address) const
         for (; taken > 0; --taken, bits >>= 1)
             *--end = static_cast<char>('0' + (bits & 1));
     }
-    return text;
 }

@@ -114,6 +114,9 @@ public:
     void set_value_at(unsigned address, unsigned bit, CDB_CAM_DATA_ENUM value);
     /// The word in binary digits, highest bit first.
     std::string get_word_text(unsigned address) const;
+    /// The same digits, written to the `get_width()` characters from `digits` on: the text report writes every word
+    /// of every memory straight into its lines.
+    void write_word_text(unsigned address, char* digits) const;
     /// Every bit, word after word: bit `bit` of word `address` is bit `address * width + bit`. A whole content is
     /// handed over at once, since a design's memories hold millions of bits.
     const ZTL_BOOL_VECTOR& get_bits() const { return m_bits; }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <deque>
 #include <fmt/format.h>
 #include <iterator>
@@ -164,6 +165,40 @@ void append_chart(std::string& out, const RDB_TABLE_OBJECT& chart)
     grid.append_to(out, true);
 }
 
+// The lines of the addresses and words, as append_cell() lays out each cell. Every line is as long as the others, and
+// its digits and the address are written into room made for the whole line: a large design's memories have hundreds of
+// thousands of words.
+void append_memory_lines(std::string& out, const RDB_MEMORY_OBJECT& memory, std::span<const std::size_t> widths,
+                         unsigned words_per_line)
+{
+    constexpr std::string_view k_cell_start = "| ", k_line_end = "|\n";
+    const auto cell_length = [&](std::size_t width) { return k_cell_start.size() + width + 1; };
+    std::size_t line_length = k_line_end.size();
+    for (const std::size_t width : widths)
+        line_length += cell_length(width);
+    const unsigned depth = memory.get_depth();
+    out.reserve(out.size() + (depth + words_per_line - 1) / words_per_line * line_length);
+    for (unsigned first = 0; first < depth; first += words_per_line) {
+        const std::size_t start = out.size();
+        out.resize(start + line_length, ' ');
+        char* cell = out.data() + start;
+        const auto start_cell = [&](std::size_t width) {
+            std::ranges::copy(k_cell_start, cell);
+            char* text = cell + k_cell_start.size();
+            cell += cell_length(width);
+            return text;
+        };
+        char* address = start_cell(widths[0]);
+        std::to_chars(address, address + widths[0], first);
+        for (unsigned column = 0; column + 1 < widths.size(); ++column) {
+            char* digits = start_cell(widths[column + 1]);
+            if (first + column < depth)
+                memory.write_word_text(first + column, digits);
+        }
+        std::ranges::copy(k_line_end, cell);
+    }
+}
+
 // Laid out as a grid of the addresses and words, but written line by line as the words are read: every word is as
 // wide as the memory, so the columns' widths are known before the first line, where a grid kept a cell for each word
 // of every memory of the design.
@@ -189,14 +224,7 @@ void append_memory(std::string& out, const RDB_MEMORY_OBJECT& memory)
     out += "|\n";
     if (depth > 0)
         append_rule(out, widths);
-    for (unsigned first = 0; first < depth; first += words_per_line) {
-        append_cell(out, std::to_string(first), widths[0]);
-        for (unsigned column = 0; column < columns; ++column) {
-            const unsigned address = first + column;
-            append_cell(out, address < depth ? memory.get_word_text(address) : std::string(), widths[column + 1]);
-        }
-        out += "|\n";
-    }
+    append_memory_lines(out, memory, widths, words_per_line);
     append_rule(out, widths);
 }
 
