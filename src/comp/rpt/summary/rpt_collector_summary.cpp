@@ -156,7 +156,7 @@ private:
 
     void add_special_cell_rows() const
     {
-        if (base_family_is(DEV_FAMILY_DASKIN))
+        if (base_family_is(RPT_SURVEY::k_carry_chain_family))
             m_rows.count("Logic elements in carry chains", m_survey.carry_chain_cells);
         if (base_family_is(DEV_FAMILY_TOLLAN))
             m_rows.count(RDB_TOTAL_MCELL_PTERMS, m_survey.mcell_pterms);

@@ -76,6 +76,8 @@ RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector) : m_collector(collector)
     const bool no_placement = !collector.get_routing();
     m_walk = gen_start_beside([=] { return walk_loads(*netlist, *kinds, counts_fanouts, no_placement); });
 
+    // Only the summary of that family has a row of them, and a cell's carries are a walk over its terminals.
+    const bool counts_carry_chains = collector.get_base_family() == k_carry_chain_family;
     for (const CDB_ATOM_NODE* atom : netlist->nodes()) {
         ++atom_count;
         if (atom->is_pin())
@@ -83,7 +85,8 @@ RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector) : m_collector(collector)
         if (atom->is_mcell() || atom->is_sexp())
             count_product_terms(atom);
         if (atom->is_lcell() || atom->is_lcell_comb() || atom->is_lcell_ff() || atom->is_ff()) {
-            carry_chain_cells += rpt_is_carry_chain_atom(atom);
+            if (counts_carry_chains)
+                carry_chain_cells += rpt_is_carry_chain_atom(atom);
             virtual_pins += atom->test_bit(CDB_ATOM_BITS_VIRTUAL_IO);
         }
         register_count += rpt_count_atom_registers(atom);

@@ -28,6 +28,8 @@ public:
     int io_register_count = 0;
     int clock_pins_used = 0; // a differential pair is one
     int dedicated_inputs_used = 0;
+    // The family whose summary counts the logic cells in carry chains; the survey counts none of another's.
+    static constexpr DEV_FAMILY_ENUM k_carry_chain_family = DEV_FAMILY_DASKIN;
     int carry_chain_cells = 0;
     int virtual_pins = 0;
     int user_inserted_atoms = 0;
