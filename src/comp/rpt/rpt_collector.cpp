@@ -98,12 +98,8 @@ RPT_COLLECTOR::RPT_COLLECTOR(CMP_FACADE* facade, const RPT_DEVICE_INFO* device_i
     m_internal_device_family = facade->get_internal_family();
     INTERNAL_ASSERT(m_internal_device_family != DEV_FAMILY_INVALID);
 
-    if (!m_atom_netlist)
-        return;
-    m_atom_counter.count_used_resources(m_atom_netlist);
-    if (cfg_is_on("rpt_dump_initial_netlist"))
+    if (m_atom_netlist && cfg_is_on("rpt_dump_initial_netlist"))
         CUT_ATOM_DUMPER(m_cdb_chip).dump_current_atom_netlist(facade->get_output_base_name() + ".rpt_dump");
-    build_clock_buffer_index_map();
 }
 
 RPT_COLLECTOR::~RPT_COLLECTOR()
@@ -211,14 +207,34 @@ bool RPT_COLLECTOR::is_element_int23_in_4_to_6(DEV_ELEMENT_ENUM element) const
     return routing_class >= k_first_interconnect_class && routing_class <= k_last_interconnect_class;
 }
 
-void RPT_COLLECTOR::build_clock_buffer_index_map()
+// The flows make a collector for one panel, such as the device options after part selection, which reads neither.
+const CUT_ATOM_COUNTER& RPT_COLLECTOR::get_atom_counter() const
 {
+    if (!m_atom_counter) {
+        m_atom_counter.emplace();
+        if (m_atom_netlist)
+            m_atom_counter->count_used_resources(m_atom_netlist);
+    }
+    return *m_atom_counter;
+}
+
+void RPT_COLLECTOR::survey_design() const
+{
+    get_atom_counter();
+    build_clock_buffer_index_map();
+}
+
+void RPT_COLLECTOR::build_clock_buffer_index_map() const
+{
+    if (m_clock_buffer_index_map)
+        return;
+    m_clock_buffer_index_map.emplace();
     const DEV_DIE_INFO* die_info = m_dev_device ? m_dev_device->get_die_info() : nullptr;
-    if (!die_info)
+    if (!m_atom_netlist || !die_info)
         return;
     for (const CDB_ATOM_NODE* atom : get_atoms_besides_logic())
         if (atom->is_clkbuf() && atom->is_placed())
-            m_clock_buffer_index_map.emplace(
+            m_clock_buffer_index_map->emplace(
                 atom->get_id(), die_info->get_int_data(atom->get_location_index(), DEV_DIE_INFO_INT_CLOCK_LINE_NUMBER));
 }
 
@@ -234,8 +250,9 @@ const CUT_RPT_ATOM_LOCATIONS& RPT_COLLECTOR::get_best_atom_locations(bool is_pla
 
 int RPT_COLLECTOR::get_clock_buffer_index(int atom_id) const
 {
-    const auto found = m_clock_buffer_index_map.find(atom_id);
-    return found == m_clock_buffer_index_map.end() ? -1 : found->second;
+    build_clock_buffer_index_map();
+    const auto found = m_clock_buffer_index_map->find(atom_id);
+    return found == m_clock_buffer_index_map->end() ? -1 : found->second;
 }
 
 const RUTIL_RAM_ESTIMATOR* RPT_COLLECTOR::get_ram_estimator()

@@ -130,7 +130,8 @@ public:
     const RPT_DEVICE_INFO& get_device_info() const { return *m_device_info; }
     DEV_FAMILY_ENUM get_base_family() const { return m_base_device_family; }
     DEV_FAMILY_ENUM get_internal_family() const { return m_internal_device_family; }
-    const CUT_ATOM_COUNTER& get_atom_counter() const { return m_atom_counter; }
+    // The design's atoms by the device element that each takes; counted on the first call, and empty without a netlist.
+    const CUT_ATOM_COUNTER& get_atom_counter() const;
     // An internal error when there is none.
     const CDB_ATOM_NETLIST* get_netlist() const;
     // The netlist's atoms but its logic cells and registers, in its order. Most panels tell of pins, memories, PLLs and
@@ -177,8 +178,11 @@ public:
     // table of entities alike: worked out on the first call, and again only when asked with the other answer to
     // whether the design is placed. Without a netlist no atom has a location.
     const CUT_RPT_ATOM_LOCATIONS& get_best_atom_locations(bool is_placed);
-    // The clock line of a placed clock buffer; -1 for any other atom.
+    // The clock line of a placed clock buffer; -1 for any other atom. The buffers are found on the first call.
     int get_clock_buffer_index(int atom_id) const;
+    // Counts the atoms and finds the clock buffers now, for a run of the panels that goes on to edit atoms. A collector
+    // that builds one panel counts only what that panel asks.
+    void survey_design() const;
     // Null unless some block RAM is unplaced and the family has an estimator that can be set up.
     const RUTIL_RAM_ESTIMATOR* get_ram_estimator();
 
@@ -352,7 +356,7 @@ public:
 
 private:
     int group_logic_by_lab();
-    void build_clock_buffer_index_map();
+    void build_clock_buffer_index_map() const;
     void unload_die_route_and_place_data();
     void unload_die_gid_database();
     bool is_hssi_migrated_design() const;
@@ -371,8 +375,8 @@ private:
     const DEV_DEVICE* m_dev_device;
     DEV_FAMILY_ENUM m_base_device_family = DEV_FAMILY_INVALID;
     DEV_FAMILY_ENUM m_internal_device_family = DEV_FAMILY_INVALID;
-    CUT_ATOM_COUNTER m_atom_counter;
-    std::unordered_map<int, int> m_clock_buffer_index_map;
+    mutable std::optional<CUT_ATOM_COUNTER> m_atom_counter;
+    mutable std::optional<std::unordered_map<int, int>> m_clock_buffer_index_map;
     bool m_routing_netlist_empty = false;
     bool m_fit_succeeded = true;
     // True until the data are asked for, so that only what the collector loaded is unloaded.

@@ -137,6 +137,8 @@ void RPT_MANAGER::update_logic_util_report_style()
 
 void RPT_MANAGER::do_fitter_reports(bool fit_succeeded)
 {
+    // As the design stood when the reports began, before the fix-up of the logic edits any atom.
+    m_collector->survey_design();
     update_logic_util_report_style();
     INTERNAL_ASSERT_TEXT(use_new_manager(m_facade->get_internal_family()), "No support for old families");
     if (m_facade->is_check_ios())

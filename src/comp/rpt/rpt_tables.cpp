@@ -157,7 +157,7 @@ void RPT_COLLECTOR::set_element_usage_entry(RPT_USAGE_ENTRY& entry, int used, DE
 
 void RPT_COLLECTOR::set_counted_element_usage_entry(RPT_USAGE_ENTRY& entry, DEV_ELEMENT_ENUM element) const
 {
-    set_element_usage_entry(entry, m_atom_counter.get_count_of(element), element);
+    set_element_usage_entry(entry, get_atom_counter().get_count_of(element), element);
 }
 
 std::string rpt_get_device_element_name(DEV_ELEMENT_ENUM element)
