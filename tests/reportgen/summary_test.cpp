@@ -52,6 +52,12 @@ void build_counter(REPORT_FIXTURE& f)
     d.add(CDB_ATOM_MAC_MULT_ENUM, "product");
 }
 
+// The counter's entities: the first register shares its logic element with the lookup table that feeds it, and is
+// no logic cell of its own.
+const TEXT_ROWS k_counter_entities = {
+    {"|top", "4 (1)", "3 (1)", "1024 (1024)", "1 (1)", "3 (3)", "0 (0)", "|top"},
+    {"   |count", "3 (3)", "2 (2)", "0 (0)", "0 (0)", "0 (0)", "0 (0)", "|top|count"}};
+
 TEST(ResourceSummary, OfAPlacedDesignOfLogicElements)
 {
     REPORT_FIXTURE f(DEV_FAMILY_SORREL);
@@ -96,9 +102,18 @@ Average fan-out = 1.33
 )");
     EXPECT_THAT(summary->get_footer(), testing::StartsWith("* Registers inside"));
 
-    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_ENTITY_UTILIZATION)),
-              (TEXT_ROWS{{"|top", "4 (1)", "3 (1)", "1024 (1024)", "1 (1)", "3 (3)", "0 (0)", "|top"},
-                         {"   |count", "3 (3)", "2 (2)", "0 (0)", "0 (0)", "0 (0)", "0 (0)", "|top|count"}}));
+    EXPECT_EQ(data_rows_of(f.panel(RPT_PANEL_ENTITY_UTILIZATION)), k_counter_entities);
+}
+
+// A whole run of the reports finds the registers that share a logic element with a lookup table from the placed logic
+// that the summary found before the table of entities, where the table alone finds them itself.
+TEST(ResourceSummary, AWholeRunCountsTheEntitiesAsTheirTableAlone)
+{
+    REPORT_FIXTURE f(DEV_FAMILY_SORREL);
+    build_counter(f);
+    f.design.route_all();
+    f.run_all();
+    EXPECT_EQ(data_rows_of(find_panel(f.results(), "Fitter Resource Utilization by Entity")), k_counter_entities);
 }
 
 TEST(ResourceSummary, OfAPlacedDesignOfAdaptiveModules)

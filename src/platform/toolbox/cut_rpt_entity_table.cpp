@@ -9,7 +9,9 @@
 #include "platform/toolbox/cut_rpt_utility.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -41,6 +43,10 @@ public:
     {
         if (!netlist)
             return;
+        if (const auto by_slot = CUT_RPT_ATOM_LOCATIONS_MEMO::found_atoms_by_slot(locations, *netlist)) {
+            mark_atoms_beside_luts(*by_slot, static_cast<std::size_t>(netlist->size()));
+            return;
+        }
         for (const CDB_ATOM_NODE* atom : netlist->nodes())
             if (const auto slot = locations.get_slot(atom); slot && has_lut(atom))
                 m_slots_with_luts.push_back(*slot);
@@ -54,13 +60,41 @@ public:
             return 1;
         if (!cut_is_core_ff(atom) || is_virtual_pin(atom))
             return 0;
-        const auto slot = m_locations.get_slot(atom);
-        return slot && std::ranges::binary_search(m_slots_with_luts, *slot) ? 0 : 1;
+        return shares_slot_with_lut(atom) ? 0 : 1;
     }
 
 private:
+    bool shares_slot_with_lut(const CDB_ATOM_NODE* atom) const
+    {
+        if (m_beside_luts)
+            return m_beside_luts->at(atom->get_id()) != 0;
+        const auto slot = m_locations.get_slot(atom);
+        return slot && std::ranges::binary_search(m_slots_with_luts, *slot);
+    }
+
+    // The atoms of a slot lie together in the order of the slots, and those without a lookup table of a slot that
+    // has one are marked. They come in no order of their ids, so the table makes room for those of all `atoms`.
+    void mark_atoms_beside_luts(const std::vector<CUT_RPT_ATOM_LOCATIONS_MEMO::PLACED_ATOM>& by_slot, std::size_t atoms)
+    {
+        m_beside_luts.emplace(0);
+        m_beside_luts->reserve(atoms);
+        for (auto first = by_slot.begin(); first != by_slot.end();) {
+            auto next = first;
+            bool slot_has_lut = false;
+            for (; next != by_slot.end() && next->slot == first->slot; ++next)
+                slot_has_lut |= has_lut(next->atom);
+            if (slot_has_lut)
+                for (; first != next; ++first)
+                    if (!has_lut(first->atom))
+                        (*m_beside_luts)[first->atom->get_id()] = 1;
+            first = next;
+        }
+    }
+
     const CUT_RPT_ATOM_LOCATIONS& m_locations;
+    // Either the slots that hold a lookup table, in order, or by atom id whether the atom shares its slot with one.
     std::vector<CUT_RPT_LOGIC_SLOT> m_slots_with_luts;
+    std::optional<CDB_ATOM_MAP<std::uint8_t>> m_beside_luts;
 };
 
 std::vector<COLUMN> get_common_columns(const LOGIC_CELLS& logic_cells)

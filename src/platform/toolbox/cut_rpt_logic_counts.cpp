@@ -653,6 +653,21 @@ CUT_RPT_ATOM_LOCATIONS_MEMO::netlist_logic(const CUT_RPT_ATOM_LOCATIONS& locatio
     return s_memo->m_logic.get();
 }
 
+std::optional<std::vector<CUT_RPT_ATOM_LOCATIONS_MEMO::PLACED_ATOM>>
+CUT_RPT_ATOM_LOCATIONS_MEMO::found_atoms_by_slot(const CUT_RPT_ATOM_LOCATIONS& locations,
+                                                 const CDB_ATOM_NETLIST& netlist)
+{
+    if (!s_memo || !s_memo->m_logic || s_memo->m_locations.get() != &locations ||
+        !s_memo->holds(s_memo->m_netlist, s_memo->m_is_placed) || s_memo->m_logic->netlist != &netlist)
+        return std::nullopt;
+    const NETLIST_LOGIC& found = *s_memo->m_logic;
+    std::vector<PLACED_ATOM> atoms;
+    atoms.reserve(found.logic.contents.size());
+    for (const PLACED_CONTENTS& placed : found.logic.contents)
+        atoms.push_back({found.atom_at_place[static_cast<std::size_t>(placed.atom_place)], placed.slot});
+    return atoms;
+}
+
 // `count` is how many atoms there are, as room for their places. The logic of a netlist whose locations a memo keeps
 // is found once, and that of a part of it picked from it.
 template <class ATOMS>

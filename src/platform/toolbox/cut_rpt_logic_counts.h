@@ -239,6 +239,17 @@ public:
     /// The panels change no atom's kind, so it is found once for them all.
     static const NETLIST_LOGIC* netlist_logic(const CUT_RPT_ATOM_LOCATIONS& locations);
 
+    // An atom that has a slot, with its slot.
+    struct PLACED_ATOM {
+        const CDB_ATOM_NODE* atom;
+        CUT_RPT_LOGIC_SLOT slot;
+    };
+    /// The atoms of the netlist that have a slot among these locations, in the order of their slots and, within a
+    /// slot, in the netlist's order, where the innermost memo keeps the placed logic of the netlist as found from them:
+    /// the panels that come after the summary find them so without a sort of their own. None otherwise.
+    static std::optional<std::vector<PLACED_ATOM>> found_atoms_by_slot(const CUT_RPT_ATOM_LOCATIONS& locations,
+                                                                       const CDB_ATOM_NETLIST& netlist);
+
     // What each atom of a netlist adds to its plain counts (CUT_RPT_ATOM_STATS), kept from the count of the whole
     // netlist while the innermost memo keeps, until a netlist is edited: the counts of its parts, such as those of each
     // partition, look the atoms up rather than read each one again.
