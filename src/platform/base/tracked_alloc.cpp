@@ -28,12 +28,14 @@ std::set<std::string, std::less<>>& registered_tags()
 }
 
 // How far the heap runs ahead of what it holds, for its pages to be faulted in before they are used: what the tools
-// allocate in a few tenths of a second at most, and what the kernel clears in a few hundredths. A small tool never
-// uses most of that, yet would hold it and have the kernel clear it, so the lead starts at a huge page and grows with
-// the heap, a quarter of what the heap has grown since the tool started, up to the largest.
+// allocate in a few tenths of a second at most, and what the kernel clears in a few hundredths. The lead at the tool's
+// highest use is held and cleared for nothing: a small tool never uses most of it, and a recompile's fit at 100,000
+// atoms, whose heap grows by some 450 MB, ended with the whole lead of 32 MiB beyond anything that it took. So the lead
+// starts at a huge page and grows with the heap, a sixty-fourth of what the heap has grown since the tool started, up
+// to the largest, which a tool reaches once its heap has grown by 2 GiB, as at a million atoms.
 constexpr int k_smallest_heap_lead = 2 << 20;
 constexpr int k_largest_heap_lead = 32 << 20;
-constexpr std::uintptr_t k_heap_per_lead = 4;
+constexpr std::uintptr_t k_heap_per_lead = 64;
 // The C library adapts its thresholds for mapping a block and for giving the top of the heap back only while none of
 // them is set; setting the lead fixes them, so they are fixed where its own adaptation takes them at most: blocks above
 // 32 MiB are mapped, and the top of the heap is given back beyond twice that.
