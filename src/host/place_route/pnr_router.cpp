@@ -101,25 +101,26 @@ public:
             m_slots[slot].gid = DEV_ILLEGAL_GLOBAL_ID;
         m_used.clear();
     }
-    // Null for an element without a tap, and for the illegal global id, which marks the empty slots.
-    const TAP* find(DEV_GLOBAL_ID gid) const
-    {
-        if (m_slots.empty() || gid == DEV_ILLEGAL_GLOBAL_ID)
-            return nullptr;
-        const SLOT& slot = m_slots[slot_of(gid)];
-        return slot.gid == gid ? &slot.tap : nullptr;
-    }
-    // An element that has a tap keeps it.
-    void emplace(DEV_GLOBAL_ID gid, TAP tap)
+    // The element's tap; one that it has not yet is the one that `make` answers, which it then keeps. The element is
+    // looked for once, where its tap goes if it has none.
+    template <typename MAKE>
+    TAP tap_of(DEV_GLOBAL_ID gid, const MAKE& make)
     {
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
         if ((m_used.size() + 1) * k_room_per_entry > m_slots.size())
             grow();
         const std::size_t place = slot_of(gid);
-        if (m_slots[place].gid == gid)
-            return;
-        m_slots[place] = {gid, tap};
-        m_used.push_back(place);
+        SLOT& slot = m_slots[place];
+        if (slot.gid != gid) {
+            slot = {gid, make()};
+            m_used.push_back(place);
+        }
+        return slot.tap;
+    }
+    // An element that has a tap keeps it.
+    void emplace(DEV_GLOBAL_ID gid, TAP tap)
+    {
+        tap_of(gid, [tap] { return tap; });
     }
 
 private:
@@ -779,14 +780,8 @@ void ROUTER::write(const SIGNAL& signal)
             m_shared.emplace(m_nets[signal.net].route[hop].gid, hops[hop]);
     for (const CONNECTION& connection : connections_of(signal)) {
         TAP tap = connection.target == PNR_NONE ? root : hops[m_nets[signal.net].targets[connection.target].line];
-        for (const DEV_GLOBAL_ID gid : connection.route()) {
-            if (const TAP* known = m_shared.find(gid)) {
-                tap = *known;
-            } else {
-                tap = extend(tap, gid);
-                m_shared.emplace(gid, tap);
-            }
-        }
+        for (const DEV_GLOBAL_ID gid : connection.route())
+            tap = m_shared.tap_of(gid, [&] { return extend(tap, gid); });
         // The routing was emptied as the route began, and each input is one connection's.
         m_routing.connect_new(tap.source, connection.input);
         connection.input->set_delay(tap.delay);

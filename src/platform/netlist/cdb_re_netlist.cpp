@@ -83,6 +83,15 @@ void CDB_RE_OBJECT::insert_fanin(CDB_RE_OBJECT* source)
     source->m_links.push_back(this);
 }
 
+void CDB_RE_OBJECT::insert_first_fanin(CDB_RE_OBJECT* source)
+{
+    INTERNAL_ASSERT(source != nullptr && !source->is_input() && is_input() && m_links.empty());
+    if (get_tie() != TIE::NONE)
+        set_tie(TIE::NONE);
+    m_links.push_back(source);
+    source->m_links.push_back(this);
+}
+
 void CDB_RE_OBJECT::set_tie(TIE tie)
 {
     INTERNAL_ASSERT(is_input());
@@ -221,14 +230,14 @@ CDB_RE_OBJECT* CDB_RE_NODE::create_term(CDB_ATOM_ITERM* input)
 
 void CDB_RE_NETLIST::connect_new(CDB_RE_OBJECT* source, CDB_ATOM_ITERM* input)
 {
-    get_or_create_atom_node(input->get_my_node())->create_term(input)->insert_fanin(source);
+    get_or_create_atom_node(input->get_my_node())->create_term(input)->insert_first_fanin(source);
 }
 
 CDB_RE_NODE* CDB_RE_NETLIST::add_element(CDB_RE_TYPE type, std::uint32_t global_id, CDB_RE_OBJECT* source)
 {
     CDB_RE_NODE* node = append(new CDB_RE_ELEMENT(type, global_id));
     if (source)
-        node->get_single_iterm()->insert_fanin(source);
+        node->get_single_iterm()->insert_first_fanin(source);
     return node;
 }
 

@@ -188,6 +188,9 @@ private:
     void tie_to(TIE tie);
     /// Forgets the source without leaving its fan-outs, for a source that forgets this input at once.
     void drop_source() { m_links.clear(); }
+    /// insert_fanin() for an input just made, which has no source to leave: a routing written afresh connects a few
+    /// hundred thousand such inputs. A tie that it was made with goes, as insert_fanin() takes it away.
+    void insert_first_fanin(CDB_RE_OBJECT* source);
 
     // The source of an input, in place, or the fan-outs of an output.
     CDB_RE_OBJECT_LIST m_links;
