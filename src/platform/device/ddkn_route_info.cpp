@@ -39,6 +39,13 @@ bool are_all_below(std::span<const DEV_GLOBAL_ID> gids, std::size_t end)
     return any == 0;
 }
 
+// The room of an edge store that needs `needed`: doubled when it is short, so that appending stays linear however often
+// fan-outs move.
+std::size_t grown_edge_room(std::size_t room, std::size_t needed)
+{
+    return room >= needed ? room : std::max(needed, room * 2);
+}
+
 } // namespace
 
 void DDKN_EDGE_VISITOR::visit_fanins(DEV_GLOBAL_ID to, std::span<const DEV_GLOBAL_ID> sources)
@@ -345,7 +352,10 @@ void DDKN_ROUTE_INFO::add_edges(std::span<const DEV_GLOBAL_ID> from, std::span<c
     const std::size_t nodes = m_nodes.size();
     INTERNAL_ASSERT(are_all_below(to, nodes));
     std::size_t stored = 0, next = 0; // in `to`: the end of what is in the store, and the next element's fan-outs
+    // The store grows as it would with the fan-outs added one element at a time, so that it is left no larger.
+    std::size_t room = m_edges.capacity();
     const auto store_run = [&] {
+        m_edges.reserve(room);
         m_edges.insert(m_edges.end(), to.begin() + static_cast<std::ptrdiff_t>(stored),
                        to.begin() + static_cast<std::ptrdiff_t>(next));
         stored = next;
@@ -359,9 +369,11 @@ void DDKN_ROUTE_INFO::add_edges(std::span<const DEV_GLOBAL_ID> from, std::span<c
             INTERNAL_ASSERT(first + count < std::numeric_limits<std::uint32_t>::max());
             source.m_first_edge = static_cast<std::uint32_t>(first);
             source.m_edge_count = count;
+            room = grown_edge_room(room, first + count);
         } else {
             store_run();
             add_edges(from[element], to.subspan(next, count));
+            room = m_edges.capacity();
             stored += count;
         }
         next += count;
@@ -915,15 +927,29 @@ void DDKN_ROUTE_INFO::mark_fanouts_added(DEV_GLOBAL_ID first, std::size_t count)
     std::fill_n(m_fanouts_added.begin() + first, count, true);
 }
 
+void DDKN_ROUTE_INFO::mark_fanouts_added_between(DEV_GLOBAL_ID first, std::span<const DEV_GLOBAL_ID> others)
+{
+    if (others.empty())
+        return;
+    INTERNAL_ASSERT(first <= others.front() && others.back() < m_nodes.size());
+    if (m_fanouts_added.size() < m_nodes.size())
+        m_fanouts_added.resize(m_nodes.size());
+    DEV_GLOBAL_ID next = first;
+    for (const DEV_GLOBAL_ID other : others) {
+        INTERNAL_ASSERT(other >= next);
+        for (; next < other; ++next)
+            m_fanouts_added[next] = true;
+        next = other + 1;
+    }
+}
+
 void DDKN_ROUTE_INFO::make_room_after(DDKN_ROUTE_ELEMENT& source, std::size_t added)
 {
     const std::size_t first = source.m_first_edge, count = source.m_edge_count;
     INTERNAL_ASSERT(m_edges.size() + count + added < std::numeric_limits<std::uint32_t>::max());
     if (count > 0 && first + count == m_edges.size())
         return;
-    // Doubling keeps appending linear however often fan-outs move.
-    if (m_edges.capacity() < m_edges.size() + count + added)
-        m_edges.reserve(std::max(m_edges.size() + count + added, m_edges.capacity() * 2));
+    m_edges.reserve(grown_edge_room(m_edges.capacity(), m_edges.size() + count + added));
     source.m_first_edge = static_cast<std::uint32_t>(m_edges.size());
     for (std::size_t edge = first; edge < first + count; ++edge)
         m_edges.push_back(m_edges[edge]);

@@ -441,6 +441,10 @@ public:
     }
     // For the deferred routing: the fan-outs of so many elements from `first` on are whole.
     void mark_fanouts_added(DEV_GLOBAL_ID first, std::size_t count);
+    // And those of the elements from `first` up to the last of `others`, but these, which ascend: where the elements
+    // whose fan-outs are still to come lie a step or two apart, a call for each run between them would cost many
+    // times what marking it does.
+    void mark_fanouts_added_between(DEV_GLOBAL_ID first, std::span<const DEV_GLOBAL_ID> others);
     // Whether the die may have elements of that kind still to add.
     bool is_deferred_kind(DEV_ELEMENT_ENUM element) const
     {

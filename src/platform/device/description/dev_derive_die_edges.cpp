@@ -27,8 +27,7 @@ void DIE_BUILDER::connect_block_routing(int x, int y)
             }
         }
         list_links(x, y, sites);
-        for (std::size_t site = 0; site < sites.size(); ++site)
-            connect(sites[site], m_site_fanouts[site]);
+        connect_sites(sites);
     }
     connect_named_wires(x, y);
     if (block == &m_family.io_block) {
@@ -61,7 +60,26 @@ void DIE_BUILDER::list_links(int x, int y, const GIDS& sites)
         m_site_fanouts[m_link_sources[i - 1]].push_back(sites[m_link_sources[i]]);
     if (!m_link_sources.empty() && y > 0 && block_at(x, y - 1) == &block)
         m_site_fanouts[m_link_sources.back()].push_back(
-            sites_of_kind(block, cell(x, y - 1).sites.front(), chained->element).front());
+            first_site_of_kind(block, cell(x, y - 1).sites.front(), chained->element));
+}
+
+// The fan-outs that m_site_fanouts holds of each of a block's sites, given to the graph together: one call for each
+// site would cost the graph several times what its few edges do.
+void DIE_BUILDER::connect_sites(const GIDS& sites)
+{
+    if (m_collecting) {
+        for (std::size_t site = 0; site < sites.size(); ++site)
+            connect(sites[site], m_site_fanouts[site]);
+        return;
+    }
+    m_site_counts.clear();
+    m_site_edges.clear();
+    for (std::size_t site = 0; site < sites.size(); ++site) {
+        const GIDS& fanouts = m_site_fanouts[site];
+        m_site_counts.push_back(static_cast<std::uint32_t>(fanouts.size()));
+        m_site_edges.insert(m_site_edges.end(), fanouts.begin(), fanouts.end());
+    }
+    m_graph.add_edges(sites, m_site_counts, m_site_edges);
 }
 
 // The input lines of the cell enter each chain, whose last element drives its site. The lines are dealt among the
@@ -77,7 +95,7 @@ void DIE_BUILDER::connect_named_wires(int x, int y)
             connect_fixed_lines(wires, chain, block, here.sites.front());
             continue;
         }
-        const DEV_GLOBAL_ID site = sites_of_kind(block, here.sites.front(), wires.drives).front();
+        const DEV_GLOBAL_ID site = first_site_of_kind(block, here.sites.front(), wires.drives);
         const DEALER& lines = cell(x, y).input_lines;
         if (wires.is_select) {
             for (std::size_t line = 0; line < lines.size(); ++line)
@@ -159,6 +177,15 @@ void DIE_BUILDER::find_sites_of_kind(const DEV_BLOCK_DESCRIPTION& block, const G
     for (std::size_t site = 0; site < sites.size(); ++site)
         if (block.sites[site].element == element)
             found.push_back(site);
+}
+
+DEV_GLOBAL_ID DIE_BUILDER::first_site_of_kind(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites,
+                                              DEV_ELEMENT_ENUM element) const
+{
+    INTERNAL_ASSERT(sites.size() == block.sites.size());
+    const auto found = std::ranges::find(block.sites, element, &DEV_SITE_DESCRIPTION::element);
+    INTERNAL_ASSERT(found != block.sites.end());
+    return sites[found - block.sites.begin()];
 }
 
 GIDS DIE_BUILDER::sites_of_kind(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites, DEV_ELEMENT_ENUM element) const
@@ -359,10 +386,11 @@ void DIE_BUILDER::mark_fixed_sources()
 {
     DEV_GLOBAL_ID next = 0;
     for (std::size_t index = 0; index < m_cells.size(); ++index) {
-        for (const DEV_GLOBAL_ID output : m_cells[index].outputs) {
-            m_graph.mark_fanouts_added(next, output - next);
-            next = output + 1;
-        }
+        const GIDS& outputs = m_cells[index].outputs;
+        if (outputs.empty())
+            continue;
+        m_graph.mark_fanouts_added_between(next, outputs);
+        next = outputs.back() + 1;
     }
     m_graph.mark_fanouts_added(next, m_first_wire - next);
 }

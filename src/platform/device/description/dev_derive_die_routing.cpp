@@ -199,7 +199,7 @@ void DIE_BUILDER::add_chain_wire(int x, int y, const BLOCK_RUN& block_run, DEV_G
     here.named.try_emplace(port, gid);
     here.named_wires[block_run.chain].push_back(gid);
     if (is_die_plan && wires.is_select)
-        m_graph.add_clock_input_select(sites_of_kind(block, here.sites.front(), wires.drives).front(), gid);
+        m_graph.add_clock_input_select(first_site_of_kind(block, here.sites.front(), wires.drives), gid);
 }
 
 // The global lines are numbered over the die, and each lies where the block of its buffer does.

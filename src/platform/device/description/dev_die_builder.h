@@ -680,6 +680,7 @@ private:
     void mark_fixed_sources();
     void connect_block_routing(int x, int y);
     void list_links(int x, int y, const GIDS& sites);
+    void connect_sites(const GIDS& sites);
     void connect_named_wires(int x, int y);
     void connect_fixed_lines(const DEV_NAMED_WIRES& wires, const GIDS& chain, const DEV_BLOCK_DESCRIPTION& block,
                              const GIDS& sites);
@@ -690,6 +691,9 @@ private:
     void connect_placed_blocks();
     // Of `sites`, those of one block of that description.
     GIDS sites_of_kind(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites, DEV_ELEMENT_ENUM element) const;
+    // The first of those, which the block has.
+    DEV_GLOBAL_ID first_site_of_kind(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites,
+                                     DEV_ELEMENT_ENUM element) const;
     // The places of those sites in `sites`.
     void find_sites_of_kind(const DEV_BLOCK_DESCRIPTION& block, const GIDS& sites, DEV_ELEMENT_ENUM element,
                             std::vector<std::size_t>& found) const;
@@ -857,6 +861,9 @@ private:
     std::vector<GIDS> m_site_fanouts;
     std::vector<std::size_t> m_link_sources;
     std::vector<std::size_t> m_link_destinations;
+    // How many fan-outs each site has, and those fan-outs one after the other, as the graph takes them.
+    std::vector<std::uint32_t> m_site_counts;
+    GIDS m_site_edges;
     // The edges that come before those of the wires and output buffers, and the cells whose wires and output buffers
     // have theirs.
     bool m_fixed_edges_added = false;
