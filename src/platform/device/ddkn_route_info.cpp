@@ -927,6 +927,16 @@ void DDKN_ROUTE_INFO::mark_fanouts_added(DEV_GLOBAL_ID first, std::size_t count)
     std::fill_n(m_fanouts_added.begin() + first, count, true);
 }
 
+void DDKN_ROUTE_INFO::mark_fanouts_added(std::span<const DEV_GLOBAL_ID> gids)
+{
+    if (m_fanouts_added.size() < m_nodes.size())
+        m_fanouts_added.resize(m_nodes.size());
+    for (const DEV_GLOBAL_ID gid : gids) {
+        INTERNAL_ASSERT(gid < m_nodes.size());
+        m_fanouts_added[gid] = true;
+    }
+}
+
 void DDKN_ROUTE_INFO::mark_fanouts_added_between(DEV_GLOBAL_ID first, std::span<const DEV_GLOBAL_ID> others)
 {
     if (others.empty())

@@ -441,6 +441,8 @@ public:
     }
     // For the deferred routing: the fan-outs of so many elements from `first` on are whole.
     void mark_fanouts_added(DEV_GLOBAL_ID first, std::size_t count);
+    // Of each of these.
+    void mark_fanouts_added(std::span<const DEV_GLOBAL_ID> gids);
     // And those of the elements from `first` up to the last of `others`, but these, which ascend: where the elements
     // whose fan-outs are still to come lie a step or two apart, a call for each run between them would cost many
     // times what marking it does.

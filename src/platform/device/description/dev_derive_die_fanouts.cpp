@@ -266,7 +266,7 @@ void DIE_BUILDER::add_cell_fanouts(int x, int y)
     INTERNAL_ASSERT(!m_cell_has_fanouts[here]);
     if (m_cells_dealt_alone == 0)
         m_graph.reserve_edges(count_cell_fanouts());
-    const std::vector<std::pair<int, int>> tapped = cells_tapped_by(x, y);
+    const std::vector<std::pair<int, int>>& tapped = list_cells_tapped_by(x, y);
     for (const auto& [tap_x, tap_y] : tapped)
         move_dealers_on(tap_x, tap_y, count_dealt_by_wires(tap_x, tap_y, here));
     connect_wires(x, y);
@@ -288,8 +288,7 @@ void DIE_BUILDER::add_cell_fanouts(int x, int y)
     for (const DEALER& wires : done.wires)
         if (wires.size() > 0)
             m_graph.mark_fanouts_added(wires[0], wires.size());
-    for (const DEV_GLOBAL_ID output : done.outputs)
-        m_graph.mark_fanouts_added(output, 1);
+    m_graph.mark_fanouts_added(done.outputs);
     m_cell_has_fanouts[here] = true;
     ++m_cells_dealt_alone;
 }
@@ -545,9 +544,10 @@ std::uint64_t DIE_BUILDER::count_cell_fanouts()
     return edges;
 }
 
-std::vector<std::pair<int, int>> DIE_BUILDER::cells_tapped_by(int x, int y) const
+const std::vector<std::pair<int, int>>& DIE_BUILDER::list_cells_tapped_by(int x, int y)
 {
-    std::vector<std::pair<int, int>> tapped;
+    std::vector<std::pair<int, int>>& tapped = m_cells_tapped;
+    tapped.clear();
     for (int heading = 0; heading < k_num_headings; ++heading) {
         const int room = room_ahead(x, y, heading);
         for (int step = 1; step <= std::min(room, m_reach); ++step)

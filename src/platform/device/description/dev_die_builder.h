@@ -774,7 +774,8 @@ private:
     static int beside_key(int side) { return -2 - side; }
     void add_cell_fanouts(int x, int y);
     std::uint64_t count_cell_fanouts();
-    std::vector<std::pair<int, int>> cells_tapped_by(int x, int y) const;
+    // Into m_cells_tapped, which the cell's wires deal from.
+    const std::vector<std::pair<int, int>>& list_cells_tapped_by(int x, int y);
     DEALT count_dealt_by_wires(int x, int y, std::size_t bound) const;
     DEALT count_dealt_to_outputs(int x, int y, std::size_t bound) const;
     void move_dealers_on(int x, int y, const DEALT& dealt);
@@ -869,6 +870,7 @@ private:
     bool m_fixed_edges_added = false;
     std::vector<bool> m_cell_has_fanouts;
     std::size_t m_cells_dealt_alone = 0;
+    std::vector<std::pair<int, int>> m_cells_tapped; // by the cell being dealt alone
     // While the edges are handed to a visitor rather than added, and whether the cell that deals has its edges already.
     DDKN_EDGE_VISITOR* m_visitor = nullptr;
     bool m_passing_cell = false;
