@@ -48,6 +48,16 @@ std::size_t grown_edge_room(std::size_t room, std::size_t needed)
 
 } // namespace
 
+std::uint64_t DDKN_EDGE_VISITOR::which_need_edges_into(DEV_GLOBAL_ID first, std::size_t count) const
+{
+    INTERNAL_ASSERT(count <= k_elements_asked_at_once);
+    std::uint64_t needed = 0;
+    for (std::size_t element = 0; element < count; ++element)
+        if (needs_edges_into(first + static_cast<DEV_GLOBAL_ID>(element), 1))
+            needed |= std::uint64_t{1} << element;
+    return needed;
+}
+
 void DDKN_EDGE_VISITOR::visit_fanins(DEV_GLOBAL_ID to, std::span<const DEV_GLOBAL_ID> sources)
 {
     constexpr std::uint32_t k_one_edge = 1;
@@ -764,6 +774,21 @@ public:
     bool needs_edges_into(DEV_GLOBAL_ID first, std::size_t count) const override
     {
         return asks_about_any(first, count);
+    }
+
+    // The bits of the range, read from at most two words of the table.
+    std::uint64_t which_need_edges_into(DEV_GLOBAL_ID first, std::size_t count) const override
+    {
+        static_assert(k_bits == k_elements_asked_at_once);
+        INTERNAL_ASSERT(count <= k_elements_asked_at_once);
+        if (first >= m_nodes || count == 0)
+            return 0;
+        count = std::min<std::size_t>(count, m_nodes - first);
+        const std::size_t word = first / k_bits, shift = first % k_bits;
+        std::uint64_t bits = m_asked[word] >> shift;
+        if (shift != 0 && word + 1 < m_asked.size())
+            bits |= m_asked[word + 1] << (k_bits - shift);
+        return count == k_bits ? bits : bits & ((std::uint64_t{1} << count) - 1);
     }
 
     // Whether an element of the range is asked about: the edges into the others count for nothing.

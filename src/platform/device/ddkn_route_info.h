@@ -177,6 +177,11 @@ public:
         (void)count;
         return true;
     }
+    // Of the `count` elements from `first` on, at most k_elements_asked_at_once, those whose edges it needs, as the
+    // bits of a word from the lowest: a walk asks once for a run of elements rather than once for each. As
+    // needs_edges_into for each element, unless the visitor knows them at once.
+    static constexpr std::size_t k_elements_asked_at_once = 64;
+    virtual std::uint64_t which_need_edges_into(DEV_GLOBAL_ID first, std::size_t count) const;
     // The edges into `to`, one from each of `sources`, which such a walk hands together; as many calls of visit, one
     // for each edge, unless the visitor takes them at once.
     virtual void visit_fanins(DEV_GLOBAL_ID to, std::span<const DEV_GLOBAL_ID> sources);

@@ -4,6 +4,7 @@
 
 #include "platform/device/description/dev_die_builder.h"
 
+#include <bit>
 #include <future>
 #include <system_error>
 #include <thread>
@@ -399,39 +400,57 @@ void DIE_BUILDER::hand_edges_into(std::size_t cell, DEALING_RUNS& runs, FANIN_BA
             hand_edges_into(m_cells[cell].dealer(number), runs[number], batch);
 }
 
+template <typename TAKE>
+void DIE_BUILDER::for_each_edge_into(std::uint64_t size, std::span<const DEALING_RUN> runs, std::uint64_t position,
+                                     TAKE take)
+{
+    // Round r deals from the element r on (DEALER::deal), so this one comes (position - r) mod size into it: one place
+    // earlier in each round than in the one before.
+    const std::uint64_t dealt = runs.back().end_dealt;
+    const DEALING_RUN* run = runs.data();
+    std::uint64_t place = position;
+    for (std::uint64_t at = position; at < dealt;) {
+        while (run->end_dealt <= at)
+            ++run;
+        take(*run, run->source(at));
+        at += place == 0 ? 2 * size - 1 : size - 1;
+        place = place == 0 ? size - 1 : place - 1;
+    }
+}
+
 template <typename NEEDS, typename TAKE>
 void DIE_BUILDER::for_each_edge_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, NEEDS needs,
                                      TAKE take) const
 {
     if (runs.empty())
         return;
-    const std::uint64_t size = dealer.size(), dealt = runs.back().end_dealt;
-    for (std::uint64_t position = 0; position < size; ++position) {
+    for (std::uint64_t position = 0; position < dealer.size(); ++position) {
         const DEV_GLOBAL_ID to = dealer[position];
-        if (!needs(to))
-            continue;
-        // Round r deals from the element r on (DEALER::deal), so this one comes (position - r) mod size into it: one
-        // place earlier in each round than in the one before.
-        const DEALING_RUN* run = runs.data();
-        std::uint64_t place = position;
-        for (std::uint64_t at = position; at < dealt;) {
-            while (run->end_dealt <= at)
-                ++run;
-            take(*run, run->source(at), to);
-            at += place == 0 ? 2 * size - 1 : size - 1;
-            place = place == 0 ? size - 1 : place - 1;
-        }
+        if (needs(to))
+            for_each_edge_into(dealer.size(), runs, position,
+                               [&](const DEALING_RUN& run, DEV_GLOBAL_ID from) { take(run, from, to); });
     }
 }
 
+// The visitor tells which elements it needs a word at a time, and the edges into each are handed together.
 void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, FANIN_BATCH& batch) const
 {
-    for_each_edge_into(
-        dealer, runs, [&batch](DEV_GLOBAL_ID to) { return batch.needs_edges_into(to, 1); },
-        [&batch](const DEALING_RUN& run, DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
-            if (run.handed)
-                batch.add(from, to);
-        });
+    constexpr std::size_t k_at_once = DDKN_EDGE_VISITOR::k_elements_asked_at_once;
+    if (runs.empty())
+        return;
+    const std::uint64_t size = dealer.size();
+    for (std::uint64_t first = 0; first < size; first += k_at_once) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(k_at_once, size - first));
+        for (std::uint64_t needed = batch.which_need_edges_into(dealer[first], count); needed != 0;
+             needed &= needed - 1) {
+            const std::uint64_t position = first + static_cast<std::uint64_t>(std::countr_zero(needed));
+            batch.start(dealer[position]);
+            for_each_edge_into(size, runs, position, [&batch](const DEALING_RUN& run, DEV_GLOBAL_ID from) {
+                if (run.handed)
+                    batch.add(from);
+            });
+        }
+    }
 }
 
 // The wires that tap a cell come from the cells in its row and its column, at most m_reach away; in the order of

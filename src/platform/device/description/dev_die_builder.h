@@ -302,13 +302,18 @@ public:
     {
         return m_visitor.needs_edges_into(first, count);
     }
-    void add(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to)
+    std::uint64_t which_need_edges_into(DEV_GLOBAL_ID first, std::size_t count) const
     {
-        if (to != m_to)
-            hand_over();
-        m_to = to;
-        m_sources.push_back(from);
+        return m_visitor.which_need_edges_into(first, count);
     }
+    // The edges added next lead into `to`: those into the element before are handed over. A walk reaches each
+    // element once.
+    void start(DEV_GLOBAL_ID to)
+    {
+        hand_over();
+        m_to = to;
+    }
+    void add(DEV_GLOBAL_ID from) { m_sources.push_back(from); }
     void hand_over()
     {
         if (!m_sources.empty())
@@ -725,6 +730,11 @@ private:
     // Each edge that the runs deal into an element of the dealer that `needs`, to `take` with its run, as (from, to).
     template <typename NEEDS, typename TAKE>
     void for_each_edge_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, NEEDS needs, TAKE take) const;
+    // Each edge that the runs deal into the element at that position of a dealer of that size, to `take` with its
+    // run, as (run, from).
+    template <typename TAKE>
+    static void for_each_edge_into(std::uint64_t size, std::span<const DEALING_RUN> runs, std::uint64_t position,
+                                   TAKE take);
     std::size_t count_most_dealt() const;
     // Of so many sources, `each` fan-outs dealt to each in turn; source_of(number) gives the source of that number.
     template <typename SOURCE>
