@@ -7,11 +7,14 @@
 #include "platform/device/dev_die_info.h"
 #include "platform/device/dmgr_utility.h"
 #include "platform/device/dstr_text.h"
+#include "platform/netlist/cdb_re_netlist.h"
 #include "platform/route_constraints/rcf_interface_wrapper.h"
 #include "support/base/test_support.h"
 #include "support/design/test_design.h"
 
 #include <fmt/format.h>
+
+#include <set>
 
 using testing::ElementsAre;
 
@@ -129,6 +132,62 @@ TEST_F(GlobalWire, AKeptClockRouteKeepsItsGlobalWire)
     ASSERT_TRUE(elsewhere.read_text(other, "elsewhere.rcf", false, false)) << elsewhere.get_error();
     rules.constraints = &elsewhere;
     EXPECT_THAT(route(), testing::HasSubstr("can't be kept"));
+}
+
+// Two clocks over the region lines: the lines that a kept route of one takes stay its own, so that the other, routed
+// afresh, takes other lines in every region, whichever of the two keeps its route.
+class TwoClocks : public testing::Test, protected CLUSTER_DIE_FIT {
+protected:
+    TwoClocks() : CLUSTER_DIE_FIT({.logic_cells = 40, .registered_percent = 100, .clocks = 2}) {}
+
+    std::vector<const CDB_ATOM_OTERM*> clocks() const
+    {
+        std::vector<const CDB_ATOM_OTERM*> clocks;
+        for (const CDB_ATOM_NODE* atom : design.netlist()->nodes())
+            if (atom->is_clkbuf())
+                clocks.push_back(atom->get_output_term_by_type(DB_OPORT_CLOCK_OUT));
+        return clocks;
+    }
+
+    static std::set<DEV_GLOBAL_ID> region_lines_of(const CDB_ATOM_OTERM* clock)
+    {
+        std::set<DEV_GLOBAL_ID> lines;
+        for (const CDB_RE_NODE* element : cdb_re_get_net_elements(clock))
+            if (die().get_element_enum(element->get_global_id()) == DEV_ELEMENT_ROW_CLOCK)
+                lines.insert(element->get_global_id());
+        return lines;
+    }
+
+    // The routing of the fit as constraints for the one clock alone.
+    std::string kept_routing_of(const CDB_ATOM_OTERM* clock) const
+    {
+        RCF_INTERFACE_WRAPPER collected;
+        EXPECT_TRUE(collected.collect(design.netlist(), RCF_COLLECT_ROUTING));
+        const std::string text = collected.to_text(false, nullptr, nullptr);
+        const std::size_t first = text.find(fmt::format("net \"{}\"\n", clock->get_string_hpath()));
+        const std::size_t last = text.find("\nend\n", first);
+        EXPECT_NE(last, std::string::npos) << text;
+        return last == std::string::npos ? std::string() : text.substr(first, last + 5 - first);
+    }
+};
+
+TEST_F(TwoClocks, AKeptClockRouteKeepsItsRegionLinesFromAClockRoutedAfresh)
+{
+    ASSERT_EQ(fit(), "");
+    const std::vector<const CDB_ATOM_OTERM*> both = clocks();
+    ASSERT_EQ(both.size(), 2U);
+    for (const CDB_ATOM_OTERM* kept : both) {
+        const CDB_ATOM_OTERM* afresh = kept == both[0] ? both[1] : both[0];
+        RCF_INTERFACE_WRAPPER constraints;
+        ASSERT_TRUE(constraints.read_text(kept_routing_of(kept), "kept.rcf", false, false)) << constraints.get_error();
+        rules.constraints = &constraints;
+        ASSERT_EQ(route(), "");
+        const std::set<DEV_GLOBAL_ID> kept_lines = region_lines_of(kept);
+        ASSERT_FALSE(kept_lines.empty());
+        for (const DEV_GLOBAL_ID line : region_lines_of(afresh))
+            EXPECT_FALSE(kept_lines.contains(line)) << die().get_location_name(line);
+        EXPECT_EQ(test_find_layout_fault(design), "");
+    }
 }
 
 } // namespace

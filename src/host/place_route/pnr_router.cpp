@@ -213,6 +213,8 @@ private:
     std::string explain_missing_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const;
     GIDS find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
     const CLOCK_LINES& clock_lines();
+    using REGION_LINE_OWNERS = std::map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*>;
+    REGION_LINE_OWNERS& region_line_owners();
     GIDS find_control_line(const CDB_ATOM_ITERM* input) const;
     void take_selects(const SIGNAL& signal);
     GIDS choose_buffers(const CDB_ATOM_OTERM* output, GIDS buffers) const;
@@ -251,7 +253,8 @@ private:
     std::vector<PNR_NET> m_nets;
     // Found when a connection first needs a clock line: the global signals of a recompile mostly keep their routes.
     std::optional<CLOCK_LINES> m_clock_lines;
-    std::map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_region_line;
+    // Found from the kept routes when a connection first needs a region line, as the clock lines are.
+    std::optional<REGION_LINE_OWNERS> m_owner_of_region_line;
     std::unordered_map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*> m_owner_of_fixed_line; // of the fixed routes so far
     SHARED_TAPS m_shared;                                                           // of the signal that is written
     std::vector<std::optional<KIND_FACTS>> m_kind_facts;                            // by kind, once asked
@@ -303,23 +306,12 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     return {{}, std::move(m_kept.warnings), std::move(m_kept.inputs)};
 }
 
-// A kept route's region line belongs to its signal, so that others take the next line of the region. The region lines
-// are told by a table of the die's few rather than by each element's kind: the kept paths of a recompile cross the
-// whole die, and the kind of every element of every path was a look into the device's graph.
 std::string ROUTER::keep_routes(const CDB_ATOM_NETLIST& netlist)
 {
     if (!m_rules.constraints)
         return {};
     const GEN_PROFILER profile(PALVOR_MODULE_TAG, "Follow kept routes");
     m_kept = pnr_keep_routes(m_device, netlist, *m_rules.constraints);
-    std::vector<bool> is_region_line(static_cast<std::size_t>(m_die.get_num_global_ids()), false);
-    for (const DEV_GLOBAL_ID region_line : m_die.get_global_ids(DEV_ELEMENT_ROW_CLOCK))
-        is_region_line[region_line] = true;
-    m_kept.inputs.for_each([&](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path) {
-        for (const DEV_GLOBAL_ID gid : path)
-            if (gid < is_region_line.size() && is_region_line[gid])
-                m_owner_of_region_line.emplace(gid, input->get_source());
-    });
     return m_kept.failure;
 }
 
@@ -644,9 +636,30 @@ std::string ROUTER::explain_missing_fixed_route(DEV_GLOBAL_ID source, const CDB_
 GIDS ROUTER::find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell)
 {
     for (const auto& [region_line, clock_line] : clock_lines().of(cell))
-        if (m_owner_of_region_line.try_emplace(region_line, output).first->second == output)
+        if (region_line_owners().try_emplace(region_line, output).first->second == output)
             return {global_line, region_line, clock_line};
     return {};
+}
+
+// A kept route's region line belongs to its signal, so that others take the next line of the region. The owners are
+// found when the first connection asks for a region line, before any is given to a connection that keeps no route, so
+// that a recompile whose kept routes serve every global signal walks none of the kept paths for them. The region lines
+// are told by a table of the die's few rather than by each element's kind: the kept paths of a recompile cross the
+// whole die, and the kind of every element of every path was a look into the device's graph.
+ROUTER::REGION_LINE_OWNERS& ROUTER::region_line_owners()
+{
+    if (m_owner_of_region_line)
+        return *m_owner_of_region_line;
+    REGION_LINE_OWNERS& owners = m_owner_of_region_line.emplace();
+    std::vector<bool> is_region_line(static_cast<std::size_t>(m_die.get_num_global_ids()), false);
+    for (const DEV_GLOBAL_ID region_line : m_die.get_global_ids(DEV_ELEMENT_ROW_CLOCK))
+        is_region_line[region_line] = true;
+    m_kept.inputs.for_each([&](const CDB_ATOM_ITERM* input, std::span<const DEV_GLOBAL_ID> path) {
+        for (const DEV_GLOBAL_ID gid : path)
+            if (gid < is_region_line.size() && is_region_line[gid])
+                owners.emplace(gid, input->get_source());
+    });
+    return owners;
 }
 
 // Each cell's lines are counted, and then placed in the order of the region lines.
