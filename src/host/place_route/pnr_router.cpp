@@ -92,7 +92,10 @@ struct TAP {
 
 // The taps of the elements that a net's connections share, by element, in an open table that keeps its room from net
 // to net and forgets only the entries that the last net made: a recompile writes the kept routes of every net, and a
-// tree of entries taken one by one for each element cost more than writing the element.
+// tree of entries taken one by one for each element cost more than writing the element. Each net starts in the
+// table's first few slots and takes more only as its entries grow: a clock net makes the room large, and the small nets
+// after it, nearly all of a design, would otherwise look for their elements all over that room, each look a trip to
+// the memory.
 class SHARED_TAPS {
 public:
     void clear()
@@ -100,6 +103,7 @@ public:
         for (const std::size_t slot : m_used)
             m_slots[slot].gid = DEV_ILLEGAL_GLOBAL_ID;
         m_used.clear();
+        m_in_use = std::min(m_in_use, k_smallest_table);
     }
     // The element's tap; one that it has not yet is the one that `make` answers, which it then keeps. The element is
     // looked for once, where its tap goes if it has none.
@@ -107,7 +111,7 @@ public:
     TAP tap_of(DEV_GLOBAL_ID gid, const MAKE& make)
     {
         INTERNAL_ASSERT(gid != DEV_ILLEGAL_GLOBAL_ID);
-        if ((m_used.size() + 1) * k_room_per_entry > m_slots.size())
+        if ((m_used.size() + 1) * k_room_per_entry > m_in_use)
             grow();
         const std::size_t place = slot_of(gid);
         SLOT& slot = m_slots[place];
@@ -133,22 +137,28 @@ private:
         TAP tap = {};
     };
 
-    // The element's slot, or the empty one where its search ends.
+    // The element's slot among those in use, or the empty one where its search ends.
     std::size_t slot_of(DEV_GLOBAL_ID gid) const
     {
-        const std::size_t mask = m_slots.size() - 1;
+        const std::size_t mask = m_in_use - 1;
         std::size_t place = (static_cast<std::size_t>(gid) * k_spread) & mask;
         while (m_slots[place].gid != gid && m_slots[place].gid != DEV_ILLEGAL_GLOBAL_ID)
             place = (place + 1) & mask;
         return place;
     }
+    // Every slot without an entry is empty, those beyond the ones in use too, so twice the slots hold the entries
+    // again once they have left their own.
     void grow()
     {
         std::vector<SLOT> entries;
         entries.reserve(m_used.size());
-        for (const std::size_t slot : m_used)
+        for (const std::size_t slot : m_used) {
             entries.push_back(m_slots[slot]);
-        m_slots.assign(std::max(k_smallest_table, m_slots.size() * 2), SLOT{});
+            m_slots[slot].gid = DEV_ILLEGAL_GLOBAL_ID;
+        }
+        m_in_use = std::max(k_smallest_table, m_in_use * 2);
+        if (m_slots.size() < m_in_use)
+            m_slots.resize(m_in_use);
         m_used.clear();
         for (const SLOT& entry : entries) {
             const std::size_t place = slot_of(entry.gid);
@@ -158,6 +168,7 @@ private:
     }
 
     std::vector<SLOT> m_slots; // a power of two of them, once there is an entry
+    std::size_t m_in_use = 0;  // the first of them, a power of two, that the entries of this net lie in
     std::vector<std::size_t> m_used;
 };
 
