@@ -35,16 +35,17 @@ namespace {
 
 using GIDS = std::vector<DEV_GLOBAL_ID>;
 
+// A design has a connection for nearly every input, and a recompile keeps the route of nearly every one, so a
+// connection holds little more than its route's elements: a kept route's where the kept routes hold them, and those
+// that the plan gives a connection that keeps none where the router keeps them (ROUTER::m_planned_elements).
 struct CONNECTION {
     CDB_ATOM_ITERM* input;
-    int target = PNR_NONE; // of the general route, which then leads up to its elements
-    GIDS elements = {};    // in order; connections of one net share those that they have in common
-    // The elements of which the one that the general route's line enters ends the route.
-    std::span<const DEV_GLOBAL_ID> selects = {};
-    // A kept route's elements, which stay where the kept routes hold them, in the place of `elements`.
-    std::optional<std::span<const DEV_GLOBAL_ID>> kept = {};
-
-    std::span<const DEV_GLOBAL_ID> route() const { return kept ? *kept : std::span<const DEV_GLOBAL_ID>(elements); }
+    std::span<const DEV_GLOBAL_ID> route = {}; // in order; connections of one net share those that they have in common
+    int target = PNR_NONE;                     // of the general route, which then leads up to its elements
+    // Where the router keeps the elements of which the one that the general route's line enters ends the route
+    // (ROUTER::m_selects); PNR_NONE for none.
+    int selects = PNR_NONE;
+    bool keeps_route = false;
 };
 
 // What a signal's site drives that its connections' routes may start from, free of other signals' kept routes.
@@ -253,6 +254,15 @@ private:
     PNR_KEPT_ROUTES m_kept;
     std::vector<SIGNAL> m_signals;
     std::vector<CONNECTION> m_connections; // of the signals, in their order
+    // The elements that the plan gives the connections that keep no route, each list where a connection's route
+    // points, and the selects that some of them end at.
+    std::vector<GIDS> m_planned_elements;
+    std::size_t m_connections_keeping_none = 0; // the most lists that the plan gives
+    std::vector<std::span<const DEV_GLOBAL_ID>> m_selects;
+    std::span<const DEV_GLOBAL_ID> plan_route(CONNECTION& connection, GIDS elements)
+    {
+        return connection.route = m_planned_elements.emplace_back(std::move(elements));
+    }
     std::span<CONNECTION> connections_of(const SIGNAL& signal)
     {
         return std::span(m_connections).subspan(signal.first_connection, signal.connection_count);
@@ -293,6 +303,7 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     if (m_rules.on_constraints_read)
         m_rules.on_constraints_read(m_kept.inputs);
     find_connections(netlist);
+    m_planned_elements.reserve(m_connections_keeping_none);
     for (SIGNAL& signal : m_signals)
         if (std::string failure = plan(signal); !failure.empty())
             return {std::move(failure)};
@@ -302,6 +313,7 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
             pnr_search_routes(m_die, m_nets, reserve_kept_wires(), report_progress))
         return {explain(*failure), std::move(m_kept.warnings)};
 
+    m_planned_elements.reserve(m_planned_elements.size() + m_selects.size());
     for (const SIGNAL& signal : m_signals)
         take_selects(signal);
 
@@ -373,10 +385,12 @@ void ROUTER::take_connections(CDB_FANOUT_BATCH& batch, std::span<CDB_ATOM_OTERM*
         for (CDB_ATOM_ITERM* input : inputs.subspan(first, end - first)) {
             const PNR_CONSTRAINED_INPUTS::FOUND constraint = m_kept.inputs.look_up(input);
             CONNECTION& connection = m_connections.emplace_back(CONNECTION{input});
-            if (constraint.state == PNR_CONSTRAINED_INPUTS::STATE::KEPT)
-                connection.kept = constraint.path;
-            else
+            if (constraint.state == PNR_CONSTRAINED_INPUTS::STATE::KEPT) {
+                connection = {.input = input, .route = constraint.path, .keeps_route = true};
+            } else {
                 signal.keeps_every_route = false;
+                ++m_connections_keeping_none;
+            }
             m_found.push_back({input->get_my_node()->get_id(), constraint.state});
         }
         first = end;
@@ -500,9 +514,9 @@ std::string ROUTER::plan(SIGNAL& signal)
     std::map<CELL, int> targets;
     for (CONNECTION& connection : connections_of(signal)) {
         CDB_ATOM_ITERM* input = connection.input;
-        if (connection.kept) {
+        if (connection.keeps_route) {
             if (confinement && !pnr_is_global(input))
-                if (std::string failure = check_confinement(input, *connection.kept, *confinement); !failure.empty())
+                if (std::string failure = check_confinement(input, connection.route, *confinement); !failure.empty())
                     return failure;
             continue;
         }
@@ -510,7 +524,7 @@ std::string ROUTER::plan(SIGNAL& signal)
         const CELL cell = pnr_line_cell_of(m_die, sink);
         const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input);
         if (GIDS fixed = find_fixed_route(site, input); !fixed.empty()) {
-            connection.elements = std::move(fixed);
+            plan_route(connection, std::move(fixed));
         } else if (m_die.get_place_info()->is_fixed_input(sink, input->get_port_type())) {
             return explain_missing_fixed_route(site, input);
         } else if (pnr_is_dedicated(input)) {
@@ -518,11 +532,10 @@ std::string ROUTER::plan(SIGNAL& signal)
                 return cannot_connect(input,
                                       "it needs a dedicated wire, and the device has none between their locations");
         } else if (pnr_is_global(input) && !lines().global_lines.empty()) {
-            connection.elements = find_clock_path(signal.output, lines().global_lines.front(), cell);
-            if (connection.elements.empty())
+            if (plan_route(connection, find_clock_path(signal.output, lines().global_lines.front(), cell)).empty())
                 return cannot_connect(input, "its clock region has no line left for another global signal");
         } else if (selects.empty() && cell == cell_of(site) && number_on_atom < std::ssize(lines().local_lines)) {
-            connection.elements = {lines().local_lines[number_on_atom]};
+            plan_route(connection, {lines().local_lines[number_on_atom]});
         } else if (lines().buffers.empty()) {
             return cannot_connect(input, "the block has no output for it");
         } else {
@@ -530,8 +543,11 @@ std::string ROUTER::plan(SIGNAL& signal)
             if (is_new)
                 net.targets.push_back({cell.first, cell.second});
             connection.target = target->second;
-            connection.elements = find_control_line(input);
-            connection.selects = selects;
+            plan_route(connection, find_control_line(input));
+            if (!selects.empty()) {
+                connection.selects = static_cast<int>(m_selects.size());
+                m_selects.push_back(selects);
+            }
         }
     }
     if (!net.targets.empty()) {
@@ -548,10 +564,10 @@ void ROUTER::fix_kept_hops(const SIGNAL& signal, PNR_NET& net) const
 {
     std::map<DEV_GLOBAL_ID, int> hop_of;
     for (const CONNECTION& connection : connections_of(signal)) {
-        if (!connection.kept)
+        if (!connection.keeps_route)
             continue;
         int driver = PNR_NONE;
-        for (const DEV_GLOBAL_ID gid : *connection.kept) {
+        for (const DEV_GLOBAL_ID gid : connection.route) {
             const auto [known, is_new] = hop_of.try_emplace(gid, static_cast<int>(net.route.size()));
             if (is_new)
                 net.route.push_back({gid, driver});
@@ -736,14 +752,14 @@ void ROUTER::take_selects(const SIGNAL& signal)
     if (signal.net == PNR_NONE)
         return;
     for (CONNECTION& connection : connections_of(signal)) {
-        if (connection.selects.empty())
+        if (connection.selects == PNR_NONE)
             continue;
         const PNR_NET& net = m_nets[signal.net];
         const DEV_GLOBAL_ID line = net.route[net.targets[connection.target].line].gid;
         const std::span<const DEV_GLOBAL_ID> fanouts = m_die.get_fanouts(line);
-        const auto select = std::ranges::find_first_of(fanouts, connection.selects);
+        const auto select = std::ranges::find_first_of(fanouts, m_selects[connection.selects]);
         INTERNAL_ASSERT_TEXT(select != fanouts.end(), "the line enters no input of the select");
-        connection.elements = {*select};
+        plan_route(connection, {*select});
     }
 }
 
@@ -804,7 +820,7 @@ void ROUTER::write(const SIGNAL& signal)
             m_shared.emplace(m_nets[signal.net].route[hop].gid, hops[hop]);
     for (const CONNECTION& connection : connections_of(signal)) {
         TAP tap = connection.target == PNR_NONE ? root : hops[m_nets[signal.net].targets[connection.target].line];
-        for (const DEV_GLOBAL_ID gid : connection.route())
+        for (const DEV_GLOBAL_ID gid : connection.route)
             tap = m_shared.tap_of(gid, [&] { return extend(tap, gid); });
         // The routing was emptied as the route began, and each input is one connection's.
         m_routing.connect_new(tap.source, connection.input);
@@ -825,7 +841,7 @@ void ROUTER::fetch_for_writing(const CONNECTION& connection, WRITE_FETCH stage) 
     switch (stage) {
     case WRITE_FETCH::ELEMENTS_AND_INPUTS:
         fetch_ahead(connection.input);
-        for (const DEV_GLOBAL_ID gid : connection.route())
+        for (const DEV_GLOBAL_ID gid : connection.route)
             m_graph.fetch_route_element(gid);
         return;
     case WRITE_FETCH::ATOMS: connection.input->get_my_node()->fetch_routing_element_ahead(); return;
