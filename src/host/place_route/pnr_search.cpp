@@ -58,6 +58,8 @@ DDKN_ROOM_PAGES pages_of_nodes(std::size_t nets)
     return nets <= k_most_nets_on_small_pages ? DDKN_ROOM_PAGES::SMALL : DDKN_ROOM_PAGES::HEAP;
 }
 
+constexpr std::size_t k_first_candidates_room = 1'024;
+
 struct CANDIDATE {
     float estimate;
     float path_cost;
@@ -94,7 +96,8 @@ private:
     // which sets the node up when the search first reaches it.
     void fetch_ahead_for_offers(std::span<const DEV_GLOBAL_ID> gids) const;
     // The node is the element's own, which the caller has at hand.
-    void offer(DEV_GLOBAL_ID gid, NODE& node, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop = PNR_NONE);
+    [[gnu::always_inline]] inline void offer(DEV_GLOBAL_ID gid, NODE& node, float path_cost, DEV_GLOBAL_ID from,
+                                             int cells_to_go, int hop = PNR_NONE);
     float price_of(const NODE& node) const { return node.cost * (1 + m_sharing_penalty * node.users); }
     // The element's node, set up when first asked for.
     NODE& node_of(DEV_GLOBAL_ID gid) const
@@ -105,13 +108,16 @@ private:
         return node;
     }
     static void set_up(NODE& node, const DDKN_ROUTE_ELEMENT& element);
-    // Whether the net at hand may take the element, whose node this is.
+    // Whether the net at hand may take the element, whose node this is. Every element lies within the bounds of a net
+    // that may go anywhere, which most nets may.
     bool may_take(DEV_GLOBAL_ID gid, const NODE& node) const
     {
         const int reserved = m_reservations.net_for(gid);
-        return (reserved == PNR_NONE || reserved == m_net) && node.xmin >= m_bounds.x && node.ymin >= m_bounds.y &&
-               node.xmax <= m_bounds.xmax() && node.ymax <= m_bounds.ymax();
+        return (reserved == PNR_NONE || reserved == m_net) &&
+               (!m_is_bounded || (node.xmin >= m_bounds.x && node.ymin >= m_bounds.y && node.xmax <= m_bounds.xmax() &&
+                                  node.ymax <= m_bounds.ymax()));
     }
+    [[gnu::always_inline]] inline void push_candidate(const CANDIDATE& candidate);
     void keep_path(PNR_NET& net, DEV_GLOBAL_ID end);
 
     const DDKN_ROUTE_INFO& m_routing;
@@ -122,11 +128,15 @@ private:
     // The elements that more than one net has taken since the history was last raised, among them every element that
     // more than one net holds now: a round's history is raised on these, rather than on a pass over the whole die.
     std::vector<DEV_GLOBAL_ID> m_shared;
+    // The candidates are the first m_candidates, as a heap; the room grows and is never given back, so that a push
+    // takes no call.
     std::vector<CANDIDATE> m_heap;
+    std::size_t m_candidates = 0;
     std::vector<DEV_GLOBAL_ID> m_path;
     unsigned m_search = 0;
     int m_net = PNR_NONE;             // the one being routed
     GEN_RECT m_bounds = PNR_ANYWHERE; // its
+    bool m_is_bounded = false;        // whether they leave out some element
     float m_sharing_penalty = k_first_sharing_penalty;
     int m_detour = k_usual_detour; // of the round
 };
@@ -216,6 +226,7 @@ bool SEARCH::reroute(PNR_NET& net)
 {
     m_net = static_cast<int>(&net - m_nets.data());
     m_bounds = net.bounds;
+    m_is_bounded = m_bounds != PNR_ANYWHERE;
     if (reach_all(net))
         return true;
     // The cheapest way to the first targets may leave the block on an output from which no wire leads to the others,
@@ -247,10 +258,9 @@ bool SEARCH::reach_all(PNR_NET& net)
 bool SEARCH::reach(PNR_NET& net, PNR_NET::TARGET& target, int detour)
 {
     const int limit = start_search(net, target, detour);
-    while (!m_heap.empty()) {
-        std::pop_heap(m_heap.begin(), m_heap.end());
-        const CANDIDATE here = m_heap.back();
-        m_heap.pop_back();
+    while (m_candidates > 0) {
+        std::pop_heap(m_heap.begin(), m_heap.begin() + static_cast<std::ptrdiff_t>(m_candidates));
+        const CANDIDATE here = m_heap[--m_candidates];
         const NODE& reached = node_of(here.gid);
         if (here.path_cost > reached.path_cost)
             continue;
@@ -276,7 +286,7 @@ bool SEARCH::reach(PNR_NET& net, PNR_NET::TARGET& target, int detour)
 int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int detour)
 {
     ++m_search;
-    m_heap.clear();
+    m_candidates = 0;
     int nearest = distance(node_of(net.buffers.front()), target);
     for (const PNR_NET::HOP& hop : net.route)
         if (const NODE& node = node_of(hop.gid); !node.is_input_line)
@@ -316,18 +326,35 @@ void SEARCH::fetch_ahead_for_offers(std::span<const DEV_GLOBAL_ID> gids) const
     }
 }
 
+// A path no cheaper than the one that reached the node in this search is refused first, from the node alone.
 void SEARCH::offer(DEV_GLOBAL_ID gid, NODE& node, float path_cost, DEV_GLOBAL_ID from, int cells_to_go, int hop)
 {
-    if (!may_take(gid, node))
-        return;
     if (node.search == m_search && node.path_cost <= path_cost)
+        return;
+    if (!may_take(gid, node))
         return;
     node.search = m_search;
     node.path_cost = path_cost;
     node.reached_from = from;
     node.hop = hop;
-    m_heap.push_back({path_cost + k_estimate_per_cell * static_cast<float>(cells_to_go), path_cost, gid});
-    std::push_heap(m_heap.begin(), m_heap.end());
+    push_candidate({path_cost + k_estimate_per_cell * static_cast<float>(cells_to_go), path_cost, gid});
+}
+
+// As std::push_heap would, by index: the candidate rises past the parents that it beats.
+void SEARCH::push_candidate(const CANDIDATE& candidate)
+{
+    if (m_candidates == m_heap.size()) [[unlikely]]
+        m_heap.resize(std::max(k_first_candidates_room, 2 * m_heap.size()));
+    CANDIDATE* const heap = m_heap.data();
+    std::size_t hole = m_candidates++;
+    while (hole > 0) {
+        const std::size_t parent = (hole - 1) / 2;
+        if (!(heap[parent] < candidate))
+            break;
+        heap[hole] = heap[parent];
+        hole = parent;
+    }
+    heap[hole] = candidate;
 }
 
 void SEARCH::keep_path(PNR_NET& net, DEV_GLOBAL_ID end)
