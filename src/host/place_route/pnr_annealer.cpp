@@ -37,16 +37,31 @@ struct CANDIDATE_NETS {
     }
     int count() const { return static_cast<int>(starts.size()) - 1; }
     // Sorts the members from `first` on, each once, and keeps them as a candidate if they are not too few or too many.
+    // Nearly every output joins two or three, which are sorted in place; every output of the design comes here.
     void keep_from(std::size_t first)
     {
         const auto net = members.begin() + static_cast<std::ptrdiff_t>(first);
-        std::sort(net, members.end());
+        if (members.end() - net <= k_few_members)
+            sort_few(net, members.end());
+        else
+            std::sort(net, members.end());
         members.erase(std::unique(net, members.end()), members.end());
         const std::size_t size = members.size() - first;
         if (size > 1 && size <= k_max_net_size)
             starts.push_back(static_cast<int>(members.size()));
         else
-            members.resize(first);
+            members.erase(net, members.end());
+    }
+
+private:
+    static constexpr std::ptrdiff_t k_few_members = 8;
+
+    // By insertion, which leaves them as std::sort would.
+    static void sort_few(std::vector<int>::iterator first, std::vector<int>::iterator end)
+    {
+        for (auto next = first; next != end; ++next)
+            for (auto place = next; place != first && *place < *(place - 1); --place)
+                std::iter_swap(place, place - 1);
     }
 };
 
@@ -564,7 +579,7 @@ PNR_OUTPUT_NETS pnr_find_output_nets(const PNR_DESIGN& design)
         const std::size_t first_block = sited.members.size();
         for (std::size_t atom = first; atom < found.atoms.size(); ++atom)
             sited.members.push_back(design.atoms[found.atoms[atom]].site->block);
-        found.atoms.resize(first);
+        found.atoms.erase(found.atoms.begin() + static_cast<std::ptrdiff_t>(first), found.atoms.end());
         sited.keep_from(first_block);
     };
 
