@@ -53,6 +53,8 @@ private:
     bool add(PNR_MOLECULE& molecule, int atom, int offset) const;
     bool align(std::span<PNR_MOLECULE> run) const;
     void keep(std::span<PNR_MOLECULE> run);
+    void settle(PNR_MOLECULE& molecule);
+    bool form_logic_cell(int atom);
     void add_register(PNR_MOLECULE& molecule, PNR_MOLECULE::MEMBER logic_cell);
     std::vector<std::vector<int>> join_free_chains() const;
     bool form_chain(const std::vector<int>& chain);
@@ -138,15 +140,33 @@ bool MOLECULE_BUILDER::align(std::span<PNR_MOLECULE> run) const
 void MOLECULE_BUILDER::keep(std::span<PNR_MOLECULE> run)
 {
     m_runs.runs.push_back({static_cast<int>(m_runs.molecules.size()), static_cast<int>(run.size())});
-    for (PNR_MOLECULE& molecule : run) {
-        for (const PNR_MOLECULE::MEMBER& member : molecule.members)
-            m_taken[member.atom] = true;
-        for (std::size_t i = 0, count = molecule.members.size(); i < count; ++i)
-            add_register(molecule, molecule.members[i]);
-        if (molecule.fixed_block == PNR_NONE && molecule.area.width == 1 && molecule.area.height == 1)
-            molecule.fixed_block = m_fabric.find_only_block(molecule.kind, molecule.area.x, molecule.area.y);
-        m_runs.molecules.push_back(std::move(molecule));
-    }
+    for (PNR_MOLECULE& molecule : run)
+        settle(m_runs.molecules.emplace_back(std::move(molecule)));
+}
+
+// A kept molecule's members are taken, with the registers that they feed, and a molecule bound to one cell takes the
+// only block of its kind there.
+void MOLECULE_BUILDER::settle(PNR_MOLECULE& molecule)
+{
+    for (const PNR_MOLECULE::MEMBER& member : molecule.members)
+        m_taken[member.atom] = true;
+    for (std::size_t i = 0, count = molecule.members.size(); i < count; ++i)
+        add_register(molecule, molecule.members[i]);
+    if (molecule.fixed_block == PNR_NONE && molecule.area.width == 1 && molecule.area.height == 1)
+        molecule.fixed_block = m_fabric.find_only_block(molecule.kind, molecule.area.x, molecule.area.y);
+}
+
+// As form_linked_group forms the molecule of a logic cell, which is no pin and fills no block, where no standard makes
+// a negative half: the molecule is made where it is kept, as nearly every atom of a design is such a cell.
+bool MOLECULE_BUILDER::form_logic_cell(int atom)
+{
+    const int number = static_cast<int>(m_runs.molecules.size());
+    PNR_MOLECULE& molecule = m_runs.molecules.emplace_back();
+    if (!add(molecule, atom, 0))
+        return false;
+    m_runs.runs.push_back({number, 1});
+    settle(molecule);
+    return true;
 }
 
 // A register sits beside the logic cell that feeds it, unless a constraint of either says otherwise.
@@ -251,6 +271,10 @@ bool MOLECULE_BUILDER::is_differential(DEV_IO_STANDARD_ENUM standard)
 bool MOLECULE_BUILDER::form_linked_group(int first)
 {
     const DEV_ELEMENT_ENUM block = kind_of(first).element;
+    if (const CDB_ATOM_NODE* atom = m_atoms[first].node; block == DEV_ELEMENT_LAB && !atom->is_io_pad() &&
+                                                         !is_wide_multiplier(atom) &&
+                                                         !is_differential(DEV_IO_STANDARD_INVALID))
+        return form_logic_cell(first);
     // The molecule, and the negative half of a differential pin, which goes with it where the pin has one.
     std::array<PNR_MOLECULE, 2> run = {PNR_MOLECULE{},
                                        PNR_MOLECULE{.kind = m_fabric.kind_with_site(m_atoms[first].element)}};
