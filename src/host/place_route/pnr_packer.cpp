@@ -260,6 +260,7 @@ private:
     void fill_pools();
     int new_cluster(const PNR_MOLECULE& seed);
     int find_rank(int cluster, int molecule) const;
+    bool is_free_at_fixed_rank(int cluster, const PNR_MOLECULE& molecule) const;
     void pass_taken_slots(int cluster, int list);
     bool reaches_hold(int cluster, int molecule, int rank) const;
     [[gnu::always_inline]] inline bool has_partner_elsewhere(int cluster, int molecule) const;
@@ -625,6 +626,8 @@ int PACKER::find_rank(int cluster, int index) const
     }
     if (is_full(cluster) && !molecule.members.empty())
         return PNR_NONE;
+    if (molecule.fixed_rank != PNR_NONE)
+        return is_free_at_fixed_rank(cluster, molecule) ? molecule.fixed_rank : PNR_NONE;
     const PNR_BLOCK_KIND& kind = m_design.fabric.kinds()[molecule.kind];
     std::vector<const std::vector<int>*>& slots = m_member_slots;
     slots.clear();
@@ -652,6 +655,21 @@ int PACKER::find_rank(int cluster, int index) const
             return rank;
     }
     return PNR_NONE;
+}
+
+// The one rank that a location gives the molecule, which a recompile asks of nearly every molecule: whether the rank
+// lies in each member's list of slots, and the slot there is free.
+bool PACKER::is_free_at_fixed_rank(int cluster, const PNR_MOLECULE& molecule) const
+{
+    const int rank = molecule.fixed_rank;
+    if (rank < 0 || rank >= m_design.fabric.kinds()[molecule.kind].slot_count)
+        return false;
+    const std::vector<int>& atoms = m_design.clusters[cluster].atoms;
+    return std::ranges::all_of(molecule.members, [&](const PNR_MOLECULE::MEMBER& member) {
+        const std::vector<int>& slots = *m_slot_lists[molecule.kind][slot_list_of(molecule.kind, member.atom)];
+        const int place = rank + member.offset;
+        return place < std::ssize(slots) && atoms[slots[place]] == PNR_NONE;
+    });
 }
 
 // PNR_NONE stands for any position.
