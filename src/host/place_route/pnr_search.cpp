@@ -112,7 +112,7 @@ private:
     // that may go anywhere, which most nets may.
     bool may_take(DEV_GLOBAL_ID gid, const NODE& node) const
     {
-        const int reserved = m_reservations.net_for(gid);
+        const int reserved = m_owner_of ? m_net_of_owner[m_owner_of[gid]] : PNR_NONE;
         return (reserved == PNR_NONE || reserved == m_net) &&
                (!m_is_bounded || (node.xmin >= m_bounds.x && node.ymin >= m_bounds.y && node.xmax <= m_bounds.xmax() &&
                                   node.ymax <= m_bounds.ymax()));
@@ -123,7 +123,9 @@ private:
     const DDKN_ROUTE_INFO& m_routing;
     std::span<const DDKN_ROUTE_ELEMENT> m_graph;
     std::vector<PNR_NET>& m_nets;
-    const PNR_RESERVATIONS& m_reservations;
+    // The reservations' tables, which every offer reads: null where no routing is kept.
+    const std::uint32_t* m_owner_of;
+    const int* m_net_of_owner;
     mutable std::vector<NODE, DDKN_ZEROED_ROOM<NODE>> m_nodes; // by global id; see node_of()
     // The elements that more than one net has taken since the history was last raised, among them every element that
     // more than one net holds now: a round's history is raised on these, rather than on a pass over the whole die.
@@ -143,7 +145,9 @@ private:
 
 SEARCH::SEARCH(const DDKN_DIE_INFO& die, std::vector<PNR_NET>& nets, const PNR_RESERVATIONS& reservations)
     : m_routing(*die.get_route_info()), m_graph(m_routing.get_route_graph()), m_nets(nets),
-      m_reservations(reservations), m_nodes(m_graph.size(), DDKN_ZEROED_ROOM<NODE>(pages_of_nodes(nets.size())))
+      m_owner_of(reservations.owner_of.empty() ? nullptr : reservations.owner_of.data()),
+      m_net_of_owner(reservations.net_of_owner.data()),
+      m_nodes(m_graph.size(), DDKN_ZEROED_ROOM<NODE>(pages_of_nodes(nets.size())))
 {
     for (const PNR_NET& net : m_nets)
         for (int hop = 0; hop < net.fixed_hops; ++hop)
@@ -317,12 +321,20 @@ int SEARCH::start_search(const PNR_NET& net, const PNR_NET::TARGET& target, int 
 // as large as the die: each would wait for the memory in turn, where asked for together they come at once.
 void SEARCH::fetch_ahead_for_offers(std::span<const DEV_GLOBAL_ID> gids) const
 {
-    const bool has_reservations = !m_reservations.owner_of.empty();
+    const NODE* const nodes = m_nodes.data();
+    const DDKN_ROUTE_ELEMENT* const elements = m_graph.data();
+    const std::uint32_t* const owner_of = m_owner_of;
+    if (!owner_of) {
+        for (const DEV_GLOBAL_ID gid : gids) {
+            fetch_ahead(&nodes[gid]);
+            fetch_ahead(&elements[gid]);
+        }
+        return;
+    }
     for (const DEV_GLOBAL_ID gid : gids) {
-        fetch_ahead(&m_nodes[gid]);
-        fetch_ahead(&m_graph[gid]);
-        if (has_reservations)
-            fetch_ahead(&m_reservations.owner_of[gid]);
+        fetch_ahead(&nodes[gid]);
+        fetch_ahead(&elements[gid]);
+        fetch_ahead(&owner_of[gid]);
     }
 }
 
