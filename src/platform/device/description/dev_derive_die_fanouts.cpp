@@ -51,9 +51,10 @@ std::optional<bool> DIE_BUILDER::has_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) 
         return std::nullopt;
     if (from >= m_first_wire) {
         const WIRE_ORIGIN origin = origin_of_wire(*m_graph.get_route_element(from));
-        if (m_cell_has_fanouts[cell_index(origin.x, origin.y)])
+        const std::size_t from_cell = cell_index(origin.x, origin.y);
+        if (m_cell_has_fanouts[from_cell])
             return std::nullopt;
-        return wire_deals(origin, from, to);
+        return wire_deals(origin, from_cell, from, to);
     }
     const std::optional<std::size_t> cell = cell_dealing_from(from);
     if (!cell || m_cell_has_fanouts[*cell])
@@ -66,22 +67,25 @@ auto DIE_BUILDER::dealer_of(DEV_GLOBAL_ID gid) const -> std::optional<DEALER_PLA
     if (gid >= m_first_wire && gid < m_end_of_routing) {
         const WIRE_ORIGIN origin = origin_of_wire(*m_graph.get_route_element(gid));
         const std::size_t index = cell_index(origin.x, origin.y);
-        if (!m_cells[index].wires[origin.heading].contains(gid))
+        const DEALER& wires = m_cells[index].wires[origin.heading];
+        if (!wires.contains(gid))
             return std::nullopt;
-        return DEALER_PLACE{index, origin.x, origin.y, origin.heading};
+        return DEALER_PLACE{index, origin.x, origin.y, origin.heading, &wires};
     }
     if (gid < m_first_block_routing || gid >= m_first_clock_line)
         return std::nullopt;
     const DDKN_ROUTE_ELEMENT& element = *m_graph.get_route_element(gid);
     const std::size_t index = cell_index(element.get_x(), element.get_y());
-    if (!m_cells[index].input_lines.contains(gid))
+    const DEALER& lines = m_cells[index].input_lines;
+    if (!lines.contains(gid))
         return std::nullopt;
-    return DEALER_PLACE{index, element.get_x(), element.get_y(), k_input_lines};
+    return DEALER_PLACE{index, element.get_x(), element.get_y(), k_input_lines, &lines};
 }
 
 // A track deals at each cell that it taps from the input lines and from the wires that turn there, and at its end from
 // the wires that go on ahead; the tracks of the cell before it have dealt there already.
-bool DIE_BUILDER::wire_deals(const WIRE_ORIGIN& origin, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const
+bool DIE_BUILDER::wire_deals(const WIRE_ORIGIN& origin, std::size_t from_cell, DEV_GLOBAL_ID wire,
+                             DEV_GLOBAL_ID to) const
 {
     const std::optional<DEALER_PLACE> dealer = dealer_of(to);
     if (!dealer)
@@ -93,7 +97,6 @@ bool DIE_BUILDER::wire_deals(const WIRE_ORIGIN& origin, DEV_GLOBAL_ID wire, DEV_
     if (step < 1 || (ahead.dx != 0 ? dealer->y != y : dealer->x != x))
         return false;
 
-    const std::size_t from_cell = cell_index(x, y);
     const int room = room_ahead(x, y, heading);
     const int number = dealer->number;
     const bool is_ahead = number == heading;
@@ -119,7 +122,7 @@ bool DIE_BUILDER::wire_deals(const WIRE_ORIGIN& origin, DEV_GLOBAL_ID wire, DEV_
             tracks_before += kind.count;
         first_track += kind.count;
     }
-    const DEALER& dealt_from = m_cells[dealer->cell].dealer(number);
+    const DEALER& dealt_from = *dealer->dealer;
     const std::uint64_t before =
         dealt_before(from_cell, tap_key(heading, step), number) + tracks_before * dealt_from.count_dealt(count);
     return dealt_from.deals(before, count, to);
@@ -142,7 +145,7 @@ bool DIE_BUILDER::output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_
     if (!is_own_wire && !is_link)
         return false;
     const int count = is_own_wire ? k_wires_per_output : k_direct_links;
-    const DEALER& dealt_from = m_cells[dealer->cell].dealer(number);
+    const DEALER& dealt_from = *dealer->dealer;
     const int key = is_own_wire ? k_own_cell : beside_key(tap_x > x);
     const std::uint64_t before = dealt_before(from_cell, key, number) + outputs_before * dealt_from.count_dealt(count);
     return dealt_from.deals(before, count, to);
@@ -151,25 +154,19 @@ bool DIE_BUILDER::output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_
 // Each key's counts are found when it is first asked about, and kept: a kept route asks of most cells that it crosses
 // about one or two of their keys, and the keys' counts do not depend on one another. A table by cell and key tells
 // where they are kept, so that finding them again reads two numbers.
-std::uint64_t DIE_BUILDER::dealt_before(std::size_t from_cell, int key, int number) const
+std::uint64_t DIE_BUILDER::find_dealt_before(std::size_t from_cell, int key, int number) const
 {
-    // A cell's keys run from those of the cells beside it to those of the last heading's steps.
-    const int first_key = beside_key(1);
-    const auto keys = static_cast<std::size_t>(tap_key(k_num_headings, 0) - first_key);
-    const auto slot = static_cast<std::size_t>(key - first_key); // a key below the first runs past the last
+    const std::size_t keys = count_keys_of_cell(), slot = slot_of_key(key);
     if (slot >= keys)
         return count_dealt_before(from_cell, key).value_or(DEALT{})[number];
     if (m_dealt_before_of.empty())
         m_dealt_before_of.resize(m_cells.size() * keys);
-    std::uint32_t& kept = m_dealt_before_of[from_cell * keys + slot];
-    if (kept == 0) {
-        const std::optional<DEALT> dealt = count_dealt_before(from_cell, key);
-        if (!dealt)
-            return 0;
-        m_dealt_before_counts.push_back(*dealt);
-        kept = static_cast<std::uint32_t>(m_dealt_before_counts.size());
-    }
-    return m_dealt_before_counts[kept - 1][number];
+    const std::optional<DEALT> dealt = count_dealt_before(from_cell, key);
+    if (!dealt)
+        return 0;
+    m_dealt_before_counts.push_back(*dealt);
+    m_dealt_before_of[from_cell * keys + slot] = static_cast<std::uint32_t>(m_dealt_before_counts.size());
+    return (*dealt)[number];
 }
 
 // Nothing for a key that the cell has no counts of: a cell beside it off the grid, or a step that no track taps.
@@ -836,17 +833,6 @@ void DIE_BUILDER::connect_window(std::size_t window, const GIDS* only)
                                [this](const DEALING_RUN&, DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) {
                                    m_collected.push_back(FANINS::edge(from, to));
                                });
-}
-
-// The cell that drives a wire, from its origin, which is the lowest cell that it covers.
-auto DIE_BUILDER::origin_of_wire(const DDKN_ROUTE_ELEMENT& wire) const -> WIRE_ORIGIN
-{
-    const int heading = heading_of(wire.get_direction());
-    const HEADING& ahead = k_headings[heading];
-    const auto back = [&](int origin, int delta) {
-        return delta > 0 ? origin - 1 : delta < 0 ? origin + wire.get_length() : origin;
-    };
-    return {back(wire.get_x(), ahead.dx), back(wire.get_y(), ahead.dy), heading};
 }
 
 std::pair<int, int> DIE_BUILDER::cell_of_wire(const DDKN_ROUTE_ELEMENT& wire) const

@@ -756,12 +756,13 @@ private:
     }
     std::array<TAPPING, k_num_headings> tapping_from_cells_before(int x, int y, std::size_t bound) const;
     std::optional<std::size_t> cell_dealing_from(DEV_GLOBAL_ID gid) const;
-    // The cell of a dealer, where it lies, and the dealer's number there.
+    // The cell of a dealer, where it lies, the dealer's number there, and the dealer.
     struct DEALER_PLACE {
         std::size_t cell;
         int x;
         int y;
         int number;
+        const DEALER* dealer;
     };
     // Nothing for an element that no dealer deals.
     std::optional<DEALER_PLACE> dealer_of(DEV_GLOBAL_ID gid) const;
@@ -771,13 +772,41 @@ private:
         int y;
         int heading;
     };
-    WIRE_ORIGIN origin_of_wire(const DDKN_ROUTE_ELEMENT& wire) const;
-    bool wire_deals(const WIRE_ORIGIN& origin, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const;
+    // From its origin, which is the lowest cell that it covers. Inline, as has_edge asks it of two elements at every
+    // question.
+    WIRE_ORIGIN origin_of_wire(const DDKN_ROUTE_ELEMENT& wire) const
+    {
+        const int heading = heading_of(wire.get_direction());
+        const HEADING& ahead = k_headings[heading];
+        const auto back = [&](int origin, int delta) {
+            return delta > 0 ? origin - 1 : delta < 0 ? origin + wire.get_length() : origin;
+        };
+        return {back(wire.get_x(), ahead.dx), back(wire.get_y(), ahead.dy), heading};
+    }
+    // Of a wire whose origin is in `from_cell`.
+    bool wire_deals(const WIRE_ORIGIN& origin, std::size_t from_cell, DEV_GLOBAL_ID wire, DEV_GLOBAL_ID to) const;
     bool output_deals(std::size_t from_cell, DEV_GLOBAL_ID output, DEV_GLOBAL_ID to) const;
     // What was dealt from the dealers of a cell that the wires or the output buffers of `from_cell` deal from, before
     // they deal: of the cell so many steps ahead in that heading, of the cell itself, or of the cell beside it. Of the
     // dealer of that number.
-    std::uint64_t dealt_before(std::size_t from_cell, int key, int number) const;
+    // Inline, as every question reads them; they are found apart the first time.
+    std::uint64_t dealt_before(std::size_t from_cell, int key, int number) const
+    {
+        const std::size_t slot = slot_of_key(key);
+        if (slot < count_keys_of_cell() && !m_dealt_before_of.empty())
+            if (const std::uint32_t kept = m_dealt_before_of[from_cell * count_keys_of_cell() + slot]; kept != 0)
+                return m_dealt_before_counts[kept - 1][number];
+        return find_dealt_before(from_cell, key, number);
+    }
+    // As dealt_before, where the counts of the cell and key are not kept yet.
+    std::uint64_t find_dealt_before(std::size_t from_cell, int key, int number) const;
+    // A cell's keys run from those of the cells beside it to those of the last heading's steps; a key below the first
+    // has a slot past the last.
+    std::size_t count_keys_of_cell() const
+    {
+        return static_cast<std::size_t>(tap_key(k_num_headings, 0) - beside_key(1));
+    }
+    static std::size_t slot_of_key(int key) { return static_cast<std::size_t>(key - beside_key(1)); }
     std::optional<DEALT> count_dealt_before(std::size_t from_cell, int key) const;
     int tap_key(int heading, int step) const { return heading * (m_reach + 1) + step; }
     static constexpr int k_own_cell = -1;
@@ -876,9 +905,9 @@ private:
     std::vector<std::uint32_t> m_site_counts;
     GIDS m_site_edges;
     // The edges that come before those of the wires and output buffers, and the cells whose wires and output buffers
-    // have theirs.
+    // have theirs, a byte for each cell, which has_edge reads at every question without the shifts of a bit.
     bool m_fixed_edges_added = false;
-    std::vector<bool> m_cell_has_fanouts;
+    std::vector<std::uint8_t> m_cell_has_fanouts;
     std::size_t m_cells_dealt_alone = 0;
     std::vector<std::pair<int, int>> m_cells_tapped; // by the cell being dealt alone
     // While the edges are handed to a visitor rather than added, and whether the cell that deals has its edges already.
