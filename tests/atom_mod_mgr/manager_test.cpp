@@ -708,6 +708,22 @@ TEST(ConnectionRecords, AnAtomFoundOnceTakesTheRecordsOfItsConnections)
     EXPECT_EQ(visited, (std::vector<std::tuple<std::string, int, int>>{{"top|a", 0, 1}, {"top|a", 2, 0}}));
 }
 
+// Atoms asked for one after the other are told apart by their whole names, also where the names end alike, as those of
+// two blocks' atoms of one number do, or are shorter than a word.
+TEST(ConnectionRecords, AtomsAskedForInTurnAreToldApartByTheirWholeNames)
+{
+    AMM_CONNECTION_RECORDS records;
+    const std::vector<std::string> names = {"top|one|lut_000017", "top|two|lut_000017", "top|two|lut_000018", "a", "b"};
+    std::vector<AMM_RECORDED_ATOM> atoms;
+    for (const std::string& name : names)
+        atoms.push_back(records.find_or_add_atom(name));
+    for (std::size_t atom = 0; atom < names.size(); ++atom) {
+        EXPECT_EQ(records.find_or_add_atom(names[atom]), atoms[atom]) << names[atom];
+        for (std::size_t other = 0; other < atom; ++other)
+            EXPECT_NE(atoms[atom], atoms[other]) << names[atom] << " and " << names[other];
+    }
+}
+
 // A record stays where it was made, with what was written in it, however many are made after it.
 TEST(ConnectionRecords, StayWhereTheyWereMadeAsMoreAreMade)
 {

@@ -24,6 +24,22 @@ std::size_t hash_of(std::string_view atom_name)
     return std::hash<std::string_view>{}(atom_name);
 }
 
+// The names of the atoms of a block share a long path and differ mostly in their last bytes, their own names' numbers:
+// a word from the end is compared before the whole names.
+bool is_same_name(std::string_view one, std::string_view other)
+{
+    if (one.size() != other.size())
+        return false;
+    if (one.size() >= sizeof(std::uint64_t)) {
+        std::uint64_t one_end = 0, other_end = 0;
+        std::memcpy(&one_end, one.data() + one.size() - sizeof one_end, sizeof one_end);
+        std::memcpy(&other_end, other.data() + other.size() - sizeof other_end, sizeof other_end);
+        if (one_end != other_end)
+            return false;
+    }
+    return one == other;
+}
+
 // A name is compared seven bytes at a time: a key holds them and their count in a word.
 constexpr std::size_t k_bytes_per_key = 7;
 constexpr int k_bits_per_byte = 8;
@@ -221,6 +237,11 @@ std::size_t AMM_CONNECTION_RECORDS::find_slot(std::string_view atom_name, std::s
     while (m_slots[slot].place != k_empty_slot && holds_another(m_slots[slot]))
         slot = (slot + 1) & mask;
     return slot;
+}
+
+bool AMM_CONNECTION_RECORDS::is_atom_at(std::uint32_t place, std::string_view atom_name) const
+{
+    return place < m_atoms.size() && is_same_name(name_of(m_atoms[place]), atom_name);
 }
 
 std::uint32_t AMM_CONNECTION_RECORDS::find_near_last_atom(std::string_view atom_name) const

@@ -78,10 +78,7 @@ private:
     // The slot that holds the atom of this name and hash, or the empty one where the search ends.
     std::size_t find_slot(std::string_view atom_name, std::size_t hash) const;
     // Also after a move, which leaves no atoms.
-    bool is_atom_at(std::uint32_t place, std::string_view atom_name) const
-    {
-        return place < m_atoms.size() && name_of(m_atoms[place]) == atom_name;
-    }
+    bool is_atom_at(std::uint32_t place, std::string_view atom_name) const;
     // The atom asked for last, or the one made after it: a pass over the netlist mostly asks for the atoms in the
     // order in which an earlier pass made them, which needs no search of the table.
     std::uint32_t find_near_last_atom(std::string_view atom_name) const;
