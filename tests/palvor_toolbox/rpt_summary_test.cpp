@@ -250,6 +250,49 @@ TEST(LogicSlots, APartCountsUnderAMemoAsItCountsAlone)
     EXPECT_EQ(under_memo[0], alone[0]);
 }
 
+// A half is counted by all that it holds, and so is the module that holds it and the LAB that holds the module: a
+// module whose halves hold a register and a LUT apart holds both. On this family a register's primary place is its
+// module's first half, so a register in the second half shares it with one in the first, which comes first.
+TEST(LogicSlots, HalvesModulesAndLabsAreEachCountedByAllThatTheyHold)
+{
+    ASSERT_TRUE(DMGR_UTILITY::choose_device(dstr_get_dev_part_enum_by_string("SR1K5Q64C6")));
+    TEST_NETLIST design;
+    const CDB_ATOM_NODE* first_reg = design.ff("first_reg");
+    const CDB_ATOM_NODE* second_lut = design.lut("second_lut");
+    const CDB_ATOM_NODE* second_reg = design.ff("second_reg");
+    const CDB_ATOM_NODE* paired_lut = design.lut("paired_lut");
+    const CDB_ATOM_NODE* paired_reg = design.ff("paired_reg");
+    const CDB_ATOM_NODE* lone_lut = design.lut("lone_lut");
+    CUT_RPT_ATOM_LOCATIONS::store_clustered_block_locations({{first_reg->get_id(), {1, 0, 0}},
+                                                             {second_lut->get_id(), {1, 0, 1}},
+                                                             {second_reg->get_id(), {1, 0, 1}},
+                                                             {paired_lut->get_id(), {1, 1, 0}},
+                                                             {paired_reg->get_id(), {1, 1, 0}},
+                                                             {lone_lut->get_id(), {2, 0, 0}}},
+                                                            false);
+
+    using COUNTS = std::array<int, 8>;
+    const auto count = [&] {
+        const auto locations = CUT_RPT_ATOM_LOCATIONS_MEMO::best_locations(design.netlist(), false);
+        CUT_RPT_ALE_COUNT ales;
+        ales.update_ale_counts_from_placement(design.netlist(), *locations);
+        return COUNTS{ales.get_half_ale_count(),          ales.get_comb_only_half_ale_count(),
+                      ales.get_reg_only_half_ale_count(), ales.get_comb_with_reg_half_ale_count(),
+                      ales.get_ales().comb_with_reg,      ales.get_ale_count(),
+                      ales.get_logic_lab_count(),         ales.get_secondary_register_count()};
+    };
+    const COUNTS alone = count();
+    COUNTS under_memo{};
+    {
+        const CUT_RPT_ATOM_LOCATIONS_MEMO memo;
+        under_memo = count();
+    }
+    CUT_RPT_ATOM_LOCATIONS::store_clustered_block_locations({}, false);
+
+    EXPECT_EQ(alone, (COUNTS{4, 1, 1, 2, 2, 3, 2, 1}));
+    EXPECT_EQ(under_memo, alone);
+}
+
 // The plain counts of a part of a netlist pick what each atom adds from the count of the whole netlist while a memo
 // stands; an atom of another netlist counts as itself, and once the netlist is edited every atom is read again.
 TEST(LogicCounts, APartCountsUnderAMemoAsItCountsAlone)

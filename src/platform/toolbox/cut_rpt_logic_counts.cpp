@@ -123,6 +123,12 @@ struct CONTENTS {
         has_register |= is_core_register(atom);
         has_memory |= atom->is_lutram();
     }
+    void add(const CONTENTS& other)
+    {
+        has_lut |= other.has_lut;
+        has_register |= other.has_register;
+        has_memory |= other.has_memory;
+    }
 };
 
 struct SLOT_HASH {
@@ -209,24 +215,35 @@ void count_place(CUT_RPT_FILL_COUNT& count, const CONTENTS& contents)
         ++(contents.has_lut ? count.comb_only : count.reg_only);
 }
 
-// Counts each place once, by all that it holds. The atoms must be sorted by their slots, so that those of one place
-// (a half, a module or a LAB, as `place_of` takes the slot apart) are next to each other.
-template <class PLACE_OF>
-CUT_RPT_FILL_COUNT count_by_contents(const std::vector<PLACED_CONTENTS>& atoms, PLACE_OF place_of)
+// Each half, module and LAB that the atoms fill, counted once by all that it holds.
+struct FILL_COUNTS {
+    CUT_RPT_FILL_COUNT halves, modules, labs;
+};
+
+// Counts each place once, by all that it holds. The atoms must be sorted by their slots, so that those of one half, of
+// one module and of one LAB are next to each other. A half lies in a module, and a module in a LAB, so the places of
+// all three sizes are counted in one walk: a place ends where the next atom's slot leaves it.
+FILL_COUNTS count_by_contents(const std::vector<PLACED_CONTENTS>& atoms)
 {
-    CUT_RPT_FILL_COUNT count;
-    for (auto first = atoms.begin(); first != atoms.end();) {
-        CONTENTS contents;
-        auto next = first;
-        for (; next != atoms.end() && std::invoke(place_of, next->slot) == std::invoke(place_of, first->slot); ++next) {
-            contents.has_lut |= next->contents.has_lut;
-            contents.has_register |= next->contents.has_register;
-            contents.has_memory |= next->contents.has_memory;
-        }
-        count_place(count, contents);
-        first = next;
+    FILL_COUNTS counts;
+    CONTENTS half, module, lab;
+    for (std::size_t index = 0; index < atoms.size(); ++index) {
+        const PLACED_CONTENTS& atom = atoms[index];
+        half.add(atom.contents);
+        module.add(atom.contents);
+        lab.add(atom.contents);
+        const CUT_RPT_LOGIC_SLOT* next = index + 1 < atoms.size() ? &atoms[index + 1].slot : nullptr;
+        if (next && *next == atom.slot)
+            continue;
+        count_place(counts.halves, std::exchange(half, {}));
+        if (next && next->lab == atom.slot.lab && next->module == atom.slot.module)
+            continue;
+        count_place(counts.modules, std::exchange(module, {}));
+        if (next && next->lab == atom.slot.lab)
+            continue;
+        count_place(counts.labs, std::exchange(lab, {}));
     }
-    return count;
+    return counts;
 }
 
 int halves_to_modules(int halves)
@@ -689,10 +706,10 @@ void CUT_RPT_ALE_COUNT::count_placed(const ATOMS& atoms, std::size_t count, cons
     const REGISTER_COUNTS register_counts = count_registers(logic->registers);
     m_primary_registers = register_counts.primary;
     m_secondary_registers = register_counts.secondary;
-    const std::vector<PLACED_CONTENTS>& placed = logic->contents;
-    m_halves = count_by_contents(placed, std::identity());
-    m_ales = count_by_contents(placed, [](const CUT_RPT_LOGIC_SLOT& slot) { return std::pair(slot.lab, slot.module); });
-    m_labs = count_by_contents(placed, &CUT_RPT_LOGIC_SLOT::lab);
+    const FILL_COUNTS fills = count_by_contents(logic->contents);
+    m_halves = fills.halves;
+    m_ales = fills.modules;
+    m_labs = fills.labs;
 }
 
 void CUT_RPT_ALE_COUNT::mark_secondary_registers(const CDB_ATOM_NETLIST* netlist,
