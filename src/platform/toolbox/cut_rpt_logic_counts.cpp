@@ -158,6 +158,22 @@ struct PLACED_LOGIC {
     std::vector<PLACED_REGISTER> registers; // by their primary places
 };
 
+// Puts the registers, which are in the atoms' order, in the order of the contents that hold them, which are sorted by
+// their slots. Where each register's primary place is its slot, that is the order of a stable sort by primary place.
+void order_registers_as_contents(PLACED_LOGIC& logic)
+{
+    constexpr int k_no_register = -1;
+    std::vector<int> register_at(logic.contents.size(), k_no_register); // by the atom's place
+    for (std::size_t index = 0; index < logic.registers.size(); ++index)
+        register_at[static_cast<std::size_t>(logic.registers[index].atom_place)] = static_cast<int>(index);
+    std::vector<PLACED_REGISTER> ordered;
+    ordered.reserve(logic.registers.size());
+    for (const PLACED_CONTENTS& placed : logic.contents)
+        if (const int index = register_at[static_cast<std::size_t>(placed.atom_place)]; index != k_no_register)
+            ordered.push_back(logic.registers[static_cast<std::size_t>(index)]);
+    logic.registers.swap(ordered);
+}
+
 // `count` is how many atoms there are, as room for their places. Tells `on_placed` of each atom with a slot, in the
 // atoms' order, with its place among them.
 template <class ATOMS, class ON_PLACED>
@@ -167,6 +183,7 @@ PLACED_LOGIC find_placed_logic(const ATOMS& atoms, std::size_t count, const CUT_
     const LAB_SHAPE shape;
     PLACED_LOGIC logic;
     logic.contents.reserve(count);
+    bool registers_at_their_slots = true; // each register's primary place is its own slot
     for (const CDB_ATOM_NODE* atom : atoms) {
         const std::optional<CUT_RPT_LOGIC_SLOT> slot = locations.get_slot(atom);
         if (!slot)
@@ -175,13 +192,19 @@ PLACED_LOGIC find_placed_logic(const ATOMS& atoms, std::size_t count, const CUT_
         on_placed(atom, place);
         CONTENTS contents;
         contents.add(atom);
-        if (contents.has_register)
-            logic.registers.push_back(
-                {shape.primary_register_place(*slot), atom->get(CGA_BOOL_SECONDARY_REGISTER), place});
+        if (contents.has_register) {
+            const CUT_RPT_LOGIC_SLOT primary_place = shape.primary_register_place(*slot);
+            registers_at_their_slots = registers_at_their_slots && primary_place == *slot;
+            logic.registers.push_back({primary_place, atom->get(CGA_BOOL_SECONDARY_REGISTER), place});
+        }
         logic.contents.push_back({*slot, contents, place});
     }
-    cut_rpt_stable_sort_by_slot(logic.registers, &PLACED_REGISTER::primary_place);
     cut_rpt_stable_sort_by_slot(logic.contents, &PLACED_CONTENTS::slot);
+    // A stable sort of the registers by their slots keeps the order that they have among the contents.
+    if (registers_at_their_slots)
+        order_registers_as_contents(logic);
+    else
+        cut_rpt_stable_sort_by_slot(logic.registers, &PLACED_REGISTER::primary_place);
     return logic;
 }
 
