@@ -213,7 +213,8 @@ std::vector<ZTK_GSTATS_IMPL::ATOMS> ZTK_GSTATS_IMPL::collect_atoms_by_group(cons
     return atoms;
 }
 
-int ZTK_GSTATS_IMPL::group_of(const CDB_ATOM_NODE& atom) const
+// Inline, as the walk of the connections asks it of every input's source.
+inline int ZTK_GSTATS_IMPL::group_of(const CDB_ATOM_NODE& atom) const
 {
     const int id = atom.get_id();
     if (id >= 0 && id < std::ssize(m_group_of_atom))
@@ -368,8 +369,9 @@ void ZTK_GSTATS_IMPL::count_connections(std::span<const CDB_ATOM_NODE* const> at
     }
 }
 
-bool ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register,
-                                       bool is_inter_group, CONNECTION_COUNTS& counts) const
+// Inline in the walk of the connections, which calls it for every input with a source.
+inline bool ZTK_GSTATS_IMPL::count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register,
+                                              bool is_inter_group, CONNECTION_COUNTS& counts) const
 {
     const int num_groups = m_num_groups;
     const int src_gid = group_of(*input.get_source_node());

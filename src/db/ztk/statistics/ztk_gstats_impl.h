@@ -49,7 +49,7 @@ private:
     /// With `keep_groups`, also keeps each atom's group for the walk of the connections, which asks it of every
     /// input's source.
     std::vector<ATOMS> collect_atoms_by_group(const ZTK_GSTATS_GROUP_INTERFACE& grouper, bool keep_groups);
-    int group_of(const CDB_ATOM_NODE& atom) const;
+    inline int group_of(const CDB_ATOM_NODE& atom) const;
     void collect_all_group_stats(const std::vector<ATOMS>& atoms, const COLLECTION& collection);
     void collect_group_stats(int group, const ATOMS& atoms, const COLLECTION& collection);
     // `unplaced` lists the group's atoms when it is unplaced, and is null when it is placed.
@@ -61,8 +61,8 @@ private:
     void collect_group_and_intergroup_stats_beside(const std::vector<ATOMS>& atoms, const COLLECTION& collection);
     void count_connections(std::span<const CDB_ATOM_NODE* const> atoms, CONNECTION_COUNTS& counts) const;
     /// False, with the fault kept, for an input whose source lies in no group.
-    bool count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register, bool is_inter_group,
-                          CONNECTION_COUNTS& counts) const;
+    inline bool count_connection(const CDB_ATOM_ITERM& input, int dst_gid, bool ends_at_register, bool is_inter_group,
+                                 CONNECTION_COUNTS& counts) const;
     void report_fault(const CONNECTION_COUNTS& counts) const;
 
     const CDB_ATOM_NETLIST* m_netlist;
