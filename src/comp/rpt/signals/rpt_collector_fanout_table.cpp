@@ -96,7 +96,8 @@ struct OUTPUT_LOADS {
             many_atoms.reserve(static_cast<std::size_t>(output->get_number_of_fanout()));
         int reached_loads = 0, nonglobal_loads = 0, loads_through_wires = 0;
         bool any_global = false, nonglobal_is_global = false, through_wires_global = false;
-        lists.for_each_load(output, [&](const CDB_ATOM_ITERM* input) {
+        // Inlined into both of the walk's loops, as a call for each load of the design cost a third of the work.
+        lists.for_each_load(output, [&] [[gnu::always_inline]] (const CDB_ATOM_ITERM* input) {
             const CDB_ATOM_NODE* destination = input->get_my_node();
             const bool is_global = input->is_global();
             const bool is_wire = loads.is_router_wire(destination);
