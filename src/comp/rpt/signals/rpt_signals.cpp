@@ -179,26 +179,28 @@ void rpt_record_pterm_control_signal(const CUT_PRODUCT_TERM& term, RPT_PTERM_CON
     }
 }
 
+// The control usage of each port, indexed by port, as every input of a design is asked: the ports that have a usage
+// are few and low. A port that two usages list keeps the first. Made as the library is loaded, after the usages, so
+// that a question waits on no guard, whose first-time path took a frame of its own at every question.
+const std::vector<const char*> k_usage_of_port = [] {
+    std::vector<const char*> usage_of_port;
+    for (const CONTROL_USAGE& usage : k_control_usages) {
+        for (const DB_INPUT_PORT_TYPE port : usage.ports) {
+            const auto index = static_cast<std::size_t>(port);
+            if (index >= usage_of_port.size())
+                usage_of_port.resize(index + 1, nullptr);
+            if (!usage_of_port[index])
+                usage_of_port[index] = usage.text;
+        }
+    }
+    return usage_of_port;
+}();
+
 // The input's control usage; null for an input that is no control.
 const char* find_iterm_usage(const CDB_ATOM_ITERM* input)
 {
-    // Indexed by port, as every input of a design is asked: the ports that have a usage are few and low. A port
-    // that two usages list keeps the first.
-    static const std::vector<const char*> s_usage_of_port = [] {
-        std::vector<const char*> usage_of_port;
-        for (const CONTROL_USAGE& usage : k_control_usages) {
-            for (const DB_INPUT_PORT_TYPE port : usage.ports) {
-                const auto index = static_cast<std::size_t>(port);
-                if (index >= usage_of_port.size())
-                    usage_of_port.resize(index + 1, nullptr);
-                if (!usage_of_port[index])
-                    usage_of_port[index] = usage.text;
-            }
-        }
-        return usage_of_port;
-    }();
     const auto port = static_cast<std::size_t>(input->get_port_type());
-    return port < s_usage_of_port.size() ? s_usage_of_port[port] : nullptr;
+    return port < k_usage_of_port.size() ? k_usage_of_port[port] : nullptr;
 }
 
 } // namespace
