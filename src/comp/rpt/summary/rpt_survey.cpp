@@ -98,6 +98,8 @@ RPT_SURVEY::RPT_SURVEY(const RPT_COLLECTOR& collector) : m_collector(collector)
 }
 
 // Each output's loads are walked for its fan-outs and then, while they are at hand, for the clock regions they reach.
+// Only an output with a load on a global network counts for the regions, and the fan-out survey counts those outputs:
+// an atom that adds none to its count is passed by, where a second walk over its loads found none either.
 RPT_SURVEY::LOADS RPT_SURVEY::walk_loads(const CDB_ATOM_NETLIST& netlist, const RPT_LOAD_KINDS& kinds,
                                          bool counts_fanouts, bool no_placement)
 {
@@ -105,9 +107,15 @@ RPT_SURVEY::LOADS RPT_SURVEY::walk_loads(const CDB_ATOM_NETLIST& netlist, const 
     if (counts_fanouts)
         loads.fanouts.emplace();
     for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
-        if (loads.fanouts)
+        bool may_reach_regions = true;
+        if (loads.fanouts) {
+            const int global_signals = loads.fanouts->global_signals;
             loads.fanouts->add_atom(atom, kinds, loads.lists);
-        if (!CUT_LCELL_UTIL::atom_is_router_created_wire(atom) && !CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
+            // The survey counts the outputs of every atom but the router's wires.
+            may_reach_regions = kinds.is_router_wire(atom) || loads.fanouts->global_signals != global_signals;
+        }
+        if (may_reach_regions && !CUT_LCELL_UTIL::atom_is_router_created_wire(atom) &&
+            !CUT_CLKBUF_UTIL::is_pll_clock_feedback_clkbuf(atom))
             rpt_count_clock_region_usage(atom, loads.clock_regions, no_placement, loads.lists);
     }
     return loads;
