@@ -488,15 +488,16 @@ void KEEPER::keep(const SIGNAL& signal)
 {
     const NAME_TABLE::NAMED* source =
         m_destinations ? m_destinations->take_source(signal) : m_named.find(signal.get_name());
-    const bool has_hard_step = std::ranges::any_of(signal.steps(), &STEP::is_hard);
+    // Asked only of a net whose source fails it, as nearly every net's source stands.
+    const auto has_hard_step = [&signal] { return std::ranges::any_of(signal.steps(), &STEP::is_hard); };
     if (!source || !source->output)
-        return report(signal, signal.get_line(), has_hard_step, "its source is no output of the design");
+        return report(signal, signal.get_line(), has_hard_step(), "its source is no output of the design");
     m_output = source->output;
     ++m_net_number;
     m_kept.owner_outputs.push_back(m_output);
     const DEV_GLOBAL_ID site = m_output->get_my_node()->get_location_index();
     if (site == DEV_ILLEGAL_GLOBAL_ID)
-        return report(signal, signal.get_line(), has_hard_step, "its source has no location");
+        return report(signal, signal.get_line(), has_hard_step(), "its source has no location");
 
     const auto& steps = signal.steps();
     m_net.start(signal);

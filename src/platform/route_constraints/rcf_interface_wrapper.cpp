@@ -229,14 +229,6 @@ int RCF_INTERFACE_SIGNAL_CONSTRAINT::add_destination(CHOICE destination, int fro
     return id;
 }
 
-int RCF_INTERFACE_SIGNAL_CONSTRAINT::get_driver_step_id(int id) const
-{
-    int driver = id - 1;
-    while (driver >= 0 && m_steps[driver].get_bool_data(STEP::IS_BRANCH))
-        driver = m_steps[driver].get_int_data(STEP::SOURCE_STEP_ID);
-    return driver;
-}
-
 std::vector<int> RCF_INTERFACE_SIGNAL_CONSTRAINT::get_path_to(int id) const
 {
     std::vector<int> path;

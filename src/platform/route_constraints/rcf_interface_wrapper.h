@@ -337,8 +337,15 @@ public:
     /// its id.
     int add_step(RCF_CHOICE_LIST choices, int from);
     int add_destination(RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE destination, int from);
-    /// The step that a step continues from; -1 for the first step of the route.
-    int get_driver_step_id(int id) const;
+    /// The step that a step continues from; -1 for the first step of the route. Asked of every step of every net
+    /// that a recompile keeps, so it is made in place.
+    int get_driver_step_id(int id) const
+    {
+        int driver = id - 1;
+        while (driver >= 0 && m_steps[driver].get_bool_data(RCF_INTERFACE_ROUTE_CONSTRAINT_STEP::IS_BRANCH))
+            driver = m_steps[driver].get_int_data(RCF_INTERFACE_ROUTE_CONSTRAINT_STEP::SOURCE_STEP_ID);
+        return driver;
+    }
     /// The steps from the source to the step, the step last.
     std::vector<int> get_path_to(int id) const;
 

@@ -114,16 +114,6 @@ bool is_rebuilt_branch(const STEP& step, int position, int from)
            !step.get_bool_data(STEP::IS_BRANCH_POINT);
 }
 
-// The step that the step at `id` continues from, as RCF_INTERFACE_SIGNAL_CONSTRAINT::get_driver_step_id() finds it,
-// in place: the check below asks it of every step of every kept net.
-int driver_step_of(const SIGNAL::STEPS& steps, int id)
-{
-    int driver = id - 1;
-    while (driver >= 0 && steps[driver].get_bool_data(STEP::IS_BRANCH))
-        driver = steps[driver].get_int_data(STEP::SOURCE_STEP_ID);
-    return driver;
-}
-
 // Whether rebuilding the net with every destination gives it back as it is, as it does for the routing that a fit
 // stores: every step leads to a destination, and the branches stand where adding the steps in order puts them. Such a
 // net passes a filter that keeps all of it, and a pruning, without being copied. One pass over the steps tells it: the
@@ -140,7 +130,7 @@ bool is_as_rebuilt(const SIGNAL& signal)
         const STEP& step = steps[id];
         if (step.get_bool_data(STEP::IS_BRANCH))
             continue; // checked where the step after it takes up the route
-        const int driver = driver_step_of(steps, id);
+        const int driver = signal.get_driver_step_id(id);
         if (driver != position - 1) {
             if (position >= count || !is_rebuilt_branch(steps[position], position, driver))
                 return false;
