@@ -228,9 +228,15 @@ CDB_RE_OBJECT* CDB_RE_NODE::create_term(CDB_ATOM_ITERM* input)
     return term;
 }
 
+// The node of an atom takes room for all of the atom's inputs with its first: a routing written afresh connects nearly
+// every input, so the list is made once where it grew a few times.
 void CDB_RE_NETLIST::connect_new(CDB_RE_OBJECT* source, CDB_ATOM_ITERM* input)
 {
-    get_or_create_atom_node(input->get_my_node())->create_term(input)->insert_first_fanin(source);
+    CDB_ATOM_NODE* atom = input->get_my_node();
+    CDB_RE_NODE* node = get_or_create_atom_node(atom);
+    if (CDB_RE_ATOM_NODE* atom_node = node->as_atom_node(); atom_node && atom_node->m_inputs.empty())
+        atom_node->m_inputs.reserve(atom->iterms().size());
+    node->create_term(input)->insert_first_fanin(source);
 }
 
 CDB_RE_NODE* CDB_RE_NETLIST::add_element(CDB_RE_TYPE type, std::uint32_t global_id, CDB_RE_OBJECT* source)
