@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,31 @@ TEST_F(BoundaryPorts, AreSavedAndComparedWithNewAssignments)
                       {"partition boundaries", ".bpm", 1}, [](PDB_SEGMENT_WRITER& out) { out(0); });
     EXPECT_FALSE(manager->load_bp_info("top", DBM_TYPE_MAP));
     EXPECT_THAT(messages.text(), testing::HasSubstr("an older version of the software (format 1, expected 3)"));
+}
+
+// The atoms' partitions are saved as a map of ids, in their order, whether the ids lie in the range of the netlist's or
+// outside it, and read back as they were given; an atom given its partition twice is saved once.
+TEST_F(BoundaryPorts, SaveTheAtomsPartitionsInTheOrderOfTheirIds)
+{
+    constexpr int k_beyond = (1 << 24) + 3;
+    const std::vector<std::pair<int, int>> given = {{7, 3}, {k_beyond, 2}, {2, 1}, {-2, 3}, {7, 1}};
+    for (const auto& [atom_id, partition] : given)
+        manager->set_node_partition(atom_id, partition);
+    manager->write_bp_info("top", DBM_TYPE_MAP);
+
+    const std::string file = dbm_get_segment_file("top", DBM_TYPE_MAP, DBM_SEGMENT::BOUNDARY_PORTS);
+    PDB_SEGMENT_WRITER map;
+    map(std::map<int, int>{{-2, 3}, {2, 1}, {7, 1}, {k_beyond, 2}});
+    EXPECT_THAT(pdb_read_file(file, {"partition boundaries", ".bpm", 3}), testing::HasSubstr(std::string(map.bytes())));
+
+    bpm_drl_boundary_port_manager_delete(manager);
+    manager = bpm_drl_boundary_port_manager_factory(compile.facade());
+    ASSERT_TRUE(manager->load_bp_info("top", DBM_TYPE_MAP));
+    manager->apply_bp_info("top", DBM_TYPE_MAP);
+    for (const auto& [atom_id, partition] : std::vector<std::pair<int, int>>{{-2, 3}, {2, 1}, {7, 1}, {k_beyond, 2}})
+        EXPECT_EQ(manager->get_stored_node_partition(atom_id, HDB_NO_NAME_ID), partition) << atom_id;
+    for (const int none : {6, 8, k_beyond + 1, -1})
+        EXPECT_EQ(manager->get_stored_node_partition(none, HDB_NO_NAME_ID), BPM_OPEN) << none;
 }
 
 namespace {

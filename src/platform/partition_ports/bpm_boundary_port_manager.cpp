@@ -5,7 +5,6 @@
 #include "platform/base/ini_settings.h"
 #include "platform/base/internal_error.h"
 #include "platform/base/message.h"
-#include "platform/base/ztl_pool_allocator.h"
 #include "platform/facade/cmp_facade.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_cmp_entry.h"
@@ -182,6 +181,7 @@ public:
         if (!m_netlist || !is_zid_flow())
             return false;
         // Each atom is given the partition that it is answered already, which leaves the ports as they stand.
+        m_state.partition_of_atom.reserve(m_netlist->get_id_bound());
         for (const CDB_ATOM_NODE* atom : *m_netlist) {
             if (const int partition = get_node_partition(atom); partition != BPM_OPEN)
                 record_node_partition(atom->get_id(), partition);
@@ -272,8 +272,7 @@ public:
 
     int get_node_partition(const CDB_ATOM_NODE* atom) const override
     {
-        if (const int partition = m_state_index.partition_of(atom->get_id(), m_state.partition_of_atom);
-            partition != BPM_OPEN)
+        if (const int partition = m_state.partition_of_atom.of(atom->get_id()); partition != BPM_OPEN)
             return partition;
         HDB_NAME_ID name_id = atom->get_instance_name_id();
         if (name_id == HDB_NO_NAME_ID && atom->get_preferred_oterm())
@@ -283,7 +282,7 @@ public:
 
     int get_stored_node_partition(int atom_id, HDB_NAME_ID name_id) const override
     {
-        if (const int partition = m_state_index.partition_of(atom_id, m_state.partition_of_atom); partition != BPM_OPEN)
+        if (const int partition = m_state.partition_of_atom.of(atom_id); partition != BPM_OPEN)
             return partition;
         return partition_of_name(name_id);
     }
@@ -292,7 +291,7 @@ public:
     {
         if (const CDB_ATOM_NODE* atom = m_netlist ? m_netlist->get_node_by_id(atom_id) : nullptr)
             return get_node_partition(atom);
-        return m_state_index.partition_of(atom_id, m_state.partition_of_atom);
+        return m_state.partition_of_atom.of(atom_id);
     }
 
     int get_debug_partition() const override
@@ -534,7 +533,6 @@ public:
     {
         m_state.ports.forget_terminals(*atom);
         m_state.partition_of_atom.erase(atom->get_id());
-        m_state_index.set(atom->get_id(), BPM_OPEN);
         m_partition_of_net.reset();
     }
 
@@ -552,84 +550,125 @@ private:
     }
 
     /// The partition of each atom that was given one, by atom id. A fit gives every atom of the design its partition
-    /// when it loads the boundaries, so the entries come from the pool of small objects.
-    using PARTITION_OF_ATOM = std::map<int, int, std::less<int>, ZTL_POOL_ALLOCATOR<std::pair<const int, int>>>;
-
-    /// The partitions of the atoms that were given one, by atom id: the netlist's ids run from 0, and every atom's
-    /// partition is asked for many times in a compile, which the saved map answers only with a search. The table
-    /// holds every id of the map that it can hold, so an id of that range beyond its end has none: a save that gives
-    /// the atoms their partitions in the order of their ids, asking for each just before, searches no map. An id that
-    /// the table cannot hold is found in the map.
-    class ATOM_PARTITION_INDEX {
+    /// when it loads the boundaries, and every atom's partition is asked for many times in a compile. The netlist's
+    /// ids lie close together, so they are held in a table by id, BPM_OPEN where an atom has none; an id that the
+    /// table cannot hold is kept in a map. Where each atom also took an entry of a map, a fit spent some two hundred
+    /// instructions on each atom to fill it.
+    class ATOM_PARTITIONS {
     public:
-        int partition_of(int atom_id, const PARTITION_OF_ATOM& saved) const
+        int of(int atom_id) const
         {
             if (atom_id >= 0 && atom_id < std::ssize(m_partition_by_id))
                 return m_partition_by_id[atom_id];
             if (is_held(atom_id))
                 return BPM_OPEN;
-            const auto found = saved.find(atom_id);
-            return found == saved.end() ? BPM_OPEN : found->second;
+            const auto found = m_beyond.find(atom_id);
+            return found == m_beyond.end() ? BPM_OPEN : found->second;
         }
 
-        // BPM_OPEN for an atom that no longer has a partition. Every id of the table that the map holds is within
-        // the table, so the ids that it grows by have none. A save gives every atom its partition in the order of
-        // the ids, so the table grows to twice its size at least, rather than by an id at a time.
+        /// The partition is not BPM_OPEN.
         void set(int atom_id, int partition)
         {
-            if (!is_held(atom_id))
+            if (!is_held(atom_id)) {
+                m_beyond.insert_or_assign(atom_id, partition);
                 return;
-            if (atom_id >= std::ssize(m_partition_by_id)) {
-                const std::size_t wanted =
-                    std::max(static_cast<std::size_t>(atom_id) + 1, 2 * m_partition_by_id.size());
-                m_partition_by_id.resize(std::min(wanted, static_cast<std::size_t>(k_most_ids)), BPM_OPEN);
             }
-            m_partition_by_id[atom_id] = partition;
+            if (atom_id >= std::ssize(m_partition_by_id))
+                grow_to_hold(atom_id);
+            int& held = m_partition_by_id[atom_id];
+            m_count += held == BPM_OPEN;
+            held = partition;
+            if (m_count == 1) // the one id held
+                m_held = {atom_id, atom_id + 1};
+            else
+                m_held = {std::min(m_held.first, atom_id), std::max(m_held.second, atom_id + 1)};
         }
 
-        void rebuild(const PARTITION_OF_ATOM& saved)
+        /// Makes room in the table for every id below the bound at once.
+        void reserve(int id_bound)
         {
-            m_partition_by_id.clear();
-            for (const auto& [atom_id, partition] : saved)
-                set(atom_id, partition);
+            if (id_bound > std::ssize(m_partition_by_id))
+                m_partition_by_id.resize(static_cast<std::size_t>(std::min(id_bound, k_most_ids)), BPM_OPEN);
+        }
+
+        void erase(int atom_id)
+        {
+            if (!is_held(atom_id)) {
+                m_beyond.erase(atom_id);
+            } else if (atom_id < std::ssize(m_partition_by_id) && m_partition_by_id[atom_id] != BPM_OPEN) {
+                m_partition_by_id[atom_id] = BPM_OPEN;
+                --m_count;
+            }
+        }
+
+        // As cereal writes a map of the atoms' ids to their partitions, which the file has always held: its count,
+        // then each atom id and partition in the order of the ids. An entry is two numbers, which go to the buffer in
+        // one copy, where cereal's archive of a map's item took some forty instructions for each atom.
+        void save(PDB_SEGMENT_WRITER& out) const
+        {
+            out(cereal::make_size_tag(static_cast<cereal::size_type>(m_count + m_beyond.size())));
+            const auto below = m_beyond.lower_bound(0);
+            for (auto entry = m_beyond.begin(); entry != below; ++entry)
+                out.save_fixed(entry->first, entry->second);
+            for (int atom_id = m_held.first; atom_id < m_held.second; ++atom_id) {
+                if (const int partition = m_partition_by_id[atom_id]; partition != BPM_OPEN)
+                    out.save_fixed(atom_id, partition);
+            }
+            for (auto entry = below; entry != m_beyond.end(); ++entry)
+                out.save_fixed(entry->first, entry->second);
+        }
+
+        // As cereal reads the map: an atom listed twice keeps its first partition, and an entry of BPM_OPEN gives none.
+        void load(PDB_SEGMENT_READER& in)
+        {
+            *this = {};
+            const std::uint64_t count = in.load_count();
+            for (std::uint64_t entry = 0; entry < count; ++entry) {
+                int atom_id = 0;
+                int partition = BPM_OPEN;
+                in.load_fixed(atom_id, partition);
+                if (partition != BPM_OPEN && of(atom_id) == BPM_OPEN)
+                    set(atom_id, partition);
+            }
         }
 
     private:
         static constexpr int k_most_ids = 1 << 24;
 
-        // Every id of the map that the table can hold is in the table, with the same partition.
         static bool is_held(int atom_id) { return atom_id >= 0 && atom_id < k_most_ids; }
 
+        // The atoms come in the order of their ids, so the table grows to twice its size at least, rather than by an
+        // id at a time. Out of line, so that a partition given where the table holds the id takes no call.
+        [[gnu::noinline]] void grow_to_hold(int atom_id)
+        {
+            const std::size_t wanted = std::max(static_cast<std::size_t>(atom_id) + 1, 2 * m_partition_by_id.size());
+            m_partition_by_id.resize(std::min(wanted, static_cast<std::size_t>(k_most_ids)), BPM_OPEN);
+        }
+
         std::vector<int> m_partition_by_id;
+        std::size_t m_count = 0; // of the table's ids that have a partition
+        // The table's ids from the first to one past the last that were given a partition since it was empty: the ids
+        // of a revision's netlist start wherever its earlier compiles left off, and the table grows to twice its size.
+        std::pair<int, int> m_held = {0, 0};
+        std::map<int, int> m_beyond;
     };
 
     /// What is saved.
     struct STATE {
         std::vector<BPM_PARTITION> partitions;
-        PARTITION_OF_ATOM partition_of_atom = {};
+        ATOM_PARTITIONS partition_of_atom = {};
         BPM_PORT_GRAPH ports = {};
         BPM_COMPARISON_INFO comparison = {};
 
         template <class ARCHIVE>
         void serialize(ARCHIVE& archive)
         {
-            if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
-                archive(partitions);
-                save_partition_of_atom(archive);
-                archive(ports, comparison);
-            } else {
-                archive(partitions, partition_of_atom, ports, comparison);
-            }
-        }
-
-        // As cereal writes the map: its count, then each atom id and partition. An entry is two numbers, which go to
-        // the buffer in one copy, where cereal's archive of a map's item took some forty instructions for each of the
-        // atoms of the design.
-        void save_partition_of_atom(PDB_SEGMENT_WRITER& out) const
-        {
-            out(cereal::make_size_tag(static_cast<cereal::size_type>(partition_of_atom.size())));
-            for (const auto& [atom_id, partition] : partition_of_atom)
-                out.save_fixed(atom_id, partition);
+            archive(partitions);
+            if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>)
+                partition_of_atom.save(archive);
+            else
+                partition_of_atom.load(archive);
+            archive(ports, comparison);
         }
     };
 
@@ -667,7 +706,6 @@ private:
     {
         INTERNAL_ASSERT(m_cap_inst != nullptr);
         m_state = std::move(state);
-        m_state_index.rebuild(m_state.partition_of_atom);
         m_partition_of_root.clear();
         for (int partition = 0; partition < get_num_partitions(); ++partition) {
             for (const HDB_NAME_ID root : get_partition(partition).root_name_ids) {
@@ -735,12 +773,9 @@ private:
         return port;
     }
 
-    // The atoms come mostly in the order of their ids, as a save of every atom's partition gives them, so each is
-    // placed first where the table of atoms ends, which takes no search for an id above all the others.
     void record_node_partition(int atom_id, int partition)
     {
-        m_state.partition_of_atom.insert_or_assign(m_state.partition_of_atom.end(), atom_id, checked(partition));
-        m_state_index.set(atom_id, partition);
+        m_state.partition_of_atom.set(atom_id, checked(partition));
     }
 
     CDB_ATOM_NODE* atom_of(const BPM_TERMINAL& terminal) const
@@ -758,7 +793,6 @@ private:
     HDB_CMP_ACTION_PT_INSTANCE* m_cap_inst = nullptr;
     CDB_ATOM_NETLIST* m_netlist = nullptr;
     STATE m_state;
-    ATOM_PARTITION_INDEX m_state_index;                    // of m_state.partition_of_atom
     std::optional<std::pair<std::string, STATE>> m_loaded; // with the file that it came from
     std::vector<int> m_partition_of_root; // by the name id of each root, BPM_OPEN for a name that is none
     mutable std::optional<std::map<std::string, int, std::less<>>> m_partition_of_net; // built when first asked
