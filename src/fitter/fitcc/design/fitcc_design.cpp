@@ -164,22 +164,26 @@ bool FITCC_DESIGN::create_atom_information(CDB_ATOM_NODE* atom_node)
 // The type's pins come first; then each term of a port that the type does not number gets one of its own.
 void FITCC_DESIGN::number_own_pins(ATOM_INFORMATION& information, PORT_PIN_DIRECTION direction)
 {
-    const FITCC_DEVICE* device = m_env->get_device();
     const CDB_ATOM_NODE& atom = *information.atom;
+    const FITCC_DEVICE::PORT_NUMBERING numbering =
+        m_env->get_device()->get_port_numbering(atom.get_wysiwyg_type(), direction);
     const auto number = [&](int port_type, int index) {
-        if (device->numbers_port_of_atom_type(atom.get_wysiwyg_type(), direction, port_type) ||
-            information.find_own_pin(direction, port_type, index))
+        if (information.find_own_pin(direction, port_type, index))
             return;
         information.own_pins.push_back({direction, port_type, index,
                                         m_next_unique_pin_id[direction] - information.first_unique_pin_id[direction]});
         ++m_next_unique_pin_id[direction];
     };
-    if (direction == FITCC_DEVICE::DRIVER)
+    // Nearly every term is of a port that the type numbers, which is passed over without a call.
+    if (direction == FITCC_DEVICE::DRIVER) {
         for (const CDB_ATOM_OTERM* output : atom.oterms())
-            number(output->get_any_usage_as(), output->get_literal_index());
-    else
+            if (!numbering.numbers(output->get_any_usage_as()))
+                number(output->get_any_usage_as(), output->get_literal_index());
+    } else {
         for (const CDB_ATOM_ITERM* input : atom.iterms())
-            number(input->get_any_usage_as(), input->get_literal_index());
+            if (!numbering.numbers(input->get_any_usage_as()))
+                number(input->get_any_usage_as(), input->get_literal_index());
+    }
 }
 
 void FITCC_DESIGN::report_unsupported_atoms(const std::vector<const CDB_ATOM_NODE*>& atoms) const

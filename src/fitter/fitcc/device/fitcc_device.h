@@ -36,6 +36,34 @@ public:
     enum PORT_PIN_DIRECTION : int { DRIVER, RECEIVER, NUM_PORT_PIN_DIRECTIONS };
     using ATOM_TYPE_AND_MODE = std::pair<CDB_WYSIWYG_TYPE, DEV_PHYS_IMPL_ENUM>;
 
+    // The pins of a port of an atom type, from its first pin id on.
+    struct PORT_TYPE_INFO {
+        int width = 0;
+        int first_pin_id = -1;
+    };
+
+    // Which ports of an atom type in one direction the type's pins number, for a caller that asks it of every term of
+    // many atoms and finds the type's ports once for each atom, rather than for each term.
+    class PORT_NUMBERING {
+    public:
+        PORT_NUMBERING(const std::unordered_map<int, PORT_TYPE_INFO>& ports,
+                       const std::vector<PORT_TYPE_INFO>& ports_by_type)
+            : m_ports(&ports), m_ports_by_type(&ports_by_type)
+        {}
+
+        bool numbers(int port_type) const
+        {
+            if (port_type < 0)
+                return m_ports->contains(port_type);
+            return std::cmp_less(port_type, m_ports_by_type->size()) &&
+                   (*m_ports_by_type)[static_cast<std::size_t>(port_type)].width > 0;
+        }
+
+    private:
+        const std::unordered_map<int, PORT_TYPE_INFO>* m_ports;
+        const std::vector<PORT_TYPE_INFO>* m_ports_by_type; // the same by port type from 0 on
+    };
+
     // A rectangle of grid cells with inclusive corners; empty when a minimum exceeds its maximum.
     struct GRID_RECT {
         int xmin, ymin, xmax, ymax;
@@ -93,6 +121,7 @@ public:
                                                int bus_index) const;
     // Whether the pins above number the port. A type that names no ports, such as a hard block's, takes any port.
     bool numbers_port_of_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction, int port_type) const;
+    PORT_NUMBERING get_port_numbering(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction) const;
 
     // Placement tests.
     bool can_atom_type_and_mode_be_placed_at_location(CDB_WYSIWYG_TYPE atom_type, DEV_PHYS_IMPL_ENUM mode, int x, int y,
@@ -125,10 +154,6 @@ public:
     void get_placed_atom_position(int atom_id, int* x_ptr, int* y_ptr, int* sub_location_ptr) const;
 
 private:
-    struct PORT_TYPE_INFO {
-        int width = 0;
-        int first_pin_id = -1;
-    };
     struct ATOM_TYPE_INFO {
         DEV_ELEMENT_ENUM element{};
         std::vector<DEV_ELEMENT_ENUM> acceptable_element_types;

@@ -319,12 +319,15 @@ int FITCC_DEVICE::get_num_physical_pins_driving_in_this_direction(CDB_WYSIWYG_TY
 bool FITCC_DEVICE::numbers_port_of_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction,
                                              int port_type) const
 {
+    return get_port_numbering(atom_type, direction).numbers(port_type);
+}
+
+FITCC_DEVICE::PORT_NUMBERING FITCC_DEVICE::get_port_numbering(CDB_WYSIWYG_TYPE atom_type,
+                                                              PORT_PIN_DIRECTION direction) const
+{
     INTERNAL_ASSERT(direction >= 0 && direction < NUM_PORT_PIN_DIRECTIONS);
     const ATOM_TYPE_INFO& info = info_of(atom_type);
-    if (port_type < 0)
-        return info.port_info[direction].contains(port_type);
-    const std::vector<PORT_TYPE_INFO>& by_type = info.port_info_by_type[direction];
-    return std::cmp_less(port_type, by_type.size()) && by_type[static_cast<std::size_t>(port_type)].width > 0;
+    return {info.port_info[direction], info.port_info_by_type[direction]};
 }
 
 int FITCC_DEVICE::get_unique_pin_id_for_pin_on_atom_type(CDB_WYSIWYG_TYPE atom_type, PORT_PIN_DIRECTION direction,
