@@ -5,6 +5,7 @@
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_name_mgr.h"
 #include "platform/toolbox/cut_netlist_checks.h"
 #include "platform/toolbox/cut_ram_util.h"
@@ -33,9 +34,8 @@ void flag_node_kind(HDB_INSTANCE_NAME& name, const CDB_ATOM_NODE& atom)
 }
 
 // The name of the output, flagged as post-fitting with its group, then by the kind of its atom.
-void flag_output_name(const CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& output)
+void flag_output_name(const CDB_ATOM_NODE& atom, const CDB_ATOM_OTERM& output, HDB_INSTANCE_NAME* name)
 {
-    HDB_INSTANCE_NAME* name = output.get_instance_name();
     if (!name)
         return;
     cut_add_flag_to_name_and_group(name, NAME_FLAG::POST_FITTING);
@@ -108,15 +108,20 @@ void flag_post_fitting_names(const CMP_FACADE& facade, FIT_NAMING_FLOW flow)
     const DEV_FAMILY_ENUM family = facade.get_family();
     const bool use_ram_util = CUT_RAM_UTIL::family_uses_cut_ram_util(family);
 
+    // The names are those of the action point that the name manager reads, found there once rather than through the
+    // manager for each atom and output.
+    const HDB_CMP_ACTION_PT_INSTANCE* names = HDB_NAME_MGR::get_cap_inst();
+    const auto name_of = [names](HDB_NAME_ID id) { return names ? names->get_instance_name(id) : nullptr; };
+
     // The memories' sub-locations are flagged once every name is, and a large netlist is walked once for both. Each
     // name of an atom is looked up once, and flagged as post-fitting just before it is flagged by kind: the flags are
     // only ever added, so they end as when every name of the atom is flagged first.
     std::vector<const CDB_ATOM_NODE*> memories;
     for (const CDB_ATOM_NODE* atom : atom_netlist->nodes()) {
-        HDB_INSTANCE_NAME* atom_name = atom->get_instance_name();
+        HDB_INSTANCE_NAME* atom_name = name_of(atom->get_instance_name_id());
         cut_add_flag_to_name_and_group(atom_name, NAME_FLAG::POST_FITTING);
         for (const CDB_ATOM_OTERM* output : atom->oterms()) {
-            flag_output_name(*atom, *output);
+            flag_output_name(*atom, *output, name_of(output->get_instance_name_id()));
             if (atom->is_ram() || atom->is_lutram())
                 zfit_set_compile_flags(family, *atom, *output, use_ram_util && atom->is_ram(), flow);
         }
