@@ -274,10 +274,7 @@ public:
     {
         if (const int partition = m_state.partition_of_atom.of(atom->get_id()); partition != BPM_OPEN)
             return partition;
-        HDB_NAME_ID name_id = atom->get_instance_name_id();
-        if (name_id == HDB_NO_NAME_ID && atom->get_preferred_oterm())
-            name_id = atom->get_preferred_oterm()->get_instance_name_id();
-        return partition_of_name(name_id);
+        return partition_of_atom_name(*atom);
     }
 
     int get_stored_node_partition(int atom_id, HDB_NAME_ID name_id) const override
@@ -537,6 +534,17 @@ public:
     }
 
 private:
+    // An atom that was given no partition has its name's, or its preferred output's. Out of line, so that an atom that
+    // was given one, as every atom is once a fit has loaded the boundaries, is answered without saving registers for
+    // the search: the compile asks for every atom's partition many times.
+    [[gnu::noinline]] int partition_of_atom_name(const CDB_ATOM_NODE& atom) const
+    {
+        HDB_NAME_ID name_id = atom.get_instance_name_id();
+        if (name_id == HDB_NO_NAME_ID && atom.get_preferred_oterm())
+            name_id = atom.get_preferred_oterm()->get_instance_name_id();
+        return partition_of_name(name_id);
+    }
+
     // The partition whose root instance the name lies below. Every name up to the root is asked, for each atom of a
     // design whose atoms were given no partition yet, so a root is found by its id in a table.
     int partition_of_name(HDB_NAME_ID name_id) const
