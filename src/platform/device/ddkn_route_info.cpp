@@ -65,6 +65,12 @@ void DDKN_EDGE_VISITOR::visit_fanins(DEV_GLOBAL_ID to, std::span<const DEV_GLOBA
         visit(std::span(&source, 1), std::span(&k_one_edge, 1), std::span(&to, 1));
 }
 
+void DDKN_EDGE_VISITOR::take_fanin_count(DEV_GLOBAL_ID to, const FANIN_COUNT& count)
+{
+    (void)count;
+    INTERNAL_ERROR_FMT("An edge visitor that asks about no one source of element {} takes no count of its edges", to);
+}
+
 DDKN_ROUTE_ELEMENT::DDKN_ROUTE_ELEMENT(const DDKN_ROUTE_SPEC& spec)
     : m_element(static_cast<std::int16_t>(spec.element)), m_x(static_cast<std::int16_t>(spec.x)),
       m_y(static_cast<std::int16_t>(spec.y)), m_z(static_cast<std::int16_t>(spec.z)),
@@ -769,6 +775,22 @@ public:
             if (std::ranges::find(sources, asked) != sources.end())
                 counted.place.is_edge = true;
         }
+    }
+
+    // A destination with one entry, as nearly all have, is counted by the walk.
+    std::optional<DEV_GLOBAL_ID> only_source_asked(DEV_GLOBAL_ID to) const override
+    {
+        if (!is_asked(to))
+            return std::nullopt;
+        const ENTRY& first = m_entries[m_first_entry[to]];
+        return first.next == k_no_entry ? std::optional(first.source) : std::nullopt;
+    }
+
+    void take_fanin_count(DEV_GLOBAL_ID to, const FANIN_COUNT& count) override
+    {
+        FANIN_PLACE& place = m_entries[m_first_entry[to]].place;
+        place.edges_below += count.below;
+        place.is_edge = place.is_edge || count.found;
     }
 
     bool needs_edges_into(DEV_GLOBAL_ID first, std::size_t count) const override

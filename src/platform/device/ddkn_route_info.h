@@ -185,6 +185,28 @@ public:
     // The edges into `to`, one from each of `sources`, which such a walk hands together; as many calls of visit, one
     // for each edge, unless the visitor takes them at once.
     virtual void visit_fanins(DEV_GLOBAL_ID to, std::span<const DEV_GLOBAL_ID> sources);
+    // Of the edges into an element, those from sources below one source, and whether one is from it.
+    struct FANIN_COUNT {
+        DEV_GLOBAL_ID source;
+        std::uint32_t below = 0;
+        bool found = false;
+
+        void add(DEV_GLOBAL_ID from)
+        {
+            below += static_cast<std::uint32_t>(from < source);
+            found |= from == source;
+        }
+    };
+    // Where all that the visitor asks of the edges into `to` is how they lie beside one source, that source: such a
+    // walk then counts the edges as it finds them and hands the count over (take_fanin_count) rather than the
+    // sources. None where it takes the sources.
+    virtual std::optional<DEV_GLOBAL_ID> only_source_asked(DEV_GLOBAL_ID to) const
+    {
+        (void)to;
+        return std::nullopt;
+    }
+    // The edges into `to` counted against the source that only_source_asked gave.
+    virtual void take_fanin_count(DEV_GLOBAL_ID to, const FANIN_COUNT& count);
 
 protected:
     ~DDKN_EDGE_VISITOR() = default;

@@ -429,7 +429,8 @@ void DIE_BUILDER::for_each_edge_into(const DEALER& dealer, std::span<const DEALI
     }
 }
 
-// The visitor tells which elements it needs a word at a time, and the edges into each are handed together.
+// The visitor tells which elements it needs a word at a time, and the edges into each are handed together, or counted
+// as they are found where the visitor asks how they lie beside one source alone.
 void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_RUN> runs, FANIN_BATCH& batch) const
 {
     constexpr std::size_t k_at_once = DDKN_EDGE_VISITOR::k_elements_asked_at_once;
@@ -441,7 +442,17 @@ void DIE_BUILDER::hand_edges_into(const DEALER& dealer, std::span<const DEALING_
         for (std::uint64_t needed = batch.which_need_edges_into(dealer[first], count); needed != 0;
              needed &= needed - 1) {
             const std::uint64_t position = first + static_cast<std::uint64_t>(std::countr_zero(needed));
-            batch.start(dealer[position]);
+            const DEV_GLOBAL_ID to = dealer[position];
+            if (const std::optional<DEV_GLOBAL_ID> asked = batch.only_source_asked(to)) {
+                DDKN_EDGE_VISITOR::FANIN_COUNT fanins{.source = *asked};
+                for_each_edge_into(size, runs, position, [&fanins](const DEALING_RUN& run, DEV_GLOBAL_ID from) {
+                    if (run.handed)
+                        fanins.add(from);
+                });
+                batch.take_count(to, fanins);
+                continue;
+            }
+            batch.start(to);
             for_each_edge_into(size, runs, position, [&batch](const DEALING_RUN& run, DEV_GLOBAL_ID from) {
                 if (run.handed)
                     batch.add(from);

@@ -314,6 +314,14 @@ public:
         m_to = to;
     }
     void add(DEV_GLOBAL_ID from) { m_sources.push_back(from); }
+    // Where the visitor counts the edges into `to` against one source, that source.
+    std::optional<DEV_GLOBAL_ID> only_source_asked(DEV_GLOBAL_ID to) const { return m_visitor.only_source_asked(to); }
+    // The edges into `to`, counted against that source, after those into the element before.
+    void take_count(DEV_GLOBAL_ID to, const DDKN_EDGE_VISITOR::FANIN_COUNT& count)
+    {
+        hand_over();
+        m_visitor.take_fanin_count(to, count);
+    }
     void hand_over()
     {
         if (!m_sources.empty())
