@@ -1,6 +1,7 @@
 #include "host/asmdrv/asmdrv_device_ahead.h"
 #include "host/asmdrv/asmdrv_fit_check.h"
 #include "host/asmdrv/asmdrv_framework.h"
+#include "host/asmh/asmh_routing_in_use.h"
 #include "platform/assembler/asmdb_reader.h"
 #include "platform/assembler/pgmio_file.h"
 #include "platform/base/file_system.h"
@@ -218,6 +219,44 @@ TEST_P(Assembler, RefusesAnElementThatItsDriverCannotReach)
     EXPECT_EQ(asmdrv_find_fit_fault(die(), *compile.chip()), fault);
     store_fit(true);
     expect_refusal(fault);
+}
+
+// Of a sound routing whose drivers' places the check walked for, once the die has every edge, the routing selects are
+// handed each element with a source, in the routing's order, with its driver and the driver's place among its fan-ins;
+// an element whose source stands on no element has no driver. A routing whose fan-ins the die found while it deferred
+// its edges, and one with a fault, hand over nothing.
+TEST_P(Assembler, HandsTheRoutingSelectsTheElementsInUseOfARoutingThatItWalkedFor)
+{
+    const DEV_GLOBAL_ID next = die().get_fanouts(wire).front();
+    route_from_wire(next);
+    const DEV_GLOBAL_ID loose = die().get_fanouts(next).back();
+    CDB_RE_NETLIST& routing = *design.routing();
+    routing.add_element(type_of(loose), loose, routing.get_or_create_term(design.out(design.lut("unplaced"))));
+    const auto element = [&](DEV_GLOBAL_ID gid, DEV_GLOBAL_ID driver) {
+        const std::span<const DEV_GLOBAL_ID> fanins = die().get_fanins(gid);
+        const auto below = std::ranges::lower_bound(fanins, driver);
+        return ASMH_ROUTING_IN_USE::ELEMENT{.gid = gid,
+                                            .driver = driver,
+                                            .edges_below = static_cast<uint32_t>(below - fanins.begin()),
+                                            .is_edge = below != fanins.end() && *below == driver};
+    };
+
+    ASMH_ROUTING_IN_USE in_use;
+    ASSERT_TRUE(die().get_ddkn_die_info()->get_route_info()->has_deferred_edges());
+    EXPECT_EQ(asmdrv_find_fit_fault(die(), *compile.chip(), nullptr, in_use), std::nullopt);
+    EXPECT_TRUE(in_use.elements.empty());
+
+    die().get_fanins(die().get_global_ids(DEV_ELEMENT_LAB).front()); // a block's, which only the whole graph tells
+    EXPECT_EQ(asmdrv_find_fit_fault(die(), *compile.chip(), nullptr, in_use), std::nullopt);
+    const DEV_GLOBAL_ID cell = die().get_global_id(DEV_ELEMENT_LCELL_COMB, k_cell);
+    const std::vector<ASMH_ROUTING_IN_USE::ELEMENT> expected = {
+        element(wire, cell), element(next, wire), {.gid = loose, .driver = DEV_ILLEGAL_GLOBAL_ID}};
+    EXPECT_EQ(in_use.elements, expected);
+    EXPECT_TRUE(std::ranges::all_of(std::span(expected).first(2), &ASMH_ROUTING_IN_USE::ELEMENT::is_edge));
+
+    route_from_wire(beyond_reach());
+    EXPECT_NE(asmdrv_find_fit_fault(die(), *compile.chip(), nullptr, in_use), std::nullopt);
+    EXPECT_TRUE(in_use.elements.empty());
 }
 
 // A fan-out that a changed database moved elsewhere leaves the routing of its former input without a driver.

@@ -349,16 +349,37 @@ TEST_F(AssemblerRun, ARoutingElementSelectsItsDriverAmongItsFanIns)
     EXPECT_INTERNAL_ERROR(assembly.run(asmh_search_for_fabric_arch_groups), "ASMH", "cannot drive it");
 }
 
+// The routing's elements in use as the check of a fit hands them over: each with a source, in the routing's order,
+// with its driver's place among its fan-ins.
+ASMH_ROUTING_IN_USE check_elements_in_use(const TEST_DEVICE& device, const CDB_RE_NETLIST& routing)
+{
+    ASMH_ROUTING_IN_USE in_use;
+    for (const CDB_RE_NODE* node : routing.nodes()) {
+        const CDB_RE_NODE* source = node->is_routing_resource() ? node->get_source_node() : nullptr;
+        if (!source)
+            continue;
+        const DEV_GLOBAL_ID gid = node->get_global_id(), driver = source->get_global_id();
+        const std::span<const DEV_GLOBAL_ID> fanins = device.route().get_fanins(gid);
+        const auto below = std::ranges::lower_bound(fanins, driver);
+        in_use.elements.push_back({.gid = gid,
+                                   .driver = driver,
+                                   .edges_below = static_cast<uint32_t>(below - fanins.begin()),
+                                   .is_edge = below != fanins.end() && *below == driver});
+    }
+    return in_use;
+}
+
 // A routing of thousands of elements is sorted out beside the visits of the atoms; a small one at the end of the phase.
 // Either way, a driver whose kind reaches its whole block may drive an element without an edge, which is then the
 // block's own writers' business, or by an edge, which selects it; the elements after it are selected as before it.
-class AssemblerRoutingSizes : public AssemblerRun, public testing::WithParamInterface<int> {};
+// The same holds where the routing selects take the elements in use that the check of the fit found.
+class AssemblerRoutingSizes : public AssemblerRun, public testing::WithParamInterface<std::tuple<int, bool>> {};
 
-INSTANTIATE_TEST_SUITE_P(Wires, AssemblerRoutingSizes, testing::Values(6, 9000));
+INSTANTIATE_TEST_SUITE_P(Wires, AssemblerRoutingSizes, testing::Combine(testing::Values(6, 9000), testing::Bool()));
 
 TEST_P(AssemblerRoutingSizes, EachElementSelectsItsDriverButOneDrivenInsideItsBlock)
 {
-    const int wire_count = GetParam();
+    const auto [wire_count, takes_check] = GetParam();
     device.element(DEV_ELEMENT_LOCAL_LINE).set_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS);
     const uint32_t spare = device.add_wire({.element = DEV_ELEMENT_PIA, .index = 0});
     const uint32_t block = device.add_ram(3, 1);
@@ -385,7 +406,8 @@ TEST_P(AssemblerRoutingSizes, EachElementSelectsItsDriverButOneDrivenInsideItsBl
         hops.push_back({is_local ? CDB_RE_LOCAL_LINE_ENUM : CDB_RE_WIRE_ENUM, chain[hop]});
     }
     design.route(sink->get_input_term_by_type(DB_DATA_A), hops);
-    assembly.run(asmh_search_for_fabric_arch_groups);
+    const ASMH_ROUTING_IN_USE in_use = check_elements_in_use(device, *design.routing());
+    assembly.run(takes_check ? asmh_make_fabric_factory(in_use) : asmh_search_for_fabric_arch_groups);
 
     std::map<uint32_t, uint32_t> expected;
     for (std::size_t hop = 1; hop < chain.size(); ++hop)

@@ -1,5 +1,6 @@
 #include "host/asmdrv/asmdrv_fit_check.h"
 
+#include "host/asmh/asmh_routing_in_use.h"
 #include "platform/base/run_beside.h"
 #include "platform/base/text.h"
 #include "platform/device/ddkn_place_info.h"
@@ -337,6 +338,10 @@ public:
         return std::ranges::binary_search(m_die.get_fanins(element.gid), element.driver);
     }
 
+    // Whether the walk found the places, and then the place of the `driven`th element with a driver.
+    bool has_walked() const { return !m_edges.empty(); }
+    const DDKN_ROUTE_INFO::FANIN_PLACE& place(std::size_t driven) const { return m_places[driven]; }
+
 private:
     const DEV_DIE_INFO& m_die;
     const DDKN_ROUTE_INFO* m_graph = nullptr;
@@ -481,6 +486,26 @@ std::size_t count_cells(const DDKN_DIE_INFO& graphs)
     return static_cast<std::size_t>(places.get_nx()) * static_cast<std::size_t>(places.get_ny());
 }
 
+// The elements with a source, in their order, as the routing selects list them: an element whose source stands on no
+// element has none of the die's elements for a driver.
+void hand_over_elements_in_use(std::span<const ELEMENT_IN_USE> elements, const DRIVER_PLACES& places,
+                               ASMH_ROUTING_IN_USE& in_use)
+{
+    in_use.elements.reserve(elements.size());
+    std::size_t driven = 0;
+    for (const ELEMENT_IN_USE& element : elements) {
+        if (element.has_driver()) {
+            const DDKN_ROUTE_INFO::FANIN_PLACE& place = places.place(driven++);
+            in_use.elements.push_back({.gid = element.gid,
+                                       .driver = element.driver,
+                                       .edges_below = place.edges_below,
+                                       .is_edge = place.is_edge});
+        } else if (element.node->get_source_node()) {
+            in_use.elements.push_back({.gid = element.gid, .driver = DEV_ILLEGAL_GLOBAL_ID});
+        }
+    }
+}
+
 } // namespace
 
 void asmdrv_prepare_die_for_routing(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip)
@@ -510,6 +535,14 @@ void asmdrv_prepare_die_for_netlist_file(const DEV_DIE_INFO& die, std::uint64_t 
 std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip,
                                                  const DEV_PAD_INFO* pads)
 {
+    ASMH_ROUTING_IN_USE in_use;
+    return asmdrv_find_fit_fault(die, chip, pads, in_use);
+}
+
+std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip,
+                                                 const DEV_PAD_INFO* pads, ASMH_ROUTING_IN_USE& in_use)
+{
+    in_use.elements.clear();
     const CDB_ATOM_NETLIST* netlist = chip.get_atom_netlist();
     const CDB_RE_NETLIST* routing = chip.get_re_netlist();
     const std::vector<ELEMENT_IN_USE> elements =
@@ -525,5 +558,8 @@ std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const 
     });
     if (atom_fault || !routing)
         return atom_fault;
-    return first_routing_fault(die, elements, places, findings);
+    std::optional<std::string> fault = first_routing_fault(die, elements, places, findings);
+    if (!fault && places.has_walked())
+        hand_over_elements_in_use(elements, places, in_use);
+    return fault;
 }

@@ -11,6 +11,7 @@
 class CDB_CHIP_DB_ENTRY;
 class DEV_DIE_INFO;
 class DEV_PAD_INFO;
+struct ASMH_ROUTING_IN_USE;
 
 // The check of a routing that reaches more than a few of the die's cells finds the drivers' places in one walk over the
 // die's edges, for which a die that defers its routing elements adds them all, from the plan that an earlier question
@@ -26,3 +27,7 @@ void asmdrv_prepare_die_for_netlist_file(const DEV_DIE_INFO& die, std::uint64_t 
 // standards go unchecked.
 std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip,
                                                  const DEV_PAD_INFO* pads = nullptr);
+// The same, and of a sound fit whose drivers' places the walk found, the routing's elements in use for the routing
+// selects; they are left empty otherwise.
+std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const CDB_CHIP_DB_ENTRY& chip,
+                                                 const DEV_PAD_INFO* pads, ASMH_ROUTING_IN_USE& in_use);

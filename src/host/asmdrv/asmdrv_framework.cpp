@@ -120,8 +120,9 @@ bool ASMDRV_FRAMEWORK::load_device()
          {DEV_DIE_INFO_TYPE_GID_DATABASE, DEV_DIE_INFO_TYPE_PLACE, DEV_DIE_INFO_TYPE_ROUTE})
         device.get_die_info()->load_data(kind);
     const HDB_CAP_INST_SCOPE names(get_facade()->get_cap_instance());
+    m_routing_in_use = std::make_unique<ASMH_ROUTING_IN_USE>();
     if (const std::optional<std::string> fault =
-            asmdrv_find_fit_fault(*device.get_die_info(), chip, device.get_pad_info()))
+            asmdrv_find_fit_fault(*device.get_die_info(), chip, device.get_pad_info(), *m_routing_in_use))
         return fail("The fit of revision \"{}\" does not suit part {}: {}", get_facade()->get_revision_name(),
                     chip.get_device_name(), *fault);
     return true;
@@ -148,6 +149,9 @@ bool ASMDRV_FRAMEWORK::assemble()
     // Writers read the options of atoms through their names.
     const HDB_CAP_INST_SCOPE names(get_facade()->get_cap_instance());
     ASMH_RUN run(*get_facade(), *m_die);
+    if (m_routing_in_use)
+        run.take_routing_in_use(std::move(*m_routing_in_use));
+    m_routing_in_use.reset();
     asmdrv_attach_plug_ins(run);
     if (const CDB_ATOM_NETLIST* netlist = get_facade()->get_chip_entry()->get_atom_netlist()) {
         std::optional<std::string> fault =

@@ -7,6 +7,7 @@
 
 class ASMDB_DIE;
 class ASMDRV_DEVICE_AHEAD;
+struct ASMH_ROUTING_IN_USE;
 class PGMIO_BITFIELD;
 struct PGMIO_SECTION;
 
@@ -34,6 +35,7 @@ private:
 
     std::unique_ptr<ASMDRV_DEVICE_AHEAD> m_device_ahead; // until the fit takes the device
     std::unique_ptr<ASMDB_DIE> m_die;
+    std::unique_ptr<ASMH_ROUTING_IN_USE> m_routing_in_use; // as the check of the fit found it, until the assembly
     std::unique_ptr<PGMIO_BITFIELD> m_image;
     std::vector<PGMIO_SECTION> m_sections; // beside the chip's image
 };

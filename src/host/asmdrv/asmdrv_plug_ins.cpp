@@ -22,9 +22,9 @@ namespace {
 // A function that adds the models which the device needs, and answers the factory of the writers that read them.
 using PLUG_IN = ASMH_RUN::FACTORY (*)(ASMH_RUN& run);
 
-ASMH_RUN::FACTORY attach_fabric(ASMH_RUN&)
+ASMH_RUN::FACTORY attach_fabric(ASMH_RUN& run)
 {
-    return asmh_search_for_fabric_arch_groups;
+    return asmh_make_fabric_factory(run.get_routing_in_use());
 }
 
 ASMH_RUN::FACTORY attach_u2b(ASMH_RUN& run)

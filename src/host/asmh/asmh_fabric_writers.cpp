@@ -116,10 +116,14 @@ private:
 class ASMH_ROUTING_SELECT : public ASM_ARCH_GROUP {
 public:
     // Room for every node of the routing at once: the list would otherwise be copied as it doubled, into fresh pages
-    // each time, and an element of the routing is listed at most once.
-    ASMH_ROUTING_SELECT(const ASMDB_ARCH_GROUP_BASE* arch_group, std::size_t routing_nodes) : ASM_ARCH_GROUP(arch_group)
+    // each time, and an element of the routing is listed at most once. Elements in use that the check of the fit
+    // found are taken as they are, with their drivers' places.
+    ASMH_ROUTING_SELECT(const ASMDB_ARCH_GROUP_BASE* arch_group, std::size_t routing_nodes,
+                        const ASMH_ROUTING_IN_USE* in_use)
+        : ASM_ARCH_GROUP(arch_group), m_in_use(in_use && !in_use->elements.empty() ? in_use : nullptr)
     {
-        m_muxes.reserve(routing_nodes);
+        if (!m_in_use)
+            m_muxes.reserve(routing_nodes);
     }
 
     int query_beginning_of_phase() override { return 1; }
@@ -161,7 +165,8 @@ public:
         if (!lands_bits)
             streams.bit_settings.reserve(streams.bit_settings.size() +
                                          m_muxes.size() * m_asmdb_arch_group->get_desc().width);
-        if (!m_muxes.empty() && reads_fanouts(die))
+        // Elements handed over by the check of the fit come with their drivers' places.
+        if (!m_in_use && !m_muxes.empty() && reads_fanouts(die))
             find_driver_places(die);
         DEV_GLOBAL_ID first_unresolved = m_strangers.empty() ? DEV_ILLEGAL_GLOBAL_ID : std::ranges::min(m_strangers);
         for (std::size_t mux = 0; mux < m_muxes.size(); ++mux) {
@@ -181,25 +186,26 @@ public:
     }
 
 private:
-    struct MUX {
-        DEV_GLOBAL_ID gid;
-        DEV_GLOBAL_ID driver;
-
-        auto operator<=>(const MUX&) const = default;
-    };
+    // An element in use and its driver, and the driver's place where the check of the fit found it: an element that
+    // comes again with the same driver has the same place.
+    using MUX = ASMH_ROUTING_IN_USE::ELEMENT;
 
     // A design uses few of the die's elements, so those in use are listed in the order of the routing's nodes rather
     // than filed by gid: in one walk of the routing at the end of the phase, where the driver would call the writer
     // for each element, and what the die tells of them is asked once all are known.
     void list_elements_in_use()
     {
+        if (m_in_use) {
+            m_muxes = m_in_use->elements;
+            return;
+        }
         for (const CDB_RE_NODE* node : s_chip->get_re_netlist()->nodes()) {
             if (!node->is_routing_resource())
                 continue;
             const CDB_RE_NODE* source = node->get_source_node();
             const DEV_GLOBAL_ID gid = node->get_global_id();
             if (source && gid != DEV_ILLEGAL_GLOBAL_ID)
-                m_muxes.push_back({gid, source->get_global_id()});
+                m_muxes.push_back({.gid = gid, .driver = source->get_global_id()});
         }
     }
 
@@ -223,7 +229,7 @@ private:
             if (graph && mux + k_ahead < m_muxes.size())
                 if (const DDKN_ROUTE_ELEMENT* driver = graph->get_route_element(m_muxes[mux + k_ahead].driver))
                     __builtin_prefetch(driver);
-            const auto [gid, driver] = m_muxes[mux];
+            const DEV_GLOBAL_ID gid = m_muxes[mux].gid, driver = m_muxes[mux].driver;
             if (has_unlisted_fanouts(die, driver)) {
                 if (!asks_edges)
                     return false;
@@ -304,6 +310,8 @@ private:
 
     std::optional<uint32_t> find_driver_position(const DEV_DIE_INFO& die, std::size_t mux) const
     {
+        if (m_in_use)
+            return m_muxes[mux].is_edge ? std::optional(m_muxes[mux].edges_below) : std::nullopt;
         if (!m_places.empty())
             return m_places[mux].is_edge ? std::optional(m_places[mux].edges_below) : std::nullopt;
         const std::span<const DEV_GLOBAL_ID> inputs = die.get_fanins(m_muxes[mux].gid);
@@ -341,6 +349,7 @@ private:
         INTERNAL_ERROR_FMT("Routing element {} {}", s_ddb_proxy->get_die_info()->get_location_name(gid), fault);
     }
 
+    const ASMH_ROUTING_IN_USE* m_in_use;    // null where the die is asked
     std::vector<MUX> m_muxes;               // the elements in use and their drivers, as they came
     std::vector<DEV_GLOBAL_ID> m_strangers; // elements in use of which the device lacks the element or its driver
     // By multiplexer, where the die's edges were walked (find_driver_places).
@@ -362,15 +371,29 @@ private:
     std::future<void> m_sorting_beside;
 };
 
+ASM_ARCH_GROUP* make_fabric_writer(const ASMDB_ARCH_GROUP_BASE* arch_group, const CDB_CHIP_DB_ENTRY* chip,
+                                   const ASMH_ROUTING_IN_USE* in_use)
+{
+    const CDB_RE_NETLIST* routing = chip ? chip->get_re_netlist() : nullptr;
+    switch (arch_group->get_type()) {
+    case ASMDB_AT_LUT_MASK: return new ASMH_LUT_MASK(arch_group);
+    case ASMDB_AT_ROUTING_SELECT:
+        return new ASMH_ROUTING_SELECT(arch_group, routing ? routing->nodes().size() : 0, in_use);
+    default: return nullptr;
+    }
+}
+
 } // namespace
 
 ASM_ARCH_GROUP* asmh_search_for_fabric_arch_groups(const ASMDB_ARCH_GROUP_BASE* arch_group,
                                                    const CDB_CHIP_DB_ENTRY* chip, const FIO_PATH*)
 {
-    const CDB_RE_NETLIST* routing = chip ? chip->get_re_netlist() : nullptr;
-    switch (arch_group->get_type()) {
-    case ASMDB_AT_LUT_MASK: return new ASMH_LUT_MASK(arch_group);
-    case ASMDB_AT_ROUTING_SELECT: return new ASMH_ROUTING_SELECT(arch_group, routing ? routing->nodes().size() : 0);
-    default: return nullptr;
-    }
+    return make_fabric_writer(arch_group, chip, nullptr);
+}
+
+ASMH_RUN::FACTORY asmh_make_fabric_factory(const ASMH_ROUTING_IN_USE& in_use)
+{
+    return [&in_use](const ASMDB_ARCH_GROUP_BASE* arch_group, const CDB_CHIP_DB_ENTRY* chip, const FIO_PATH*) {
+        return make_fabric_writer(arch_group, chip, &in_use);
+    };
 }

@@ -4,6 +4,7 @@
 #include "comp/h/asmcc_bitfield_export.h"
 #include "comp/h/asmcc_proxy_export.h"
 #include "host/asmh/asmh_chip_model.h"
+#include "host/asmh/asmh_routing_in_use.h"
 #include "platform/assembler/pgmio_file.h"
 #include "platform/device/dev_family_manager.h"
 #include "platform/device/dev_part_manager.h"
@@ -47,6 +48,9 @@ public:
     void add_writers(const FACTORY& factory);
     // Null when no factory has taken the group.
     ASM_ARCH_GROUP* get_writer(const ASMDB_ARCH_GROUP_BASE* group) const;
+    // What the check of the fit found of the routing's elements in use, for the writers that take it; empty until then.
+    void take_routing_in_use(ASMH_ROUTING_IN_USE in_use) { m_routing_in_use = std::move(in_use); }
+    const ASMH_ROUTING_IN_USE& get_routing_in_use() const { return m_routing_in_use; }
 
     // Shows the placed atoms and the routing to the models and then to the writers, and lands their bits in the image.
     void visit();
@@ -72,4 +76,5 @@ private:
     std::vector<ASM_MODEL*> m_writing_phase;
     std::unordered_map<const ASM_MODEL*, ASMDB_ARCH_GROUP_BLOCK_TYPE> m_writer_block_types; // of each group's writer
     ASMDB_SETTING_STREAMS m_streams;
+    ASMH_ROUTING_IN_USE m_routing_in_use;
 };
