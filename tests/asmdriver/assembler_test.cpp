@@ -238,7 +238,9 @@ TEST_P(Assembler, HandsTheRoutingSelectsTheElementsInUseOfARoutingThatItWalkedFo
         return ASMH_ROUTING_IN_USE::ELEMENT{.gid = gid,
                                             .driver = driver,
                                             .edges_below = static_cast<uint32_t>(below - fanins.begin()),
-                                            .is_edge = below != fanins.end() && *below == driver};
+                                            .is_edge = below != fanins.end() && *below == driver,
+                                            .driver_reaches_block = die().get_element_desc(driver)->get_bool_data(
+                                                DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS)};
     };
 
     ASMH_ROUTING_IN_USE in_use;

@@ -350,7 +350,7 @@ TEST_F(AssemblerRun, ARoutingElementSelectsItsDriverAmongItsFanIns)
 }
 
 // The routing's elements in use as the check of a fit hands them over: each with a source, in the routing's order,
-// with its driver's place among its fan-ins.
+// with its driver's place among its fan-ins and what the driver's kind reaches.
 ASMH_ROUTING_IN_USE check_elements_in_use(const TEST_DEVICE& device, const CDB_RE_NETLIST& routing)
 {
     ASMH_ROUTING_IN_USE in_use;
@@ -361,10 +361,13 @@ ASMH_ROUTING_IN_USE check_elements_in_use(const TEST_DEVICE& device, const CDB_R
         const DEV_GLOBAL_ID gid = node->get_global_id(), driver = source->get_global_id();
         const std::span<const DEV_GLOBAL_ID> fanins = device.route().get_fanins(gid);
         const auto below = std::ranges::lower_bound(fanins, driver);
-        in_use.elements.push_back({.gid = gid,
-                                   .driver = driver,
-                                   .edges_below = static_cast<uint32_t>(below - fanins.begin()),
-                                   .is_edge = below != fanins.end() && *below == driver});
+        const DEV_ELEMENT_DESC* kind = device.device().get_die_info()->get_element_desc(driver);
+        in_use.elements.push_back(
+            {.gid = gid,
+             .driver = driver,
+             .edges_below = static_cast<uint32_t>(below - fanins.begin()),
+             .is_edge = below != fanins.end() && *below == driver,
+             .driver_reaches_block = kind && kind->get_bool_data(DEV_ELEMENT_DESC_BOOL_HAS_UNLISTED_FANOUTS)});
     }
     return in_use;
 }

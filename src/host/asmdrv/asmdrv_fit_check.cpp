@@ -487,19 +487,26 @@ std::size_t count_cells(const DDKN_DIE_INFO& graphs)
 }
 
 // The elements with a source, in their order, as the routing selects list them: an element whose source stands on no
-// element has none of the die's elements for a driver.
+// element has none of the die's elements for a driver. The drivers whose edges were to find are those that do not
+// reach everything in their blocks.
 void hand_over_elements_in_use(std::span<const ELEMENT_IN_USE> elements, const DRIVER_PLACES& places,
-                               ASMH_ROUTING_IN_USE& in_use)
+                               std::span<const EDGE_TO_FIND> edges_to_find, ASMH_ROUTING_IN_USE& in_use)
 {
     in_use.elements.reserve(elements.size());
     std::size_t driven = 0;
-    for (const ELEMENT_IN_USE& element : elements) {
+    const EDGE_TO_FIND* next_to_find = edges_to_find.data();
+    const EDGE_TO_FIND* const end_to_find = next_to_find + edges_to_find.size();
+    for (std::size_t position = 0; position < elements.size(); ++position) {
+        const ELEMENT_IN_USE& element = elements[position];
         if (element.has_driver()) {
             const DDKN_ROUTE_INFO::FANIN_PLACE& place = places.place(driven++);
+            const bool is_to_find = next_to_find != end_to_find && next_to_find->position == position;
+            next_to_find += is_to_find ? 1 : 0;
             in_use.elements.push_back({.gid = element.gid,
                                        .driver = element.driver,
                                        .edges_below = place.edges_below,
-                                       .is_edge = place.is_edge});
+                                       .is_edge = place.is_edge,
+                                       .driver_reaches_block = !is_to_find});
         } else if (element.node->get_source_node()) {
             in_use.elements.push_back({.gid = element.gid, .driver = DEV_ILLEGAL_GLOBAL_ID});
         }
@@ -560,6 +567,6 @@ std::optional<std::string> asmdrv_find_fit_fault(const DEV_DIE_INFO& die, const 
         return atom_fault;
     std::optional<std::string> fault = first_routing_fault(die, elements, places, findings);
     if (!fault && places.has_walked())
-        hand_over_elements_in_use(elements, places, in_use);
+        hand_over_elements_in_use(elements, places, findings.edges_to_find, in_use);
     return fault;
 }

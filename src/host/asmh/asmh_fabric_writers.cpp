@@ -215,9 +215,14 @@ private:
     // a few elements before its kind is read, and the waits overlap; a die that still defers its elements finds those
     // of a routing of a few cells on demand, once.
     // Without `asks_edges`, it stops at the first element whose driver reaches everything in its block, and answers
-    // whether it came to the end; with it, it goes on from there.
+    // whether it came to the end; with it, it goes on from there. Elements that the check of the fit handed over tell
+    // what the die would.
     bool sort_out_elements(const DEV_DIE_INFO& die, bool asks_edges)
     {
+        if (m_in_use) {
+            sort_out_handed_elements(die);
+            return true;
+        }
         constexpr std::size_t k_ahead = 16; // as many as the memory fetches at once
         const DDKN_DIE_INFO* graphs = die.get_ddkn_die_info();
         const DDKN_ROUTE_INFO* graph = graphs ? graphs->get_route_info() : nullptr;
@@ -246,6 +251,22 @@ private:
         m_muxes.resize(kept);
         done = true;
         return true;
+    }
+
+    void sort_out_handed_elements(const DEV_DIE_INFO& die)
+    {
+        const auto gids = static_cast<DEV_GLOBAL_ID>(die.get_num_global_ids());
+        std::size_t kept = 0;
+        for (const MUX& mux : m_muxes) {
+            if (mux.driver_reaches_block && !mux.is_edge)
+                continue;
+            if (mux.gid >= gids || mux.driver >= gids)
+                m_strangers.push_back(mux.gid);
+            else
+                m_muxes[kept++] = mux;
+        }
+        m_muxes.resize(kept);
+        m_sorted_out.done = true;
     }
 
     // By ascending gid, as the settings are written, each once. An element may come again with the same driver, but
