@@ -68,6 +68,36 @@ TEST(Terminals, EditsKeepBothEndsAndTheOrderOfFanouts)
     EXPECT_FALSE(second->has_fanout());
 }
 
+// A reader's links put the inputs where the edits put them, leaving an old source or constant, but count nothing: the
+// netlist that the reader builds counts them as one edit.
+TEST(Terminals, AReadsLinksKeepTheOrderOfFanoutsAndCountAsOneEditOfTheNetlist)
+{
+    TEST_NETLIST design;
+    CDB_ATOM_OTERM* first = design.out(design.lut("first"));
+    CDB_ATOM_OTERM* second = design.out(design.lut("second"));
+    std::vector<CDB_ATOM_ITERM*> inputs;
+    for (const char* name : {"a", "b", "c"})
+        inputs.push_back(design.lut(name, {nullptr})->get_input_term_by_type(DB_DATA_A, CDB_SCALAR_INDEX));
+    inputs[2]->set_vcc();
+
+    const std::uint64_t before = cdb_netlist_change_count();
+    inputs[0]->link_in_read(first, true);
+    inputs[1]->link_in_read(first, true);
+    inputs[2]->link_in_read(first, false);
+    inputs[0]->link_in_read(second, true);
+    EXPECT_EQ(cdb_netlist_change_count(), before);
+    EXPECT_THAT(fanout_names(first), ElementsAre("c", "b"));
+    EXPECT_THAT(fanout_names(second), ElementsAre("a"));
+    EXPECT_FALSE(inputs[2]->is_vcc());
+
+    design.netlist()->note_links_read();
+    EXPECT_GT(design.netlist()->get_change_count(), before);
+    // The links can be edited as any others.
+    inputs[1]->insert_first_fanin(second);
+    EXPECT_THAT(fanout_names(first), ElementsAre("c"));
+    EXPECT_THAT(fanout_names(second), ElementsAre("b", "a"));
+}
+
 // An input's name is kept apart from its other fields, and is seen alike through the terminal that it is; an output's
 // flags share a byte.
 TEST(Terminals, KeepTheirNamesInversionsAndVirtualPinsApart)

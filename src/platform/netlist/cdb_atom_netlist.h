@@ -71,6 +71,12 @@ public:
         return std::max(m_last_change, cdb_changes::g_last_unattributed.load(std::memory_order_relaxed));
     }
 
+    /// Counts the links that a reader makes between the atoms of the netlist that it builds as one edit, before the
+    /// first and again after the last (CDB_ATOM_ITERM::link_in_read): the atoms are listed in no other netlist, and
+    /// nothing reads the netlist before the read ends. A netlist's edits are only ever compared by whether any was
+    /// counted, so nothing else changes.
+    void note_links_read() { note_change(); }
+
     /// for (CDB_ATOM_NODE* atom : netlist->nodes())
     const CDB_ATOM_NETLIST& nodes() const { return *this; }
     iterator begin() const { return iterator(this); }

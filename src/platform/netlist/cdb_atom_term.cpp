@@ -185,18 +185,43 @@ CDB_ATOM_NODE* CDB_ATOM_ITERM::get_source_node() const
     return m_source ? m_source->get_my_node() : nullptr;
 }
 
-// Both ends of the list are linked alike, the side that the input goes to with nothing beyond it.
-[[gnu::always_inline]] inline void CDB_ATOM_ITERM::link_to(CDB_ATOM_OTERM* source, bool as_last)
+[[gnu::always_inline]] inline void CDB_ATOM_ITERM::leave_source()
 {
-    INTERNAL_ASSERT(source != nullptr);
-    CDB_ATOM_NODE::note_connection_edit(*get_my_node(), *source->get_my_node());
-    disconnect_from_source();
+    (m_previous_fanout ? m_previous_fanout->m_next_fanout : m_source->m_first_fanout) = m_next_fanout;
+    (m_next_fanout ? m_next_fanout->m_previous_fanout : m_source->m_last_fanout) = m_previous_fanout;
+    --m_source->m_fanout_count;
+    m_source = nullptr;
+    m_previous_fanout = m_next_fanout = nullptr;
+}
+
+// Both ends of the list are linked alike, the side that the input goes to with nothing beyond it.
+[[gnu::always_inline]] inline void CDB_ATOM_ITERM::join_source(CDB_ATOM_OTERM* source, bool as_last)
+{
+    m_tie = OPEN;
+    if (m_source)
+        leave_source();
     m_source = source;
     m_previous_fanout = as_last ? source->m_last_fanout : nullptr;
     m_next_fanout = as_last ? nullptr : source->m_first_fanout;
     (m_previous_fanout ? m_previous_fanout->m_next_fanout : source->m_first_fanout) = this;
     (m_next_fanout ? m_next_fanout->m_previous_fanout : source->m_last_fanout) = this;
     ++source->m_fanout_count;
+}
+
+// The edit of the old source's connection is counted too, as disconnect_from_source() counts it.
+[[gnu::always_inline]] inline void CDB_ATOM_ITERM::link_to(CDB_ATOM_OTERM* source, bool as_last)
+{
+    INTERNAL_ASSERT(source != nullptr);
+    CDB_ATOM_NODE::note_connection_edit(*get_my_node(), *source->get_my_node());
+    if (m_source)
+        CDB_ATOM_NODE::note_connection_edit(*get_my_node(), *m_source->get_my_node());
+    join_source(source, as_last);
+}
+
+void CDB_ATOM_ITERM::link_in_read(CDB_ATOM_OTERM* source, bool as_last)
+{
+    INTERNAL_ASSERT(source != nullptr);
+    join_source(source, as_last);
 }
 
 void CDB_ATOM_ITERM::insert_fanin(CDB_ATOM_OTERM* source)
@@ -215,11 +240,7 @@ void CDB_ATOM_ITERM::disconnect_from_source(CONNECT_STATE state)
     if (!m_source)
         return;
     CDB_ATOM_NODE::note_connection_edit(*get_my_node(), *m_source->get_my_node());
-    (m_previous_fanout ? m_previous_fanout->m_next_fanout : m_source->m_first_fanout) = m_next_fanout;
-    (m_next_fanout ? m_next_fanout->m_previous_fanout : m_source->m_last_fanout) = m_previous_fanout;
-    --m_source->m_fanout_count;
-    m_source = nullptr;
-    m_previous_fanout = m_next_fanout = nullptr;
+    leave_source();
 }
 
 void CDB_ATOM_ITERM::connect_like(const CDB_ATOM_ITERM& other)

@@ -129,6 +129,10 @@ public:
     /// The same, but as the first fan-out.
     void insert_first_fanin(CDB_ATOM_OTERM* source);
     void disconnect_from_source(CONNECT_STATE state = OPEN);
+    /// As insert_fanin(), or insert_first_fanin() where not `as_last`, but with no edit counted for the link or for
+    /// the source that the input leaves: for a reader whose netlist counts the links that it makes at once
+    /// (CDB_ATOM_NETLIST::note_links_read).
+    void link_in_read(CDB_ATOM_OTERM* source, bool as_last);
     void remove_fanin() { disconnect_from_source(); }
     void set_vcc() { disconnect_from_source(VCC); }
     void set_gnd() { disconnect_from_source(GND); }
@@ -163,6 +167,9 @@ private:
     HDB_NAME_ID get_name_aside() const;
     /// Becomes the last or the first fan-out of the source.
     void link_to(CDB_ATOM_OTERM* source, bool as_last);
+    /// The same, and leaving the source, with no edit counted.
+    void join_source(CDB_ATOM_OTERM* source, bool as_last);
+    void leave_source();
 
     // The small fields first, so that the pointers start at a word and the input has no padding.
     int m_delay = 0;

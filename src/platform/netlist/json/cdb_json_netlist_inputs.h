@@ -117,12 +117,12 @@ void NETLIST_READER::connect(CDB_ATOM_ITERM* input, std::size_t source)
     const DRIVER driver = find_driver(net, is_sure);
     if (driver.output && is_sure) {
         check_chain_link(input, driver.output, net);
-        input->insert_fanin(driver.output);
+        input->link_in_read(driver.output, true);
         input->set_global(driver.global);
         return;
     }
     if (driver.output)
-        input->insert_fanin(driver.output);
+        input->link_in_read(driver.output, true);
     else
         input->set_gnd();
     m_waiting_nets.append(net);

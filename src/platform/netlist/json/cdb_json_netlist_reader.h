@@ -46,9 +46,13 @@ constexpr std::size_t k_name_uses_step = 1024;
 // came to mean this output only later, and each is put first, the last of the file first.
 class NETLIST_READER final : public CDB_JSON_ATOM_READER {
 public:
+    // The inputs join their drivers as links of the read, which the netlist counts as one edit, before the first
+    // here and again after the last, once the inputs that waited are connected.
     NETLIST_READER(HDB_INSTANCE_NAME* root, const std::string& directory)
         : m_root(root), m_made_names(root), m_found_names(root), m_memories(root, directory)
-    {}
+    {
+        m_netlist->note_links_read();
+    }
 
     /// Sizes the uses of the names for a text of that many bytes.
     void reserve_for_text(std::size_t text_size)

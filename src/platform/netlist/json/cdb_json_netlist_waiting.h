@@ -22,9 +22,10 @@ std::unique_ptr<CDB_ATOM_NETLIST> NETLIST_READER::connect_inputs()
         CDB_ATOM_ITERM* input = m_waiting[index].input;
         const DRIVER& driver = drivers[index];
         if (input->get_source() != driver.output)
-            input->insert_first_fanin(driver.output);
+            input->link_in_read(driver.output, false);
         input->set_global(driver.global);
     }
+    m_netlist->note_links_read();
     return std::move(m_netlist);
 }
 
