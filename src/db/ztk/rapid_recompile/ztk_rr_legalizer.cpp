@@ -116,11 +116,13 @@ ZTK_RR_LEGALIZER::~ZTK_RR_LEGALIZER()
 bool ZTK_RR_LEGALIZER::run()
 {
     placement_stats("pre");
+    // The map holds the places from before the I/O fix, and only the ALE fan-out fix reads it.
+    const bool fixes_ale_fanout = cfg_is_on("rr_fix_max_alm_fanout", false);
     ALE_MAP ale_map;
-    build_placement_maps(&ale_map);
+    build_placement_maps(&ale_map, fixes_ale_fanout);
     if (cfg_is_on("rr_fix_ioff", true))
         fix_output_ioff_fanout();
-    if (cfg_is_on("rr_fix_max_alm_fanout", false))
+    if (fixes_ale_fanout)
         fix_max_alm_fanout(&ale_map);
     if (cfg_is_on("rr_free_nc_rcf", false))
         free_nc_rcf();
@@ -158,13 +160,17 @@ ZTK_RR_LEGALIZER::ALE_KEY ZTK_RR_LEGALIZER::get_ale_key(std::uint32_t global_id,
     return {location[DEV_LOCATION_X], location[DEV_LOCATION_Y], sub / ale_size};
 }
 
-void ZTK_RR_LEGALIZER::build_placement_maps(ALE_MAP* ale_map) const
+// The device is checked whether or not the map is read; a map that nothing reads stays empty, as the atoms that it
+// would hold change nothing.
+void ZTK_RR_LEGALIZER::build_placement_maps(ALE_MAP* ale_map, bool is_read) const
 {
     GEN_PROFILER profile("build_placement_maps");
     INTERNAL_ASSERT_TEXT(m_atom_netlist != nullptr, "m_atom_netlist");
     INTERNAL_ASSERT_TEXT(ale_map != nullptr, "ale_map");
     INTERNAL_ASSERT_TEXT(m_device->get_device() != nullptr, "dd");
     const int ale_size = get_ale_size();
+    if (!is_read)
+        return;
     for (CDB_ATOM_NODE* node : m_atom_netlist->nodes())
         if (is_register_or_logic(node) && node->get_location_index() != CDB_NO_LOCATION)
             ale_map->add(get_ale_key(node->get_location_index(), ale_size), node);

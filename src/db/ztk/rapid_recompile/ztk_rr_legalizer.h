@@ -43,7 +43,7 @@ private:
     void placement_stats(const char* tag) const;
     int get_ale_size() const;
     ALE_KEY get_ale_key(std::uint32_t global_id, int ale_size) const;
-    void build_placement_maps(ALE_MAP* ale_map) const;
+    void build_placement_maps(ALE_MAP* ale_map, bool is_read) const;
     void fix_output_ioff_fanout();
     bool legalize_inverted_input(CDB_ATOM_NODE* ff, DB_INPUT_PORT_TYPE port, std::vector<CDB_ATOM_NODE*>* nodes_to_add,
                                  DEV_FAMILY_ENUM family) const;
