@@ -169,4 +169,11 @@ TEST(NameIdMap, KeepsTheFirstIdOfEachNameAndFindsOnlyWhatWasAdded)
         EXPECT_EQ(found ? std::optional(*found) : std::nullopt, c.to) << c.from;
     }
     EXPECT_EQ(map.size(), 2u);
+
+    map.clear();
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.find(7), nullptr) << "nothing is kept of what was added before";
+    EXPECT_TRUE(map.add(7, 9));
+    EXPECT_EQ(*map.find(7), 9u);
+    EXPECT_EQ(map.size(), 1u);
 }

@@ -34,6 +34,13 @@ public:
     /// Room for every id below the bound.
     void reserve(HDB_NAME_ID bound) { m_to.reserve(bound); }
 
+    /// No id has one any more; the room stays.
+    void clear()
+    {
+        m_to.clear();
+        m_size = 0;
+    }
+
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 

@@ -34,13 +34,8 @@ public:
 
     void merge(const std::vector<const HDB_INSTANCE_NAME*>& subtrees)
     {
-        if (maps_each_name_to_itself(subtrees)) {
-            for_each_merged(subtrees, [this](const HDB_INSTANCE_NAME& name) {
-                m_old_to_new->add(name.get_id(), name.get_id());
-                return true;
-            });
+        if (map_each_name_to_itself(subtrees))
             return;
-        }
         for (const HDB_INSTANCE_NAME* subtree : subtrees) {
             map_levels_above(subtree);
             map_subtree(subtree);
@@ -66,8 +61,10 @@ private:
     // their flags, as a fit's tree and its synthesis's do, name each name by the same id, under the same parent, with
     // the same unit name, source and links: the merge maps each of the names that it brings to itself, and changes
     // nothing where each has the flags of the merged one already and no option comes along. A merge into the whole
-    // tree of the root partition then makes no walk of its own.
-    bool maps_each_name_to_itself(const std::vector<const HDB_INSTANCE_NAME*>& subtrees) const
+    // tree of the root partition then makes no walk of its own. True where that holds, and the names are then mapped
+    // so: the map takes each name as it is checked, in one walk, and a map that was given empty is emptied again
+    // where a name fails; any other takes the names once all have passed.
+    bool map_each_name_to_itself(const std::vector<const HDB_INSTANCE_NAME*>& subtrees)
     {
         const HDB_CMP_ACTION_PT_INSTANCE& into = *m_root->get_cap_inst();
         if (m_root != into.get_rooted_at() || has_compiler_assignments())
@@ -76,11 +73,22 @@ private:
         const std::optional<FIO_FILE_IDENTITY> child_file = m_child.get_unchanged_file();
         if (!into_file || !child_file || !hdb_are_names_alike_but_flags(*into_file, *child_file))
             return false;
-        return for_each_merged(subtrees, [&into](const HDB_INSTANCE_NAME& name) {
+        const auto is_itself = [&into](const HDB_INSTANCE_NAME& name) {
             const HDB_INSTANCE_NAME* same = into.get_instance_name(name.get_id());
             const std::uint32_t flags = name.get_flags().get_word();
             return same && (same->get_flags().get_word() & flags) == flags;
-        });
+        };
+        const auto map_to_itself = [this](const HDB_INSTANCE_NAME& name) {
+            m_old_to_new->add(name.get_id(), name.get_id());
+            return true;
+        };
+        if (!m_old_to_new->empty())
+            return for_each_merged(subtrees, is_itself) && for_each_merged(subtrees, map_to_itself);
+        if (for_each_merged(subtrees,
+                            [&](const HDB_INSTANCE_NAME& name) { return is_itself(name) && map_to_itself(name); }))
+            return true;
+        m_old_to_new->clear();
+        return false;
     }
 
     // Visits each name that the merge of the subtrees maps, the levels above each first, until `visit` answers false,
