@@ -165,3 +165,41 @@ TEST(NameIds, TreesThatHoldTheSameNamesAnswerAsTheWalkDoes)
     }
     EXPECT_GT(found, 2);
 }
+
+// A bar or a colon anywhere in a level's unit name or in its entity's name takes the level's path of its own away,
+// whatever the text's length; letters beside them in the code, and bytes above the first half, do not.
+TEST(NameIds, ABarOrAColonAnywhereInALevelTakesItsPathOfItsOwnAway)
+{
+    HDB_CMP_ACTION_PT_INSTANCE tree("top", "top");
+    HDB_INSTANCE_NAME* core = at("core")(tree);
+    struct LEVEL {
+        std::string text;
+        bool is_entity;
+        HDB_NAME_ID id;
+    };
+    std::vector<LEVEL> levels;
+    // Each level under a parent of its own, as the texts of one length and letter repeat.
+    const auto add = [&](const std::string& text, bool is_entity) {
+        HDB_INSTANCE_NAME* parent = core->create_child("p" + std::to_string(levels.size()));
+        HDB_INSTANCE_NAME* name = parent->create_child(is_entity ? "u" : text);
+        if (is_entity)
+            name->set_source_component(tree.create_source_component(text));
+        levels.push_back({text, is_entity, name->get_id()});
+    };
+    constexpr std::size_t k_longest = 19; // two words of eight, a word of four and three letters beside
+    for (std::size_t length = 1; length <= k_longest; ++length)
+        for (const bool is_entity : {false, true}) {
+            for (const char letter : {'x', '{', '}', ';', '9', '\xC3'})
+                add(std::string(length, letter), is_entity);
+            for (std::size_t at_letter = 0; at_letter < length; ++at_letter)
+                for (const char separator : {'|', ':'}) {
+                    std::string text(length, 'x');
+                    text[at_letter] = separator;
+                    add(text, is_entity);
+                }
+        }
+    HDB_OWN_PATHS own_paths(tree);
+    for (const LEVEL& level : levels)
+        EXPECT_EQ(own_paths.has_own_path(level.id), level.text.find_first_of("|:") == std::string::npos)
+            << (level.is_entity ? "entity " : "unit ") << level.text;
+}

@@ -2,15 +2,46 @@
 
 #include "platform/project/hdb_section.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace {
 
+// Whether a word of letters holds a bar or a colon: a letter that equals one leaves a zero byte in the word's
+// difference from it, which the borrow of subtracting one from each byte finds.
+template <class WORD>
+bool holds_separator(WORD word)
+{
+    constexpr WORD k_ones = static_cast<WORD>(~WORD{0}) / 0xFF;
+    constexpr WORD k_highs = k_ones * 0x80;
+    const auto has_zero_byte = [](WORD bytes) { return ((bytes - k_ones) & ~bytes & k_highs) != 0; };
+    return has_zero_byte(word ^ (k_ones * '|')) || has_zero_byte(word ^ (k_ones * ':'));
+}
+
 // A level of a path reads "entity:unit", or "unit" where no entity is its source, and the levels are joined by bars.
+// Names are asked about by the hundred thousand, so their letters are read eight and then four at a time; no read
+// goes past the text.
 bool is_plain(std::string_view text)
 {
-    for (const char letter : text)
-        if (letter == '|' || letter == ':')
+    const char* letter = text.data();
+    std::size_t left = text.size();
+    for (; left >= sizeof(std::uint64_t); left -= sizeof(std::uint64_t), letter += sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, letter, sizeof word);
+        if (holds_separator(word))
+            return false;
+    }
+    if (left >= sizeof(std::uint32_t)) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, letter, sizeof word);
+        if (holds_separator(word))
+            return false;
+        left -= sizeof word;
+        letter += sizeof word;
+    }
+    for (; left > 0; --left, ++letter)
+        if (*letter == '|' || *letter == ':')
             return false;
     return true;
 }
