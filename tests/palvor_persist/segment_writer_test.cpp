@@ -140,3 +140,28 @@ TEST(SegmentWriter, ContentsMadeApartGiveTheFileOfTheContentsAloneWhetherCopiedO
     pdb_write_file("whole.words", k_words, contents);
     EXPECT_TRUE(read_text_file("streamed.words") == read_text_file("whole.words"));
 }
+
+// Room taken ahead of contents whose size is told beforehand may be less than what the writer holds already, or far
+// more: the contents written before and after it, and the room for the envelope in front, must stay as they are.
+TEST(SegmentWriter, RoomTakenAheadKeepsTheContentsAroundIt)
+{
+    constexpr std::uint32_t k_words_each_side = 3000;
+    for (const std::size_t room : {std::size_t{0}, std::size_t{100}, std::size_t{20'000}, std::size_t{1} << 24}) {
+        PDB_SEGMENT_WRITER writer;
+        std::vector<std::uint32_t> written;
+        const auto write_words = [&] {
+            for (std::uint32_t word = 0; word < k_words_each_side; ++word) {
+                const std::uint32_t value = (static_cast<std::uint32_t>(written.size()) + 1) * 2654435761U;
+                writer(value);
+                written.push_back(value);
+            }
+        };
+        write_words();
+        writer.reserve(room);
+        write_words();
+        const std::string contents(reinterpret_cast<const char*>(written.data()),
+                                   written.size() * sizeof(std::uint32_t));
+        EXPECT_TRUE(writer.bytes() == contents) << room << " bytes of room";
+        EXPECT_EQ(writer.rest().substr(0, k_pdb_envelope_bytes), std::string(k_pdb_envelope_bytes, '\0'));
+    }
+}

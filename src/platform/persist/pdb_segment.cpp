@@ -92,7 +92,18 @@ void PDB_SEGMENT_WRITER::grow(std::size_t needed)
     // as it doubles, and only the pages that are written are touched.
     constexpr std::size_t k_first_size = 4096;
     const std::size_t least = m_drain ? k_part_size + k_room_beyond_part : k_first_size;
-    const std::size_t capacity = std::max({least, 2 * m_capacity, m_size + needed});
+    resize_buffer(std::max({least, 2 * m_capacity, m_size + needed}));
+}
+
+void PDB_SEGMENT_WRITER::reserve(std::size_t size)
+{
+    INTERNAL_ASSERT(!m_drain);
+    if (const std::size_t capacity = k_pdb_envelope_bytes + size; capacity > m_capacity)
+        resize_buffer(capacity);
+}
+
+void PDB_SEGMENT_WRITER::resize_buffer(std::size_t capacity)
+{
     void* buffer = std::realloc(m_buffer, capacity);
     if (!buffer)
         throw std::bad_alloc();

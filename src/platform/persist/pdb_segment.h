@@ -82,6 +82,10 @@ public:
     void save_made(PDB_SEGMENT_WRITER& made);
     /// Without a drain: empties the contents and keeps the room, for a writer that writes other contents next.
     void clear();
+    /// Without a drain: room for contents of `size` bytes in all, taken at once where the buffer has less, for contents
+    /// whose size is known or can be told beforehand. A buffer that grows as it fills is copied each time that the
+    /// allocator cannot grow it in place, as it mostly cannot below the size of a mapped block.
+    void reserve(std::size_t size);
 
     // Without a drain: the contents, and the contents with the room for the envelope in front of them, for
     // pdb_write_enveloped().
@@ -100,6 +104,7 @@ private:
     static constexpr std::size_t k_part_size = std::size_t{512} << 10;
 
     void grow(std::size_t needed);
+    void resize_buffer(std::size_t capacity);
     void hand_part_over();
     void take_fresh_buffer(std::size_t capacity);
 

@@ -440,6 +440,7 @@ private:
 
     void save_steps(PDB_SEGMENT_WRITER& archive, std::span<const STEP_RECORD> steps, RCF_NET_WALKER& namer) const;
     void save_steps_in_pieces(PDB_SEGMENT_WRITER& archive) const;
+    static std::size_t room_for(std::span<const STEP_RECORD> steps);
 
     const DEV_DIE_INFO& m_die;
     RCF_NET_WALKER& m_walker;
@@ -513,12 +514,15 @@ void STREAMED_NET::save_steps_in_pieces(PDB_SEGMENT_WRITER& archive) const
         return std::span(m_steps).subspan(first, std::min(piece_steps, m_steps.size() - first));
     };
     // The later pieces are written into buffers of their own, which go after the first; their threads end before
-    // the buffers go, as the futures go first.
+    // the buffers go, as the futures go first. Each buffer, and the part's for the whole net, takes the room that its
+    // steps are known to need at once.
+    archive.reserve(archive.bytes().size() + room_for(m_steps));
     std::array<PDB_SEGMENT_WRITER, k_pieces> later;
     std::vector<std::future<void>> written;
     for (std::size_t number = 1; number < k_pieces; ++number) {
         const auto save_piece = [this, &later, piece, number] {
             RCF_NET_WALKER namer(piece(number).size());
+            later[number].reserve(room_for(piece(number)));
             save_steps(later[number], piece(number), namer);
         };
         try {
@@ -530,8 +534,31 @@ void STREAMED_NET::save_steps_in_pieces(PDB_SEGMENT_WRITER& archive) const
     save_steps(archive, piece(0), m_walker);
     for (std::future<void>& piece_written : written)
         piece_written.get();
+    std::size_t later_size = 0;
+    for (std::size_t number = 1; number < k_pieces; ++number)
+        later_size += later[number].bytes().size();
+    archive.reserve(archive.bytes().size() + later_size);
     for (std::size_t number = 1; number < k_pieces; ++number)
         archive.save_made(later[number].bytes());
+}
+
+// The bytes that save_steps() writes of the steps, with the texts of each destination's atom and port taken to be as
+// long as most designs' names are: a step's fixed fields, and for a step other than a branch its one choice's.
+std::size_t STREAMED_NET::room_for(std::span<const STEP_RECORD> steps)
+{
+    constexpr std::size_t k_step_bytes = sizeof(STEP_RECORD::id) + sizeof(STEP_RECORD::source_step) +
+                                         sizeof(STEP_RECORD::flags) + sizeof(k_no_line) + sizeof(std::uint32_t);
+    constexpr std::size_t k_choice_bytes = sizeof(DEV_ELEMENT_ENUM) + sizeof(std::int16_t) * CHOICE::NUM_VALUES +
+                                           sizeof(DEV_GLOBAL_ID) + sizeof(bool) + 2 * sizeof(std::uint64_t) +
+                                           sizeof(int);
+    constexpr std::size_t k_texts_room = 64;
+    std::size_t room = 0;
+    for (const STEP_RECORD& step : steps) {
+        room += k_step_bytes;
+        if (!step.is_branch())
+            room += k_choice_bytes + (step.input ? k_texts_room : 0);
+    }
+    return room;
 }
 
 // The fixed fields of a step and its choice go to the buffer together.
@@ -571,6 +598,12 @@ void STREAMED_NET::save_steps(PDB_SEGMENT_WRITER& archive, std::span<const STEP_
 // The nets of a run of atoms, in the bytes that the file holds of them, with the hashes of their names, and the
 // placement records of the atoms, in the order in which the store takes them.
 struct STORED_PART {
+    // A part of 1,024 atoms' nets takes a few hundred kilobytes, at most about 650 at 100,000 atoms but for the part
+    // that holds the clock: its room is taken at once, rather than doubled from a page and copied at each step.
+    static constexpr std::size_t k_room = std::size_t{1} << 20;
+
+    STORED_PART() { nets.reserve(k_room); }
+
     PDB_SEGMENT_WRITER nets;
     std::vector<std::size_t> name_hashes;
     std::vector<std::pair<DEV_GLOBAL_ID, std::string_view>> placements; // names that last as long as the parts
