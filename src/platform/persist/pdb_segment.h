@@ -74,6 +74,21 @@ public:
         m_size += k_size;
     }
 
+    /// A text as cereal writes a string, its count in 64 bits and then its bytes, with the room for both looked for
+    /// once: a database of a design's routing names an atom and a port at each of hundreds of thousands of steps.
+    [[gnu::always_inline]] void save_text(std::string_view text)
+    {
+        const std::uint64_t count = text.size();
+        const std::size_t size = sizeof count + text.size();
+        if (size > m_capacity - m_size)
+            grow(size);
+        char* to = m_buffer + m_size;
+        std::memcpy(to, &count, sizeof count);
+        if (!text.empty()) // an empty text may hand over null
+            std::memcpy(to + sizeof count, text.data(), text.size());
+        m_size += size;
+    }
+
     /// The bytes that another writer made of contents, as saveBinary() writes them. With a drain, bytes of a part or
     /// more go to it as they lie, after what the buffer holds, rather than through the buffer.
     void save_made(std::string_view bytes);

@@ -79,13 +79,6 @@ std::unique_ptr<RCF_DB_READ_AHEAD>& early_read()
 
 namespace {
 
-// As the archive writes a string: its size in 64 bits, then its bytes.
-void save_text(PDB_SEGMENT_WRITER& archive, std::string_view text)
-{
-    archive.save_fixed(static_cast<std::uint64_t>(text.size()));
-    archive.saveBinary(text.data(), text.size());
-}
-
 // The read of a set's database, net by net: the contents, and the set's arena, where the destinations of the choices
 // read take their room. A read ahead of a filter pass finds whether each net stands as a rebuild would leave it, as
 // the pass would find it on its own thread (RCF_INTERFACE_SIGNAL_CONSTRAINT::find_whether_as_rebuilt).
@@ -124,8 +117,8 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_ROUTE_CONSTRAINT_CHOICE& choice)
         }
         const auto& destination = *choice.m_destination;
         archive.save_fixed(choice.m_element, choice.m_values, choice.m_resource, destination.is_destination());
-        save_text(archive, destination.instance_name());
-        save_text(archive, destination.port_name());
+        archive.save_text(destination.instance_name());
+        archive.save_text(destination.port_name());
         archive.save_fixed(destination.port_index());
     } else {
         const auto& fields = choice.destination_fields();
@@ -196,9 +189,9 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_SIGNAL_CONSTRAINT& signal)
         for (std::uint64_t step = 0; step < count; ++step)
             serialize(archive, signal.m_steps.emplace_back());
     } else if constexpr (std::is_same_v<ARCHIVE, PDB_SEGMENT_WRITER>) {
-        save_text(archive, signal.m_name);
+        archive.save_text(signal.m_name);
         archive.save_fixed(signal.m_line);
-        save_text(archive, signal.m_file_name);
+        archive.save_text(signal.m_file_name);
         archive.save_fixed(static_cast<std::uint64_t>(signal.m_steps.size()));
         for (RCF_INTERFACE_ROUTE_CONSTRAINT_STEP& step : signal.m_steps)
             serialize(archive, step);
@@ -385,7 +378,7 @@ struct UNLIKE_THE_SET {};
 // RCF_INTERFACE_SIGNAL_CONSTRAINT::add_step() numbers and branches them.
 class STREAMED_NET {
 public:
-    STREAMED_NET(const DEV_DIE_INFO& die, RCF_NET_WALKER& walker) : m_die(die), m_walker(walker) {}
+    STREAMED_NET(const DEV_DIE_INFO& die, RCF_NET_WALKER& walker) : m_die(die), m_places(die), m_walker(walker) {}
 
     // Takes the net of the output anew; the room of the last net's steps is kept.
     void take(const CDB_ATOM_OTERM* output, const CDB_RE_OBJECT* root)
@@ -443,6 +436,7 @@ private:
     static std::size_t room_for(std::span<const STEP_RECORD> steps);
 
     const DEV_DIE_INFO& m_die;
+    RCF_ELEMENT_PLACES m_places;
     RCF_NET_WALKER& m_walker;
     std::string m_name;
     std::vector<STEP_RECORD> m_steps;
@@ -476,7 +470,7 @@ public:
         archive.save_fixed(static_cast<std::uint64_t>(m_records.size()));
         for (const RECORD& record : m_records) {
             archive.save_fixed(record.gid);
-            save_text(archive, record.instance_name);
+            archive.save_text(record.instance_name);
         }
     }
 
@@ -573,7 +567,7 @@ void STREAMED_NET::save_steps(PDB_SEGMENT_WRITER& archive, std::span<const STEP_
         if (step.is_branch()) {
             archive.save_fixed(step.id, step.source_step, step.flags, k_no_line, std::uint32_t{0});
         } else if (!step.input) {
-            const RCF_ELEMENT_PLACE place = rcf_element_place(m_die, step.gid);
+            const RCF_ELEMENT_PLACE place = m_places.of(step.gid);
             const auto x = static_cast<std::int16_t>(place.x), y = static_cast<std::int16_t>(place.y);
             const auto sub_location = static_cast<std::int16_t>(place.sub_location);
             const auto index = static_cast<std::int16_t>(place.index);
@@ -585,11 +579,11 @@ void STREAMED_NET::save_steps(PDB_SEGMENT_WRITER& archive, std::span<const STEP_
             open.fill(CHOICE::ANY);
             archive.save_fixed(step.id, step.source_step, step.flags, k_no_line, k_one_choice, DEV_ELEMENT_INVALID,
                                open, DEV_ILLEGAL_GLOBAL_ID, true);
-            save_text(archive, namer.name_of(step.input->get_my_node()));
+            archive.save_text(namer.name_of(step.input->get_my_node()));
             if (const std::string_view port = rcf_port_type_name(step.input); !port.empty())
-                save_text(archive, port);
+                archive.save_text(port);
             else
-                save_text(archive, rcf_port_name(step.input));
+                archive.save_text(rcf_port_name(step.input));
             archive.save_fixed(static_cast<int>(step.input->get_literal_index())); // a choice keeps the bit in an int
         }
     }
@@ -748,7 +742,7 @@ bool RCF_DB_MANAGER::save_collected_pdb(const std::string& base_name, const CDB_
                     throw UNLIKE_THE_SET{};
                 // As a set's records and its file name, which a set made in memory has not, are written.
                 placements.save(writer);
-                save_text(writer, std::string_view());
+                writer.save_text(std::string_view());
             });
         });
     } catch (const UNLIKE_THE_SET&) {

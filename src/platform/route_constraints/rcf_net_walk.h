@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/base/ztl_text_store.h"
+#include "platform/device/ddkn_route_info.h"
+#include "platform/device/dev_die_info.h"
 #include "platform/device/dev_types.h"
 #include "platform/ids/dev_element.h"
 #include "platform/netlist/cdb_atom_map.h"
@@ -21,8 +23,6 @@
 #include <utility>
 #include <vector>
 
-class DEV_DIE_INFO;
-
 /// The die that the process works on; null without a device.
 const DEV_DIE_INFO* rcf_current_die();
 
@@ -35,6 +35,31 @@ struct RCF_ELEMENT_PLACE {
     int index = 0;
 };
 RCF_ELEMENT_PLACE rcf_element_place(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid);
+
+/// rcf_element_place() of many elements of one die, whose graph of routing elements is found once: the store of a
+/// fit's routing asks it of every wire of every net.
+class RCF_ELEMENT_PLACES {
+public:
+    explicit RCF_ELEMENT_PLACES(const DEV_DIE_INFO& die)
+        : m_die(die), m_graph(die.get_ddkn_die_info() ? die.get_ddkn_die_info()->get_route_info() : nullptr)
+    {}
+
+    RCF_ELEMENT_PLACE of(DEV_GLOBAL_ID gid) const
+    {
+        // A routing element is no block, so its sub-location is its z; this is the way of every wire of a fit.
+        if (const DDKN_ROUTE_ELEMENT* element = m_graph ? m_graph->get_route_element(gid) : nullptr;
+            element && m_die.is_router_id(gid))
+            return {element->get_element_enum(), element->get_x(), element->get_y(), element->get_z(),
+                    element->get_index()};
+        return of_block(gid);
+    }
+
+private:
+    RCF_ELEMENT_PLACE of_block(DEV_GLOBAL_ID gid) const;
+
+    const DEV_DIE_INFO& m_die;
+    const DDKN_ROUTE_INFO* m_graph; // null for a die without one
+};
 
 /// Walks the routing trees of a netlist's outputs, and names each atom once.
 class RCF_NET_WALKER {

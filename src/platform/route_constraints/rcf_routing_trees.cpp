@@ -66,16 +66,15 @@ const DEV_DIE_INFO* rcf_current_die()
 
 RCF_ELEMENT_PLACE rcf_element_place(const DEV_DIE_INFO& die, DEV_GLOBAL_ID gid)
 {
-    // A routing element is no block, so its sub-location is its z; this is the way of every wire of a fit.
-    const DDKN_ROUTE_INFO* graph = die.get_ddkn_die_info() ? die.get_ddkn_die_info()->get_route_info() : nullptr;
-    if (const DDKN_ROUTE_ELEMENT* element = graph ? graph->get_route_element(gid) : nullptr;
-        element && die.is_router_id(gid))
-        return {element->get_element_enum(), element->get_x(), element->get_y(), element->get_z(),
-                element->get_index()};
-    const DEV_LOCATION location = die.get_location(gid);
+    return RCF_ELEMENT_PLACES(die).of(gid);
+}
+
+RCF_ELEMENT_PLACE RCF_ELEMENT_PLACES::of_block(DEV_GLOBAL_ID gid) const
+{
+    const DEV_LOCATION location = m_die.get_location(gid);
     const int sub_location =
         location.location_exists(DEV_LOCATION_SUB_LOC) ? location[DEV_LOCATION_SUB_LOC] : location[DEV_LOCATION_Z];
-    return {die.get_element_enum(gid), location[DEV_LOCATION_X], location[DEV_LOCATION_Y], sub_location,
+    return {m_die.get_element_enum(gid), location[DEV_LOCATION_X], location[DEV_LOCATION_Y], sub_location,
             location[DEV_LOCATION_INDEX]};
 }
 
