@@ -387,7 +387,7 @@ public:
         m_steps.clear();
         m_walker.walk(root, *this);
     }
-    const std::string& name() const { return m_name; }
+    std::string_view name() const { return m_name; }
 
     // What the walk hands over.
     int add_wire(DEV_GLOBAL_ID gid, int from) { return add({.gid = gid}, from); }
@@ -438,7 +438,7 @@ private:
     const DEV_DIE_INFO& m_die;
     RCF_ELEMENT_PLACES m_places;
     RCF_NET_WALKER& m_walker;
-    std::string m_name;
+    std::string_view m_name; // the walker's, which holds it until the next net is named
     std::vector<STEP_RECORD> m_steps;
 };
 
@@ -489,7 +489,9 @@ constexpr int k_no_line = 0;
 // As serialize() writes a constraint, a step and a choice, field by field.
 void STREAMED_NET::save(PDB_SEGMENT_WRITER& archive) const
 {
-    archive(m_name, k_no_line, std::string());
+    archive.save_text(m_name);
+    archive.save_fixed(k_no_line);
+    archive.save_text(std::string_view()); // of the file, which a net made in memory has not
     archive(cereal::make_size_tag(static_cast<cereal::size_type>(m_steps.size())));
     if (m_steps.size() >= k_steps_in_pieces && m_die.has_every_element_made())
         save_steps_in_pieces(archive);
@@ -691,7 +693,7 @@ private:
                 if (!root)
                     continue;
                 workshop.net.take(output, root);
-                part.name_hashes.push_back(std::hash<std::string>{}(workshop.net.name()));
+                part.name_hashes.push_back(std::hash<std::string_view>{}(workshop.net.name()));
                 // As the set's own pointer to a net is written, which marks it as present.
                 part.nets(std::unique_ptr<const STREAMED_NET, NOT_OWNED>(&workshop.net));
             }
