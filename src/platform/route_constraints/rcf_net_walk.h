@@ -130,15 +130,33 @@ private:
                 atom_input->get_literal_index()};
     }
 
-    // In reverse, so that the fan-outs are taken in the order of fanout_order().
+    // Whether `later` is taken after `earlier`, as fanout_order() orders them. Two wires, as most fan-outs that
+    // branch are, are told apart by their ids alone.
+    static bool is_taken_after(const CDB_RE_OBJECT* later, const CDB_RE_OBJECT* earlier)
+    {
+        const CDB_RE_NODE* later_node = later->get_my_node();
+        const CDB_RE_NODE* earlier_node = earlier->get_my_node();
+        if (later_node->is_routing_resource() && earlier_node->is_routing_resource())
+            return later_node->get_global_id() > earlier_node->get_global_id();
+        return fanout_order(later) > fanout_order(earlier);
+    }
+
+    // In reverse, so that the fan-outs are taken in the order of fanout_order(). A branch in two, as most are, is
+    // put in order by one comparison.
     void push_fanouts(const CDB_RE_OBJECT* driver, int from)
     {
         const std::size_t first = m_stack.size();
         for (const CDB_RE_OBJECT* input : driver->fanouts())
             m_stack.emplace_back(input, from);
         const auto pushed = std::ranges::subrange(m_stack.begin() + static_cast<std::ptrdiff_t>(first), m_stack.end());
-        if (pushed.size() > 1)
-            std::ranges::sort(pushed, std::greater<>(), [](const auto& entry) { return fanout_order(entry.first); });
+        if (pushed.size() == 2) {
+            if (is_taken_after(pushed[1].first, pushed[0].first))
+                std::swap(pushed[0], pushed[1]);
+        } else if (pushed.size() > 2) {
+            std::ranges::sort(pushed, [](const auto& later, const auto& earlier) {
+                return is_taken_after(later.first, earlier.first);
+            });
+        }
     }
 
     // By atom id, each name from m_texts; null until the atom is named.
