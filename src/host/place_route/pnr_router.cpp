@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -47,6 +48,34 @@ struct CONNECTION {
     int selects = PNR_NONE;
     bool keeps_route = false;
 };
+
+// The elements that the plan gives the connections that keep no route, list after list in blocks that never move, so
+// that each connection's route points into them. A recompile plans tens of thousands of short lists, such as the clock
+// paths of the registers that changed, and a list held in a vector of its own took a call to the heap, and another to
+// give it back.
+class PLANNED_ELEMENTS {
+public:
+    std::span<const DEV_GLOBAL_ID> keep(std::span<const DEV_GLOBAL_ID> elements)
+    {
+        if (elements.empty())
+            return {};
+        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < elements.size())
+            m_blocks.emplace_back().reserve(std::max(k_block_room, elements.size()));
+        std::vector<DEV_GLOBAL_ID>& block = m_blocks.back();
+        const std::size_t first = block.size();
+        block.insert(block.end(), elements.begin(), elements.end());
+        return std::span<const DEV_GLOBAL_ID>(block).subspan(first);
+    }
+
+private:
+    static constexpr std::size_t k_block_room = 4'096;
+    // Each grows only within the room that it was given, and a block's elements stay where they are as more blocks
+    // come.
+    std::vector<std::vector<DEV_GLOBAL_ID>> m_blocks;
+};
+
+// A global signal's way into a cell: its global line, the region line that it holds there, and the cell's clock line.
+using CLOCK_PATH = std::array<DEV_GLOBAL_ID, 3>;
 
 // What a signal's site drives that its connections' routes may start from, free of other signals' kept routes.
 struct SOURCE_LINES {
@@ -223,11 +252,12 @@ private:
     GIDS search_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input, const IS_OPEN& is_open) const;
     GIDS find_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input);
     std::string explain_missing_fixed_route(DEV_GLOBAL_ID source, const CDB_ATOM_ITERM* input) const;
-    GIDS find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
+    // None when every line of the cell's region is another signal's.
+    std::optional<CLOCK_PATH> find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell);
     const CLOCK_LINES& clock_lines();
     using REGION_LINE_OWNERS = std::map<DEV_GLOBAL_ID, const CDB_ATOM_OTERM*>;
     REGION_LINE_OWNERS& region_line_owners();
-    GIDS find_control_line(const CDB_ATOM_ITERM* input) const;
+    std::optional<DEV_GLOBAL_ID> find_control_line(const CDB_ATOM_ITERM* input) const;
     void take_selects(const SIGNAL& signal);
     GIDS choose_buffers(const CDB_ATOM_OTERM* output, GIDS buffers) const;
     std::string check_input_lines() const;
@@ -256,12 +286,11 @@ private:
     std::vector<CONNECTION> m_connections; // of the signals, in their order
     // The elements that the plan gives the connections that keep no route, each list where a connection's route
     // points, and the selects that some of them end at.
-    std::vector<GIDS> m_planned_elements;
-    std::size_t m_connections_keeping_none = 0; // the most lists that the plan gives
+    PLANNED_ELEMENTS m_planned_elements;
     std::vector<std::span<const DEV_GLOBAL_ID>> m_selects;
-    std::span<const DEV_GLOBAL_ID> plan_route(CONNECTION& connection, GIDS elements)
+    void plan_route(CONNECTION& connection, std::span<const DEV_GLOBAL_ID> elements)
     {
-        return connection.route = m_planned_elements.emplace_back(std::move(elements));
+        connection.route = m_planned_elements.keep(elements);
     }
     std::span<CONNECTION> connections_of(const SIGNAL& signal)
     {
@@ -303,7 +332,6 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
     if (m_rules.on_constraints_read)
         m_rules.on_constraints_read(m_kept.inputs);
     find_connections(netlist);
-    m_planned_elements.reserve(m_connections_keeping_none);
     for (SIGNAL& signal : m_signals)
         if (std::string failure = plan(signal); !failure.empty())
             return {std::move(failure)};
@@ -313,7 +341,6 @@ PNR_ROUTING ROUTER::route(CDB_ATOM_NETLIST& netlist, const PNR_PROGRESS& report_
             pnr_search_routes(m_die, m_nets, reserve_kept_wires(), report_progress))
         return {explain(*failure), std::move(m_kept.warnings)};
 
-    m_planned_elements.reserve(m_planned_elements.size() + m_selects.size());
     for (const SIGNAL& signal : m_signals)
         take_selects(signal);
 
@@ -389,7 +416,6 @@ void ROUTER::take_connections(CDB_FANOUT_BATCH& batch, std::span<CDB_ATOM_OTERM*
                 connection = {.input = input, .route = constraint.path, .keeps_route = true};
             } else {
                 signal.keeps_every_route = false;
-                ++m_connections_keeping_none;
             }
             m_found.push_back({input->get_my_node()->get_id(), constraint.state});
         }
@@ -524,7 +550,7 @@ std::string ROUTER::plan(SIGNAL& signal)
         const CELL cell = pnr_line_cell_of(m_die, sink);
         const std::span<const DEV_GLOBAL_ID> selects = pnr_input_selects(m_graph, input);
         if (GIDS fixed = find_fixed_route(site, input); !fixed.empty()) {
-            plan_route(connection, std::move(fixed));
+            plan_route(connection, fixed);
         } else if (m_die.get_place_info()->is_fixed_input(sink, input->get_port_type())) {
             return explain_missing_fixed_route(site, input);
         } else if (pnr_is_dedicated(input)) {
@@ -532,10 +558,12 @@ std::string ROUTER::plan(SIGNAL& signal)
                 return cannot_connect(input,
                                       "it needs a dedicated wire, and the device has none between their locations");
         } else if (pnr_is_global(input) && !lines().global_lines.empty()) {
-            if (plan_route(connection, find_clock_path(signal.output, lines().global_lines.front(), cell)).empty())
+            const std::optional<CLOCK_PATH> path = find_clock_path(signal.output, lines().global_lines.front(), cell);
+            if (!path)
                 return cannot_connect(input, "its clock region has no line left for another global signal");
+            plan_route(connection, *path);
         } else if (selects.empty() && cell == cell_of(site) && number_on_atom < std::ssize(lines().local_lines)) {
-            plan_route(connection, {lines().local_lines[number_on_atom]});
+            plan_route(connection, std::span(lines().local_lines).subspan(number_on_atom, 1));
         } else if (lines().buffers.empty()) {
             return cannot_connect(input, "the block has no output for it");
         } else {
@@ -543,7 +571,8 @@ std::string ROUTER::plan(SIGNAL& signal)
             if (is_new)
                 net.targets.push_back({cell.first, cell.second});
             connection.target = target->second;
-            plan_route(connection, find_control_line(input));
+            if (const std::optional<DEV_GLOBAL_ID> line = find_control_line(input))
+                plan_route(connection, std::span(&*line, 1));
             if (!selects.empty()) {
                 connection.selects = static_cast<int>(m_selects.size());
                 m_selects.push_back(selects);
@@ -660,12 +689,12 @@ std::string ROUTER::explain_missing_fixed_route(DEV_GLOBAL_ID source, const CDB_
 }
 
 // A signal takes the first free line of a region, and keeps it for all the cells there.
-GIDS ROUTER::find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell)
+std::optional<CLOCK_PATH> ROUTER::find_clock_path(const CDB_ATOM_OTERM* output, DEV_GLOBAL_ID global_line, CELL cell)
 {
     for (const auto& [region_line, clock_line] : clock_lines().of(cell))
         if (region_line_owners().try_emplace(region_line, output).first->second == output)
-            return {global_line, region_line, clock_line};
-    return {};
+            return CLOCK_PATH{global_line, region_line, clock_line};
+    return std::nullopt;
 }
 
 // A kept route's region line belongs to its signal, so that others take the next line of the region. The owners are
@@ -731,17 +760,17 @@ std::span<const std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> ROUTER::CLOCK_LINES::of
     return std::span(lines).subspan(first_of_cell[place], first_of_cell[place + 1] - first_of_cell[place]);
 }
 
-GIDS ROUTER::find_control_line(const CDB_ATOM_ITERM* input) const
+std::optional<DEV_GLOBAL_ID> ROUTER::find_control_line(const CDB_ATOM_ITERM* input) const
 {
     const CDB_ATOM_NODE* atom = input->get_my_node();
     const int line = atom->is_ram() ? pnr_ram_control_line(input) : PNR_NONE;
     if (line == PNR_NONE)
-        return {};
+        return std::nullopt;
     const auto [x, y] = cell_of(atom->get_location_index());
     DEV_LOCATION location(x, y);
     location[DEV_LOCATION_INDEX] = line;
     const DEV_GLOBAL_ID gid = m_die.get_global_id(DEV_ELEMENT_BLOCK_CONTROL_LINE, location);
-    return gid == DEV_ILLEGAL_GLOBAL_ID ? GIDS{} : GIDS{gid};
+    return gid == DEV_ILLEGAL_GLOBAL_ID ? std::nullopt : std::optional(gid);
 }
 
 // A route that must pass a select goes on from its line to the input of the select that the line enters. Only a
@@ -759,7 +788,7 @@ void ROUTER::take_selects(const SIGNAL& signal)
         const std::span<const DEV_GLOBAL_ID> fanouts = m_die.get_fanouts(line);
         const auto select = std::ranges::find_first_of(fanouts, m_selects[connection.selects]);
         INTERNAL_ASSERT_TEXT(select != fanouts.end(), "the line enters no input of the select");
-        plan_route(connection, {*select});
+        plan_route(connection, std::span(select, 1));
     }
 }
 
