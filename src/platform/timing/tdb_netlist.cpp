@@ -109,17 +109,22 @@ TDB_NETLIST::TDB_NETLIST(const CDB_ATOM_NETLIST& atoms, int clock_period, EDGE_D
     };
 
     for (const CDB_ATOM_NODE* atom : atoms) {
+        // The node of the atom's first output, which the nodes of the others follow; none where no output depends on
+        // an input, as at the boundary. Every input of the atom asks for it.
+        const int first_output = is_boundary(atom) ? k_no_node : first_node.at(atom->get_id());
         TDB_NODE* end_point = nullptr;
         for (CDB_ATOM_ITERM* iterm : atom->iterms()) {
             TDB_NODE* const driver = node_of(iterm->get_source());
             if (!driver || dtm_is_clock_input(iterm))
                 continue;
             const std::size_t edges_before = m_edges.size();
-            int place = 0;
-            for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
-                if (!is_boundary(atom) && atom->oterm_depends_on_iterm(oterm, iterm))
-                    add_edge(*driver, m_nodes[first_node.at(atom->get_id()) + place], iterm, edge_delays);
-                ++place;
+            if (first_output != k_no_node) {
+                int place = 0;
+                for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
+                    if (atom->oterm_depends_on_iterm(oterm, iterm))
+                        add_edge(*driver, m_nodes[first_output + place], iterm, edge_delays);
+                    ++place;
+                }
             }
             if (m_edges.size() != edges_before)
                 continue;
