@@ -1,14 +1,17 @@
 // The text of a large netlist parsed on a thread of its own, a few runs of atoms ahead of the reader, which builds them
 // on the calling thread: the parse is nearly half of a large netlist's read, and the calling thread then builds the
-// atoms while the next are parsed. The reader gets the same calls in the same order as from a parse on its own thread,
-// and the read ends with the same fault: one of the text before one of an atom, as the parser tells them.
+// atoms while the next are parsed. The ports of each atom's inputs are staged on the parser's thread as the reader
+// stages them, so that their names and bits are copied once, and the reader reads each atom with its staged inputs,
+// in the order of the text. The read ends with the same fault as from a parse on the reader's thread: one of the text
+// before one of an atom, as the parser tells them.
 //
 // A part of the netlist's reader, whose one source file, cdb_json_netlist.cpp, alone includes this: the reader's
 // helpers and members keep the internal linkage of one file, so that the optimiser inlines them as it would there.
 #pragma once
 
-#include "platform/netlist/json/cdb_json_ports.h"
+#include "platform/netlist/json/cdb_json_netlist_reader.h"
 #include "platform/netlist/json/cdb_json_reader.h"
+#include "platform/netlist/json/cdb_json_staged_inputs.h"
 
 #include <array>
 #include <condition_variable>
@@ -35,32 +38,13 @@ namespace {
 constexpr std::size_t k_atoms_per_run = 256;
 constexpr std::size_t k_runs_ahead = 4;
 
-// What the parser gave the reader for a run of atoms, in its order: the calls for an atom's inputs, then the atom.
+// What the parser gave the reader for a run of atoms, in their order: each atom with its staged inputs.
 struct PARSED_RUN {
-    enum class CALL : std::uint8_t { BEGIN_INPUTS, BEGIN_INPUT_PORT, ADD_INPUT_TEXT, ADD_INPUT_VALUE, READ_ATOM };
-    // A text lies in `texts` from `first` to `end`; a value or an atom is the `first` of its list.
-    struct EVENT {
-        CALL call;
-        std::size_t first = 0;
-        std::size_t end = 0;
-    };
+    void clear() { atom_count = 0; }
 
-    void clear()
-    {
-        events.clear();
-        texts.clear();
-        values.clear();
-        atom_count = 0;
-    }
-    std::string_view text_of(const EVENT& event) const
-    {
-        return std::string_view(texts).substr(event.first, event.end - event.first);
-    }
-
-    std::vector<EVENT> events;
-    std::string texts;
-    std::vector<CDB_JSON> values;
-    std::array<CDB_JSON_ATOM, k_atoms_per_run> atoms; // the first `atom_count`; the others keep their room
+    // The first `atom_count` of each; the others keep their room.
+    std::array<CDB_JSON_ATOM, k_atoms_per_run> atoms;
+    std::array<STAGED_INPUTS, k_atoms_per_run> inputs;
     std::size_t atom_count = 0;
     bool is_last = false;
     std::exception_ptr parse_failure; // of the last run: what ended the parse, if anything did
@@ -128,35 +112,26 @@ private:
     bool m_is_stopped = false;
 };
 
-// The reader that the parser's thread calls: it notes each call in the run in hand, which goes to the reader's thread
-// once it holds its share of atoms. Whether a port's name is new is answered here, as the parser needs it at once;
-// the reader answers the same from the same names.
+// The reader that the parser's thread calls: it stages the inputs of the atom being parsed in the run in hand, which
+// goes to the reader's thread once it holds its share of atoms. Whether a port's name is new is answered here, as the
+// parser needs it at once.
 class PARSED_AHEAD final : public CDB_JSON_ATOM_READER {
 public:
     explicit PARSED_AHEAD(PARSED_RUNS& runs) : m_runs(runs), m_run(&runs.take_free()) {}
 
-    void begin_inputs() override
-    {
-        m_ports_seen.clear();
-        m_run->events.push_back({PARSED_RUN::CALL::BEGIN_INPUTS});
-    }
-    bool begin_input_port(std::string_view name) override
-    {
-        note_text(PARSED_RUN::CALL::BEGIN_INPUT_PORT, name);
-        return m_ports_seen.insert(name);
-    }
-    void add_input_text(std::string_view text) override { note_text(PARSED_RUN::CALL::ADD_INPUT_TEXT, text); }
-    void add_input_value(const CDB_JSON& value) override
-    {
-        m_run->events.push_back({PARSED_RUN::CALL::ADD_INPUT_VALUE, m_run->values.size()});
-        m_run->values.push_back(value);
-    }
+    void begin_inputs() override { staged().begin(); }
+    bool begin_input_port(std::string_view name) override { return staged().begin_port(name); }
+    void add_input_text(std::string_view text) override { staged().add_text(text); }
+    void add_input_value(const CDB_JSON& value) override { staged().add_value(value); }
     // The parser fills the run's next record, and is done with it once it hands it back here.
-    CDB_JSON_ATOM& record_for_next_atom() override { return m_run->atoms[m_run->atom_count]; }
+    CDB_JSON_ATOM& record_for_next_atom() override
+    {
+        staged().forget();
+        return m_run->atoms[m_run->atom_count];
+    }
     void read_atom(const CDB_JSON_ATOM&) override
     {
-        m_run->events.push_back({PARSED_RUN::CALL::READ_ATOM, m_run->atom_count++});
-        if (m_run->atom_count == k_atoms_per_run) {
+        if (++m_run->atom_count == k_atoms_per_run) {
             m_runs.hand_over(*m_run);
             m_run = &m_runs.take_free();
         }
@@ -171,37 +146,22 @@ public:
     }
 
 private:
-    void note_text(PARSED_RUN::CALL call, std::string_view text)
-    {
-        const std::size_t first = m_run->texts.size();
-        m_run->texts.append(text);
-        m_run->events.push_back({call, first, m_run->texts.size()});
-    }
+    // Of the atom being parsed, which the run's next record holds.
+    STAGED_INPUTS& staged() { return m_run->inputs[m_run->atom_count]; }
 
     PARSED_RUNS& m_runs;
     PARSED_RUN* m_run;
-    PORT_NAMES_SEEN m_ports_seen; // of the atom being parsed
 };
 
-// Makes the reader's calls that the parser made for a run, and answers whether it was the last. The first fault of an
-// atom ends the reading of atoms, as it ends a parse on the reader's thread.
-bool read_parsed_run(const PARSED_RUN& run, CDB_JSON_ATOM_READER& reader, std::optional<CDB_JSON_FAULT>& atom_fault)
+// Reads the atoms that the parser gave for a run, and answers whether it was the last. The first fault of an atom ends
+// the reading of atoms, as it ends a parse on the reader's thread.
+bool read_parsed_run(PARSED_RUN& run, NETLIST_READER& reader, std::optional<CDB_JSON_FAULT>& atom_fault)
 {
-    for (const PARSED_RUN::EVENT& event : run.events) {
-        switch (event.call) {
-        case PARSED_RUN::CALL::BEGIN_INPUTS: reader.begin_inputs(); break;
-        case PARSED_RUN::CALL::BEGIN_INPUT_PORT: reader.begin_input_port(run.text_of(event)); break;
-        case PARSED_RUN::CALL::ADD_INPUT_TEXT: reader.add_input_text(run.text_of(event)); break;
-        case PARSED_RUN::CALL::ADD_INPUT_VALUE: reader.add_input_value(run.values[event.first]); break;
-        case PARSED_RUN::CALL::READ_ATOM:
-            if (atom_fault)
-                break;
-            try {
-                reader.read_atom(run.atoms[event.first]);
-            } catch (const CDB_JSON_FAULT& fault) {
-                atom_fault = fault;
-            }
-            break;
+    for (std::size_t atom = 0; atom < run.atom_count && !atom_fault; ++atom) {
+        try {
+            reader.read_staged_atom(run.atoms[atom], run.inputs[atom]);
+        } catch (const CDB_JSON_FAULT& fault) {
+            atom_fault = fault;
         }
     }
     return run.is_last;
@@ -210,7 +170,7 @@ bool read_parsed_run(const PARSED_RUN& run, CDB_JSON_ATOM_READER& reader, std::o
 // Parses the text on a thread of its own and makes the reader's calls on this one; throws what the parse would have.
 // Where no thread can start, the text is parsed here.
 template <class TEXT>
-void parse_atoms_beside(TEXT& text, CDB_JSON_ATOM_READER& reader)
+void parse_atoms_beside(TEXT& text, NETLIST_READER& reader)
 {
     // The runs' records are too large together for a thread's stack.
     const auto runs_in_memory = std::make_unique<PARSED_RUNS>();

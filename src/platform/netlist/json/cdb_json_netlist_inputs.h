@@ -21,9 +21,9 @@ namespace {
 
 // Makes the terminals of the atom's inputs and connects each that can be. Inputs that are no object are a fault
 // of the atom's inputs, and wait like one.
-void NETLIST_READER::make_inputs(CDB_ATOM_NODE* atom, const CDB_JSON_ATOM& description)
+void NETLIST_READER::make_inputs(CDB_ATOM_NODE* atom, const CDB_JSON_ATOM& description, STAGED_INPUTS& inputs)
 {
-    const bool has_staged_inputs = std::exchange(m_has_staged_inputs, false);
+    const bool has_staged_inputs = inputs.take_is_staged();
     const std::string& name = description.get(CDB_JSON_ATOM::NAME).get_ref<const std::string&>();
     note_net_of_atom_name(atom, name);
     if (!description.has(CDB_JSON_ATOM::INPUTS))
@@ -32,9 +32,9 @@ void NETLIST_READER::make_inputs(CDB_ATOM_NODE* atom, const CDB_JSON_ATOM& descr
     try {
         cdb_json_object(description.get(CDB_JSON_ATOM::INPUTS), "inputs");
         if (has_staged_inputs) {
-            connect_staged_inputs(atom);
-            if (!m_staged_fault.empty())
-                throw CDB_JSON_FAULT{std::move(m_staged_fault)};
+            connect_staged_inputs(atom, inputs);
+            if (!inputs.fault().empty())
+                throw CDB_JSON_FAULT{std::move(inputs.fault())};
         }
     } catch (const CDB_JSON_FAULT& fault) {
         m_waiting_faults.emplace(m_waiting_atoms.size(), fault.text);
@@ -55,58 +55,49 @@ void NETLIST_READER::add_waiting_atom(std::string_view name)
 // The ports in the order of the atom's list of terminals, which then grows at its end: a generic atom may have
 // tens of thousands, in any order. Those of other atoms are few, and keep the order of the file. The list is
 // kept from one atom to the next.
-std::span<const std::size_t> NETLIST_READER::list_ports_in_order(const CDB_ATOM_NODE* atom)
+std::span<const std::size_t> NETLIST_READER::list_ports_in_order(const CDB_ATOM_NODE* atom, const STAGED_INPUTS& inputs)
 {
     m_ports_in_order.clear();
-    for (std::size_t port = 0; port < m_input_ports.size(); ++port)
+    for (std::size_t port = 0; port < inputs.port_count(); ++port)
         m_ports_in_order.push_back(port);
     if (atom->is_generic())
-        std::ranges::sort(m_ports_in_order, {}, [this](std::size_t port) { return name_of(port); });
+        std::ranges::sort(m_ports_in_order, {}, [&inputs](std::size_t port) { return inputs.name_of(port); });
     return m_ports_in_order;
 }
 
-void NETLIST_READER::connect_staged_inputs(CDB_ATOM_NODE* atom)
+void NETLIST_READER::connect_staged_inputs(CDB_ATOM_NODE* atom, const STAGED_INPUTS& inputs)
 {
-    atom->reserve_input_terms(count_connected_bits());
-    for (const std::size_t entry : list_ports_in_order(atom)) {
-        const std::string_view name = name_of(entry);
-        const std::size_t first_bit = first_bit_of(entry);
-        const std::size_t width = m_input_ports[entry].end_bit - first_bit;
+    atom->reserve_input_terms(inputs.connected_bit_count());
+    const PORT_BITS& bits = inputs.bits();
+    for (const std::size_t entry : list_ports_in_order(atom, inputs)) {
+        const std::string_view name = inputs.name_of(entry);
+        const std::size_t first_bit = inputs.first_bit_of(entry);
+        const std::size_t width = inputs.end_bit_of(entry) - first_bit;
         const auto port = static_cast<DB_INPUT_PORT_TYPE>(m_ports.find(atom, WYS_PORT::INPUT, name, width));
         for (std::uint16_t index = 0; index < width; ++index) {
             const std::size_t source = first_bit + index;
-            if (m_input_bits.is_open(source))
+            if (bits.is_open(source))
                 continue;
             connect(atom->is_generic() ? atom->cast_to_generic()->create_input_term(name, index)
                                        : atom->create_input_term(port, index),
-                    source);
+                    bits, source);
         }
     }
-}
-
-// The terminals that the atom's ports make: a bit of null makes none.
-std::size_t NETLIST_READER::count_connected_bits() const
-{
-    std::size_t count = 0;
-    for (std::size_t bit = 0; bit < m_input_bits.size(); ++bit)
-        count += !m_input_bits.is_open(bit);
-    return count;
 }
 
 // The bit is one of the atom's staged inputs. An input whose driver is sure is connected; any other waits, tied to
 // ground meanwhile, so that a port given twice is told as the input is given again, or connected to the driver
 // that its net's name means so far, which is kept where it stands if the name still means it in the end.
-void NETLIST_READER::connect(CDB_ATOM_ITERM* input, std::size_t source)
+void NETLIST_READER::connect(CDB_ATOM_ITERM* input, const PORT_BITS& bits, std::size_t source)
 {
     if (input->is_connected())
         cdb_json_fail("port {} is given twice", input->get_wysiwyg_port_name());
-    if (!m_input_bits.is_net(source)) {
-        const bool level =
-            cdb_json_number(m_input_bits.value(source), "a constant at " + input->get_wysiwyg_port_name(), 0, 1);
+    if (!bits.is_net(source)) {
+        const bool level = cdb_json_number(bits.value(source), "a constant at " + input->get_wysiwyg_port_name(), 0, 1);
         return level ? input->set_vcc() : input->set_gnd();
     }
 
-    std::string_view net = m_input_bits.net(source);
+    std::string_view net = bits.net(source);
     if (net.starts_with('!')) {
         if (!input->get_my_node()->has_programmable_invert(input->get_port_type()))
             cdb_json_fail("input {} cannot be inverted", input->get_wysiwyg_port_name());

@@ -1,6 +1,6 @@
 // The reader of a netlist's JSON form, which the parser hands each atom as it ends. Its members are defined by what
-// they do: the reader's events and the ports that an atom gives in cdb_json_netlist.cpp, the atom built in
-// cdb_json_netlist_atoms.h, its inputs in cdb_json_netlist_inputs.h, and the inputs that waited in
+// they do: the atom read in cdb_json_netlist.cpp, the atom built in cdb_json_netlist_atoms.h, its inputs, which are
+// staged as in cdb_json_staged_inputs.h, in cdb_json_netlist_inputs.h, and the inputs that waited in
 // cdb_json_netlist_waiting.h.
 //
 // A part of the netlist's reader, whose one source file, cdb_json_netlist.cpp, alone includes this: the reader's
@@ -12,6 +12,7 @@
 #include "platform/netlist/json/cdb_json_port_bits.h"
 #include "platform/netlist/json/cdb_json_ports.h"
 #include "platform/netlist/json/cdb_json_reader.h"
+#include "platform/netlist/json/cdb_json_staged_inputs.h"
 
 #include <algorithm>
 #include <array>
@@ -63,12 +64,15 @@ public:
 
     // Each member that the class only declares is declared inline, as one defined in the class would be.
 
-    // The reader's events, in cdb_json_netlist.cpp.
-    inline void begin_inputs() override;
-    inline bool begin_input_port(std::string_view name) override;
-    inline void add_input_text(std::string_view text) override;
-    inline void add_input_value(const CDB_JSON& value) override;
-    inline void read_atom(const CDB_JSON_ATOM& description) override;
+    // The reader's events: the ports of an atom's inputs are staged until the atom has been read.
+    void begin_inputs() override { m_staged.begin(); }
+    bool begin_input_port(std::string_view name) override { return m_staged.begin_port(name); }
+    void add_input_text(std::string_view text) override { m_staged.add_text(text); }
+    void add_input_value(const CDB_JSON& value) override { m_staged.add_value(value); }
+    void read_atom(const CDB_JSON_ATOM& description) override { read_staged_atom(description, m_staged); }
+
+    /// Reads the atom with the inputs that were staged for it, in cdb_json_netlist.cpp.
+    inline void read_staged_atom(const CDB_JSON_ATOM& description, STAGED_INPUTS& inputs);
 
     // The inputs that waited, connected once every atom has been read, in cdb_json_netlist_waiting.h.
     inline std::unique_ptr<CDB_ATOM_NETLIST> connect_inputs();
@@ -85,11 +89,6 @@ private:
     struct WAITING_ATOM {
         PENDING_INDEX name_end;  // in m_waiting_names
         PENDING_INDEX end_input; // in m_waiting
-    };
-    // The ports of the atom that is being parsed, one after the other, each keeping where its name and bits end.
-    struct STAGED_PORT {
-        PENDING_INDEX name_end; // in m_port_names
-        PENDING_INDEX end_bit;  // in m_input_bits
     };
     // What each name of the file is used for, by the names' ids, which are dense. The network of a driver's signal is
     // kept with it, as its atom has its parameters before its outputs, so that an input need not reach that atom.
@@ -111,19 +110,6 @@ private:
         DRIVER driver;
     };
 
-    // The ports that the atom that is being parsed gives, in cdb_json_netlist.cpp.
-    inline bool is_new_staged_name(std::string_view name);
-    static inline std::uint64_t staged_name_mark(std::string_view name);
-    inline void list_staged_names();
-
-    std::string_view name_of(std::size_t port) const
-    {
-        const std::size_t first = port == 0 ? 0 : m_input_ports[port - 1].name_end;
-        return std::string_view(m_port_names).substr(first, m_input_ports[port].name_end - first);
-    }
-
-    std::size_t first_bit_of(std::size_t port) const { return port == 0 ? 0 : m_input_ports[port - 1].end_bit; }
-
     // The atom built, with its outputs, in cdb_json_netlist_atoms.h.
     inline CDB_ATOM_NODE* make_atom(const CDB_JSON_ATOM& description);
     static inline const CDB_JSON& read_memory(const CDB_JSON_ATOM& description);
@@ -133,12 +119,11 @@ private:
                                  const std::string& port_name, const PORT_BITS& nets);
 
     // The atom's inputs made and connected to their drivers, or left to wait, in cdb_json_netlist_inputs.h.
-    inline void make_inputs(CDB_ATOM_NODE* atom, const CDB_JSON_ATOM& description);
+    inline void make_inputs(CDB_ATOM_NODE* atom, const CDB_JSON_ATOM& description, STAGED_INPUTS& inputs);
     inline void add_waiting_atom(std::string_view name);
-    inline std::span<const std::size_t> list_ports_in_order(const CDB_ATOM_NODE* atom);
-    inline void connect_staged_inputs(CDB_ATOM_NODE* atom);
-    inline std::size_t count_connected_bits() const;
-    inline void connect(CDB_ATOM_ITERM* input, std::size_t source);
+    inline std::span<const std::size_t> list_ports_in_order(const CDB_ATOM_NODE* atom, const STAGED_INPUTS& inputs);
+    inline void connect_staged_inputs(CDB_ATOM_NODE* atom, const STAGED_INPUTS& inputs);
+    inline void connect(CDB_ATOM_ITERM* input, const PORT_BITS& bits, std::size_t source);
     inline DRIVER find_driver(std::string_view net, bool& is_sure);
     inline void note_net_of_atom_name(const CDB_ATOM_NODE* atom, std::string_view name);
     inline void remember(RECENT_NET& recent, std::string_view net, const DRIVER& driver);
@@ -175,16 +160,7 @@ private:
     std::unique_ptr<char[]> m_recent_texts = std::make_unique_for_overwrite<char[]>(k_recent_text_bytes);
     std::size_t m_recent_text_size = 0;
     PORT_BITS m_output_bits; // of the port that is being read
-    // The atom that is being parsed.
-    std::vector<STAGED_PORT> m_input_ports;
-    APPENDED_TEXT m_port_names;
-    PORT_BITS m_input_bits;
-    std::string m_staged_fault; // met in reading the ports that follow
-    static constexpr std::size_t k_staged_names_looked_along = 16;
-    PORT_NAMES_SEEN m_staged_port_names; // once listed
-    bool m_has_listed_staged_names = false;
-    std::uint64_t m_staged_name_marks = 0; // of the few staged ports' names, before they are listed
-    bool m_has_staged_inputs = false;
+    STAGED_INPUTS m_staged;  // of the atom that is being parsed, where the parser calls the reader itself
     std::vector<std::size_t> m_ports_in_order; // of the atom whose inputs are being connected
     // The inputs that wait.
     std::vector<WAITING_INPUT> m_waiting;
