@@ -131,6 +131,12 @@ NETLIST_READER::DRIVER NETLIST_READER::find_driver(std::string_view net, bool& i
         is_sure = true;
         return recent.driver;
     }
+    return find_driver_by_name(recent, net, is_sure);
+}
+
+// Few inputs miss the table, so their walk of the names is a call of its own.
+NETLIST_READER::DRIVER NETLIST_READER::find_driver_by_name(RECENT_NET& recent, std::string_view net, bool& is_sure)
+{
     const NAME_USE* use = driving_use_of(m_found_names.find(net, &is_sure));
     if (!use)
         return {};

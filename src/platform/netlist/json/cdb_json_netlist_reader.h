@@ -125,6 +125,7 @@ private:
     inline void connect_staged_inputs(CDB_ATOM_NODE* atom, const STAGED_INPUTS& inputs);
     inline void connect(CDB_ATOM_ITERM* input, const PORT_BITS& bits, std::size_t source);
     inline DRIVER find_driver(std::string_view net, bool& is_sure);
+    [[gnu::noinline]] inline DRIVER find_driver_by_name(RECENT_NET& recent, std::string_view net, bool& is_sure);
     inline void note_net_of_atom_name(const CDB_ATOM_NODE* atom, std::string_view name);
     inline void remember(RECENT_NET& recent, std::string_view net, const DRIVER& driver);
     static inline std::size_t recent_slot_of(std::string_view net);

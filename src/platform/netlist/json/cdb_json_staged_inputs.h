@@ -30,8 +30,9 @@ public:
         m_names.clear();
         m_bits.clear();
         m_fault.clear();
-        m_names_seen.clear();
-        m_has_listed_names = false;
+        // Only listed names are ever seen, and most atoms list none.
+        if (std::exchange(m_has_listed_names, false))
+            m_names_seen.clear();
         m_name_marks = 0;
         m_is_staged = true;
     }
@@ -111,7 +112,8 @@ private:
     // its ports so far finds a name with no copy of it; the names of an atom with more, and those after a fault, go
     // into the set of names seen. The few are marked by the numbers of their names, which the ports of one atom mostly
     // differ in, so that a name whose mark no port before it has is new without a look.
-    bool is_new_name(std::string_view name)
+    // Every port asks, so a name whose mark is new is answered inline, and only the rest is a call.
+    [[gnu::always_inline]] bool is_new_name(std::string_view name)
     {
         if (!m_has_listed_names && m_ports.size() < k_names_looked_along) {
             const std::uint64_t mark = name_mark(name);
@@ -119,6 +121,13 @@ private:
             m_name_marks |= mark;
             if (!may_be_given)
                 return true;
+        }
+        return is_new_name_looked_for(name);
+    }
+
+    [[gnu::noinline]] bool is_new_name_looked_for(std::string_view name)
+    {
+        if (!m_has_listed_names && m_ports.size() < k_names_looked_along) {
             for (std::size_t port = 0; port < m_ports.size(); ++port)
                 if (cdb_json_same_text(name_of(port), name))
                     return false;
