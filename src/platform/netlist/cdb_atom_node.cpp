@@ -378,10 +378,11 @@ DEV_IO_STANDARD_ENUM CDB_ATOM_NODE::get_io_standard() const
     return static_cast<DEV_IO_STANDARD_ENUM>(get_or(CGA_ENUM_IO_STANDARD, DEV_IO_STANDARD_NONE));
 }
 
-// Where the terminal stands or would stand in the ordered list, and the terminal if it is there.
+// Where the terminal stands or would stand in the ordered list, and the terminal if it is there. Every terminal that a
+// reader makes asks, so it is inlined where it is asked.
 template <class TERM>
-auto CDB_ATOM_NODE::find_place(const CDB_ATOM_TERM_LIST<TERM>& terms, int port, std::uint16_t index,
-                               std::string_view generic_name)
+[[gnu::always_inline]] inline auto CDB_ATOM_NODE::find_place(const CDB_ATOM_TERM_LIST<TERM>& terms, int port,
+                                                             std::uint16_t index, std::string_view generic_name)
 {
     // Terminals are ordered by port, generic name and index, a terminal without a generic name first. The name is
     // looked up only where the terminal or the key has one, which most atoms' terminals and most questions have not.
