@@ -109,15 +109,28 @@ public:
     std::size_t count_dealt(int count) const { return std::min<std::size_t>(count, m_size); }
 
     // Whether dealing `count` elements, after so many were dealt from the start, deals the element; as pass() and
-    // deal_to_each() would, without moving on.
+    // deal_to_each() would, without moving on. The dealt element numbered n is (n / size + n) % size: the first is
+    // found by one division, and each after it is the next of its round, or, where a round ends, one further on, as
+    // each round starts one further on. A kept route asks this of nearly every step, where two divisions for each
+    // element dealt took most of the question's time.
     bool deals(std::uint64_t dealt_before, int count, DEV_GLOBAL_ID gid) const
     {
         if (!contains(gid))
             return false;
         const std::uint64_t wanted = gid - m_first;
-        for (std::uint64_t dealt = dealt_before; dealt < dealt_before + count_dealt(count); ++dealt)
-            if ((dealt / m_size + dealt) % m_size == wanted)
+        std::uint64_t in_round = dealt_before % m_size;
+        std::uint64_t element = (dealt_before / m_size + in_round) % m_size;
+        for (std::size_t left = count_dealt(count); left > 0; --left) {
+            if (element == wanted)
                 return true;
+            if (++element == m_size)
+                element = 0;
+            if (++in_round == m_size) {
+                in_round = 0;
+                if (++element == m_size)
+                    element = 0;
+            }
+        }
         return false;
     }
 
