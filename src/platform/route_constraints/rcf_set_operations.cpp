@@ -630,22 +630,27 @@ namespace {
     return true;
 }
 
-// The text of each port type that has a name, as rcf_port_name() gives it, by the type's value and made once: every
-// kept destination is found by comparing its port's name with the texts of its atom's inputs. A value without a name
+// The text of each port type that has a name, as rcf_port_name() gives it, by the type's value. A value without a name
 // has an empty text here.
-const std::vector<std::string_view>& port_type_texts()
+std::vector<std::string_view> make_port_type_texts()
 {
-    static const std::vector<std::string_view> texts = [] {
-        const ID_ENTRIES entries = id_list(DB_INPUT_PORT_TYPE{});
-        std::vector<std::string_view> made(entries.empty() ? 0 : entries.back().value + 1);
-        for (const ID_ENTRY& entry : entries) {
-            std::string_view text(entry.name);
-            if (text.starts_with(k_port_type_prefix))
-                text.remove_prefix(k_port_type_prefix.size());
-            made[entry.value] = text;
-        }
-        return made;
-    }();
+    const ID_ENTRIES entries = id_list(DB_INPUT_PORT_TYPE{});
+    std::vector<std::string_view> made(entries.empty() ? 0 : entries.back().value + 1);
+    for (const ID_ENTRY& entry : entries) {
+        std::string_view text(entry.name);
+        if (text.starts_with(k_port_type_prefix))
+            text.remove_prefix(k_port_type_prefix.size());
+        made[entry.value] = text;
+    }
+    return made;
+}
+
+// The texts, made once: every kept destination is found by comparing its port's name with the texts of its atom's
+// inputs, and the store names the port of every destination, so the table is asked for in place, where a call of its
+// own took as long as the look at it.
+[[gnu::always_inline]] inline const std::vector<std::string_view>& port_type_texts()
+{
+    static const std::vector<std::string_view> texts = make_port_type_texts();
     return texts;
 }
 
