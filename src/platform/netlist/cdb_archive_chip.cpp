@@ -131,10 +131,11 @@ void CDB_ARCHIVER::transfer_fields(ARCHIVE& archive, CDB_CHIP_DB_ENTRY& chip)
         archive(tile.setting, tile.is_used, tile.is_constrained);
 }
 
-PDB_SEALED_SEGMENT cdb_seal_chip_part(const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms)
+PDB_SEALED_SEGMENT cdb_seal_chip_part(const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms,
+                                      std::size_t room)
 {
-    return PDB_SEALED_SEGMENT(k_chip_segment,
-                              [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_part(out, chip, atoms); });
+    return PDB_SEALED_SEGMENT(
+        k_chip_segment, [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_part(out, chip, atoms); }, room);
 }
 
 std::string cdb_write_chip_bytes(const CDB_CHIP_DB_ENTRY& chip)

@@ -546,11 +546,11 @@ std::span<const HDB_NAME_ID> CDB_STORED_RECORDS::get_name_ids(std::size_t atom) 
     return std::span(m_store->names).subspan(first, m_store->records.at(atom + 1).first_name - first);
 }
 
-PDB_SEALED_SEGMENT CDB_STORED_RECORDS::seal_part(std::span<const std::int32_t> atoms) const
+PDB_SEALED_SEGMENT CDB_STORED_RECORDS::seal_part(std::span<const std::int32_t> atoms, std::size_t room) const
 {
     assert_is_part(atoms, m_store->atoms.size());
-    return PDB_SEALED_SEGMENT(k_chip_segment,
-                              [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_stored_part(out, *m_store, atoms); });
+    return PDB_SEALED_SEGMENT(
+        k_chip_segment, [&](PDB_SEGMENT_WRITER& out) { CDB_ARCHIVER().write_stored_part(out, *m_store, atoms); }, room);
 }
 
 bool CDB_STORED_RECORDS::holds_part(const std::string& path, std::span<const std::int32_t> atoms) const

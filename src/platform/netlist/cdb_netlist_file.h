@@ -21,8 +21,9 @@ std::unique_ptr<CDB_ATOM_NETLIST> cdb_load_atom_netlist(const std::string& path)
 /// The contents of a chip database of the entry as if its netlist's other atoms had been deleted and the routing
 /// cleared, for a write to come. `atoms` are those that the part keeps, atoms of the entry's netlist in the netlist's
 /// order. Nothing of the entry is changed, so the contents of several parts can be made at once, on threads of their
-/// own, while nothing changes the entry or its netlist.
-PDB_SEALED_SEGMENT cdb_seal_chip_part(const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms);
+/// own, while nothing changes the entry or its netlist. `room` is taken for the contents at once (PDB_SEALED_SEGMENT).
+PDB_SEALED_SEGMENT cdb_seal_chip_part(const CDB_CHIP_DB_ENTRY& chip, std::span<CDB_ATOM_NODE* const> atoms,
+                                      std::size_t room = 0);
 
 /// The chip database of the entry, as CDB_CHIP_DB_ENTRY::save() writes it, but in its place only once committed.
 /// Throws PDB_DATABASE_EXCEPTION.

@@ -106,7 +106,7 @@ public:
     std::span<const HDB_NAME_ID> get_name_ids(std::size_t atom) const;
     /// The contents that cdb_seal_chip_part makes of the whole entry for the atoms at these positions of the netlist,
     /// which rise. The records are only read, so threads can make the contents of several parts at once.
-    PDB_SEALED_SEGMENT seal_part(std::span<const std::int32_t> atoms) const;
+    PDB_SEALED_SEGMENT seal_part(std::span<const std::int32_t> atoms, std::size_t room = 0) const;
     /// Whether the chip database at `path` holds, as far as cdb_load_chip_shapes reads it, what seal_part() makes of
     /// the atoms at these positions, which rise, but for the atoms' ids: as many atoms, each with the bytes of the
     /// record of its own but for its id, and the same connections between them. Its atoms then have the shapes that

@@ -264,19 +264,36 @@ std::optional<std::string> last_partitions_hierarchy(const BPM_BOUNDARY_PORT_MAN
 // from waiting for most parts, and few enough that they stay a small share of the netlist's memory. The threads only
 // read what the contents are made from, which nothing changes during the split.
 constexpr int k_chip_parts_ahead = 4;
+
+// The size of each partition's last chip database of the stage, or 0 where it has none: a partition's contents are
+// written again at each compile at about the size that they had, and take that room at once rather than doubling it
+// as they fill.
+std::vector<std::size_t> last_chip_sizes(const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const ASPLIT_STAGE_DATA& stage)
+{
+    std::vector<std::size_t> sizes(static_cast<std::size_t>(bp_manager.get_num_partitions()));
+    for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition)
+        if (const std::optional<FIO_FILE_IDENTITY> file = FIO_FILE_SYSTEM::get_identity(
+                database_of(bp_manager, partition, stage.database_type).get_file(DBM_SEGMENT::NETLIST)))
+            sizes[static_cast<std::size_t>(partition)] = static_cast<std::size_t>(file->size);
+    return sizes;
+}
 using CHIP_PARTS_AHEAD = GEN_PARTS_AHEAD<PDB_SEALED_SEGMENT>;
 
 // Each partition's databases of the stage, the chip database first, so that a partition whose hierarchy is stored is
-// whole. `seal_chip` makes the contents of the chip database of a partition's atoms. A partition's files are few and
-// small, most of them a floorplan result that lists nothing, so the disk takes the flushes of all of them together.
+// whole. `seal_chip` makes the contents of the chip database of a partition's atoms, with the room given. A partition's
+// files are few and small, most of them a floorplan result that lists nothing, so the disk takes the flushes of all of
+// them together.
 template <class ATOM, class SEAL_CHIP>
 void split_stage(const ASPLIT_STAGE_DATA& stage, const PARTITION_ATOMS<ATOM>& atoms,
                  const BPM_BOUNDARY_PORT_MANAGER& bp_manager, const std::string& revision, const SEAL_CHIP& seal_chip)
 {
     FIO_FLUSH_GROUP flushes;
     SHARED_FILES shared;
-    CHIP_PARTS_AHEAD chips(bp_manager.get_num_partitions(), k_chip_parts_ahead, k_chip_parts_ahead,
-                           [&](int partition) { return seal_chip(atoms.all[static_cast<std::size_t>(partition)]); });
+    const std::vector<std::size_t> rooms = last_chip_sizes(bp_manager, stage);
+    CHIP_PARTS_AHEAD chips(bp_manager.get_num_partitions(), k_chip_parts_ahead, k_chip_parts_ahead, [&](int partition) {
+        const auto at = static_cast<std::size_t>(partition);
+        return seal_chip(atoms.all[at], rooms[at]);
+    });
     const PARTITION_FOLDER folder(bp_manager, stage.database_type);
     const std::optional<std::string> earlier_hierarchy = last_partitions_hierarchy(bp_manager, stage);
     for (int partition = 0; partition < bp_manager.get_num_partitions(); ++partition) {
@@ -300,7 +317,9 @@ void split_stage(const ASPLIT_STAGE_DATA& stage, const BPM_BOUNDARY_PORT_MANAGER
     const CDB_DFP_RESULT* regions = stage.chip->get_dfp_result();
     INTERNAL_ASSERT(regions != nullptr);
     split_stage(stage, atoms_by_partition(*netlist, bp_manager, *regions), bp_manager, revision,
-                [&](const std::vector<CDB_ATOM_NODE*>& atoms) { return cdb_seal_chip_part(*stage.chip, atoms); });
+                [&](const std::vector<CDB_ATOM_NODE*>& atoms, std::size_t room) {
+                    return cdb_seal_chip_part(*stage.chip, atoms, room);
+                });
 }
 
 BPM_BOUNDARY_PORT_MANAGER* active_manager()
@@ -402,9 +421,10 @@ std::optional<SYNTHESIS_SPLIT> split_synthesis(const BPM_BOUNDARY_PORT_MANAGER& 
     const CDB_CHIP_DB_ENTRY& chip = records->get_chip();
     INTERNAL_ASSERT(chip.get_dfp_result() != nullptr);
     std::vector<STORED_ATOM> stored_atoms = partitions_of_stored_atoms(*records, bp_manager);
-    split_stage({DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, &chip, synthesized.get()},
-                atoms_by_partition(stored_atoms, bp_manager.get_num_partitions(), *chip.get_dfp_result()), bp_manager,
-                revision, [&](const std::vector<std::int32_t>& atoms) { return records->seal_part(atoms); });
+    split_stage(
+        {DBM_TYPE_MAP, LOGDB_TYPE_SYNTHESIS, &chip, synthesized.get()},
+        atoms_by_partition(stored_atoms, bp_manager.get_num_partitions(), *chip.get_dfp_result()), bp_manager, revision,
+        [&](const std::vector<std::int32_t>& atoms, std::size_t room) { return records->seal_part(atoms, room); });
     SYNTHESIS_SPLIT split(std::move(stored_atoms), bp_manager, revision);
     if (names)
         *names = std::move(synthesized);

@@ -136,9 +136,13 @@ PDB_WRITTEN_SEGMENT pdb_write_segment_uncommitted(const std::string& path, const
 }
 
 PDB_SEALED_SEGMENT::PDB_SEALED_SEGMENT(const PDB_SEGMENT_INFO& segment,
-                                       const std::function<void(PDB_SEGMENT_WRITER&)>& write)
+                                       const std::function<void(PDB_SEGMENT_WRITER&)>& write, std::size_t room)
     : m_contents(std::make_unique<PDB_SEGMENT_WRITER>())
 {
+    // A block larger than this is one that the allocator maps, and grows without a copy; the room told is only a
+    // guess, which a damaged file as large as the disk must not turn into as much memory.
+    constexpr std::size_t k_largest_room = std::size_t{32} << 20;
+    m_contents->reserve(std::min(room, k_largest_room));
     write(*m_contents);
     pdb_seal_envelope(segment, m_contents->enveloped());
 }

@@ -57,7 +57,10 @@ private:
 /// pdb_write_segment() would give it.
 class PDB_SEALED_SEGMENT {
 public:
-    PDB_SEALED_SEGMENT(const PDB_SEGMENT_INFO& segment, const std::function<void(PDB_SEGMENT_WRITER&)>& write);
+    /// `room` is taken for the contents at once, where it is known about how large they will be: a database that is
+    /// written again at each compile is mostly about the size of its last file.
+    PDB_SEALED_SEGMENT(const PDB_SEGMENT_INFO& segment, const std::function<void(PDB_SEGMENT_WRITER&)>& write,
+                       std::size_t room = 0);
 
     /// Replaces the file of the path as pdb_write_segment() does, with the contents written from where they lie, which
     /// they are then the file's to free; throws PDB_DATABASE_EXCEPTION when the file cannot be written, and the old
