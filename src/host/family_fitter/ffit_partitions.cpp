@@ -559,7 +559,9 @@ private:
 // merge begins, as the reads of stored records that follow count as edits of netlists, which they are not of this
 // one; the merge's own edit of it, where a partition takes boundary atoms, lets them go. Each partition's stored
 // synthesis is compared with the records ahead of the merge: only the file and the records are read, which nothing
-// changes until the merge of the kept partitions ends.
+// changes until the merge of the kept partitions ends. A comparison that finds the same atoms reads the places of the
+// partition's last fit next, as the merge then takes them, and one that finds a change reads none: a changed
+// partition's fit is not taken.
 class CURRENT_RECORDS {
 public:
     // `atoms` are those of each partition by partition id.
@@ -573,6 +575,9 @@ public:
         m_positions.reserve(atoms.size());
         for (const std::vector<CDB_ATOM_NODE*>& atoms_of_partition : atoms)
             m_positions.push_back(positions_of(atoms_of_partition, position));
+        // A read of places makes and destroys atoms of its own, as FITTED_PLACES_AHEAD tells.
+        if (!cdb_is_netlist_change_watched())
+            m_fitted_files = files_of_fitted_partitions(partitions, DBM_TYPE_CMP);
         m_comparisons.emplace(files_of_fitted_partitions(partitions, DBM_TYPE_MAP),
                               [this](int partition, const std::string& file) { return compare(partition, file); });
     }
@@ -583,22 +588,79 @@ public:
     void forget()
     {
         m_comparisons.reset();
+        m_places.reset();
         m_records = nullptr;
     }
+
+    // Whether the comparisons read the places of the partitions' last fits, which FITTED_PLACES_AHEAD then need not.
+    bool reads_fitted_places() const { return m_records && !m_fitted_files.empty(); }
 
     // Whether `file`, the stored synthesis of the partition, has the same atoms as the partition's atoms, and the same
     // connections between them, as their records' bytes tell: false where that is not known. The partitions are asked
     // about in their order.
     bool holds_same_atoms(const std::string& file, int partition)
     {
-        return m_records && m_comparisons->take(partition, file);
+        m_places.reset();
+        if (!m_records)
+            return false;
+        COMPARISON comparison = m_comparisons->take(partition, file);
+        if (comparison.places || comparison.places_failure)
+            m_places.emplace(partition, std::move(comparison.places), comparison.places_failure);
+        return comparison.holds_same_atoms;
+    }
+
+    // The places of the last fit of the partition that was asked about last, as cdb_load_chip_places reads them from
+    // `file`, the partition's fitted stage, where its comparison read them; none where it did not. A read that failed
+    // fails here, where the merge takes it.
+    std::optional<CDB_STORED_PLACES> take_places(int partition, const std::string& file)
+    {
+        if (!m_places || m_places->partition != partition ||
+            file != m_fitted_files[static_cast<std::size_t>(partition)])
+            return std::nullopt;
+        FITTED_PLACES taken = std::move(*m_places);
+        m_places.reset();
+        if (taken.failure)
+            std::rethrow_exception(taken.failure);
+        return std::move(taken.places);
     }
 
 private:
-    bool compare(int partition, const std::string& file) const
+    // What a comparison found, and the places that it read where it found the same atoms, or the failure of their read.
+    struct COMPARISON {
+        bool holds_same_atoms = false;
+        std::optional<CDB_STORED_PLACES> places;
+        std::exception_ptr places_failure;
+    };
+    // The places read of the partition that was asked about last, until the merge takes them.
+    struct FITTED_PLACES {
+        FITTED_PLACES(int of, std::optional<CDB_STORED_PLACES> read, std::exception_ptr read_failure)
+            : partition(of), places(std::move(read)), failure(std::move(read_failure))
+        {}
+
+        int partition;
+        std::optional<CDB_STORED_PLACES> places;
+        std::exception_ptr failure;
+    };
+
+    COMPARISON compare(int partition, const std::string& file) const
     {
         const std::optional<std::vector<std::int32_t>>& positions = m_positions[static_cast<std::size_t>(partition)];
-        return positions && m_records->holds_part(file, *positions);
+        COMPARISON comparison;
+        comparison.holds_same_atoms = positions && m_records->holds_part(file, *positions);
+        if (comparison.holds_same_atoms && !m_fitted_files.empty())
+            read_places(m_fitted_files[static_cast<std::size_t>(partition)], comparison);
+        return comparison;
+    }
+
+    static void read_places(const std::string& fitted_file, COMPARISON& comparison)
+    {
+        if (fitted_file.empty() || !FIO_FILE_SYSTEM::exists(fitted_file))
+            return;
+        try {
+            comparison.places = cdb_load_chip_places(fitted_file);
+        } catch (...) {
+            comparison.places_failure = std::current_exception();
+        }
     }
 
     // The position of each atom among the records, by atom id.
@@ -631,18 +693,21 @@ private:
 
     const CDB_STORED_RECORDS* m_records;
     std::vector<std::optional<std::vector<std::int32_t>>> m_positions; // by partition id, of the partitions' atoms
-    std::optional<PARTITION_READS_AHEAD<bool>> m_comparisons;          // last, as its threads read the others
+    std::vector<std::string> m_fitted_files; // the partitions' fitted stages, by partition id; none where unread
+    std::optional<FITTED_PLACES> m_places;
+    std::optional<PARTITION_READS_AHEAD<COMPARISON>> m_comparisons; // last, as its threads read the others
 };
 
 // The places of the partitions' last fits, read from their fitted stages ahead of the merge, which writes none of
 // those stages while the reads stand. A read makes and destroys atoms of its own, which counts as an edit of the
 // netlists: where a watcher waits for the next edit, which would then call it on a reading thread, the merge reads the
-// stages itself.
+// stages itself, and where the comparisons of the partitions read the places of those whose atoms they find unchanged,
+// they read them alone.
 class FITTED_PLACES_AHEAD {
 public:
-    explicit FITTED_PLACES_AHEAD(const BPM_BOUNDARY_PORT_MANAGER& partitions)
+    FITTED_PLACES_AHEAD(const BPM_BOUNDARY_PORT_MANAGER& partitions, const CURRENT_RECORDS& comparisons)
     {
-        if (cdb_is_netlist_change_watched())
+        if (cdb_is_netlist_change_watched() || comparisons.reads_fitted_places())
             return;
         std::vector<std::string> files = files_of_fitted_partitions(partitions, DBM_TYPE_CMP);
         if (std::ranges::any_of(files, [](const std::string& file) { return !file.empty(); }))
@@ -685,18 +750,33 @@ STORED_HIERARCHIES hierarchies_read_ahead(const BPM_BOUNDARY_PORT_MANAGER& parti
 // `is_kept` tells whether the partition took its last fit.
 // What the merge reads of every partition: its atoms in the netlist, and the name trees of its stored stages.
 struct MERGE_INPUTS {
+    MERGE_INPUTS(CDB_ATOM_NETLIST& netlist, BPM_BOUNDARY_PORT_MANAGER& partitions, PARTITION_ATOMS atoms_by_partition,
+                 STORED_HIERARCHIES stored, HDB_INSTANCE_NAME& root, std::string synthesis_names_file)
+        : current_records(netlist, partitions, atoms_by_partition), atoms(std::move(atoms_by_partition)),
+          hierarchies(std::move(stored)), boundary_atoms(partitions, netlist, root),
+          current_names_file(std::move(synthesis_names_file)), fitted_places(partitions, current_records)
+    {}
+
     CURRENT_RECORDS current_records; // first, as it is made from the atoms before they are moved here
     PARTITION_ATOMS atoms;
     STORED_HIERARCHIES hierarchies;
     FFIT_BOUNDARY_ATOMS boundary_atoms;
     std::optional<HDB_OWN_PATHS> current_names; // of the tree that names the netlist's atoms
     std::string current_names_file;             // the synthesis's, which that tree is read from
-    FITTED_PLACES_AHEAD fitted_places;
+    FITTED_PLACES_AHEAD fitted_places;          // after the comparisons, which may read the places in its stead
 
     // The ids of a stored tree that stand for the current names; none without a current tree.
     FFIT_STORED_NAMES* stored_ids(const HDB_CMP_ACTION_PT_INSTANCE& tree)
     {
         return current_names ? &hierarchies.ids_of(tree, *current_names, current_names_file) : nullptr;
+    }
+
+    // The places of the partition's fitted stage `file`, from its comparison where that read them.
+    CDB_STORED_PLACES take_fitted_places(int partition, const std::string& file)
+    {
+        if (std::optional<CDB_STORED_PLACES> read = current_records.take_places(partition, file))
+            return std::move(*read);
+        return fitted_places.take(partition, file);
     }
 };
 
@@ -761,7 +841,7 @@ bool merge_partition(BPM_BOUNDARY_PORT_MANAGER& partitions, MERGE_INPUTS& inputs
         fitted = places_of(std::move(whole));
     } else {
         fitted = read_fitted_stage(fitted_database, inputs.hierarchies, inputs.hierarchies.read(synthesis_database),
-                                   [&](const std::string& file) { return inputs.fitted_places.take(partition, file); });
+                                   [&](const std::string& file) { return inputs.take_fitted_places(partition, file); });
     }
     if (!fitted.has_netlist())
         return true; // no fit of it yet
@@ -867,14 +947,9 @@ bool ffit_merge_fitted_partitions(CMP_FACADE& facade)
     INTERNAL_ASSERT(regions != nullptr);
     STORED_HIERARCHIES hierarchies = hierarchies_read_ahead(*partitions);
     FFIT_EARLIER_ROUTING routing(facade, *partitions);
-    PARTITION_ATOMS atoms = atoms_by_partition(*partitions, *netlist);
-    MERGE_INPUTS inputs{CURRENT_RECORDS(*netlist, *partitions, atoms),
-                        std::move(atoms),
-                        std::move(hierarchies),
-                        FFIT_BOUNDARY_ATOMS(*partitions, *netlist, *facade.get_cap_instance()->get_rooted_at()),
-                        {},
-                        dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY),
-                        FITTED_PLACES_AHEAD(*partitions)};
+    MERGE_INPUTS inputs(*netlist, *partitions, atoms_by_partition(*partitions, *netlist), std::move(hierarchies),
+                        *facade.get_cap_instance()->get_rooted_at(),
+                        dbm_get_segment_file(facade.get_revision_name(), DBM_TYPE_MAP, DBM_SEGMENT::HIERARCHY));
     if (HDB_NAME_MGR::is_initialized() && HDB_NAME_MGR::get_cap_inst())
         inputs.current_names.emplace(*HDB_NAME_MGR::get_cap_inst());
     bool merged = true;
