@@ -883,8 +883,17 @@ bool merge_hybrid_netlists(CMP_FACADE& facade, BPM_BOUNDARY_PORT_MANAGER& partit
         if (!hybrid.has_netlist())
             return;
         const int partition = partitions.get_partition_id(stored.get_name());
-        const int placed =
-            PARTITION_MERGE(partitions, inputs.atoms.at(partition), partition).take_places(hybrid, regions, true);
+        // The run names the hybrid netlist's atoms by ids that mostly name the current tree's names, which then find
+        // them as their paths would. The current tree is asked for here, as the runs merge names into trees of their
+        // own and then give the current one back.
+        std::optional<HDB_OWN_PATHS> current;
+        std::optional<FFIT_STORED_NAMES> ids;
+        if (HDB_NAME_MGR::is_initialized() && HDB_NAME_MGR::get_cap_inst()) {
+            current.emplace(*HDB_NAME_MGR::get_cap_inst());
+            ids.emplace(*hybrid.hierarchy, *current);
+        }
+        PARTITION_MERGE merge(partitions, inputs.atoms.at(partition), partition, current ? &*current : nullptr);
+        const int placed = merge.take_places(hybrid, regions, true, ids ? &*ids : nullptr);
         DEBUG_PRINTF("Partition %s takes the places of %d atoms from its hybrid netlist", stored.get_name().c_str(),
                      placed);
         // What the hybrid netlist kept of the previous fit keeps its placement and routing.
