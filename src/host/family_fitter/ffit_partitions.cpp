@@ -331,7 +331,10 @@ public:
                     FFIT_STORED_NAMES* stored_ids = nullptr)
     {
         const CDB_CHIP_DB_ENTRY& chip = *fitted.records.chip;
+        // A fit without regions gives no atom one.
         const CDB_DFP_RESULT* fitted_regions = chip.get_dfp_result();
+        if (fitted_regions && fitted_regions->get_results().empty())
+            fitted_regions = nullptr;
         const bool is_by_id =
             stored_ids && !m_has_copies && has_current_ids() && are_current(fitted.records.places, *stored_ids);
         int placed = 0;
