@@ -253,18 +253,30 @@ void check_unread_stage(const CMP_PARTITION_DATABASE& database, STORED_HIERARCHI
     hierarchies.read_names(database, synthesis_names);
 }
 
-// The atoms of each partition, by partition id, from one walk of the netlist.
+// The atoms of each partition, by partition id.
 using PARTITION_ATOMS = std::vector<std::vector<CDB_ATOM_NODE*>>;
 
-PARTITION_ATOMS atoms_by_partition(const BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist)
+// The same from one walk of the netlist, with the place of each atom in the netlist's order.
+struct ATOMS_IN_ORDER {
+    PARTITION_ATOMS atoms;
+    std::vector<std::vector<std::int32_t>> places; // by partition id, of its atoms in turn
+};
+
+ATOMS_IN_ORDER atoms_by_partition(const BPM_BOUNDARY_PORT_MANAGER& partitions, CDB_ATOM_NETLIST& netlist)
 {
-    PARTITION_ATOMS atoms(partitions.get_num_partitions());
+    ATOMS_IN_ORDER in_order;
+    in_order.atoms.resize(static_cast<std::size_t>(partitions.get_num_partitions()));
+    in_order.places.resize(in_order.atoms.size());
+    std::int32_t place = 0;
     for (CDB_ATOM_NODE* atom : netlist.nodes()) {
         const int partition = partitions.get_node_partition(atom);
-        if (partition >= 0 && partition < std::ssize(atoms))
-            atoms[partition].push_back(atom);
+        if (partition >= 0 && partition < std::ssize(in_order.atoms)) {
+            in_order.atoms[static_cast<std::size_t>(partition)].push_back(atom);
+            in_order.places[static_cast<std::size_t>(partition)].push_back(place);
+        }
+        ++place;
     }
-    return atoms;
+    return in_order;
 }
 
 DEV_DEVICE_ENUM device_of(const CDB_CHIP_DB_ENTRY& chip)
@@ -567,17 +579,21 @@ private:
 // partition's fit is not taken.
 class CURRENT_RECORDS {
 public:
-    // `atoms` are those of each partition by partition id.
+    // `atoms` are those of each partition by partition id, with their places in the netlist's order.
     CURRENT_RECORDS(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_PORT_MANAGER& partitions,
-                    const PARTITION_ATOMS& atoms)
+                    const ATOMS_IN_ORDER& atoms)
         : m_records(CMP_STAGE_DATABASE::kept_records_of(netlist))
     {
         if (!m_records)
             return;
-        const CDB_ATOM_MAP<std::int32_t> position = positions_by_id();
-        m_positions.reserve(atoms.size());
-        for (const std::vector<CDB_ATOM_NODE*>& atoms_of_partition : atoms)
-            m_positions.push_back(positions_of(atoms_of_partition, position));
+        m_positions.reserve(atoms.atoms.size());
+        if (lists_records_in_order(netlist)) {
+            m_positions.assign(atoms.places.begin(), atoms.places.end());
+        } else {
+            const CDB_ATOM_MAP<std::int32_t> position = positions_by_id();
+            for (const std::vector<CDB_ATOM_NODE*>& atoms_of_partition : atoms.atoms)
+                m_positions.push_back(positions_of(atoms_of_partition, position));
+        }
         // A read of places makes and destroys atoms of its own, as FITTED_PLACES_AHEAD tells.
         if (!cdb_is_netlist_change_watched())
             m_fitted_files = files_of_fitted_partitions(partitions, DBM_TYPE_CMP);
@@ -664,6 +680,21 @@ private:
         } catch (...) {
             comparison.places_failure = std::current_exception();
         }
+    }
+
+    // Whether the netlist lists the records' atoms, and only those, in the records' order, as it does until it is
+    // edited: each atom's position among the records is then its place in the netlist, as positions_by_id() would
+    // find it, the records' ids being those of distinct atoms.
+    bool lists_records_in_order(const CDB_ATOM_NETLIST& netlist) const
+    {
+        const std::vector<CDB_STORED_RECORDS::ATOM>& records = m_records->get_atoms();
+        std::size_t at = 0;
+        for (const CDB_ATOM_NODE* atom : netlist.nodes()) {
+            if (at == records.size() || records[at].id != atom->get_id())
+                return false;
+            ++at;
+        }
+        return at == records.size();
     }
 
     // The position of each atom among the records, by atom id.
@@ -753,9 +784,9 @@ STORED_HIERARCHIES hierarchies_read_ahead(const BPM_BOUNDARY_PORT_MANAGER& parti
 // `is_kept` tells whether the partition took its last fit.
 // What the merge reads of every partition: its atoms in the netlist, and the name trees of its stored stages.
 struct MERGE_INPUTS {
-    MERGE_INPUTS(CDB_ATOM_NETLIST& netlist, BPM_BOUNDARY_PORT_MANAGER& partitions, PARTITION_ATOMS atoms_by_partition,
+    MERGE_INPUTS(CDB_ATOM_NETLIST& netlist, BPM_BOUNDARY_PORT_MANAGER& partitions, ATOMS_IN_ORDER atoms_by_partition,
                  STORED_HIERARCHIES stored, HDB_INSTANCE_NAME& root, std::string synthesis_names_file)
-        : current_records(netlist, partitions, atoms_by_partition), atoms(std::move(atoms_by_partition)),
+        : current_records(netlist, partitions, atoms_by_partition), atoms(std::move(atoms_by_partition.atoms)),
           hierarchies(std::move(stored)), boundary_atoms(partitions, netlist, root),
           current_names_file(std::move(synthesis_names_file)), fitted_places(partitions, current_records)
     {}
