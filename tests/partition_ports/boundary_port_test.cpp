@@ -135,6 +135,29 @@ TEST_F(BoundaryPorts, OfAnAtomsInputsFollowTheEditsSinceTheyWereAsked)
     }
 }
 
+// The sources of the ports follow the edits made since the inputs were last asked for, also for an atom made after
+// them, and an output that drives no port has none.
+TEST_F(BoundaryPorts, OfOutputsFollowTheEditsSinceTheInputsWereAsked)
+{
+    manager->update_ports();
+    const int source = manager->get_oterm_boundary_port(net);
+    ASSERT_NE(source, BPM_OPEN);
+    CDB_ATOM_OTERM* later = design.out(design.ff("right|sub|later"));
+    const int port = manager->create_virtual_port(3, BPM_BOUNDARY_PORT_TYPE_SOURCE, later->get_instance_name_id());
+    EXPECT_TRUE(manager->has_iterm_boundary_ports(far));
+    EXPECT_EQ(manager->get_oterm_boundary_port(net), source);
+    EXPECT_EQ(manager->get_oterm_boundary_port(design.out(far)), BPM_OPEN);
+    EXPECT_EQ(manager->get_oterm_boundary_port(later), BPM_OPEN);
+
+    manager->attach_virtual_port_source(port, later);
+    EXPECT_EQ(manager->get_oterm_boundary_port(later), port);
+
+    EXPECT_TRUE(manager->has_iterm_boundary_ports(far));
+    manager->replace_boundary_port_oterm(later, design.out(far));
+    EXPECT_EQ(manager->get_oterm_boundary_port(design.out(far)), port);
+    EXPECT_EQ(manager->get_oterm_boundary_port(later), BPM_OPEN);
+}
+
 // An update derives the ports again only when what they come from has changed, and each such change shows.
 TEST_F(BoundaryPorts, FollowEachChangeOfTheNetlistOrThePartitionsBetweenUpdates)
 {

@@ -101,7 +101,7 @@ bool BPM_PORT_GRAPH::update(const CDB_ATOM_NETLIST& netlist, const BPM_BOUNDARY_
     if (m_derived_from == derivation)
         return false;
     m_port_of_input.clear();
-    m_inputs_by_atom.reset();
+    m_terminals_by_atom.reset();
     const BPM_TERMINAL_PORTS previous_sources = std::exchange(m_port_of_output, {});
     for (BPM_PORT& port : m_ports) {
         if (!port.is_virtual)
@@ -297,8 +297,18 @@ int BPM_PORT_GRAPH::get_port(const CDB_ATOM_ITERM& input) const
     return find_or_open(m_port_of_input, key_of(input));
 }
 
+// Of the outputs that the reports ask for, one by one, few drive a port: where the index stands, the others are
+// answered without a search of the table. A question about an output makes no index, as the edits of the ports between
+// such questions would make it again for each.
 int BPM_PORT_GRAPH::get_port(const CDB_ATOM_OTERM& output) const
 {
+    const int atom_id = output.get_my_node()->get_id();
+    if (m_terminals_by_atom && atom_id >= 0) {
+        const std::vector<bool>& drives_port = m_terminals_by_atom->drives_port;
+        const auto id = static_cast<std::size_t>(atom_id);
+        if (id >= drives_port.size() || !drives_port[id])
+            return BPM_OPEN;
+    }
     return find_or_open(m_port_of_output, key_of(output));
 }
 
@@ -323,11 +333,11 @@ bool BPM_PORT_GRAPH::has_ports(const CDB_ATOM_NODE& atom) const
 
 std::span<const BPM_PORT_GRAPH::INPUT_PORT> BPM_PORT_GRAPH::inputs_of(int atom_id) const
 {
-    if (!m_inputs_by_atom)
-        index_inputs_by_atom();
+    if (!m_terminals_by_atom)
+        index_terminals_by_atom();
     if (atom_id < 0)
         return unnumbered_inputs_of(atom_id);
-    const INPUT_INDEX& index = *m_inputs_by_atom;
+    const TERMINAL_INDEX& index = *m_terminals_by_atom;
     const auto id = static_cast<std::size_t>(atom_id);
     if (id + 1 >= index.starts.size())
         return {};
@@ -337,13 +347,13 @@ std::span<const BPM_PORT_GRAPH::INPUT_PORT> BPM_PORT_GRAPH::inputs_of(int atom_i
 // The atoms that the netlist has not numbered are few, and their entries come first.
 std::span<const BPM_PORT_GRAPH::INPUT_PORT> BPM_PORT_GRAPH::unnumbered_inputs_of(int atom_id) const
 {
-    const std::vector<INPUT_PORT>& entries = m_inputs_by_atom->entries;
+    const std::vector<INPUT_PORT>& entries = m_terminals_by_atom->entries;
     return std::ranges::equal_range(entries, atom_id, {}, [](const INPUT_PORT& entry) { return entry.first.atom_id; });
 }
 
-void BPM_PORT_GRAPH::index_inputs_by_atom() const
+void BPM_PORT_GRAPH::index_terminals_by_atom() const
 {
-    INPUT_INDEX& index = m_inputs_by_atom.emplace();
+    TERMINAL_INDEX& index = m_terminals_by_atom.emplace();
     index.entries.assign(m_port_of_input.begin(), m_port_of_input.end());
     const int atoms = index.entries.empty() ? 0 : std::max(index.entries.back().first.atom_id + 1, 0);
     // Counted by atom, then added up into where each atom's entries begin.
@@ -357,6 +367,13 @@ void BPM_PORT_GRAPH::index_inputs_by_atom() const
     }
     index.starts.front() = unnumbered;
     std::partial_sum(index.starts.begin(), index.starts.end(), index.starts.begin());
+
+    const int sources = m_port_of_output.empty() ? 0 : std::max(m_port_of_output.rbegin()->first.atom_id + 1, 0);
+    index.drives_port.assign(static_cast<std::size_t>(sources), false);
+    for (const auto& [terminal, port] : m_port_of_output) {
+        if (terminal.atom_id >= 0)
+            index.drives_port[static_cast<std::size_t>(terminal.atom_id)] = true;
+    }
 }
 
 int BPM_PORT_GRAPH::get_pin_port(std::uint32_t name_id) const
@@ -384,7 +401,7 @@ void BPM_PORT_GRAPH::set_port(const CDB_ATOM_ITERM& input, int port)
     m_derived_from.reset();
     const BPM_TERMINAL terminal = key_of(input);
     m_hand_inputs[terminal] = port;
-    m_inputs_by_atom.reset();
+    m_terminals_by_atom.reset();
     if (port == BPM_OPEN)
         m_port_of_input.erase(terminal);
     else
@@ -397,6 +414,7 @@ void BPM_PORT_GRAPH::set_source(const CDB_ATOM_OTERM& output, int port)
     const BPM_TERMINAL terminal = key_of(output);
     m_hand_sources[terminal] = port;
     m_port_of_output[terminal] = port;
+    m_terminals_by_atom.reset();
 }
 
 int BPM_PORT_GRAPH::add_port(BPM_PORT port)
@@ -438,7 +456,7 @@ void BPM_PORT_GRAPH::exclude(int port)
     set_parent(port, BPM_OPEN);
     release(port);
     excluded.is_excluded = true;
-    m_inputs_by_atom.reset();
+    m_terminals_by_atom.reset();
     for (auto* terminals : {&m_port_of_input, &m_port_of_output})
         std::erase_if(*terminals, [port](const auto& entry) { return entry.second == port; });
 }
@@ -450,6 +468,7 @@ void BPM_PORT_GRAPH::replace_driver(const CDB_ATOM_OTERM& old_output, const CDB_
     const BPM_TERMINAL new_driver = key_of(new_output);
     if (old_driver == new_driver)
         return;
+    m_terminals_by_atom.reset();
     for (auto* terminals : {&m_port_of_output, &m_hand_sources}) {
         if (auto source_port = terminals->extract(old_driver)) {
             source_port.key() = new_driver;
@@ -472,7 +491,7 @@ void BPM_PORT_GRAPH::forget_terminals(const CDB_ATOM_NODE& atom)
     m_derived_from.reset();
     const BPM_TERMINAL first{atom.get_id(), k_least_field, k_least_field};
     const BPM_TERMINAL after{atom.get_id() + 1, k_least_field, k_least_field};
-    m_inputs_by_atom.reset();
+    m_terminals_by_atom.reset();
     for (auto* terminals : {&m_port_of_input, &m_port_of_output, &m_hand_inputs, &m_hand_sources})
         terminals->erase(terminals->lower_bound(first), terminals->lower_bound(after));
 }

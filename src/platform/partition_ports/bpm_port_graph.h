@@ -70,7 +70,7 @@ public:
     {
         archive(m_ports, m_port_by_key, m_port_of_input, m_port_of_output, m_hand_inputs, m_hand_sources,
                 m_hand_parents, m_fitted_signatures);
-        m_inputs_by_atom.reset();
+        m_terminals_by_atom.reset();
     }
 
 private:
@@ -100,15 +100,17 @@ private:
     void keep_sources(const CDB_ATOM_NETLIST& netlist, const BPM_TERMINAL_PORTS& previous);
     using INPUT_PORT = std::pair<BPM_TERMINAL, int>;
     /// The entries of m_port_of_input side by side in the table's order, and where those of each atom of an id from 0
-    /// begin: the entries of atom `id` are those from starts[id] to starts[id + 1].
-    struct INPUT_INDEX {
+    /// begin: the entries of atom `id` are those from starts[id] to starts[id + 1]; and which atoms of an id from 0
+    /// have an output in m_port_of_output.
+    struct TERMINAL_INDEX {
         std::vector<INPUT_PORT> entries;
         std::vector<std::uint32_t> starts;
+        std::vector<bool> drives_port;
     };
     /// The atom's entries in m_port_of_input, in its order; none where the atom has none.
     std::span<const INPUT_PORT> inputs_of(int atom_id) const;
     std::span<const INPUT_PORT> unnumbered_inputs_of(int atom_id) const;
-    void index_inputs_by_atom() const;
+    void index_terminals_by_atom() const;
     void link_fanouts();
     void set_statuses();
     SIGNATURE signature_of(int port) const;
@@ -135,8 +137,9 @@ private:
     std::optional<WAY> m_last_way;
     // Not saved: a graph read from a file is derived again.
     std::optional<DERIVATION> m_derived_from;
-    // The index of m_port_of_input by atom id, made when first asked for since the table last changed: the reports
-    // ask for the ports of every atom's inputs, twice, and most atoms have none. The table's entries lie far apart in
-    // the pool, and those of the index side by side. Not saved.
-    mutable std::optional<INPUT_INDEX> m_inputs_by_atom;
+    // The index of m_port_of_input and m_port_of_output by atom id, made when the inputs are first asked for since
+    // either table last changed: the reports ask for the ports of every atom's inputs, twice, and of every output once,
+    // and most atoms have none. The table's entries lie far apart in the pool, and those of the index side by side.
+    // Not saved.
+    mutable std::optional<TERMINAL_INDEX> m_terminals_by_atom;
 };
