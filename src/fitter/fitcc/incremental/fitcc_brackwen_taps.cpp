@@ -13,7 +13,9 @@
 #include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_chip_db_entry.h"
 #include "platform/netlist/cdb_re_netlist.h"
+#include "platform/project/hdb_action_point.h"
 #include "platform/project/hdb_instance_name.h"
+#include "platform/project/hdb_name_mgr.h"
 #include "platform/toolbox/cut_util.h"
 
 #include <vector>
@@ -107,23 +109,26 @@ void FITCC_BRACKWEN_IMPL::clear_all_atom_oterm_tappable_flags() const
 
 // One walk clears every atom's and output's flag and judges each output. A name can be an atom's and an output's
 // at once, and may be another atom's group, so the names judged tappable are kept and flagged only once the walk
-// has cleared them all, as if every flag had been cleared first.
+// has cleared them all, as if every flag had been cleared first. The ids of the names resolve in the action point
+// that is open, which the walk finds once rather than for each of them.
 void FITCC_BRACKWEN_IMPL::update_oterm_hdb_instance_tappable_flags() const
 {
     GEN_PROFILER profile("Fitter - Other", "Updating tappable flag settings");
     INTERNAL_ASSERT(m_atom_netlist);
     bw_msg_vdebug("Clearing tappable flag all oterms...");
     const bool judges_outputs = !m_chip_db_entry->is_re_netlist_empty();
+    const HDB_CMP_ACTION_PT_INSTANCE* names = HDB_NAME_MGR::get_cap_inst();
+    const auto name_of = [names](HDB_NAME_ID id) { return names ? names->get_instance_name(id) : nullptr; };
 
     TAP_COUNTS counts;
     std::vector<HDB_INSTANCE_NAME*> tappable;
     if (judges_outputs)
         tappable.reserve(m_atom_netlist->size());
     for (const CDB_ATOM_NODE* atom : m_atom_netlist->nodes()) {
-        clear_tappable_flag(atom->get_instance_name());
+        clear_tappable_flag(name_of(atom->get_instance_name_id()));
         for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
             INTERNAL_ASSERT(oterm != 0);
-            HDB_INSTANCE_NAME* name = oterm->get_instance_name();
+            HDB_INSTANCE_NAME* name = name_of(oterm->get_instance_name_id());
             clear_tappable_flag(name);
             if (judges_outputs && name && is_tappable(atom, oterm, &counts))
                 tappable.push_back(name);
