@@ -43,9 +43,3 @@ void CDB_ATOM_INDEX::keep_last_of_each_id()
     }
     m_atoms.resize(kept);
 }
-
-int CDB_ATOM_INDEX::of(const CDB_ATOM_NODE* atom) const
-{
-    const int number = of(atom->get_id());
-    return number != k_none && m_atoms[static_cast<std::size_t>(number)] == atom ? number : k_none;
-}

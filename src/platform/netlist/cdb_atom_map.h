@@ -1,6 +1,7 @@
 // Values by atom id for the tools' own tables, and the atoms of a netlist numbered from zero in the order of their ids.
 #pragma once
 
+#include "platform/netlist/cdb_atom_node.h"
 #include "platform/netlist/cdb_id_table.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <vector>
 
 class CDB_ATOM_NETLIST;
-class CDB_ATOM_NODE;
 
 // A table by atom id whose size depends only on how many ids it holds. The ids of a netlist start wherever the
 // revision's earlier compiles left off, so the table starts at the lowest id that it holds; an id far from the others,
@@ -84,7 +84,12 @@ public:
     int size() const { return static_cast<int>(m_atoms.size()); }
     /// The number of the atom that has the id, or k_none when the netlist lists none.
     int of(int id) const { return m_number.at(id); }
-    int of(const CDB_ATOM_NODE* atom) const;
+    /// Inline, as the engine asks it for every load of every net.
+    int of(const CDB_ATOM_NODE* atom) const
+    {
+        const int number = of(atom->get_id());
+        return number != k_none && m_atoms[static_cast<std::size_t>(number)] == atom ? number : k_none;
+    }
     /// The atom that has the number.
     const CDB_ATOM_NODE* atom(int number) const { return m_atoms[static_cast<std::size_t>(number)]; }
     const std::vector<const CDB_ATOM_NODE*>& atoms() const { return m_atoms; }
