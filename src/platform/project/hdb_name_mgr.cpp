@@ -14,6 +14,16 @@ std::vector<HDB_CMP_ACTION_PT_INSTANCE*>& open_cap_insts()
     return *s_stack;
 }
 
+/// The top of the stack, kept beside it for the look-up of every name; null while the stack is empty. Set by
+/// note_top() after each change of the stack.
+constinit HDB_CMP_ACTION_PT_INSTANCE* s_top = nullptr;
+
+void note_top()
+{
+    const std::vector<HDB_CMP_ACTION_PT_INSTANCE*>& open = open_cap_insts();
+    s_top = open.empty() ? nullptr : open.back();
+}
+
 /// The entities that roots had before they took a partition's, by token minus one.
 struct SAVED_ROOT_COMPONENT {
     HDB_CMP_ACTION_PT_INSTANCE* cap_inst;
@@ -38,6 +48,7 @@ void HDB_NAME_MGR::uninit()
 {
     hdb_tell_naming_watchers();
     open_cap_insts().clear();
+    note_top();
 }
 
 bool HDB_NAME_MGR::is_initialized()
@@ -50,6 +61,7 @@ void HDB_NAME_MGR::open_cap_inst(HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
     INTERNAL_ASSERT(cap_inst != nullptr);
     hdb_tell_naming_watchers();
     open_cap_insts().push_back(cap_inst);
+    note_top();
 }
 
 void HDB_NAME_MGR::close_cap_inst()
@@ -57,6 +69,7 @@ void HDB_NAME_MGR::close_cap_inst()
     INTERNAL_ASSERT(is_initialized());
     hdb_tell_naming_watchers();
     open_cap_insts().pop_back();
+    note_top();
 }
 
 void HDB_NAME_MGR::forget(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
@@ -64,11 +77,12 @@ void HDB_NAME_MGR::forget(const HDB_CMP_ACTION_PT_INSTANCE* cap_inst)
     if (std::ranges::find(open_cap_insts(), cap_inst) != open_cap_insts().end())
         hdb_tell_naming_watchers();
     std::erase(open_cap_insts(), cap_inst);
+    note_top();
 }
 
 HDB_CMP_ACTION_PT_INSTANCE* HDB_NAME_MGR::get_cap_inst()
 {
-    return is_initialized() ? open_cap_insts().back() : nullptr;
+    return s_top;
 }
 
 HDB_CMP_ACTION_PT_INSTANCE* HDB_NAME_MGR::get_main_cap_inst()
@@ -76,11 +90,10 @@ HDB_CMP_ACTION_PT_INSTANCE* HDB_NAME_MGR::get_main_cap_inst()
     return is_initialized() ? open_cap_insts().front() : nullptr;
 }
 
-// Asked for the name of nearly every atom and terminal that a tool reads, so the stack is looked at once.
+// Asked for the name of nearly every atom and terminal that a tool reads, so only the top of the stack is read.
 HDB_INSTANCE_NAME* HDB_NAME_MGR::get_iname(HDB_NAME_ID id)
 {
-    const std::vector<HDB_CMP_ACTION_PT_INSTANCE*>& open = open_cap_insts();
-    return open.empty() ? nullptr : open.back()->get_instance_name(id);
+    return s_top ? s_top->get_instance_name(id) : nullptr;
 }
 
 HDB_NAME_ID HDB_NAME_MGR::get_next_iname_id()
