@@ -53,7 +53,7 @@ public:
         ++m_made_room;
         if (VALUE* slot = m_table.make_room(id, std::max(m_expected, m_made_room)))
             return *slot;
-        return m_far.emplace(id, m_empty).first->second;
+        return hash(id);
     }
 
     void clear()
@@ -64,6 +64,9 @@ public:
     }
 
 private:
+    // Out of line, so that the common path, which fills a table atom by atom, keeps no registers for it.
+    [[gnu::noinline]] VALUE& hash(int id) { return m_far.emplace(id, m_empty).first->second; }
+
     CDB_ID_TABLE<VALUE> m_table;
     std::unordered_map<int, VALUE> m_far; // ids too far from the table's
     VALUE m_empty;

@@ -36,23 +36,14 @@ public:
     /// or not; null when it lies too far from them.
     VALUE* make_room(int id, std::size_t count)
     {
-        if (m_slots.empty())
-            m_lowest = id;
-        const auto reach = static_cast<std::int64_t>(std::max(m_slots.size(), 2 * count + k_slack));
+        // Ids mostly come in order, each the one after the last, which takes one more slot inline, or have a slot.
         const std::int64_t offset = id - m_lowest;
-        if (offset >= reach)
-            return nullptr;
-        if (offset < 0 && !extend_down(-offset, reach))
-            return nullptr;
-        VALUE* slot = find(id);
-        if (slot)
-            return slot;
-        // Ids mostly come in order, each the one after the last, which takes one more slot inline where a resize is
-        // a call.
-        if (offset == std::ssize(m_slots))
+        const auto size = std::ssize(m_slots);
+        if (offset >= 0 && offset < size)
+            return &m_slots[static_cast<std::size_t>(offset)];
+        if (offset == size && size != 0 && static_cast<std::size_t>(size) < reach_of(count))
             return &m_slots.emplace_back(m_empty);
-        m_slots.resize(static_cast<std::size_t>(offset) + 1, m_empty);
-        return &m_slots.back();
+        return make_room_elsewhere(id, count);
     }
 
     void reserve(std::size_t ids) { m_slots.reserve(ids); }
@@ -61,6 +52,28 @@ public:
 private:
     // How far beyond twice the count of ids indexed the table may reach.
     static constexpr std::size_t k_slack = 1024;
+
+    std::size_t reach_of(std::size_t count) const { return std::max(m_slots.size(), 2 * count + k_slack); }
+
+    // Out of line, so that the common path keeps no registers for it: the first id, an id below the table or beyond
+    // the next, and one too far from the others.
+    [[gnu::noinline]] VALUE* make_room_elsewhere(int id, std::size_t count)
+    {
+        if (m_slots.empty())
+            m_lowest = id;
+        const auto reach = static_cast<std::int64_t>(reach_of(count));
+        const std::int64_t offset = id - m_lowest;
+        if (offset >= reach)
+            return nullptr;
+        if (offset < 0 && !extend_down(-offset, reach))
+            return nullptr;
+        if (VALUE* slot = find(id))
+            return slot;
+        if (offset == std::ssize(m_slots))
+            return &m_slots.emplace_back(m_empty);
+        m_slots.resize(static_cast<std::size_t>(offset) + 1, m_empty);
+        return &m_slots.back();
+    }
 
     // Lowers the table's start by at least `needed` ids within its reach. An id below the start comes mostly with
     // others below it, as when the atoms of another netlist join, so the table grows downwards by half its size at
