@@ -326,11 +326,6 @@ void BPM_PORT_GRAPH::get_ports(const CDB_ATOM_NODE& atom, std::vector<int>* port
     }
 }
 
-bool BPM_PORT_GRAPH::has_ports(const CDB_ATOM_NODE& atom) const
-{
-    return !inputs_of(atom.get_id()).empty();
-}
-
 std::span<const BPM_PORT_GRAPH::INPUT_PORT> BPM_PORT_GRAPH::inputs_of(int atom_id) const
 {
     if (!m_terminals_by_atom)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/base/ztl_pool_allocator.h"
+#include "platform/netlist/cdb_atom_node.h"
 #include "platform/partition_ports/bpm_boundary_port_manager.h"
 
 #include <cstdint>
@@ -41,8 +42,17 @@ public:
     int get_port(const CDB_ATOM_OTERM& output) const;
     /// get_port() of each input of the atom, in the order of its inputs, found by the atom's id.
     void get_ports(const CDB_ATOM_NODE& atom, std::vector<int>* ports) const;
-    /// Whether any input of the atom sits on a port, from the table's index and without a search.
-    bool has_ports(const CDB_ATOM_NODE& atom) const;
+    /// Whether any input of the atom sits on a port, from the table's index and without a search; inline where the
+    /// index stands, as the reports ask it of every atom, twice.
+    bool has_ports(const CDB_ATOM_NODE& atom) const
+    {
+        const int atom_id = atom.get_id();
+        if (!m_terminals_by_atom || atom_id < 0)
+            return !inputs_of(atom_id).empty();
+        const std::vector<std::uint32_t>& starts = m_terminals_by_atom->starts;
+        const auto id = static_cast<std::size_t>(atom_id);
+        return id + 1 < starts.size() && starts[id + 1] != starts[id];
+    }
     int get_pin_port(std::uint32_t name_id) const;
     /// The terminals on the port, by their keys in ascending order.
     std::vector<BPM_TERMINAL> get_inputs(int port) const;
