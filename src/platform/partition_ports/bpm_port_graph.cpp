@@ -305,8 +305,9 @@ int BPM_PORT_GRAPH::get_port(const CDB_ATOM_OTERM& output) const
     const int atom_id = output.get_my_node()->get_id();
     if (m_terminals_by_atom && atom_id >= 0) {
         const std::vector<bool>& drives_port = m_terminals_by_atom->drives_port;
-        const auto id = static_cast<std::size_t>(atom_id);
-        if (id >= drives_port.size() || !drives_port[id])
+        const std::size_t place =
+            TERMINAL_INDEX::place_of(atom_id, m_terminals_by_atom->first_source_atom, drives_port.size());
+        if (place == drives_port.size() || !drives_port[place])
             return BPM_OPEN;
     }
     return find_or_open(m_port_of_output, key_of(output));
@@ -333,10 +334,10 @@ std::span<const BPM_PORT_GRAPH::INPUT_PORT> BPM_PORT_GRAPH::inputs_of(int atom_i
     if (atom_id < 0)
         return unnumbered_inputs_of(atom_id);
     const TERMINAL_INDEX& index = *m_terminals_by_atom;
-    const auto id = static_cast<std::size_t>(atom_id);
-    if (id + 1 >= index.starts.size())
+    const std::size_t place = index.input_place_of(atom_id);
+    if (place + 1 >= index.starts.size())
         return {};
-    return std::span(index.entries).subspan(index.starts[id], index.starts[id + 1] - index.starts[id]);
+    return std::span(index.entries).subspan(index.starts[place], index.starts[place + 1] - index.starts[place]);
 }
 
 // The atoms that the netlist has not numbered are few, and their entries come first.
@@ -350,25 +351,30 @@ void BPM_PORT_GRAPH::index_terminals_by_atom() const
 {
     TERMINAL_INDEX& index = m_terminals_by_atom.emplace();
     index.entries.assign(m_port_of_input.begin(), m_port_of_input.end());
-    const int atoms = index.entries.empty() ? 0 : std::max(index.entries.back().first.atom_id + 1, 0);
-    // Counted by atom, then added up into where each atom's entries begin.
-    index.starts.assign(static_cast<std::size_t>(atoms) + 1, 0);
-    std::uint32_t unnumbered = 0;
-    for (const INPUT_PORT& entry : index.entries) {
-        if (entry.first.atom_id < 0)
-            ++unnumbered;
-        else
-            ++index.starts[static_cast<std::size_t>(entry.first.atom_id) + 1];
+    // The entries go by atom id, those of the atoms that the netlist has not numbered first. They are counted by atom,
+    // then added up into where each atom's entries begin.
+    const auto numbered =
+        std::ranges::find_if(index.entries, [](const INPUT_PORT& entry) { return entry.first.atom_id >= 0; });
+    std::size_t atoms = 0;
+    if (numbered != index.entries.end()) {
+        index.first_input_atom = numbered->first.atom_id;
+        atoms = static_cast<std::size_t>(index.entries.back().first.atom_id - index.first_input_atom) + 1;
     }
-    index.starts.front() = unnumbered;
+    index.starts.assign(atoms + 1, 0);
+    for (auto entry = numbered; entry != index.entries.end(); ++entry)
+        ++index.starts[static_cast<std::size_t>(entry->first.atom_id - index.first_input_atom) + 1];
+    index.starts.front() = static_cast<std::uint32_t>(numbered - index.entries.begin());
     std::partial_sum(index.starts.begin(), index.starts.end(), index.starts.begin());
 
-    const int sources = m_port_of_output.empty() ? 0 : std::max(m_port_of_output.rbegin()->first.atom_id + 1, 0);
-    index.drives_port.assign(static_cast<std::size_t>(sources), false);
-    for (const auto& [terminal, port] : m_port_of_output) {
-        if (terminal.atom_id >= 0)
-            index.drives_port[static_cast<std::size_t>(terminal.atom_id)] = true;
+    const auto first_source = m_port_of_output.lower_bound({0, k_least_field, k_least_field});
+    std::size_t sources = 0;
+    if (first_source != m_port_of_output.end()) {
+        index.first_source_atom = first_source->first.atom_id;
+        sources = static_cast<std::size_t>(m_port_of_output.rbegin()->first.atom_id - index.first_source_atom) + 1;
     }
+    index.drives_port.assign(sources, false);
+    for (auto entry = first_source; entry != m_port_of_output.end(); ++entry)
+        index.drives_port[static_cast<std::size_t>(entry->first.atom_id - index.first_source_atom)] = true;
 }
 
 int BPM_PORT_GRAPH::get_pin_port(std::uint32_t name_id) const

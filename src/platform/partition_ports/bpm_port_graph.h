@@ -50,8 +50,8 @@ public:
         if (!m_terminals_by_atom || atom_id < 0)
             return !inputs_of(atom_id).empty();
         const std::vector<std::uint32_t>& starts = m_terminals_by_atom->starts;
-        const auto id = static_cast<std::size_t>(atom_id);
-        return id + 1 < starts.size() && starts[id + 1] != starts[id];
+        const std::size_t place = m_terminals_by_atom->input_place_of(atom_id);
+        return place + 1 < starts.size() && starts[place + 1] != starts[place];
     }
     int get_pin_port(std::uint32_t name_id) const;
     /// The terminals on the port, by their keys in ascending order.
@@ -109,13 +109,28 @@ private:
     void apply_hand_edits(const CDB_ATOM_NETLIST& netlist);
     void keep_sources(const CDB_ATOM_NETLIST& netlist, const BPM_TERMINAL_PORTS& previous);
     using INPUT_PORT = std::pair<BPM_TERMINAL, int>;
-    /// The entries of m_port_of_input side by side in the table's order, and where those of each atom of an id from 0
-    /// begin: the entries of atom `id` are those from starts[id] to starts[id + 1]; and which atoms of an id from 0
-    /// have an output in m_port_of_output.
+    /// The entries of m_port_of_input side by side in the table's order, and where those of each numbered atom from
+    /// the first that has one begin: the entries of atom `first_input_atom + k` are those from starts[k] to
+    /// starts[k + 1]; and which atoms from the first that has one have an output in m_port_of_output. The ids of a
+    /// revision's netlist start wherever its earlier compiles left off, millions above zero, so each table starts at
+    /// its first atom.
     struct TERMINAL_INDEX {
         std::vector<INPUT_PORT> entries;
+        int first_input_atom = 0;
         std::vector<std::uint32_t> starts;
+        int first_source_atom = 0;
         std::vector<bool> drives_port;
+
+        /// The numbered atom's place in a table of `size` atoms from atom `first`; `size` for one outside it. Both ids
+        /// lie from 0 to the largest int, so an atom below the first wraps to a place beyond every table.
+        static std::size_t place_of(int atom_id, int first, std::size_t size)
+        {
+            const std::size_t place = static_cast<std::uint32_t>(atom_id) - static_cast<std::uint32_t>(first);
+            return place < size ? place : size;
+        }
+        /// Where the atom's entries begin in `starts`, whose next one is where they end; starts.size() - 1 where the
+        /// atom has none.
+        std::size_t input_place_of(int atom_id) const { return place_of(atom_id, first_input_atom, starts.size() - 1); }
     };
     /// The atom's entries in m_port_of_input, in its order; none where the atom has none.
     std::span<const INPUT_PORT> inputs_of(int atom_id) const;
