@@ -125,11 +125,14 @@ void FITCC_BRACKWEN_IMPL::update_oterm_hdb_instance_tappable_flags() const
     if (judges_outputs)
         tappable.reserve(m_atom_netlist->size());
     for (const CDB_ATOM_NODE* atom : m_atom_netlist->nodes()) {
-        clear_tappable_flag(name_of(atom->get_instance_name_id()));
+        HDB_INSTANCE_NAME* atom_name = name_of(atom->get_instance_name_id());
+        clear_tappable_flag(atom_name);
         for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
             INTERNAL_ASSERT(oterm != 0);
             HDB_INSTANCE_NAME* name = name_of(oterm->get_instance_name_id());
-            clear_tappable_flag(name);
+            // Nearly every output bears its atom's name, whose flag is clear already.
+            if (name != atom_name)
+                clear_tappable_flag(name);
             if (judges_outputs && name && is_tappable(atom, oterm, &counts))
                 tappable.push_back(name);
         }
