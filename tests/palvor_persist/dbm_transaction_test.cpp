@@ -121,16 +121,18 @@ TEST_F(DatabaseTransaction, AKeptFolderThatWasNotCompletedIsNotRestored)
 }
 
 // The old files of a run that replaced many are let go side by side with those that it left alone, and a link among
-// them: the folder holds the run's files and nothing of the transaction.
+// them, in folders of several levels: the folder holds the run's files and nothing of the transaction.
 TEST_F(DatabaseTransaction, ACommitLetsGoOfTheOldFilesOfARunThatReplacedMany)
 {
     constexpr int k_files = 40;
+    constexpr int k_groups = 4;
+    const auto name = [](int file) { return fmt::format("db/partitions/group{}/p{}.cdb", file % k_groups, file); };
     for (int file = 0; file < k_files; ++file)
-        write_text_file(fmt::format("db/partitions/p{}.cdb", file), "old partition");
-    fs::create_symlink("p0.cdb", "db/partitions/link.cdb");
+        write_text_file(name(file), "old partition");
+    fs::create_symlink("group0/p0.cdb", "db/partitions/link.cdb");
     DBM_TRANSACTION transaction("db");
     for (int file = 0; file < k_files; file += 2)
-        ASSERT_TRUE(fio_write_file(fmt::format("db/partitions/p{}.cdb", file), "new partition"));
+        ASSERT_TRUE(fio_write_file(name(file), "new partition"));
     const std::map<std::string, std::string> after = contents_of("db");
     transaction.commit_and_end();
     EXPECT_EQ(contents_of("db"), after);
@@ -343,6 +345,21 @@ TEST_F(FilesWithTheDatabases, AKilledRunLeavesTheOldOnesAndAKilledCommitIsFinish
     });
     DBM_TRANSACTION::recover("db");
     EXPECT_EQ(outputs(), new_outputs);
+    EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/.kept_by_run*"), std::vector<std::string>());
+
+    // Killed as the old files were let go of, once the files were in place and their listing had gone with the old
+    // databases: the listing is not read again, so a file made since at a name that the run removed stays.
+    write_text_file("top.eqn", "old equations");
+    run_killed([] {
+        fs::rename("db/.kept_by_run", "db/.kept_by_run.discarded");
+        fs::rename(".top.pin.with_databases", "top.pin");
+        fs::remove("top.eqn");
+        fs::rename("db/.kept_by_run.outputs", "db/.kept_by_run.discarded/.kept_by_run.placed_outputs");
+    });
+    write_text_file("top.eqn", "equations of the next run");
+    DBM_TRANSACTION::recover("db");
+    EXPECT_EQ(read_text_file("top.eqn"), "equations of the next run");
+    EXPECT_EQ(read_text_file("top.pin"), "new pins");
     EXPECT_EQ(FIO_FILE_SYSTEM::find_files("db/.kept_by_run*"), std::vector<std::string>());
 }
 

@@ -7,8 +7,10 @@
 #include "platform/base/internal_error.h"
 #include "platform/persist/pdb_file.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +49,8 @@ constexpr const char* k_waiting_suffix = ".with_databases";
 // The folder inside the discarded one where the files that the outputs replaced lie until it is removed, each under
 // the name of its output's entry. No kept entry takes the name, as none is of the transaction.
 constexpr const char* k_replaced_outputs = ".kept_by_run.replaced_outputs";
+// The listing of the outputs, once they are in place, lies in the discarded folder under this name until it is removed.
+constexpr const char* k_placed_outputs = ".kept_by_run.placed_outputs";
 
 struct KEPT_FOLDERS {
     explicit KEPT_FOLDERS(const fs::path& directory)
@@ -135,20 +139,23 @@ void put_back_old_entries(const fs::path& directory, const fs::path& kept)
 
 // The last name of each old file that the run replaced lies in the kept folder, and removing it has the kernel free the
 // file's pages in the cache and its blocks on the disk, outside the lock of the folder: for the databases of a large
-// design, tens of milliseconds on one thread, which a few threads side by side share. A second name of a file that is
-// still in place frees nothing, and such removals side by side would only wait for one another at that lock.
-constexpr std::size_t k_most_removing_threads = 4;
-// Fewer last names are removed by the calling thread alone, sooner than a thread would start, unless they are large:
+// design, tens of milliseconds on one thread, which threads side by side share. A file system that tells the disk of
+// every freed extent waits for the disk at each, a few milliseconds however small the file and more for a large one;
+// the disk takes several such requests at once, and beyond about eight they only queue there. A second name of a file
+// that is still in place frees nothing, and such removals side by side would only wait for one another at that lock.
+constexpr std::size_t k_most_removing_threads = 8;
+// A few last names are removed by the calling thread alone, sooner than a thread would start, unless they are large:
 // the kernel frees a file's pages at a few megabytes a millisecond, so a synthesis that replaced the last fit's netlist
 // of tens of megabytes beside a few small files waited for them one after the other. A thread is started for each
 // share of the last names' bytes too, and the largest go first, so that the longest removal begins at once.
-constexpr std::size_t k_last_names_per_removing_thread = 4;
+constexpr std::size_t k_last_names_per_removing_thread = 2;
 constexpr std::uintmax_t k_last_name_bytes_per_removing_thread = std::uintmax_t{4} << 20;
 
 struct FOLDER_FILES {
     std::vector<fs::path> other_names; // of files whose every name lies in the folder, but one
     std::vector<fs::path> last_names;  // the largest first
     std::vector<fs::path> second_names;
+    std::vector<fs::path> folders; // the folder and those below it, each after the one that holds it
     std::uintmax_t last_name_bytes = 0;
 };
 
@@ -164,17 +171,21 @@ struct FILE_NAMES {
 // its other names are removed first, so that the one that frees its pages is a last name of its own.
 FOLDER_FILES list_files(const fs::path& folder)
 {
+    FOLDER_FILES files = {.folders = {folder}};
     std::map<std::pair<dev_t, ino_t>, FILE_NAMES> by_file;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         struct stat status = {};
-        if (lstat(entry.path().c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+        if (lstat(entry.path().c_str(), &status) != 0)
             continue;
+        if (S_ISDIR(status.st_mode)) {
+            files.folders.push_back(entry.path());
+            continue;
+        }
         FILE_NAMES& file = by_file[{status.st_dev, status.st_ino}];
         file.names.push_back(entry.path());
         file.link_count = status.st_nlink;
         file.bytes = static_cast<std::uintmax_t>(std::max<off_t>(status.st_size, 0));
     }
-    FOLDER_FILES files;
     std::vector<std::pair<std::uintmax_t, fs::path>> last_names;
     for (auto& [identity, file] : by_file) {
         if (file.names.size() < file.link_count) {
@@ -207,12 +218,53 @@ std::size_t count_removing_threads(const FOLDER_FILES& files)
     return std::clamp<std::size_t>(std::max(by_count, by_bytes), 1, k_most_removing_threads);
 }
 
+// A folder frees its own block on the disk as its last reference goes, which for a folder removed by name happens
+// under the lock of the folder that holds it, so that the folders of the kept one would wait for the disk one after
+// the other. Each is held open while it is removed, and the threads side by side let go of them.
+class HELD_FOLDERS {
+public:
+    explicit HELD_FOLDERS(const std::vector<fs::path>& folders)
+    {
+        for (const fs::path& folder : folders)
+            if (const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); held >= 0)
+                m_held.push_back(held);
+    }
+    HELD_FOLDERS(const HELD_FOLDERS&) = delete;
+    HELD_FOLDERS& operator=(const HELD_FOLDERS&) = delete;
+    ~HELD_FOLDERS() { let_go(); }
+
+    void let_go()
+    {
+        std::atomic<std::size_t> next = 0;
+        const auto close_held = [&] {
+            for (std::size_t folder = next++; folder < m_held.size(); folder = next++)
+                close(m_held[folder]);
+        };
+        std::vector<std::future<void>> others;
+        for (std::size_t thread = 1; thread < std::min(m_held.size(), k_most_removing_threads); ++thread) {
+            try {
+                others.push_back(std::async(std::launch::async, close_held));
+            } catch (const std::system_error&) { // the threads so far close every folder
+                break;
+            }
+        }
+        close_held();
+        for (std::future<void>& other : others)
+            other.get();
+        m_held.clear();
+    }
+
+private:
+    std::vector<int> m_held;
+};
+
 // The files first, the last names side by side, then the folders.
 void remove_folder(const fs::path& folder)
 {
     if (!fs::exists(fs::symlink_status(folder)))
         return;
     const FOLDER_FILES files = list_files(folder);
+    HELD_FOLDERS held(files.folders);
     std::atomic<std::size_t> next_other_name = 0;
     remove_files(files.other_names, next_other_name);
     std::atomic<std::size_t> next_last_name = 0;
@@ -231,6 +283,7 @@ void remove_folder(const fs::path& folder)
     for (std::future<void>& other : others)
         other.get();
     fs::remove_all(folder);
+    held.let_go();
 }
 
 // A complete folder is renamed away first, so that a killed removal never leaves one that is half of the old files.
@@ -345,6 +398,11 @@ void place_outputs(const KEPT_FOLDERS& folders, std::string* failure)
         if (error && failure && failure->empty())
             *failure = fmt::format("Can't write file \"{}\": {}", output.target.string(), error.message());
     }
+    // Each entry of the listing, however small, waits for the disk to free its block: they go with the discarded
+    // folder, beside the old databases, where there is one.
+    std::error_code not_moved;
+    if (fs::exists(folders.discarded, not_moved))
+        fs::rename(folders.outputs, folders.discarded / k_placed_outputs, not_moved);
     fs::remove_all(folders.outputs);
 }
 
