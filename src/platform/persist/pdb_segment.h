@@ -184,7 +184,14 @@ public:
     template <class ELEMENT>
     std::size_t reservable(std::uint64_t count) const
     {
-        return static_cast<std::size_t>(std::min<std::uint64_t>(count, get_bytes_left() / sizeof(ELEMENT)));
+        return reservable_for_records(count, sizeof(ELEMENT));
+    }
+    // The same for elements whose records are smaller than the elements, as those with a text, which is its count
+    // and its bytes in the contents and a whole string in memory: no more than the records that the bytes left could
+    // hold, `least_record_bytes` each, so that such a container's count, read whole, reserves what it asks for.
+    std::size_t reservable_for_records(std::uint64_t count, std::size_t least_record_bytes) const
+    {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(count, get_bytes_left() / least_record_bytes));
     }
     // Out of line, so that the reads that check stay small enough to be inlined.
     [[noreturn]] static void throw_count_too_large();

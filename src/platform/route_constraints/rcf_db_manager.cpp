@@ -37,6 +37,8 @@ namespace {
 
 // Version 1: nets with their steps and choices, and the placement records.
 constexpr PDB_SEGMENT_INFO k_segment{"routing constraints", ".rcfdb", 1};
+// A placement record in the file is its place and its name's count at the least, a third of the record in memory.
+constexpr std::size_t k_least_placement_record_bytes = sizeof(DEV_GLOBAL_ID) + sizeof(std::uint64_t);
 
 // The set that the process wrote last with save_pdb_and_keep, and its file. Any other write or removal of the file lets
 // it go, and so does a file that has changed since, or another put in its place.
@@ -241,7 +243,7 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
         // text with zeros first.
         const std::uint64_t records = contents.load_count();
         wrapper.m_placements.clear();
-        wrapper.m_placements.reserve(contents.template reservable<RCF_PLACEMENT_RECORD>(records));
+        wrapper.m_placements.reserve(contents.reservable_for_records(records, k_least_placement_record_bytes));
         for (std::uint64_t record = 0; record < records; ++record) {
             RCF_PLACEMENT_RECORD& read = wrapper.m_placements.emplace_back();
             contents.load_fixed(read.gid);
