@@ -228,6 +228,9 @@ VPR_RESULT FITAPI::place_and_route(std::unique_ptr<FITCC_TIMING_AHEAD>& timing_a
 
     ROUTING_STATISTICS statistics(*m_env);
     PNR_ROUTING_RULES rules = read_routing_rules(problem, placement);
+    // Nothing reads the atoms' placement constraints after the routing rules: their room, a record for each atom, goes
+    // before the router takes its own.
+    problem.constraints = {};
     // The router reads the constraints before it routes anything, and not again: they go then, as the routing that
     // the router makes takes their room. `rules.constraints` is left pointing at nothing the router reads.
     rules.on_constraints_read = [this, &statistics](const PNR_CONSTRAINED_INPUTS&) {
