@@ -200,6 +200,26 @@ TEST_F(ClockRegions, AnInputOfALargeBlockCountsWhereItsPinIs)
     EXPECT_EQ(checker.get_usage(k_right), 1);
 }
 
+// The whole design's load takes the atoms in the order of their ids: a clock that comes back after another, or that
+// goes on into another region, is recorded in each region where it arrives, and leaves each when its fan-out goes.
+TEST_F(ClockRegions, TheWholeDesignsLoadRecordsEveryClockInEveryRegionThatItReaches)
+{
+    CDB_ATOM_NODE* on_clk0_again = add_register("again", clocks[0]);
+    CDB_ATOM_NODE* on_clk0_right = add_register("right", clocks[0]);
+    fit.start();
+    for (CDB_ATOM_NODE* atom : {registers[0], registers[1], on_clk0_again})
+        fit.lock(atom, k_left_lab);
+    fit.lock(on_clk0_right, k_right_lab);
+    fit.env()->alloc_and_load_clock_region_checker();
+    FITCC_CLOCK_REGION_CHECKER& checker = *fit.env()->get_clock_region_checker();
+    EXPECT_EQ(checker.get_usage(k_left), 2);
+    EXPECT_EQ(checker.get_usage(k_right), 1);
+
+    checker.clear_usage_for_all_oterms_on_atom(clocks[0]->get_my_node());
+    EXPECT_EQ(checker.get_usage(k_left), 1);
+    EXPECT_EQ(checker.get_usage(k_right), 0);
+}
+
 // An atom whose inputs lie in two regions is recorded in both, and leaves both when its usage is cleared; recorded
 // again, it counts in each as before.
 TEST_F(ClockRegions, AnAtomRecordedInTwoRegionsLeavesBoth)

@@ -99,7 +99,17 @@ private:
     static bool may_feed_a_monitored_network(const CDB_ATOM_NODE* atom);
     bool counts_for_clock_region(const CDB_ATOM_ITERM* iterm) const;
     bool is_driven_by_unplaced_clock_divider(const CDB_ATOM_ITERM* iterm) const;
-    void load_usage_for_iterm(const CDB_ATOM_ITERM* iterm, int region_id, CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type);
+    // What the load of the whole design recorded last. Its atoms' clock inputs, in the order of their ids, take a few
+    // clocks in long runs, and nothing edits the netlist while it loads them: an input of the last input's source takes
+    // the net found for that source, and a net already recorded in the region is not recorded there again.
+    struct LOAD_RUN {
+        const CDB_ATOM_OTERM* source = nullptr;
+        int net_id = FITCC_CLOCK_REGION_ILLEGAL_ID;
+        int region_id = FITCC_CLOCK_REGION_ILLEGAL_ID;
+    };
+    void load_usage_for_iterm(const CDB_ATOM_ITERM* iterm, int region_id, CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type,
+                              LOAD_RUN* run = nullptr);
+    int global_net_id_in_run(const CDB_ATOM_ITERM* iterm, LOAD_RUN& run) const;
     void load_tentative_reservations();
     void remove_monitored_region(int net_id, int region_id);
 

@@ -135,7 +135,7 @@ bool FITCC_CLOCK_REGION_CHECKER_BODY::is_driven_by_unplaced_clock_divider(const 
 }
 
 void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_iterm(const CDB_ATOM_ITERM* iterm, int region_id,
-                                                           CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type)
+                                                           CDB_ATOM_ITERM_GLOBAL_TYPE_ENUM global_type, LOAD_RUN* run)
 {
     if (region_id == FITCC_CLOCK_REGION_ILLEGAL_ID || !cdb_is_connected(iterm) ||
         !is_monitored_global_type(global_type) || !counts_for_clock_region(iterm) ||
@@ -146,10 +146,26 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_iterm(const CDB_ATOM_ITERM*
     if (m_monitor_paths)
         m_monitor_paths->insert(fmt::format("{}:{}", WYS_INFO::get_string_name(atom->get_wysiwyg_type()),
                                             WYS_INFO::get_port_type_debug_string(iterm->get_any_usage_as())));
-    const int net_id = get_global_net_id(iterm);
-    m_monitored_nets[net_id].insert(region_id);
+    const int net_id = run ? global_net_id_in_run(iterm, *run) : get_global_net_id(iterm);
+    if (!run || run->net_id != net_id || run->region_id != region_id)
+        m_monitored_nets[net_id].insert(region_id);
+    if (run) {
+        run->net_id = net_id;
+        run->region_id = region_id;
+    }
     m_regions_of_atom[atom->get_id()].insert(region_id);
     m_regions[region_id].add_input({iterm, net_id});
+}
+
+// An input without a source, tied to a constant, has no run.
+int FITCC_CLOCK_REGION_CHECKER_BODY::global_net_id_in_run(const CDB_ATOM_ITERM* iterm, LOAD_RUN& run) const
+{
+    const CDB_ATOM_OTERM* source = iterm->get_source();
+    if (source && source == run.source)
+        return run.net_id;
+    const int net_id = get_global_net_id(iterm);
+    run.source = source;
+    return net_id;
 }
 
 // An atom none of whose connected inputs takes a network of a monitored type loads no usage wherever it stands.
@@ -261,9 +277,12 @@ void FITCC_CLOCK_REGION_CHECKER_BODY::load_usage_for_entire_design()
     // The atoms that take a clock may be fewer than half of all, too sparse for the table of their regions to reach
     // each next id as it grows one atom at a time, so that it hashed most of them: it makes room for every id at once.
     m_regions_of_atom.reserve(atoms.size());
+    LOAD_RUN run;
     for (const CDB_ATOM_NODE* atom : atoms)
         if (may_feed_a_monitored_network(atom))
-            load_usage_for_all_iterms_on_atom(atom);
+            visit_located_inputs(atom, {}, [&](const LOCATED_INPUT& input) {
+                load_usage_for_iterm(input.iterm, input.region_id, input.iterm->get_global(), &run);
+            });
     load_tentative_reservations();
 }
 
