@@ -2,7 +2,9 @@
 #include "host/asmh/asmh_fabric_writers.h"
 #include "support/assembler/test_assembly.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -325,6 +327,30 @@ TEST_F(AssemblerRun, ALutMaskAbsorbsInversionsAndTies)
     assembly.run(asmh_search_for_fabric_arch_groups);
 
     EXPECT_THAT(assembly.settings(ASMDB_AT_LUT_MASK, 0), ElementsAre(Pair(2, 0x4444)));
+}
+
+// A table of fewer inputs than the group's rows has each row read the row of its own inputs: its bits repeat.
+TEST_F(AssemblerRun, ALutMaskOfFewerInputsRepeatsOverTheGroupsRows)
+{
+    struct TABLE {
+        int inputs;
+        std::uint64_t mask;
+        uint32_t setting;
+    };
+    constexpr TABLE k_tables[] = {{0, 0x1, 0xffff}, {1, 0x2, 0xaaaa}, {2, 0x8, 0x8888}, {3, 0x96, 0x9696}};
+    device.add_lab(2, 2);
+    assembly.describe_like_sample("family14", {"blocks", "fabric"});
+    std::map<uint32_t, uint32_t> expected;
+    for (std::size_t place = 0; place < std::size(k_tables); ++place) {
+        CDB_ATOM_NODE* lut = design.add(CDB_ATOM_LCELL_COMB_ENUM, fmt::format("table{}", place));
+        lut->set(CGA_LUTMASK_SUM, {k_tables[place].inputs, k_tables[place].mask});
+        design.out(lut);
+        design.place(lut, device.die().get_global_id(DEV_ELEMENT_LCELL_COMB, static_cast<int>(place)));
+        expected[static_cast<uint32_t>(place)] = k_tables[place].setting;
+    }
+    assembly.run(asmh_search_for_fabric_arch_groups);
+
+    EXPECT_EQ(assembly.settings(ASMDB_AT_LUT_MASK, 0), expected);
 }
 
 TEST_F(AssemblerRun, ARoutingElementSelectsItsDriverAmongItsFanIns)

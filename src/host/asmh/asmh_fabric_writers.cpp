@@ -72,12 +72,18 @@ private:
         return writes_to_image() && rows == group.width && rows <= k_most_rows_in_one_setting && group.patterns.empty();
     }
 
+    // Row n reads the table's bit n modulo its rows, so the pattern is the table's bits repeated up to the group's
+    // rows: doubled from the table's own, rather than read row by row.
     static uint32_t get_pattern(const CDB_LUTMASK& table, uint32_t rows)
     {
-        uint32_t pattern = 0;
-        for (uint32_t row = 0; row < rows; ++row)
-            pattern |= uint32_t{table.evaluate(row)} << row;
-        return pattern;
+        constexpr uint32_t k_value_bits = 64;
+        const uint32_t table_rows = 1U << table.get_input_count();
+        uint64_t pattern = table.get_value();
+        if (table_rows < k_value_bits)
+            pattern &= (uint64_t{1} << table_rows) - 1;
+        for (uint32_t repeated = table_rows; repeated < rows; repeated *= 2)
+            pattern |= pattern << repeated;
+        return static_cast<uint32_t>(pattern & ((uint64_t{1} << rows) - 1));
     }
 
     // The inputs of a cell have neither inverters nor ties. A cell has few inputs, so one look at each finds those of
