@@ -46,6 +46,17 @@ std::size_t grown_edge_room(std::size_t room, std::size_t needed)
     return room >= needed ? room : std::max(needed, room * 2);
 }
 
+// The kinds that a plan counts elements of, by element, and how many of each.
+std::vector<DDKN_KIND_TO_COME> list_kinds(const std::vector<int>& of_kind)
+{
+    std::vector<DDKN_KIND_TO_COME> kinds;
+    for (std::size_t element = 0; element < of_kind.size(); ++element)
+        if (of_kind[element] > 0)
+            kinds.push_back({.element = static_cast<DEV_ELEMENT_ENUM>(element),
+                             .count = static_cast<std::size_t>(of_kind[element])});
+    return kinds;
+}
+
 } // namespace
 
 std::uint64_t DDKN_EDGE_VISITOR::which_need_edges_into(DEV_GLOBAL_ID first, std::size_t count) const
@@ -514,9 +525,11 @@ void DDKN_ROUTE_INFO::add_deferred_elements_now() const
         m_elements_deferred = false;
         m_elements_planned = true;
         m_die.undefer_kinds();
+        m_die.reserve_instances(m_deferred_routing->count_kinds_to_come());
         m_deferred_routing->plan_elements(m_die);
         return;
     }
+    m_die.reserve_instances(list_kinds(m_planned_of_kind));
     m_elements_deferred = false;
     m_planned_elements = 0;
     m_planned_of_kind = {};

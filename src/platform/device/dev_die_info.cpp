@@ -777,6 +777,20 @@ void DDKN_DIE_INFO::describe_kinds_to_come(std::span<const DDKN_KIND_TO_COME> ki
                           count_instances(kind.element) + static_cast<int>(kind.count));
 }
 
+// The elements come run by run, and a kind's list would otherwise grow by doubling, copying what it holds each time, as
+// millions of them are added. A kind that the die has no list for is left to the adding, which refuses it.
+void DDKN_DIE_INFO::reserve_instances(std::span<const DDKN_KIND_TO_COME> kinds)
+{
+    for (const DDKN_KIND_TO_COME& kind : kinds) {
+        if (kind.element <= DEV_ELEMENT_INVALID || kind.element >= DEV_ELEMENT_MAX)
+            continue;
+        const std::size_t unlisted =
+            m_unlisted_of_kind.empty() ? 0 : static_cast<std::size_t>(m_unlisted_of_kind[kind.element]);
+        std::vector<DEV_GLOBAL_ID>& instances = m_instances[kind.element];
+        instances.reserve(instances.size() + kind.count + unlisted);
+    }
+}
+
 // The counts and coordinates of the copies are those of their originals, which the bulk has counted already.
 DEV_GLOBAL_ID DDKN_DIE_INFO::repeat_blocks(DEV_GLOBAL_ID first, int count, int dx, int dy, int times, int step)
 {

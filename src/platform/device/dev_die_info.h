@@ -320,6 +320,8 @@ private:
     // The plan describes every kind, and so do the counts of the kinds to come before it.
     void describe_deferred_kinds() const override { m_route_info->describe_deferred_kinds(); }
     void describe_kinds_to_come(std::span<const DDKN_KIND_TO_COME> kinds);
+    // Room in each kind's list for the instances to come, as well as those that it holds or will list.
+    void reserve_instances(std::span<const DDKN_KIND_TO_COME> kinds);
 
     struct BULK_COUNTS;
 
