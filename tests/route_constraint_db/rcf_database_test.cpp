@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,13 +34,48 @@ TEST(RoutingConstraintDatabases, ACursorFindsThePlacementRecordsThatTheIndexFind
 
     TEMP_FOLDER folder;
     const std::string base = folder.path() + "/top.map";
-    RCF_DB_MANAGER::write_scratch_pdb(base, RCF_INTERFACE_WRAPPER(), {{5, "u"}, {6, "v"}, {7, "u"}});
+    RCF_DB_MANAGER::write_scratch_pdb(base, RCF_INTERFACE_WRAPPER(),
+                                      std::vector<RCF_PLACEMENT_RECORD>{{5, "u"}, {6, "v"}, {7, "u"}});
     std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
     ASSERT_TRUE(loaded);
     CURSOR from_the_first;
     EXPECT_EQ(loaded->get_recorded_location("u", &from_the_first), 7U);
     EXPECT_EQ(loaded->get_recorded_location("v", &from_the_first), 6U);
     EXPECT_EQ(loaded->get_recorded_location("u", &from_the_first), 7U);
+}
+
+// A loaded set's records are made only when they are asked for, which a few look-ups are not: on several threads at
+// once, the look-ups find the same before the records are made, as they are made and after, the later of two records
+// of a name, and the records are those of the file, in its order.
+TEST(RoutingConstraintDatabases, ALoadedSetFindsItsPlacementRecordsAlikeBeforeAndAfterTheyAreMade)
+{
+    std::vector<RCF_PLACEMENT_RECORD> records;
+    for (DEV_GLOBAL_ID record = 0; record < 40; ++record)
+        records.push_back({100 + record, "top|cell" + std::to_string(record % 30)});
+    TEMP_FOLDER folder;
+    const std::string base = folder.path() + "/top.map";
+    RCF_DB_MANAGER::write_scratch_pdb(base, RCF_INTERFACE_WRAPPER(), records);
+    std::unique_ptr<const RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(loaded);
+
+    const auto expected = [](int cell) { return static_cast<DEV_GLOBAL_ID>(100 + (cell < 10 ? cell + 30 : cell)); };
+    const auto ask_all = [&] {
+        int wrong = 0;
+        RCF_INTERFACE_WRAPPER::PLACEMENT_CURSOR cursor;
+        for (int cell = 0; cell < 30; ++cell)
+            wrong += loaded->get_recorded_location("top|cell" + std::to_string(cell), &cursor) != expected(cell);
+        wrong += loaded->get_recorded_location("top|cell", &cursor) != DEV_ILLEGAL_GLOBAL_ID;
+        wrong += loaded->get_recorded_location("top|cell300") != DEV_ILLEGAL_GLOBAL_ID;
+        return wrong;
+    };
+    EXPECT_EQ(loaded->get_recorded_location("top|cell3"), 133U);
+    std::vector<std::future<int>> askers;
+    for (int thread = 0; thread < 4; ++thread)
+        askers.push_back(std::async(std::launch::async, ask_all));
+    for (std::future<int>& asker : askers)
+        EXPECT_EQ(asker.get(), 0);
+    EXPECT_EQ(loaded->get_placement_records(), records);
+    EXPECT_EQ(ask_all(), 0);
 }
 
 // A loaded set indexes its nets by name when one is first looked up, or as a filter pass keeps them: either way it
@@ -274,11 +310,21 @@ TEST(RoutingConstraintDatabases, WriteAScratchCopyAsTheSetsDatabase)
               read_text_file(RCF_DB_MANAGER::get_file_name(base)));
     // So is one written from the nets of a set that let go of its records, and those records.
     RCF_INTERFACE_WRAPPER nets_only = set;
-    const std::vector<RCF_PLACEMENT_RECORD> records = nets_only.keep_nets_only();
+    const RCF_PLACEMENTS_LET_GO records = nets_only.keep_nets_only();
     const std::string parts = base + ".parts";
     RCF_DB_MANAGER::write_scratch_pdb(parts, nets_only, records);
     EXPECT_EQ(read_text_file(RCF_DB_MANAGER::get_file_name(parts)),
               read_text_file(RCF_DB_MANAGER::get_file_name(base)));
+    // And from a loaded set, which lets its records go as they were read.
+    std::unique_ptr<RCF_INTERFACE_WRAPPER> read_nets(RCF_DB_MANAGER::load_pdb(base));
+    ASSERT_TRUE(read_nets);
+    RCF_PLACEMENTS_LET_GO read_records = read_nets->keep_nets_only();
+    EXPECT_TRUE(read_nets->get_placement_records().empty());
+    const std::string read_parts = base + ".read";
+    RCF_DB_MANAGER::write_scratch_pdb(read_parts, *read_nets, read_records);
+    EXPECT_EQ(read_text_file(RCF_DB_MANAGER::get_file_name(read_parts)),
+              read_text_file(RCF_DB_MANAGER::get_file_name(base)));
+    EXPECT_EQ(std::move(read_records).take_records(), set.get_placement_records());
     std::unique_ptr<RCF_INTERFACE_WRAPPER> loaded(RCF_DB_MANAGER::load_pdb(scratch));
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, set);

@@ -37,7 +37,7 @@ namespace {
 
 // Version 1: nets with their steps and choices, and the placement records.
 constexpr PDB_SEGMENT_INFO k_segment{"routing constraints", ".rcfdb", 1};
-// A placement record in the file is its place and its name's count at the least, a third of the record in memory.
+// A placement record in the file is its place and its name's count at the least.
 constexpr std::size_t k_least_placement_record_bytes = sizeof(DEV_GLOBAL_ID) + sizeof(std::uint64_t);
 
 // The set that the process wrote last with save_pdb_and_keep, and its file. Any other write or removal of the file lets
@@ -239,20 +239,23 @@ void serialize(ARCHIVE& archive, RCF_INTERFACE_WRAPPER& wrapper)
                 signal->find_whether_as_rebuilt();
         }
         // The placement records as the archive reads a vector of them, its count and then each record's place and
-        // name; each name is copied into its record's text as it lies, where the archive's read of a text filled the
-        // text with zeros first.
+        // name. Each is checked as it is read, and kept as it lies until the set is asked about the records.
         const std::uint64_t records = contents.load_count();
-        wrapper.m_placements.clear();
-        wrapper.m_placements.reserve(contents.reservable_for_records(records, k_least_placement_record_bytes));
+        wrapper.begin_read_placements(contents.reservable_for_records(records, k_least_placement_record_bytes),
+                                      contents.get_bytes_left());
         for (std::uint64_t record = 0; record < records; ++record) {
-            RCF_PLACEMENT_RECORD& read = wrapper.m_placements.emplace_back();
-            contents.load_fixed(read.gid);
-            read.instance_name = contents.load_text();
+            DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID;
+            contents.load_fixed(gid);
+            wrapper.add_read_placement(gid, contents.load_text());
         }
         wrapper.m_file_name = contents.load_text();
     } else {
-        if constexpr (ARCHIVE::is_loading::value)
+        if constexpr (ARCHIVE::is_loading::value) {
             wrapper.m_read_source.reset();
+            wrapper.forget_read_placements();
+        } else {
+            wrapper.read_placements();
+        }
         archive(wrapper.m_signals, wrapper.m_placements, wrapper.m_file_name);
     }
 }
@@ -292,7 +295,7 @@ bool RCF_DB_MANAGER::save_scratch_pdb(const std::string& base_name, const RCF_IN
 }
 
 void RCF_DB_MANAGER::write_scratch_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER& nets_of,
-                                       const std::vector<RCF_PLACEMENT_RECORD>& placements)
+                                       const RCF_PLACEMENTS_LET_GO& placements)
 {
     // As serialize() writes a set: its nets as a vector of owned pointers is written, then the records and its file's
     // name. Only the set's own nets are read, as they stand.
@@ -303,7 +306,8 @@ void RCF_DB_MANAGER::write_scratch_pdb(const std::string& base_name, const RCF_I
             writer(cereal::make_size_tag(static_cast<cereal::size_type>(nets.size())));
             for (const RCF_INTERFACE_SIGNAL_CONSTRAINT* net : nets)
                 writer(std::unique_ptr<const RCF_INTERFACE_SIGNAL_CONSTRAINT, NOT_OWNED>(net));
-            writer(placements, nets_of.get_file_name());
+            placements.save(writer);
+            writer(nets_of.get_file_name());
         },
         FIO_DURABILITY::LEFT_TO_SYSTEM);
 }

@@ -11,6 +11,7 @@
 
 class CDB_ATOM_NETLIST;
 class RCF_INTERFACE_WRAPPER;
+class RCF_PLACEMENTS_LET_GO;
 struct RCF_PLACEMENT_RECORD;
 
 class RCF_DB_MANAGER {
@@ -26,7 +27,7 @@ public:
     /// written on a thread of its own while the process reads the same nets, which nothing changes meanwhile. The
     /// caller's thread has removed the database first (remove_pdb).
     static void write_scratch_pdb(const std::string& base_name, const RCF_INTERFACE_WRAPPER& nets_of,
-                                  const std::vector<RCF_PLACEMENT_RECORD>& placements);
+                                  const RCF_PLACEMENTS_LET_GO& placements);
     /// Writes the set as save_pdb does and keeps it, so that the next load of the database in this process takes the
     /// set as it stands rather than reading the file back: a fit reads at once the routing that its merge wrote.
     static bool save_pdb_and_keep(const std::string& base_name, std::unique_ptr<RCF_INTERFACE_WRAPPER> wrapper);

@@ -7,10 +7,13 @@
 #include "platform/device/dev_die_info.h"
 #include "platform/netlist/cdb_atom_netlist.h"
 #include "platform/netlist/cdb_atom_node.h"
+#include "platform/persist/pdb_segment.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -250,9 +253,28 @@ void RCF_SIGNAL_RELEASE::operator()(RCF_INTERFACE_SIGNAL_CONSTRAINT* signal) con
 
 RCF_INTERFACE_WRAPPER::RCF_INTERFACE_WRAPPER() = default;
 
-RCF_INTERFACE_WRAPPER::RCF_INTERFACE_WRAPPER(const RCF_INTERFACE_WRAPPER& other)
-    : m_placements(other.m_placements), m_file_name(other.m_file_name)
+// The records as a read found them: each record's place and where its name lies in one text. Nothing changes them
+// once the read is done, so that a search of them needs no lock; the records made of them are made once, under the
+// lock, and marked made last.
+struct RCF_READ_PLACEMENTS {
+    struct ENTRY {
+        DEV_GLOBAL_ID gid;
+        std::size_t name_at;
+        std::size_t name_size;
+    };
+    std::vector<ENTRY> entries;
+    std::string names;
+    std::mutex making;
+    std::atomic<bool> are_made = false;
+    std::atomic<unsigned> searches = 0;
+
+    std::string_view name_of(const ENTRY& entry) const { return {names.data() + entry.name_at, entry.name_size}; }
+};
+
+RCF_INTERFACE_WRAPPER::RCF_INTERFACE_WRAPPER(const RCF_INTERFACE_WRAPPER& other) : m_file_name(other.m_file_name)
 {
+    other.read_placements();
+    m_placements = other.m_placements;
     for (const auto& signal : other.m_signals)
         m_signals.push_back(std::make_unique<RCF_INTERFACE_SIGNAL_CONSTRAINT>(*signal));
     reindex();
@@ -266,6 +288,8 @@ RCF_INTERFACE_WRAPPER::~RCF_INTERFACE_WRAPPER()
 
 bool RCF_INTERFACE_WRAPPER::operator==(const RCF_INTERFACE_WRAPPER& other) const
 {
+    read_placements();
+    other.read_placements();
     return m_placements == other.m_placements &&
            std::ranges::equal(m_signals, other.m_signals, [](const auto& a, const auto& b) { return *a == *b; });
 }
@@ -339,6 +363,7 @@ void RCF_INTERFACE_WRAPPER::clear()
     m_arenas = decltype(m_arenas)();
     m_signal_by_name = decltype(m_signal_by_name)();
     m_is_signal_index_made = true;
+    m_read_placements.reset();
     m_placements = decltype(m_placements)();
     m_placement_by_name = decltype(m_placement_by_name)();
 }
@@ -350,6 +375,7 @@ std::unique_ptr<RCF_INTERFACE_WRAPPER> RCF_INTERFACE_WRAPPER::take_contents()
     taken->m_signals = std::exchange(m_signals, {});
     taken->m_signal_by_name = std::exchange(m_signal_by_name, {});
     taken->m_is_signal_index_made = m_is_signal_index_made;
+    taken->m_read_placements = std::move(m_read_placements);
     taken->m_placements = std::exchange(m_placements, {});
     taken->m_placement_by_name = std::exchange(m_placement_by_name, {});
     clear();
@@ -361,13 +387,52 @@ std::pmr::memory_resource* RCF_INTERFACE_WRAPPER::add_arena()
     return m_arenas.emplace_back(std::make_unique<std::pmr::monotonic_buffer_resource>()).get();
 }
 
-std::vector<RCF_PLACEMENT_RECORD> RCF_INTERFACE_WRAPPER::keep_nets_only()
+// The records as read go as they are: a recompile that hands the routing's copy the file read lets them go unmade.
+RCF_PLACEMENTS_LET_GO RCF_INTERFACE_WRAPPER::keep_nets_only()
 {
     m_read_source.reset();
     m_signal_by_name = decltype(m_signal_by_name)();
     m_is_signal_index_made = true;
+    RCF_PLACEMENTS_LET_GO let_go;
+    if (m_read_placements && !m_read_placements->are_made.load(std::memory_order_acquire))
+        let_go.m_read = std::move(m_read_placements);
+    else
+        let_go.m_records = std::exchange(m_placements, {});
+    m_read_placements.reset();
+    m_placements = decltype(m_placements)();
     m_placement_by_name = decltype(m_placement_by_name)();
-    return std::exchange(m_placements, {});
+    return let_go;
+}
+
+RCF_PLACEMENTS_LET_GO::RCF_PLACEMENTS_LET_GO() = default;
+RCF_PLACEMENTS_LET_GO::RCF_PLACEMENTS_LET_GO(std::vector<RCF_PLACEMENT_RECORD> records) : m_records(std::move(records))
+{}
+RCF_PLACEMENTS_LET_GO::RCF_PLACEMENTS_LET_GO(RCF_PLACEMENTS_LET_GO&&) noexcept = default;
+RCF_PLACEMENTS_LET_GO& RCF_PLACEMENTS_LET_GO::operator=(RCF_PLACEMENTS_LET_GO&&) noexcept = default;
+RCF_PLACEMENTS_LET_GO::~RCF_PLACEMENTS_LET_GO() = default;
+
+std::vector<RCF_PLACEMENT_RECORD> RCF_PLACEMENTS_LET_GO::take_records() &&
+{
+    if (m_read)
+        for (const RCF_READ_PLACEMENTS::ENTRY& entry : m_read->entries)
+            m_records.push_back({entry.gid, std::string(m_read->name_of(entry))});
+    m_read.reset();
+    return std::exchange(m_records, {});
+}
+
+void RCF_PLACEMENTS_LET_GO::save(PDB_SEGMENT_WRITER& archive) const
+{
+    const auto save_each = [&](const auto& records, const auto& name_of) {
+        archive.save_fixed(static_cast<std::uint64_t>(records.size()));
+        for (const auto& record : records) {
+            archive.save_fixed(record.gid);
+            archive.save_text(name_of(record));
+        }
+    };
+    if (m_read)
+        save_each(m_read->entries, [&](const RCF_READ_PLACEMENTS::ENTRY& entry) { return m_read->name_of(entry); });
+    else
+        save_each(m_records, [](const RCF_PLACEMENT_RECORD& record) { return std::string_view(record.instance_name); });
 }
 
 void RCF_INTERFACE_WRAPPER::reindex()
@@ -377,7 +442,7 @@ void RCF_INTERFACE_WRAPPER::reindex()
 }
 
 // Of two records of one name, the later is found, as a second record replaces the first.
-void RCF_INTERFACE_WRAPPER::reindex_placements()
+void RCF_INTERFACE_WRAPPER::reindex_placements() const
 {
     m_placement_by_name.clear();
     m_placement_by_name.reserve(m_placements.size());
@@ -407,6 +472,7 @@ const GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*>& RCF_INTE
 void RCF_INTERFACE_WRAPPER::add_placement_record(RCF_PLACEMENT_RECORD record)
 {
     m_read_source.reset();
+    take_read_placements();
     if (const std::size_t* known = m_placement_by_name.find(record.instance_name)) {
         m_placements[*known].gid = record.gid;
         return;
@@ -419,11 +485,83 @@ void RCF_INTERFACE_WRAPPER::add_placement_record(RCF_PLACEMENT_RECORD record)
         m_placement_by_name.try_emplace(m_placements.back().instance_name, m_placements.size() - 1);
 }
 
+const std::vector<RCF_PLACEMENT_RECORD>& RCF_INTERFACE_WRAPPER::get_placement_records() const
+{
+    read_placements();
+    return m_placements;
+}
+
+void RCF_INTERFACE_WRAPPER::begin_read_placements(std::size_t most_records, std::size_t most_name_bytes)
+{
+    m_read_placements = std::make_unique<RCF_READ_PLACEMENTS>();
+    m_read_placements->entries.reserve(most_records);
+    m_read_placements->names.reserve(most_name_bytes);
+    m_placements.clear();
+    m_placement_by_name.clear();
+}
+
+void RCF_INTERFACE_WRAPPER::add_read_placement(DEV_GLOBAL_ID gid, std::string_view instance_name)
+{
+    INTERNAL_ASSERT(m_read_placements);
+    RCF_READ_PLACEMENTS& read = *m_read_placements;
+    read.entries.push_back({gid, read.names.size(), instance_name.size()});
+    read.names.append(instance_name);
+}
+
+void RCF_INTERFACE_WRAPPER::read_placements() const
+{
+    if (!m_read_placements || m_read_placements->are_made.load(std::memory_order_acquire))
+        return;
+    RCF_READ_PLACEMENTS& read = *m_read_placements;
+    const std::lock_guard lock(read.making);
+    if (read.are_made.load(std::memory_order_relaxed))
+        return;
+    m_placements.clear();
+    m_placements.reserve(read.entries.size());
+    for (const RCF_READ_PLACEMENTS::ENTRY& entry : read.entries)
+        m_placements.push_back({entry.gid, std::string(read.name_of(entry))});
+    reindex_placements();
+    read.are_made.store(true, std::memory_order_release);
+}
+
+void RCF_INTERFACE_WRAPPER::take_read_placements()
+{
+    read_placements();
+    m_read_placements.reset();
+}
+
+void RCF_INTERFACE_WRAPPER::forget_read_placements()
+{
+    m_read_placements.reset();
+}
+
+DEV_GLOBAL_ID RCF_INTERFACE_WRAPPER::search_read_placements(std::string_view instance_name,
+                                                            PLACEMENT_CURSOR* cursor) const
+{
+    const RCF_READ_PLACEMENTS& read = *m_read_placements;
+    const auto last =
+        std::ranges::find_if(read.entries.rbegin(), read.entries.rend(), [&](const RCF_READ_PLACEMENTS::ENTRY& entry) {
+            return read.name_of(entry) == instance_name;
+        });
+    if (last == read.entries.rend())
+        return DEV_ILLEGAL_GLOBAL_ID;
+    if (cursor)
+        cursor->m_next = static_cast<std::size_t>(read.entries.rend() - last);
+    return last->gid;
+}
+
 // The record at the cursor is the one that the index would find where each name has one record, as the index then has
 // an entry for each.
 DEV_GLOBAL_ID RCF_INTERFACE_WRAPPER::get_recorded_location(std::string_view instance_name,
                                                            PLACEMENT_CURSOR* cursor) const
 {
+    // A search of the records as read looks at each; past a few, the records are made and indexed.
+    constexpr unsigned k_searches_before_index = 4;
+    if (m_read_placements && !m_read_placements->are_made.load(std::memory_order_acquire)) {
+        if (m_read_placements->searches.fetch_add(1, std::memory_order_relaxed) < k_searches_before_index)
+            return search_read_placements(instance_name, cursor);
+        read_placements();
+    }
     if (cursor && cursor->m_next < m_placements.size() && m_placement_by_name.size() == m_placements.size() &&
         m_placements[cursor->m_next].instance_name == instance_name)
         return m_placements[cursor->m_next++].gid;
@@ -509,7 +647,9 @@ void RCF_INTERFACE_WRAPPER::prepare_after_load()
 {
     m_signal_by_name.clear();
     m_is_signal_index_made = false;
-    reindex_placements();
+    // The records as read are indexed as they are made.
+    if (!m_read_placements)
+        reindex_placements();
 }
 
 // The pruning leaves the nets indexed.

@@ -504,6 +504,32 @@ enum RCF_COLLECT_MODE : int {
     RCF_COLLECT_ROUTING_AND_PLACEMENT = 4,
 };
 
+class PDB_SEGMENT_WRITER;
+
+// The records of a database as its read checked them and left them.
+struct RCF_READ_PLACEMENTS;
+
+/// The placement records that a set lets go of: its records, or those of its database as the read left them,
+/// made into records only if they are asked for.
+class RCF_PLACEMENTS_LET_GO {
+public:
+    RCF_PLACEMENTS_LET_GO();
+    RCF_PLACEMENTS_LET_GO(std::vector<RCF_PLACEMENT_RECORD> records);
+    RCF_PLACEMENTS_LET_GO(RCF_PLACEMENTS_LET_GO&&) noexcept;
+    RCF_PLACEMENTS_LET_GO& operator=(RCF_PLACEMENTS_LET_GO&&) noexcept;
+    ~RCF_PLACEMENTS_LET_GO();
+
+    /// The records, in their order.
+    std::vector<RCF_PLACEMENT_RECORD> take_records() &&;
+    /// Writes them as the set's vector of records is written: its count, then each record's place and name.
+    void save(PDB_SEGMENT_WRITER& archive) const;
+
+private:
+    friend class RCF_INTERFACE_WRAPPER;
+    std::vector<RCF_PLACEMENT_RECORD> m_records;
+    std::unique_ptr<RCF_READ_PLACEMENTS> m_read; // the records as read, where they were not made
+};
+
 /// A set of routing constraints, net by net, with the placement that they were made for.
 class RCF_INTERFACE_WRAPPER {
 public:
@@ -531,10 +557,10 @@ public:
     std::unique_ptr<RCF_INTERFACE_WRAPPER> take_contents();
     /// Lets go of the placement records and of the index of the nets by name, for a set whose nets alone are read from
     /// now on, in their order: a search by name finds nothing after. Answers the records, which the caller may keep.
-    std::vector<RCF_PLACEMENT_RECORD> keep_nets_only();
+    RCF_PLACEMENTS_LET_GO keep_nets_only();
 
     // The placement.
-    virtual const std::vector<RCF_PLACEMENT_RECORD>& get_placement_records() const { return m_placements; }
+    virtual const std::vector<RCF_PLACEMENT_RECORD>& get_placement_records() const;
     /// A second record for the same name replaces the first.
     void add_placement_record(RCF_PLACEMENT_RECORD record);
     /// Where a caller's next look-up of a placement record by name begins: one that asks about the atoms in the order
@@ -600,8 +626,8 @@ public:
     /// Renames destination ports that the file gives by their primitive name to the port that the atom's input is
     /// used as now.
     virtual bool adjust_port_names(const CDB_ATOM_NETLIST* netlist);
-    /// Indexes the placement records after the set has been loaded or copied; its nets are indexed by name when one is
-    /// first looked up.
+    /// Indexes the placement records after the set has been loaded or copied, or leaves those that a database's read
+    /// keeps as they lie to be indexed as they are made; its nets are indexed by name when one is first looked up.
     virtual void prepare_after_load();
     /// Resolves every element to the current device's id, once the constraints are complete.
     virtual void finish_postfit_constraints();
@@ -654,7 +680,19 @@ private:
     void reindex();
     /// The index of the nets alone, for a change that leaves the placement records as they are.
     void reindex_signals() const;
-    void reindex_placements();
+    void reindex_placements() const;
+    /// The records that a read left as it found them become the set's records, with their index; safe on several
+    /// threads at once, as a set that is only read may be.
+    void read_placements() const;
+    /// The same, for a change of the records: the records as read are let go.
+    void take_read_placements();
+    /// The records as read go, unmade: for a set whose records are replaced.
+    void forget_read_placements();
+    /// Where the records as read put the atom: the last of that name, as the index would find it.
+    DEV_GLOBAL_ID search_read_placements(std::string_view instance_name, PLACEMENT_CURSOR* cursor) const;
+    /// The records of a database as its read checks them, kept for the first question about them.
+    void begin_read_placements(std::size_t most_records, std::size_t most_name_bytes);
+    void add_read_placement(DEV_GLOBAL_ID gid, std::string_view instance_name);
     /// The nets that a filter pass kept become the set's, with their index; of two with one name, the first.
     void index_kept_signals(std::vector<RCF_OWNED_SIGNAL> kept);
     /// The index of the nets, made now where it was left to be made when first asked for.
@@ -673,9 +711,13 @@ private:
     // leaves the index to the first look-up.
     mutable GEN_FLAT_MAP<std::string_view, RCF_INTERFACE_SIGNAL_CONSTRAINT*> m_signal_by_name;
     mutable bool m_is_signal_index_made = true; // false while the index is left to the first look-up
-    std::vector<RCF_PLACEMENT_RECORD> m_placements;
+    // The records of a database are asked for seldom, and a recompile may ask of a whole design's only one or two:
+    // the read keeps their places and names as they lie, and each record, with its index, is made when the records
+    // are first asked for all at once or looked up more than a few times.
+    std::unique_ptr<RCF_READ_PLACEMENTS> m_read_placements; // null once a change of the records has let them go
+    mutable std::vector<RCF_PLACEMENT_RECORD> m_placements;
     // Views of the records' names, made anew whenever the records move.
-    GEN_FLAT_MAP<std::string_view, std::size_t> m_placement_by_name;
+    mutable GEN_FLAT_MAP<std::string_view, std::size_t> m_placement_by_name;
     std::string m_file_name;
     // Forgotten at every change of the set but those of its nets, which the nets' own places tell of.
     std::optional<READ_SOURCE> m_read_source;

@@ -394,6 +394,8 @@ bool RCF_INTERFACE_WRAPPER::apply_filter(const RCF_INTERFACE_WRAPPER* from, RCF_
             if (std::optional<SIGNAL> passed = pass_through(*from->m_signals[net], *filter, name, destination_name))
                 kept.push_back(std::make_unique<SIGNAL>(std::move(*passed)));
         }
+        from->read_placements();
+        forget_read_placements();
         m_placements = from->m_placements;
         m_file_name = from->m_file_name;
         m_read_source.reset();
@@ -460,6 +462,7 @@ bool RCF_INTERFACE_WRAPPER::merge(const RCF_INTERFACE_WRAPPER* other, RCF_FILTER
         if (passed && !get_signal_constraint(passed->get_name()))
             add_signal_constraint(std::move(*passed));
     }
+    other->read_placements();
     for (const RCF_PLACEMENT_RECORD& record : other->m_placements)
         if (get_recorded_location(record.instance_name) == DEV_ILLEGAL_GLOBAL_ID)
             add_placement_record(record);
@@ -479,6 +482,7 @@ void RCF_INTERFACE_WRAPPER::merge_taking(RCF_INTERFACE_WRAPPER* other)
             SIGNAL* taken = m_signals.emplace_back(std::move(signal)).get();
             m_signal_by_name.try_emplace(taken->get_name(), taken);
         }
+    other->read_placements();
     for (RCF_PLACEMENT_RECORD& record : other->m_placements)
         if (get_recorded_location(record.instance_name) == DEV_ILLEGAL_GLOBAL_ID)
             add_placement_record(std::move(record));

@@ -487,7 +487,7 @@ std::string RCF_INTERFACE_WRAPPER::to_text(bool with_placement, RCF_FILTER* filt
                 put(out,
                     fmt::format("place {} {}\n", quote_name(atom->get_string_hpath()), atom->get_location_index()));
     } else if (with_placement) {
-        for (const RCF_PLACEMENT_RECORD& record : m_placements)
+        for (const RCF_PLACEMENT_RECORD& record : get_placement_records())
             if (record.gid != DEV_ILLEGAL_GLOBAL_ID)
                 put(out, fmt::format("place {} {}\n", quote_name(record.instance_name), record.gid));
     }
@@ -559,6 +559,7 @@ bool RCF_INTERFACE_WRAPPER::read_text(std::string_view text, const std::string& 
     std::swap(m_signals, read.m_signals);
     std::swap(m_signal_by_name, read.m_signal_by_name);
     std::swap(m_is_signal_index_made, read.m_is_signal_index_made);
+    forget_read_placements();
     std::swap(m_placements, read.m_placements);
     std::swap(m_placement_by_name, read.m_placement_by_name);
     m_file_name = file_name;

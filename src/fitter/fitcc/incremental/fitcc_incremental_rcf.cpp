@@ -160,7 +160,7 @@ void FITCC_INCREMENTAL_UTILITY::mark_ground_cells_for_report() const
 }
 
 FITCC_RCF_RETRY_COPY::FITCC_RCF_RETRY_COPY(std::string base_name, RCF_INTERFACE_WRAPPER& set,
-                                           std::vector<RCF_PLACEMENT_RECORD> placements, bool is_written_already)
+                                           RCF_PLACEMENTS_LET_GO placements, bool is_written_already)
     : m_base_name(std::move(base_name)), m_set(set), m_placements(std::move(placements)),
       m_is_written_already(is_written_already)
 {
@@ -189,7 +189,7 @@ bool FITCC_RCF_RETRY_COPY::finish()
     } catch (const PDB_DATABASE_EXCEPTION& failure) {
         msg_post_error(failure.what());
     }
-    for (RCF_PLACEMENT_RECORD& record : m_placements)
+    for (RCF_PLACEMENT_RECORD& record : std::move(m_placements).take_records())
         m_set.add_placement_record(std::move(record));
     m_placements = {};
     m_set.prepare_after_load();

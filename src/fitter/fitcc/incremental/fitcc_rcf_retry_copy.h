@@ -16,8 +16,8 @@ public:
     /// no thread can be started, the copy is written before this returns. A copy that the caller has given the
     /// database already, as the file that the set was read from (RCF_DB_MANAGER::share_unchanged_source), is not
     /// written again: its thread only lets the records go, as a written copy's does once it has written them.
-    FITCC_RCF_RETRY_COPY(std::string base_name, RCF_INTERFACE_WRAPPER& set,
-                         std::vector<RCF_PLACEMENT_RECORD> placements, bool is_written_already = false);
+    FITCC_RCF_RETRY_COPY(std::string base_name, RCF_INTERFACE_WRAPPER& set, RCF_PLACEMENTS_LET_GO placements,
+                         bool is_written_already = false);
     /// Waits for a copy that nobody waited for.
     ~FITCC_RCF_RETRY_COPY();
     FITCC_RCF_RETRY_COPY(const FITCC_RCF_RETRY_COPY&) = delete;
@@ -33,7 +33,7 @@ private:
 
     std::string m_base_name;
     RCF_INTERFACE_WRAPPER& m_set; // read alone while the copy is written
-    std::vector<RCF_PLACEMENT_RECORD> m_placements;
+    RCF_PLACEMENTS_LET_GO m_placements;
     bool m_is_written_already;
     std::future<void> m_written;
 };
