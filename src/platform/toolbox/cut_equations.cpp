@@ -67,7 +67,8 @@ void append_hexadecimal(std::string& out, std::uint64_t value)
         *--first = k_digits[value % k_hexadecimal];
         value >>= k_bits_per_digit;
     } while (value != 0);
-    out.append(first, std::end(digits));
+    // By its length, where a range of characters would be replaced into the text.
+    out.append(first, static_cast<std::size_t>(std::end(digits) - first));
 }
 
 void write_output(std::string& out, const CDB_ATOM_OTERM& output)
@@ -141,7 +142,11 @@ void write_input(std::string& out, OUTPUT_TEXTS& outputs, const CDB_ATOM_ITERM& 
     out.append(input.get_wysiwyg_port_name_view());
     if (is_bus)
         out.append("[").append(fmt::format_int(input.get_literal_index()).c_str()).append("]");
-    out.append(input.is_inverted() ? " = !" : " = ");
+    // Each text of its own length, which is copied without a call.
+    if (input.is_inverted())
+        out.append(" = !");
+    else
+        out.append(" = ");
     if (input.get_source())
         outputs.append(out, *input.get_source());
     else
@@ -200,27 +205,33 @@ void ATOM_EQUATIONS::write(std::string& out, const CDB_ATOM_NODE& atom)
     out.append(" at ");
     append_place(out, m_places, atom);
     out.append("\n");
-    // The separators' lengths are known, where a pointer's text would be measured at each.
-    std::string_view separator;
+    // A separator comes before every item but the first: a text of known length, copied without a call, where one of
+    // two lengths would be measured and copied at each item.
+    bool listed = false;
+    const auto separate = [&] {
+        if (std::exchange(listed, true))
+            out.append(", ");
+    };
     for (const CDB_ATOM_OTERM* output : atom.oterms()) {
-        out.append(std::exchange(separator, ", "));
+        separate();
         m_outputs.append(out, *output, name);
     }
-    if (separator.empty())
+    if (!listed)
         append_path(out, atom.get_instance_name());
 
     out.append(" = ").append(atom.get_type_info().name).append("(");
-    separator = {};
+    listed = false;
     const auto inputs = atom.iterms();
     for (std::size_t place = 0; place < inputs.size(); ++place)
         if (inputs[place]->is_connected()) {
-            out.append(std::exchange(separator, ", "));
+            separate();
             write_input(out, m_outputs, *inputs[place], place + 1 < inputs.size() ? inputs[place + 1] : nullptr);
         }
     using namespace std::string_view_literals;
     for (const auto& [id, label] : {std::pair(CGA_LUTMASK_SUM, "mask"sv), std::pair(CGA_LUTMASK_CARRY, "carry mask"sv)})
         if (const auto mask = atom.get(id)) {
-            out.append(std::exchange(separator, ", ")).append(label).append(" = 0x");
+            separate();
+            out.append(label).append(" = 0x");
             append_hexadecimal(out, mask->get_value());
         }
     out.append(");\n\n");
