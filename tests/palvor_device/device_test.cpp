@@ -8,6 +8,11 @@
 #include "support/base/test_support.h"
 #include "support/device/test_device.h"
 
+#include <fmt/format.h>
+
+#include <limits>
+#include <string>
+
 using testing::ElementsAre;
 
 namespace {
@@ -501,6 +506,39 @@ TEST(LocationNames, ResolveOnlyWhatTheDeviceHas)
     for (const char* name : {"", "LAB_X3_Y1", "LUT_X2_Y3_N1", "LUT_X2_Y3", "LAB_X2_Y3_N0", "LAB_X99_Y1", "PIN_P99",
                              "X12_Y0", "REGION_X4_Y1_X3_Y2", "REGION_X1_Y1", "LAB_X99999999999_Y1"})
         EXPECT_NE(translator.resolve(name, &region), DLOC_SUCCESS) << name;
+}
+
+// Each coordinate of a place's name is written in decimal after its label, whatever its count of digits or its sign.
+TEST(LocationNames, WriteEachCoordinateInDecimal)
+{
+    TEST_DEVICE device(DEV_FAMILY_SORREL);
+    device.add_fabric();
+    DLOC_LOCATION lut;
+    ASSERT_EQ(dloc_get_translator(device.part())->resolve("LUT_X2_Y3_N2", &lut), DLOC_SUCCESS);
+    const DEV_ELEMENT_ENUM element = device.die().get_element_enum(lut.gid);
+
+    constexpr int k_most = std::numeric_limits<int>::max();
+    constexpr int k_least = std::numeric_limits<int>::min();
+    const struct {
+        int x, y, sub_location;
+        std::string name;
+    } cases[] = {
+        {0, 9, 10, "LUT_X0_Y9_N10"},
+        {99, 100, 101, "LUT_X99_Y100_N101"},
+        {-5, -10, 1234, "LUT_X-5_Y-10_N1234"},
+        {k_most, k_least, 0, fmt::format("LUT_X{}_Y{}_N0", k_most, k_least)},
+        {7, 8, DEV_LOCATION::BAD_LOCATION_VALUE, "LUT_X7_Y8"},
+    };
+    for (const auto& place : cases) {
+        DEV_LOCATION location(place.x, place.y);
+        location[DEV_LOCATION_SUB_LOC] = place.sub_location;
+        EXPECT_EQ(device.die().get_location_name(location, element), place.name);
+        // Appended to a text that has room, and to one that has to make it.
+        std::string text = "at ";
+        text.reserve(64);
+        device.die().append_location_name(text, location, element);
+        EXPECT_EQ(text, "at " + place.name);
+    }
 }
 
 // The pads are kept by global id from the lowest attached, which a later one may lower.

@@ -49,6 +49,28 @@ int number_after(std::string_view name, std::string_view marker)
     return position == std::string_view::npos ? -1 : gen_atoi(name.substr(position + marker.size()));
 }
 
+// Writes `value` in decimal at `first`, which has room for any int, and answers the end.
+[[gnu::noinline]] char* write_any_coordinate(char* first, char* last, int value)
+{
+    const std::to_chars_result written = std::to_chars(first, last, value);
+    // The room holds every int.
+    INTERNAL_ASSERT(written.ec == std::errc{});
+    return written.ptr;
+}
+
+// The same. A place's coordinates are mostly of one or two digits, which are written here inline, as a general
+// conversion would take a call and a count of the digits for each.
+char* write_coordinate(char* first, char* last, int value)
+{
+    constexpr int k_base = 10;
+    if (value < 0 || value >= k_base * k_base) [[unlikely]]
+        return write_any_coordinate(first, last, value);
+    if (value >= k_base)
+        *first++ = static_cast<char>('0' + value / k_base);
+    *first++ = static_cast<char>('0' + value % k_base);
+    return first;
+}
+
 template <std::size_t SIZE>
 std::array<int, SIZE> make_filled_array(int value)
 {
@@ -339,10 +361,7 @@ void DEV_DIE_INFO::append_location_name(std::string& text, const DEV_LOCATION& l
     const auto append_coordinate = [&](char label, int value) {
         *end++ = '_';
         *end++ = label;
-        const std::to_chars_result written = std::to_chars(end, coordinates.data() + coordinates.size(), value);
-        // The room holds every int; saying so also tells the compiler that the next label has room.
-        INTERNAL_ASSERT(written.ec == std::errc{});
-        end = written.ptr;
+        end = write_coordinate(end, coordinates.data() + coordinates.size(), value);
     };
     append_coordinate('X', location[DEV_LOCATION_X]);
     append_coordinate('Y', location[DEV_LOCATION_Y]);
@@ -352,7 +371,10 @@ void DEV_DIE_INFO::append_location_name(std::string& text, const DEV_LOCATION& l
         append_coordinate('I', location[DEV_LOCATION_INDEX]);
     const std::string& prefix =
         m_basic_info->get_element_by_enum(element)->get_string_data(DEV_ELEMENT_DESC_STRING_LOC_PREFIX);
-    text.reserve(text.size() + prefix.size() + static_cast<std::size_t>(end - coordinates.data()));
+    // A text with room to spare, as the equation file's is, is not asked to make room.
+    if (const std::size_t needed = text.size() + prefix.size() + static_cast<std::size_t>(end - coordinates.data());
+        needed > text.capacity())
+        text.reserve(needed);
     text.append(prefix).append(coordinates.data(), end);
 }
 
