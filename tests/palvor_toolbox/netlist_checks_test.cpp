@@ -84,6 +84,32 @@ TEST(Equations, NameEachOutputByItsOwnName)
     EXPECT_THAT(equations, HasSubstr("reader = lcell_comb(dataa = same, datab = other, datac = unnamed.combout,"));
 }
 
+// Outputs of names of their own deep in the hierarchy are named by their whole paths, those of one parent in a row as
+// well as those of another parent after them.
+TEST(Equations, NameEachOutputOfItsOwnNameByItsPath)
+{
+    TEST_COMPILE compile(DEV_FAMILY_SORREL);
+    const TEST_NETLIST design(compile.cap());
+    const auto renamed = [&](const char* atom, const char* name, std::vector<CDB_ATOM_OTERM*> inputs) {
+        CDB_ATOM_OTERM* output = design.out(design.lut(atom, std::move(inputs)));
+        output->set_instance_name(design.name(name));
+        return output;
+    };
+    CDB_ATOM_OTERM* first = renamed("first", "block|inner|one", {});
+    CDB_ATOM_OTERM* second = renamed("second", "block|inner|two", {first});
+    CDB_ATOM_OTERM* third = renamed("third", "block|outer", {second});
+    CDB_ATOM_OTERM* fourth = renamed("fourth", "block|inner|four", {third});
+    design.lut("reader", {first, second, third, fourth});
+
+    ASSERT_FALSE(cut_write_equation_files(compile.facade(), true).empty());
+    const std::string equations = read_text_file("top.fit.eqn");
+    EXPECT_THAT(equations, HasSubstr("-- second at Unassigned\nblock|inner|two = lcell_comb(dataa = block|inner|one,"));
+    EXPECT_THAT(equations, HasSubstr("-- third at Unassigned\nblock|outer = lcell_comb(dataa = block|inner|two,"));
+    EXPECT_THAT(equations, HasSubstr("-- fourth at Unassigned\nblock|inner|four = lcell_comb(dataa = block|outer,"));
+    EXPECT_THAT(equations, HasSubstr("reader = lcell_comb(dataa = block|inner|one, datab = block|inner|two, "
+                                     "datac = block|outer, datad = block|inner|four"));
+}
+
 // Each load names its driver, however many other drivers were named in between and wherever their texts were kept. A
 // chain long enough that several threads make its text comes in the netlist's order all the same, each name with the
 // path of its own block.

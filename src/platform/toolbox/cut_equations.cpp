@@ -71,9 +71,12 @@ void append_hexadecimal(std::string& out, std::uint64_t value)
     out.append(first, static_cast<std::size_t>(std::end(digits) - first));
 }
 
-void write_output(std::string& out, const CDB_ATOM_OTERM& output)
+// An output of a name of its own is named by its path, which most such outputs share with the output named before.
+void write_output(std::string& out, HDB_SHORT_PATHS& paths, const CDB_ATOM_OTERM& output)
 {
-    if (append_path(out, output.get_instance_name()))
+    const std::size_t start = out.size();
+    paths.append(output.get_instance_name(), out);
+    if (out.size() != start)
         return;
     append_path(out, output.get_my_node()->get_instance_name());
     out.append(".").append(output.get_wysiwyg_port_name_view());
@@ -101,7 +104,7 @@ public:
             if (atom_name.id != HDB_NO_NAME_ID && output.get_instance_name_id() == atom_name.id)
                 entry.text.append(out, atom_name.start, atom_name.size);
             else
-                write_output(entry.text, output);
+                write_output(entry.text, m_paths, output);
         }
         out.append(entry.text);
     }
@@ -122,6 +125,7 @@ private:
     }
 
     std::vector<ENTRY> m_entries = std::vector<ENTRY>(std::size_t{1} << k_slot_bits);
+    HDB_SHORT_PATHS m_paths; // of the outputs' own names
 };
 
 // An input is a bit of a bus when its port has a bit 1. An atom keeps its inputs in the order of port and bit, and only
