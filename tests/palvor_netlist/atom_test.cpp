@@ -576,34 +576,48 @@ TEST(Parameters, AbsentDiffersFromFalseAndEachKindHasItsOwnIds)
     EXPECT_EQ(design.input_pin("b").pad->get(CGA_BOOL_WEAK_PULL_UP), false);
 }
 
-// A store of few entries is scanned and one of many is searched: each finds its own entry, hides a default with an
-// empty one, and otherwise falls back to the defaults.
+// A store of few entries is scanned and one of many is searched, whichever its defaults are and in whichever order
+// its entries were set: each finds its own entry, hides a default with an empty one, and otherwise falls back to the
+// defaults.
 TEST(Parameters, StoresOfFewAndOfManyEntriesFindTheirOwnBeforeTheDefaults)
 {
     const auto int_key = [](int id) { return CGA_KEY{CGA_KIND::INT, id}; };
     const auto int_value = [](int value) { return CGA_VALUE(std::in_place_type<int>, value); };
-    CGA_PARAMETERS defaults;
     constexpr int defaulted[] = {1, 3, 101};
-    for (const int id : defaulted)
-        defaults.set_value(int_key(id), int_value(1000 + id));
-    for (const int count : {4, 40}) {
-        SCOPED_TRACE(count);
-        CGA_PARAMETERS store(&defaults);
-        for (int id = 2 * count; id > 0; id -= 2)
-            store.set_value(int_key(id), int_value(id));
-        store.set_value(int_key(3), {});
-        for (int id = 0; id <= 2 * count + 1; ++id) {
-            const CGA_VALUE* value = store.find_value(int_key(id));
-            if (id > 0 && id % 2 == 0)
-                EXPECT_EQ(value ? std::get<int>(*value) : -1, id) << id;
-            else if (id == 1)
-                EXPECT_EQ(value ? std::get<int>(*value) : -1, 1001);
-            else
-                EXPECT_EQ(value, nullptr) << id;
+    constexpr int first_padding_id = 200;
+    for (const int padding : {0, 40}) {
+        CGA_PARAMETERS defaults;
+        for (const int id : defaulted)
+            defaults.set_value(int_key(id), int_value(1000 + id));
+        for (int id = first_padding_id; id < first_padding_id + padding; ++id)
+            defaults.set_value(int_key(id), int_value(1000 + id));
+        for (const int count : {4, 40}) {
+            for (const bool ascending : {false, true}) {
+                SCOPED_TRACE(testing::Message() << padding << " " << count << " " << ascending);
+                CGA_PARAMETERS store(&defaults);
+                for (int step = 1; step <= count; ++step)
+                    store.set_value(int_key(ascending ? 2 * step : 2 * (count - step + 1)), int_value(0));
+                for (int id = 2; id <= 2 * count; id += 2)
+                    store.set_value(int_key(id), int_value(id));
+                store.set_value(int_key(3), {});
+                for (int id = 0; id <= 2 * count + 1; ++id) {
+                    const CGA_VALUE* value = store.find_value(int_key(id));
+                    if (id > 0 && id % 2 == 0)
+                        EXPECT_EQ(value ? std::get<int>(*value) : -1, id) << id;
+                    else if (id == 1)
+                        EXPECT_EQ(value ? std::get<int>(*value) : -1, 1001);
+                    else
+                        EXPECT_EQ(value, nullptr) << id;
+                }
+                EXPECT_EQ(store.find_value({CGA_KIND::UINT, 2}), nullptr);
+                EXPECT_EQ(store.find_value(int_key(first_padding_id + padding)), nullptr);
+                const int last_default = padding ? first_padding_id + padding - 1 : 101;
+                for (const int id : {101, last_default}) {
+                    const CGA_VALUE* value = store.find_value(int_key(id));
+                    EXPECT_EQ(value ? std::get<int>(*value) : -1, 1000 + id) << id;
+                }
+            }
         }
-        EXPECT_EQ(store.find_value({CGA_KIND::UINT, 2}), nullptr);
-        ASSERT_NE(store.find_value(int_key(101)), nullptr);
-        EXPECT_EQ(std::get<int>(*store.find_value(int_key(101))), 1101);
     }
 }
 

@@ -8,28 +8,45 @@ namespace {
 // first key that is not smaller, costs less than a binary search; a store of many entries is searched.
 constexpr std::size_t k_most_entries_scanned = 16;
 
-const CGA_PARAMETERS::ENTRY* find_entry(const CGA_PARAMETERS::ENTRIES& entries, CGA_KEY key)
+// The entries run by count rather than to an end, and the kind, on which most keys differ, is asked first.
+const CGA_PARAMETERS::ENTRY* scan_entries(const CGA_PARAMETERS::ENTRY* entry, std::size_t count, CGA_KEY key)
 {
-    if (entries.size() <= k_most_entries_scanned) {
-        for (const CGA_PARAMETERS::ENTRY& entry : entries)
-            if (!(entry.key < key))
-                return entry.key == key ? &entry : nullptr;
-        return nullptr;
+    for (; count != 0; --count, ++entry) {
+        if (entry->key.kind != key.kind) {
+            if (entry->key.kind > key.kind)
+                return nullptr;
+        } else if (entry->key.id >= key.id) {
+            return entry->key.id == key.id ? entry : nullptr;
+        }
     }
-    const auto place = std::ranges::lower_bound(entries, key, {}, &CGA_PARAMETERS::ENTRY::key);
-    return place != entries.end() && place->key == key ? &*place : nullptr;
+    return nullptr;
 }
 
 } // namespace
 
 const CGA_VALUE* CGA_PARAMETERS::find_value(CGA_KEY key) const
 {
+    // The lookup from a store of many entries on. It lies apart, so that the scan, which nearly every lookup takes
+    // alone, saves and sets up nothing for the search.
+    constexpr auto search_from = [](const CGA_PARAMETERS* store, CGA_KEY key) __attribute__((noinline))
+    {
+        const CGA_VALUE* const absent = nullptr;
+        for (; store; store = store->m_defaults) {
+            const auto place = std::ranges::lower_bound(store->m_entries, key, {}, &ENTRY::key);
+            if (place != store->m_entries.end() && place->key == key)
+                return has_value(place->value) ? &place->value : absent;
+        }
+        return absent;
+    };
     // About half the stores that a look-up passes hold nothing, as an atom without parameters of its own or a type
     // without defaults does: such a store is passed by its size alone.
     for (const CGA_PARAMETERS* store = this; store; store = store->m_defaults) {
-        if (store->m_entries.empty())
+        const std::size_t count = store->m_entries.size();
+        if (count == 0)
             continue;
-        if (const ENTRY* entry = find_entry(store->m_entries, key))
+        if (count > k_most_entries_scanned) [[unlikely]]
+            return search_from(store, key);
+        if (const ENTRY* entry = scan_entries(store->m_entries.data(), count, key))
             return has_value(entry->value) ? &entry->value : nullptr;
     }
     return nullptr;
