@@ -62,8 +62,10 @@ void CGA_PARAMETERS::set_value(CGA_KEY key, CGA_VALUE value)
         place->value = std::move(value);
     else if (is_stored)
         m_entries.erase(place);
+    else if (is_needed && place == m_entries.end())
+        m_entries.emplace_back(key, std::move(value)); // made where it lies, as most are, set after smaller keys
     else if (is_needed)
-        m_entries.insert(place, {key, std::move(value)});
+        m_entries.emplace(place, key, std::move(value));
 }
 
 std::vector<CGA_KEY> CGA_PARAMETERS::get_keys() const
