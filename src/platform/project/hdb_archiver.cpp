@@ -222,7 +222,7 @@ private:
         const auto position = [&] { return names.size() - in.get_bytes_left(); };
         std::size_t same_from = body;
         take<HDB_NAME_ID>(in);
-        HDB_INSTANCE_NAME::RARE rare;
+        HDB_INSTANCE_NAME::RARE_FIELDS rare;
         for (auto count = take<COUNT>(in); count > 0; --count) {
             HDB_NAME_ID id = HDB_NO_NAME_ID;
             HDB_NAME_ID parent_id = HDB_NO_NAME_ID;
@@ -263,7 +263,7 @@ private:
     static constexpr std::size_t k_flag_word_bytes = sizeof(std::uint32_t);
 
     /// What follows the texts of a name's record: its flag word, which this answers, and the rarer fields.
-    static std::uint32_t read_name_tail(PDB_SEGMENT_READER& in, HDB_INSTANCE_NAME::RARE& rare)
+    static std::uint32_t read_name_tail(PDB_SEGMENT_READER& in, HDB_INSTANCE_NAME::RARE_FIELDS& rare)
     {
         std::uint32_t flags = 0;
         in.load_fixed(flags, rare.synthesis_source_id, rare.group_id, rare.alternate_id, rare.last_suffix_number);
@@ -501,7 +501,7 @@ private:
                 source_name = name_of_source;
                 source = cap.find_source_component(source_name);
             }
-            HDB_INSTANCE_NAME::RARE rare;
+            HDB_INSTANCE_NAME::RARE_FIELDS rare;
             rare.source_component = source;
             name.m_flags = read_name_tail(in, rare);
             name.set_rare(rare);

@@ -22,8 +22,14 @@ public:
     const std::vector<HDB_INSTANCE_NAME*>& in_order() const { return m_in_order; }
     HDB_INSTANCE_NAME* find(std::string_view unit_name) const;
     bool has_distinct_unit_names() const;
-    /// The first child with a unit name is the one found, as long as it stays.
-    void add(HDB_INSTANCE_NAME* child);
+    /// The first child with a unit name is the one found, as long as it stays. Inlined into the reading of a file,
+    /// which adds every name of a tree.
+    [[gnu::always_inline]] void add(HDB_INSTANCE_NAME* child)
+    {
+        m_in_order.push_back(child);
+        if (is_indexed()) [[unlikely]]
+            index(child, hash(child->get_unit_name()));
+    }
     /// The child with the unit name, or else the one that `make` creates, which is then added; with whether it was.
     template <class MAKE>
     std::pair<HDB_INSTANCE_NAME*, bool> find_or_add(std::string_view unit_name, MAKE make);
@@ -97,13 +103,6 @@ std::size_t HDB_INSTANCE_NAME::CHILDREN::find_slot(std::string_view unit_name, s
     while (m_slots[slot].child && (m_slots[slot].hash != hash || m_slots[slot].child->get_unit_name() != unit_name))
         slot = next_slot(slot);
     return slot;
-}
-
-void HDB_INSTANCE_NAME::CHILDREN::add(HDB_INSTANCE_NAME* child)
-{
-    m_in_order.push_back(child);
-    if (is_indexed())
-        index(child, hash(child->get_unit_name()));
 }
 
 template <class MAKE>
@@ -430,7 +429,9 @@ bool HDB_INSTANCE_NAME::remove_child(HDB_INSTANCE_NAME* child)
 // Only insert_child() and the reading of a file link names, and the first tells the action point itself.
 void HDB_INSTANCE_NAME::attach_to(HDB_INSTANCE_NAME* parent)
 {
-    parent->make_children().add(this);
+    // A read links every name of a tree here, most of them to a parent that has children already.
+    CHILDREN* held = parent->children();
+    (held ? *held : parent->make_children()).add(this);
     m_parent = parent;
 }
 
@@ -499,19 +500,10 @@ void HDB_INSTANCE_NAME::set_alternate_name(HDB_INSTANCE_NAME* name)
     set_link(&RARE::alternate_id, name ? name->m_id : HDB_NO_NAME_ID);
 }
 
-HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_synthesis_source() const
+// No name has the id that stands for none, so a link to none needs no look-up.
+HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::name_of_id(HDB_NAME_ID id) const
 {
-    return m_cap_inst->get_instance_name(rare_or_none().synthesis_source_id);
-}
-
-HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_group() const
-{
-    return m_cap_inst->get_instance_name(rare_or_none().group_id);
-}
-
-HDB_INSTANCE_NAME* HDB_INSTANCE_NAME::get_alternate_name() const
-{
-    return m_cap_inst->get_instance_name(rare_or_none().alternate_id);
+    return m_cap_inst->get_instance_name(id);
 }
 
 std::string HDB_INSTANCE_NAME::get_short_hpath(HDB_HPATH_FORMAT_TYPE format) const

@@ -111,12 +111,12 @@ public:
     /// Unlinks a child, which then has no parent until it is inserted somewhere. False when it is not a child here.
     bool remove_child(HDB_INSTANCE_NAME* child);
 
-    HDB_INSTANCE_NAME* get_synthesis_source() const;
+    HDB_INSTANCE_NAME* get_synthesis_source() const { return linked_name(&RARE::synthesis_source_id); }
     /// The bus or other group that the name is a member of, or null. Members inherit its options.
-    HDB_INSTANCE_NAME* get_group() const;
+    HDB_INSTANCE_NAME* get_group() const { return linked_name(&RARE::group_id); }
     void set_group(HDB_INSTANCE_NAME* group);
     /// Another name of the same signal, or null.
-    HDB_INSTANCE_NAME* get_alternate_name() const;
+    HDB_INSTANCE_NAME* get_alternate_name() const { return linked_name(&RARE::alternate_id); }
     void set_alternate_name(HDB_INSTANCE_NAME* name);
 
     /// The path below the root: "counter:low|bits[3]". The root's is "|".
@@ -159,9 +159,24 @@ private:
     friend class HDB_ARCHIVER;
     friend class HDB_NAME_MERGER;
     struct CHILDREN;
-    /// What few names have: the entity of an instance, the links to other names, the count of variants made, and the
-    /// children, which only the names of instances have. Links are ids, so that destroying a name leaves none dangling.
-    struct RARE : ZTL_POOLED {
+    /// What few names have but the children: the entity of an instance, the links to other names, and the count of
+    /// variants made. Links are ids, so that destroying a name leaves none dangling. Plain values, which a read of a
+    /// file fills for each name without making or destroying anything.
+    struct RARE_FIELDS {
+        HDB_SOURCE_COMPONENT* source_component = nullptr;
+        HDB_NAME_ID synthesis_source_id = HDB_NO_NAME_ID;
+        HDB_NAME_ID group_id = HDB_NO_NAME_ID;
+        HDB_NAME_ID alternate_id = HDB_NO_NAME_ID;
+        int last_suffix_number = 0;
+
+        bool is_default() const
+        {
+            return !source_component && synthesis_source_id == HDB_NO_NAME_ID && group_id == HDB_NO_NAME_ID &&
+                   alternate_id == HDB_NO_NAME_ID && last_suffix_number == 0;
+        }
+    };
+    /// The fields with the children, which only the names of instances have.
+    struct RARE : RARE_FIELDS, ZTL_POOLED {
         // Out of line, where the children are a complete type.
         RARE();
         RARE(const RARE&) = delete;
@@ -169,27 +184,9 @@ private:
         ~RARE();
 
         std::unique_ptr<CHILDREN> children; // null until the first child comes
-        HDB_SOURCE_COMPONENT* source_component = nullptr;
-        HDB_NAME_ID synthesis_source_id = HDB_NO_NAME_ID;
-        HDB_NAME_ID group_id = HDB_NO_NAME_ID;
-        HDB_NAME_ID alternate_id = HDB_NO_NAME_ID;
-        int last_suffix_number = 0;
 
-        /// Of everything but the children.
-        bool is_default() const
-        {
-            return !source_component && synthesis_source_id == HDB_NO_NAME_ID && group_id == HDB_NO_NAME_ID &&
-                   alternate_id == HDB_NO_NAME_ID && last_suffix_number == 0;
-        }
         /// Takes everything but the children.
-        void take_fields_of(const RARE& other)
-        {
-            source_component = other.source_component;
-            synthesis_source_id = other.synthesis_source_id;
-            group_id = other.group_id;
-            alternate_id = other.alternate_id;
-            last_suffix_number = other.last_suffix_number;
-        }
+        void take_fields_of(const RARE_FIELDS& other) { static_cast<RARE_FIELDS&>(*this) = other; }
     };
 
     HDB_INSTANCE_NAME(HDB_CMP_ACTION_PT_INSTANCE* cap_inst, HDB_NAME_ID id, std::string_view unit_name);
@@ -213,10 +210,18 @@ private:
     RARE& rare();
     /// Tells the action point where the link changes.
     void set_link(HDB_NAME_ID RARE::*link, HDB_NAME_ID id);
+    /// The name that a link leads to. Most names link to none, as the walks that flag every name ask of each, so
+    /// those are answered here without a call.
+    HDB_INSTANCE_NAME* linked_name(HDB_NAME_ID RARE::*link) const
+    {
+        const HDB_NAME_ID id = m_rare ? (*m_rare).*link : HDB_NO_NAME_ID;
+        return id == HDB_NO_NAME_ID ? nullptr : name_of_id(id);
+    }
+    HDB_INSTANCE_NAME* name_of_id(HDB_NAME_ID id) const;
     /// The defaults for a name that has none of them.
     const RARE& rare_or_none() const { return m_rare ? *m_rare : s_no_rare; }
     /// Makes room for them only when they differ from the defaults or the name has some already. The children stay.
-    void set_rare(const RARE& values)
+    void set_rare(const RARE_FIELDS& values)
     {
         if (m_rare || !values.is_default())
             rare().take_fields_of(values);
